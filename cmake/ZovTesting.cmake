@@ -1,0 +1,45 @@
+# Test helpers shared by every folder under tests/.
+#
+# zov_add_qtest(<name> SOURCES ... [LIBS ...] [DEPENDS ...] [TIMEOUT s] [DBUS])
+#   One Qt Test program, run by ctest through tests/support/zov-test-run, which
+#   gives it its own root (ZOV_ROOT), HOME, TMPDIR and XDG_RUNTIME_DIR, puts the
+#   recording fakes first on PATH and selects the offscreen platform.
+#   DBUS runs the test on a private session bus of its own.
+function(zov_add_qtest name)
+    cmake_parse_arguments(T "DBUS" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE zovtestsupport Zovkit::Zovkit Qt5::Test ${T_LIBS})
+    target_compile_definitions(${name} PRIVATE
+        ZOV_TEST_PLUGIN_DIR="${ZOV_TEST_PLUGIN_DIR}"
+        ZOV_PLUGIN_DIR="${ZOV_PLUGIN_DIR}"
+        ZOV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+        ZOV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    add_dependencies(${name} zov_fakes ${T_DEPENDS})
+    set(runner ${ZOV_TEST_RUNNER})
+    if(T_DBUS)
+        set(runner ${runner} --dbus)
+    endif()
+    add_test(NAME ${name} COMMAND ${runner} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# zov_add_stub_plugin(<Name> SOURCES ... [DEFINES ...])
+#   A plugin library lib<Name>.so built for tests into testplugins/; tests copy
+#   it into their root's usr/lib with ZovTest::installPlugin().
+function(zov_add_stub_plugin name)
+    cmake_parse_arguments(S "" "" "SOURCES;DEFINES;LIBS" ${ARGN})
+    set(target stub_${name})
+    add_library(${target} MODULE ${S_SOURCES})
+    target_link_libraries(${target} PRIVATE Zovkit::Zovkit ${S_LIBS})
+    target_compile_definitions(${target} PRIVATE STUB_PLUGIN_NAME="${name}" ${S_DEFINES})
+    set_target_properties(${target} PROPERTIES
+        OUTPUT_NAME ${name}
+        LIBRARY_OUTPUT_DIRECTORY ${ZOV_TEST_PLUGIN_DIR}
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_link_options(${target} PRIVATE LINKER:--no-undefined)
+    set_property(GLOBAL APPEND PROPERTY ZOV_STUB_PLUGINS ${target})
+endfunction()

@@ -1,0 +1,27 @@
+#pragma once
+
+// Keys of the application's tag store. The store accepts any value; these
+// are the tags whose meaning is fixed system-wide.
+using AppTagId = unsigned;
+
+enum AppTag : unsigned {
+    APP_TAG_APP_STATE        = 0x10001,   // 64-bit app-state word, 3 at start
+    APP_TAG_PRODUCT_ID       = 0x10002,
+    APP_TAG_LAUNCHER_NAME    = 0x10003,
+    APP_TAG_SCREEN_TYPE      = 0x10004,
+    APP_TAG_MCU_TYPE         = 0x10005,
+    APP_TAG_BLUETOOTH_TYPE   = 0x10006,
+    APP_TAG_RADIO_TYPE       = 0x10007,
+    APP_TAG_CAN_TYPE         = 0x10008,
+    APP_TAG_SOUND_TYPE       = 0x10009,
+    APP_TAG_TV_TYPE          = 0x1000A,
+    APP_TAG_DVD_TYPE         = 0x1000B,
+    APP_TAG_KEY_REDEFINE     = 0x1000C,
+    APP_TAG_DVR_TYPE         = 0x1000D,
+    APP_TAG_PRODUCT_TYPE     = 0x1000E,   // bit value 2: box product
+    APP_TAG_AIRLUTE_TYPE     = 0x1000F,
+    APP_TAG_CLOCK_12H        = 0x1100A,
+    APP_TAG_WLAN_TYPE        = 0x11021,
+    APP_TAG_VIDEO_PROHIBIT_STATE = 0x11026,
+    APP_TAG_MCU_SETUP        = 0x11029,
+};

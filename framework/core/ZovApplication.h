@@ -1,0 +1,104 @@
+#pragma once
+
+#include "AppIdDefine.h"
+#include "AppTagId.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QMap>
+#include <QVariant>
+
+class ZovEvent;
+class ZovKeyFilter;
+class ZovPlugin;
+
+// One loaded plugin library, shared by every app id it serves.
+struct PluginInfo {
+    void *handle = nullptr;
+    ZovPlugin *plugin = nullptr;
+    int refCount = 0;
+};
+
+// The process's application object: plugin table and event routing by app
+// id, the tag store with change notices, and the virtual operations through
+// which the framework and the plugins reach the main program.
+class ZovApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    ZovApplication(int &argc, char **argv);
+    ~ZovApplication() override;
+
+    static ZovApplication *instance();
+
+    // Plugins
+    static QString getPluginFilePath(const QString &name);
+    bool loadPlugin(AppIdDefine id, const QString &name = QString());
+    void unloadPlugin(AppIdDefine id);
+    bool isPluginLoaded(AppIdDefine id) const { return m_plugins.contains(id); }
+    ZovPlugin *getPlugin(AppIdDefine id) const;
+
+    // Routing
+    bool dispatchZovEvent(ZovEvent *event);
+    void sendBordcastEvent(ZovEvent *event);
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Tags
+    QVariant getTag(AppTagId tag, const QVariant &defaultValue = QVariant()) const;
+    void setTag(AppTagId tag, const QVariant &value);
+    void registerTagChangeNotify(AppTagId tag, unsigned appId);
+    void unRegisterTagChangeNotify(AppTagId tag, unsigned appId);
+    void bordcastTagChangeNotify(AppTagId tag);
+
+    static bool isBoxProduct();
+    bool isSoftBluetooth() const { return m_softBluetooth; }
+    void setIsSoftBluetoothType(bool soft) { m_softBluetooth = soft; }
+
+    // Operations of the main program; the defaults stand for a host without it.
+    virtual void onRecvMessage(const QByteArray &frame);
+    virtual void beep_zov();
+    virtual QList<unsigned> getModeAppList();
+    virtual unsigned getCurModeApp();
+    virtual void setCurLanguage(unsigned language);
+    virtual unsigned getCurLanguage();
+    virtual int getNormalFontSize();
+    virtual int getSubFontSize();
+    virtual bool registerZovKeyFilterForSWC(ZovKeyFilter *filter) = 0;
+    virtual bool unRegisterZovKeyFilterForSWC(ZovKeyFilter *filter) = 0;
+    virtual bool registerZovKeyFilterForPanel(ZovKeyFilter *filter) = 0;
+    virtual bool unRegisterZovKeyFilterForPanel(ZovKeyFilter *filter) = 0;
+    virtual QString getDefaultButtonStyleSheet() = 0;
+    virtual QString getDefaultSliderStyleSheet() = 0;
+    virtual QString getDefaultScrollBarStyleSheet() = 0;
+    virtual QString getDefaultCheckBoxStyleSheet() = 0;
+    virtual QString getDefaultRadioBoxStyleSheet() = 0;
+    virtual QString getDefaultZovDialogStyleSheet() = 0;
+    virtual QColor getFocusBorderColor() = 0;
+
+signals:
+    void diskDeviceStatusChange(int diskType, int diskStatus);
+    void modeAppChanged(uint modeAppId, uint oldModeAppId);
+    void launcherVisibleChange(bool visible);
+
+public slots:
+    void onRecvProtocol(const QByteArray &recvlBytes);
+    virtual void onPowerOn() = 0;
+    virtual void onPowerOff() = 0;
+    void onConnectedPostmere();
+
+protected:
+    void customEvent(QEvent *event) override;
+
+private:
+    bool deliverToPlugin(unsigned appId, PluginInfo *info, ZovEvent *event);
+
+    bool m_softBluetooth = false;
+    QMap<AppTagId, QVariant> m_tags;
+    QMap<unsigned, PluginInfo *> m_plugins;
+    QMap<AppTagId, QList<unsigned>> m_tagListeners;
+
+    Q_DISABLE_COPY(ZovApplication)
+};

@@ -1,0 +1,3 @@
+#include "ZovLogging.h"
+
+Q_LOGGING_CATEGORY(lcZovApp, "zov.core.app", QtInfoMsg)

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Every absolute path of the system goes through ZovPath(): on the unit
+// ZOV_ROOT is unset and the path is returned as it is; tests and the demo set
+// ZOV_ROOT to a folder that stands in for "/".
+QString ZovRootDir();
+QString ZovPath(const QString &absolutePath);
+QByteArray ZovPathNative(const QString &absolutePath);   // local 8-bit, for C APIs

@@ -1,0 +1,44 @@
+#include "TestHostApp.h"
+#include "ZovRoot.h"
+
+#include <QtTest>
+
+class tst_ZovRoot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void prefixes_data();
+    void prefixes();
+    void unsetRootLeavesPathsAlone();
+};
+
+void tst_ZovRoot::prefixes_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");   // %1 = root
+    QTest::newRow("config dir") << "/data/zovcfg/" << "%1/data/zovcfg/";
+    QTest::newRow("device") << "/dev/ttyS2" << "%1/dev/ttyS2";
+    QTest::newRow("relative untouched") << "lang_en.qm" << "lang_en.qm";
+    QTest::newRow("already inside root") << "%1/tmp/x" << "%1/tmp/x";
+}
+
+void tst_ZovRoot::prefixes()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    const QString root = ZovRootDir();
+    QVERIFY(!root.isEmpty());
+    QCOMPARE(ZovPath(path.arg(root)), expected.arg(root));
+}
+
+void tst_ZovRoot::unsetRootLeavesPathsAlone()
+{
+    const QByteArray saved = qgetenv("ZOV_ROOT");
+    qunsetenv("ZOV_ROOT");
+    QCOMPARE(ZovPath(QStringLiteral("/usr/lib/libSetting.so")), QStringLiteral("/usr/lib/libSetting.so"));
+    qputenv("ZOV_ROOT", saved);
+}
+
+ZOV_TEST_MAIN(tst_ZovRoot)
+#include "tst_ZovRoot.moc"

@@ -1,0 +1,57 @@
+#include "ZovEvent.h"
+#include "ZovPlugin.h"
+#include "ZovRoot.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+namespace {
+
+void logLine(const QString &line)
+{
+    QFile file(ZovPath(QStringLiteral("/stub-events.log")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(line.toUtf8() + '\n');
+}
+
+class StubPlugin : public ZovPlugin
+{
+public:
+    StubPlugin() { logLine(QStringLiteral(STUB_PLUGIN_NAME " create")); }
+
+    void customEvent(QEvent *event) override
+    {
+        if (!event || !ZovEvent::isZovEventType(event->type()))
+            return;
+        auto *e = static_cast<ZovEvent *>(event);
+        logLine(QStringLiteral(STUB_PLUGIN_NAME " event %1 %2 %3 %4 %5 %6")
+                        .arg(int(e->type()))
+                        .arg(e->getSourceApp())
+                        .arg(e->getTargetApp())
+                        .arg(e->getParam())
+                        .arg(e->getParam2())
+                        .arg(e->getStringParams()));
+        if (e->getStringParams() == QLatin1String("throw"))
+            throw std::runtime_error("stub plugin asked to throw");
+        ZovPlugin::customEvent(event);
+    }
+};
+
+} // namespace
+
+#ifndef STUB_NO_CREATE
+ZOV_PLUGIN_EXPORT ZovPlugin *create()
+{
+#ifdef STUB_NULL_CREATE
+    return nullptr;
+#else
+    return new StubPlugin;
+#endif
+}
+#endif
+
+ZOV_PLUGIN_EXPORT void destroy(ZovPlugin *plugin)
+{
+    delete plugin;
+}

@@ -1,0 +1,105 @@
+#include "ZovTestSupport.h"
+
+#include "ZovRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ZovTest {
+
+QString root()
+{
+    const QString dir = ZovRootDir();
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        qFatal("ZOV_ROOT is not set: run this test through zov-test-run (ctest does)");
+    return dir;
+}
+
+QString rootPath(const QString &absolutePath)
+{
+    root();
+    return ZovPath(absolutePath);
+}
+
+bool installPlugin(const QString &builtName, const QString &installName)
+{
+    const QString from = QStringLiteral(ZOV_TEST_PLUGIN_DIR "/lib%1.so").arg(builtName);
+    const QString to = rootPath(QStringLiteral("/usr/lib/lib%1.so")
+                                        .arg(installName.isEmpty() ? builtName : installName));
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+static QString fakeLogPath()
+{
+    const QByteArray env = qgetenv("ZOV_FAKE_LOG");
+    return env.isEmpty() ? root() + QStringLiteral("/fake-calls.log") : QString::fromLocal8Bit(env);
+}
+
+QList<QStringList> fakeCalls()
+{
+    QList<QStringList> calls;
+    QFile file(fakeLogPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return calls;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.isEmpty())
+            calls.append(QString::fromUtf8(line).split(QLatin1Char('\t')));
+    }
+    return calls;
+}
+
+QList<QStringList> fakeCalls(const QString &program)
+{
+    QList<QStringList> calls;
+    for (const QStringList &call : fakeCalls()) {
+        if (call.value(0) == program)
+            calls.append(call);
+    }
+    return calls;
+}
+
+void clearFakeCalls()
+{
+    QFile::remove(fakeLogPath());
+}
+
+void scriptFake(const QString &program, const QByteArray &output, int rc)
+{
+    writeFile(QStringLiteral("/fake/%1.out").arg(program), output);
+    writeFile(QStringLiteral("/fake/%1.rc").arg(program), QByteArray::number(rc));
+}
+
+QStringList stubLog()
+{
+    const QString text = QString::fromUtf8(readFile(QStringLiteral("/stub-events.log")));
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void clearStubLog()
+{
+    QFile::remove(rootPath(QStringLiteral("/stub-events.log")));
+}
+
+bool writeFile(const QString &absolutePath, const QByteArray &content)
+{
+    const QString path = rootPath(absolutePath);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &absolutePath)
+{
+    QFile file(rootPath(absolutePath));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+} // namespace ZovTest

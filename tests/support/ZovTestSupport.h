@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Helpers for tests run by zov-test-run: the test's root, the recording fakes'
+// log, stub plugins and files inside the root.
+namespace ZovTest {
+
+QString root();                                  // $ZOV_ROOT, checked to exist
+QString rootPath(const QString &absolutePath);   // same as ZovPath()
+
+// Copies testplugins/lib<builtName>.so to <root>/usr/lib/lib<installName>.so.
+bool installPlugin(const QString &builtName, const QString &installName = QString());
+
+// Every call the recording fakes saw, oldest first: {program, arg1, ...}.
+QList<QStringList> fakeCalls();
+// Only the calls of one program.
+QList<QStringList> fakeCalls(const QString &program);
+void clearFakeCalls();
+// Makes the fake <program> print text and exit with rc.
+void scriptFake(const QString &program, const QByteArray &output, int rc = 0);
+
+// Lines the stub plugins wrote to <root>/stub-events.log.
+QStringList stubLog();
+void clearStubLog();
+
+bool writeFile(const QString &absolutePath, const QByteArray &content);   // under the root
+QByteArray readFile(const QString &absolutePath);                         // under the root
+
+} // namespace ZovTest

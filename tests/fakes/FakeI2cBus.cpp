@@ -57,6 +57,22 @@ quint8 FakeRegisterChip::registerValue(int reg) const
     return quint8(m_registers.at(reg & 0xff));
 }
 
+bool FakeScriptedChip::write(const QByteArray &bytes)
+{
+    m_written << bytes;
+    return true;
+}
+
+bool FakeScriptedChip::read(int len, QByteArray *out)
+{
+    QByteArray reply = m_replies.isEmpty() ? QByteArray() : m_replies.takeFirst();
+    reply = reply.left(len);
+    if (reply.size() < len)
+        reply.append(QByteArray(len - reply.size(), m_fill));
+    *out = reply;
+    return true;
+}
+
 FakeI2cBus::FakeI2cBus()
 {
     I2cIo::setCurrent(this);

@@ -47,6 +47,24 @@ private:
     int m_shortReads = 0;
 };
 
+// A command/response chip: takes every write, answers reads from a queue of
+// replies (each cut or zero-padded to the length asked), then with fill bytes.
+class FakeScriptedChip : public FakeI2cChip
+{
+public:
+    bool write(const QByteArray &bytes) override;
+    bool read(int len, QByteArray *out) override;
+
+    void queueReply(const QByteArray &reply) { m_replies << reply; }
+    void setFill(char fill) { m_fill = fill; }
+    QList<QByteArray> written() const { return m_written; }
+
+private:
+    QList<QByteArray> m_replies;
+    QList<QByteArray> m_written;
+    char m_fill = '\0';
+};
+
 struct FakeI2cTransfer
 {
     enum Kind { Write, Read };

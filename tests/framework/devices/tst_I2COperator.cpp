@@ -33,6 +33,7 @@ private slots:
     void registerReadWritesRegisterThenReads();
     void registerReadStopsWhenRegisterWriteFails();
     void nullBufferDoesNotTouchBus();
+    void rawTransfersReachTheirChip();
 
     void debugLines();
 
@@ -264,6 +265,27 @@ void tst_I2COperator::nullBufferDoesNotTouchBus()
     QCOMPARE(op.readData(nullptr, 2), -1);
     QCOMPARE(op.readData(0x01, nullptr, 2), -1);
     QVERIFY(m_bus->transfers().isEmpty());
+}
+
+void tst_I2COperator::rawTransfersReachTheirChip()
+{
+    FakeScriptedChip other;
+    other.queueReply(QByteArray::fromHex("80"));
+    m_bus->attach(2, 0x61, &other);
+    QTest::ignoreMessage(QtDebugMsg, "Open I2C Device: 2 \"22\"  FD: 100");
+    QTest::ignoreMessage(QtDebugMsg, "Open I2C Device: 2 \"c2\"  FD: 101");
+    I2COperator tuner(2, 0x22);
+    I2COperator second(2, 0xC2);
+
+    const unsigned char command[2] = {0x20, 0x01};
+    unsigned char status[3] = {0xff, 0xff, 0xff};
+    QCOMPARE(second.writeData(command, 2), 2);
+    QCOMPARE(second.readData(status, 3), 3);
+    QCOMPARE(status[0], quint8(0x80));
+    QCOMPARE(status[2], quint8(0x00));
+    QCOMPARE(m_bus->transcript(), (QStringList{"W 61 2001", "R 61 800000"}));
+    QCOMPARE(other.written(), QList<QByteArray>{QByteArray::fromHex("2001")});
+    QCOMPARE(m_chip.pointer(), 0);   // the chip at 0x11 saw nothing
 }
 
 void tst_I2COperator::debugLines()

@@ -82,10 +82,12 @@ private:
 
 void tst_SoftVolCtrl::initTestCase()
 {
-    // The unit's soft-volume PCMs, here without a sound card under them.
+    // The unit's soft-volume PCMs, here without a sound card under them;
+    // the control device points at a card no machine has.
     QFile rc(QDir::homePath() + "/.asoundrc");
     QVERIFY(rc.open(QIODevice::WriteOnly));
-    rc.write("pcm.!default { type null }\n"
+    rc.write("ctl.!default { type hw card 31 }\n"
+             "pcm.!default { type null }\n"
              "pcm.softvol { type null }\n"
              "pcm.softvol1 { type null }\n");
 }

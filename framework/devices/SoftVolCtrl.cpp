@@ -1,5 +1,7 @@
 #include "SoftVolCtrl.h"
 
+#include <cerrno>
+
 #include "AlsaMixerApi.h"
 #include "SystemHelpers.h"
 
@@ -209,6 +211,7 @@ int SoftVolCtrl::amixer_set_value(const char *idText, const char *value)
     snd_ctl_elem_info_t *info = nullptr;
     snd_ctl_elem_id_alloca(&id);
     snd_ctl_elem_info_alloca(&info);
+    int result = -ENOENT;   // no element matched
     for (snd_hctl_elem_t *elem = snd_hctl_first_elem(hctl); elem; elem = snd_hctl_elem_next(elem)) {
         err = snd_hctl_elem_info(elem, info);
         if (err < 0) {
@@ -220,13 +223,13 @@ int SoftVolCtrl::amixer_set_value(const char *idText, const char *value)
         char *text = snd_ctl_ascii_elem_id_get(id);
         const bool match = text && idText && strstr(text, idText);
         if (match)
-            amixer_cset(text, value);
+            result = amixer_cset(text, value);
         free(text);
         if (match)
             break;
     }
     snd_hctl_close(hctl);
-    return 0;
+    return result;
 }
 
 int SoftVolCtrl::amixer_get_value(const char *idText, char *out)
@@ -247,6 +250,7 @@ int SoftVolCtrl::amixer_get_value(const char *idText, char *out)
     snd_ctl_elem_info_t *info = nullptr;
     snd_ctl_elem_id_alloca(&id);
     snd_ctl_elem_info_alloca(&info);
+    int result = -ENOENT;   // no element matched
     for (snd_hctl_elem_t *elem = snd_hctl_first_elem(hctl); elem; elem = snd_hctl_elem_next(elem)) {
         err = snd_hctl_elem_info(elem, info);
         if (err < 0) {
@@ -259,12 +263,12 @@ int SoftVolCtrl::amixer_get_value(const char *idText, char *out)
         const bool match = text && idText && strstr(text, idText);
         free(text);
         if (match) {
-            amixer_cget("", elem, info, out);
+            result = amixer_cget("", elem, info, out);
             break;
         }
     }
     snd_hctl_close(hctl);
-    return 0;
+    return result;
 }
 
 int SoftVolCtrl::amixer_cset(const char *idText, const char *value)

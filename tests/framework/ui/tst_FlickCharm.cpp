@@ -1,0 +1,220 @@
+#include "FlickCharm.h"
+
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+class tst_FlickCharm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qRegisterMetaType<QAbstractScrollArea *>(); }
+    void init();
+    void cleanup();
+
+    void tapPassesThrough();
+    void dragThreshold_data();
+    void dragThreshold();
+    void doubleClickSwallowed();
+    void otherButtonsAndModifiersIgnored();
+    void dragScrollsWithFinger();
+    void throwSnapsToStep();
+    void snapAtRest_data();
+    void snapAtRest();
+    void throwDuration_data();
+    void throwDuration();
+    void pressDuringThrowStops();
+    void speedFromSamples_data();
+    void speedFromSamples();
+
+private:
+    bool send(QEvent::Type type, QPoint global, Qt::MouseButtons buttons = Qt::LeftButton,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    QScrollArea *m_area = nullptr;
+    FlickCharm *m_charm = nullptr;
+};
+
+void tst_FlickCharm::init()
+{
+    m_area = new QScrollArea;
+    auto *content = new QWidget;
+    content->setFixedSize(400, 50000);
+    m_area->setWidget(content);
+    m_area->resize(400, 480);
+    m_charm = new FlickCharm;
+    m_charm->activateOn(m_area, 0, QPoint(0, 480));
+    m_area->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_area));
+    m_area->verticalScrollBar()->setValue(1000);
+}
+
+void tst_FlickCharm::cleanup()
+{
+    delete m_charm;
+    delete m_area;
+}
+
+bool tst_FlickCharm::send(QEvent::Type type, QPoint global, Qt::MouseButtons buttons,
+                          Qt::KeyboardModifiers modifiers)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(global), QPointF(global), QPointF(global), button, buttons,
+                      modifiers);
+    return m_charm->eventFilter(m_area->viewport(), &event);
+}
+
+void tst_FlickCharm::tapPassesThrough()
+{
+    QVERIFY(!send(QEvent::MouseButtonPress, { 100, 100 }));
+    QVERIFY(!send(QEvent::MouseButtonRelease, { 100, 100 }, Qt::NoButton));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_charm->flickData(m_area)->state, int(FlickData::Steady));
+    QCOMPARE(m_charm->flickData(m_area)->animations.animationCount(), 0);
+}
+
+void tst_FlickCharm::dragThreshold_data()
+{
+    QTest::addColumn<QPoint>("move");
+    QTest::addColumn<bool>("drags");
+    QTest::newRow("30 both axes") << QPoint(30, 30) << false;
+    QTest::newRow("31 down") << QPoint(0, 31) << true;
+    QTest::newRow("31 left") << QPoint(-31, 0) << true;
+}
+
+void tst_FlickCharm::dragThreshold()
+{
+    QFETCH(QPoint, move);
+    QFETCH(bool, drags);
+    send(QEvent::MouseButtonPress, { 100, 100 });
+    QCOMPARE(send(QEvent::MouseMove, QPoint(100, 100) + move), drags);
+    QCOMPARE(m_charm->flickData(m_area)->state, drags ? 1 : 0);
+}
+
+void tst_FlickCharm::doubleClickSwallowed()
+{
+    QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QVERIFY(m_charm->eventFilter(m_area->viewport(), &event));
+}
+
+void tst_FlickCharm::otherButtonsAndModifiersIgnored()
+{
+    send(QEvent::MouseButtonPress, { 100, 100 });
+    QVERIFY(!send(QEvent::MouseMove, { 100, 300 }, Qt::RightButton));
+    QVERIFY(!send(QEvent::MouseMove, { 100, 300 }, Qt::LeftButton, Qt::ControlModifier));
+    QCOMPARE(m_area->verticalScrollBar()->value(), 1000);
+    QCOMPARE(m_charm->flickData(m_area)->state, 0);
+}
+
+void tst_FlickCharm::dragScrollsWithFinger()
+{
+    send(QEvent::MouseButtonPress, { 100, 300 });
+    send(QEvent::MouseMove, { 100, 260 });   // arms the drag: moves by 0 from here on
+    QVERIFY(send(QEvent::MouseMove, { 100, 200 }));
+    QCOMPARE(m_area->verticalScrollBar()->value(), 1000 + 100);
+}
+
+void tst_FlickCharm::throwSnapsToStep()
+{
+    send(QEvent::MouseButtonPress, { 100, 400 });
+    send(QEvent::MouseMove, { 100, 350 });
+    QTest::qWait(20);
+    send(QEvent::MouseMove, { 100, 250 });
+    QVERIFY(send(QEvent::MouseButtonRelease, { 100, 200 }, Qt::NoButton));
+    QSignalSpy finished(m_charm, &FlickCharm::autoScrollFinished);
+    QVERIFY(finished.wait(5000));
+    const int value = m_area->verticalScrollBar()->value();
+    QVERIFY2(value > 1000 && value < m_area->verticalScrollBar()->maximum(), qPrintable(QString::number(value)));
+    QCOMPARE(value % 480, 0);
+    QCOMPARE(m_charm->flickData(m_area)->state, 0);
+}
+
+void tst_FlickCharm::snapAtRest_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("snapped");
+    QTest::newRow("below half goes down") << 1000 << 960;
+    QTest::newRow("half goes up") << 1200 << 1440;
+}
+
+void tst_FlickCharm::snapAtRest()
+{
+    QFETCH(int, value);
+    QFETCH(int, snapped);
+    m_area->verticalScrollBar()->setValue(value);
+    FlickData *data = m_charm->flickData(m_area);
+    QVERIFY(checkScrollAdjustPoint(data));
+    QSignalSpy finished(m_charm, &FlickCharm::autoScrollFinished);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(m_area->verticalScrollBar()->value(), snapped);
+}
+
+void tst_FlickCharm::throwDuration_data()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("duration");
+    QTest::newRow("100 pixels") << -2 << 450;
+    QTest::newRow("2000 pixels") << -40 << 800;
+}
+
+void tst_FlickCharm::throwDuration()
+{
+    QFETCH(int, speed);
+    QFETCH(int, duration);
+    m_charm->activateOn(m_area, 0, QPoint());   // no snapping
+    FlickData *data = m_charm->flickData(m_area);
+    data->speed = QPoint(0, speed);
+    m_charm->onFlling(data);
+    QCOMPARE(data->animations.animationCount(), 2);
+    auto *vertical = qobject_cast<QPropertyAnimation *>(data->animations.animationAt(1));
+    QCOMPARE(vertical->endValue().toInt() - vertical->startValue().toInt(), -50 * speed);
+    QCOMPARE(vertical->duration(), duration);
+    QCOMPARE(vertical->easingCurve().type(), QEasingCurve::OutCirc);
+}
+
+void tst_FlickCharm::pressDuringThrowStops()
+{
+    FlickData *data = m_charm->flickData(m_area);
+    data->state = FlickData::Thrown;
+    data->speed = QPoint(0, -40);
+    m_charm->onFlling(data);
+    QCOMPARE(data->animations.state(), QAbstractAnimation::Running);
+    QVERIFY(!send(QEvent::MouseButtonPress, { 10, 10 }));
+    QCOMPARE(data->animations.animationCount(), 0);
+    QCOMPARE(data->state, 0);
+}
+
+void tst_FlickCharm::speedFromSamples_data()
+{
+    QTest::addColumn<QList<long>>("times");
+    QTest::addColumn<QList<QPoint>>("points");
+    QTest::addColumn<QPoint>("speed");
+    QTest::newRow("same millisecond") << QList<long>{ 5, 5, 5 }
+                                      << QList<QPoint>{ { 0, 0 }, { 0, 50 }, { 0, 90 } } << QPoint(0, 0);
+    QTest::newRow("one sample") << QList<long>{ 0 } << QList<QPoint>{ { 0, 0 } } << QPoint(0, 0);
+    // 250 px in 250 ms: 250 per 250 ms, 16 per 16 ms.
+    QTest::newRow("window of 250 ms") << QList<long>{ 0, 100, 250 }
+                                      << QList<QPoint>{ { 0, 0 }, { 0, 100 }, { 0, 250 } } << QPoint(0, 16);
+    // Only the last 250 ms count: 0..300 ms, samples at 50 and 300.
+    QTest::newRow("older samples ignored") << QList<long>{ 0, 50, 300 }
+                                           << QList<QPoint>{ { 0, 0 }, { 500, 0 }, { 625, 0 } } << QPoint(8, 0);
+}
+
+void tst_FlickCharm::speedFromSamples()
+{
+    QFETCH(QList<long>, times);
+    QFETCH(QList<QPoint>, points);
+    QFETCH(QPoint, speed);
+    FlickData data;
+    data.sampleTimes = times;
+    data.samplePoints = points;
+    data.updateSpeed();
+    QCOMPARE(data.speed, speed);
+}
+
+QTEST_MAIN(tst_FlickCharm)
+#include "tst_FlickCharm.moc"

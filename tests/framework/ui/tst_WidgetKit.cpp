@@ -1,0 +1,179 @@
+#include "QZovSlider.h"
+#include "ZovListView.h"
+#include "ZovPushButton.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QtTest>
+
+namespace {
+void pressKey(QWidget *widget, int key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+} // namespace
+
+// QZovSlider, ZovListView and ZovPushButton.
+class tst_WidgetKit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sliderTap_data();
+    void sliderTap();
+    void sliderStepZeroDoesNotSnap();
+    void sliderKeysAccelerate();
+    void sliderKeysPassWithoutKeyMode();
+    void sliderFocusLossCancels();
+    void listReleaseClearsPress();
+    void listItemMoveSizeOnlyGrows();
+    void buttonClickWhenStill();
+    void buttonNoClickWhenContentScrolled();
+};
+
+void tst_WidgetKit::sliderTap_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("value");
+    QTest::newRow("49 snaps to 50") << 5 << 100 << 50;
+    QTest::newRow("24 snaps to 25") << 5 << 50 << 25;
+    QTest::newRow("6 with step 4, half goes down") << 4 << 13 << 4;
+    QTest::newRow("left edge") << 5 << 0 << 0;
+}
+
+void tst_WidgetKit::sliderTap()
+{
+    QFETCH(int, step);
+    QFETCH(int, x);
+    QFETCH(int, value);
+    QZovSlider slider(Qt::Horizontal);
+    slider.setRange(0, 100);
+    slider.setSingleStep(step);
+    slider.resize(201, 30);
+    QSignalSpy released(&slider, &QSlider::sliderReleased);
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, 15));
+    QCOMPARE(slider.value(), value);
+    QVERIFY(slider.isSliderDown());
+    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, 15));
+    QVERIFY(!slider.isSliderDown());
+    QCOMPARE(released.size(), 1);
+}
+
+void tst_WidgetKit::sliderStepZeroDoesNotSnap()
+{
+    QZovSlider slider(Qt::Horizontal);
+    slider.setRange(0, 100);
+    slider.setSingleStep(0);
+    slider.resize(201, 30);
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(100, 15));
+    QCOMPARE(slider.value(), 49);
+}
+
+void tst_WidgetKit::sliderKeysAccelerate()
+{
+    QZovSlider slider(Qt::Horizontal);
+    slider.setRange(0, 100);
+    slider.setSingleStep(1);
+    slider.setValue(10);
+    pressKey(&slider, Qt::Key_Select);
+    QVERIFY(slider.isKeyControlMode());
+    QTest::qWait(550);
+    pressKey(&slider, Qt::Key_Right);   // after a pause: one step
+    QCOMPARE(slider.value(), 11);
+    QTest::qWait(200);
+    pressKey(&slider, Qt::Key_Right);   // fast: 2.25
+    QCOMPARE(slider.value(), 13);
+    QTest::qWait(400);
+    pressKey(&slider, Qt::Key_Left);    // medium: back to 1.0
+    QCOMPARE(slider.value(), 12);
+    pressKey(&slider, Qt::Key_Select);
+    QVERIFY(!slider.isKeyControlMode());
+}
+
+void tst_WidgetKit::sliderKeysPassWithoutKeyMode()
+{
+    QZovSlider slider(Qt::Horizontal);
+    slider.setRange(0, 100);
+    slider.setValue(10);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(&slider, &right);
+    QVERIFY(!right.isAccepted());
+    QCOMPARE(slider.value(), 10);
+}
+
+void tst_WidgetKit::sliderFocusLossCancels()
+{
+    QZovSlider slider(Qt::Horizontal);
+    slider.setRange(0, 100);
+    slider.setSingleStep(1);
+    slider.resize(101, 30);
+    slider.setValue(30);
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(80, 15));
+    QCOMPARE(slider.value(), 79);
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&slider, &out);
+    QCOMPARE(slider.value(), 30);
+    QVERIFY(slider.isSliderPressCanceled());
+    QVERIFY(!slider.isSliderDown());
+}
+
+void tst_WidgetKit::listReleaseClearsPress()
+{
+    ZovListView view;
+    QStandardItemModel model(3, 1);
+    view.setModel(&model);
+    view.resize(200, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy pressed(&view, &QAbstractItemView::pressed);
+    const QPoint first = view.visualRect(model.index(0, 0)).center();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, first);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, first);
+    QCOMPARE(pressed.size(), 2);
+    QCOMPARE(pressed[0][0].value<QModelIndex>().row(), 0);
+    QVERIFY(!pressed[1][0].value<QModelIndex>().isValid());
+}
+
+void tst_WidgetKit::listItemMoveSizeOnlyGrows()
+{
+    ZovListView view;
+    view.setItemMoveSize(52);
+    view.setItemMoveSize(30);
+    QCOMPARE(view.itemMoveSize(), 52);
+}
+
+void tst_WidgetKit::buttonClickWhenStill()
+{
+    ZovPushButton button(QStringLiteral("OK"));
+    button.resize(100, 40);
+    QSignalSpy clicked(&button, &QPushButton::clicked);
+    QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, QPoint(50, 20));
+    QVERIFY(button.isDown());
+    QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, QPoint(50, 20));
+    QCOMPARE(clicked.size(), 1);
+}
+
+void tst_WidgetKit::buttonNoClickWhenContentScrolled()
+{
+    QScrollArea area;
+    auto *content = new QWidget;
+    content->setFixedSize(200, 2000);
+    auto *button = new ZovPushButton(QStringLiteral("Item"), content);
+    button->setGeometry(0, 100, 200, 40);
+    area.setWidget(content);
+    area.resize(220, 300);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(50, 20));
+    area.verticalScrollBar()->setValue(60);   // the content moves under the finger
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(50, 20));
+    QCOMPARE(clicked.size(), 0);
+    QVERIFY(!button->isDown());
+}
+
+QTEST_MAIN(tst_WidgetKit)
+#include "tst_WidgetKit.moc"

@@ -45,6 +45,7 @@ public:
     void endGroup();
     QString group() const;
 
+    using IniFile::setValue;   // the byte-level form stays available
     void setValue(const QString &key, const QVariant &value);
     QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
     bool contains(const QString &key) const;

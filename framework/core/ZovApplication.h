@@ -2,6 +2,7 @@
 
 #include "AppIdDefine.h"
 #include "AppTagId.h"
+#include "ZovIniConfig.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -78,6 +79,11 @@ public:
     virtual QString getDefaultZovDialogStyleSheet() = 0;
     virtual QColor getFocusBorderColor() = 0;
 
+    // Factory settings and product values (ZovApplication_settings.cpp)
+    QVariant getFactorySetting(const QString &key, const QVariant &defaultValue = QVariant(),
+                               const QString &group = QString(), bool reload = false);
+    QVariant getZovProductValue(const QString &key, const QVariant &defaultValue = QVariant());
+
 signals:
     void diskDeviceStatusChange(int diskType, int diskStatus);
     void modeAppChanged(uint modeAppId, uint oldModeAppId);
@@ -99,6 +105,10 @@ private:
     QMap<AppTagId, QVariant> m_tags;
     QMap<unsigned, PluginInfo *> m_plugins;
     QMap<AppTagId, QList<unsigned>> m_tagListeners;
+
+    // Factory settings and product values: read-only stores
+    ZovIniConfig m_factoryConfig;
+    ZovIniConfig m_productConfig;
 
     Q_DISABLE_COPY(ZovApplication)
 };

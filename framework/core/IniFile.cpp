@@ -1,0 +1,540 @@
+#include "IniFile.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace inifile {
+
+const int INI_BUF_SIZE = 2048;
+
+namespace {
+
+const char delim[] = "\n";
+const char generalSection[] = "General";
+
+bool keyMatches(const std::string &a, const std::string &b)
+{
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+std::string folderOf(const std::string &path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// A fresh file next to the target; 0666 less the umask like a plain create.
+int createTemporary(const std::string &target, std::string *tmpName)
+{
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[64];
+        snprintf(suffix, sizeof suffix, ".tmp%d.%u", int(getpid()), counter++);
+        *tmpName = target + suffix;
+        const int fd = ::open(tmpName->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+IniFile::IniFile()
+{
+    m_flags.push_back("#");
+    m_flags.push_back(";");
+}
+
+IniFile::~IniFile()
+{
+    release();
+}
+
+std::string IniFile::sectionName(const std::string &section)
+{
+    return section.empty() ? std::string(generalSection) : section;
+}
+
+int IniFile::getline(std::string *str, FILE *fp)
+{
+    size_t capacity = size_t(INI_BUF_SIZE);
+    char *buf = static_cast<char *>(calloc(capacity, 1));
+    if (!buf) {
+        fprintf(stderr, "no enough memory!exit!\n");
+        exit(-1);
+    }
+    size_t len = 0;
+    for (;;) {
+        if (!fgets(buf + len, int(capacity - len), fp))
+            break;
+        len = strlen(buf);
+        if (len > 0 && buf[len - 1] != '\n' && !feof(fp)) {
+            const size_t grown = len + size_t(INI_BUF_SIZE);
+            char *bigger = static_cast<char *>(realloc(buf, grown));
+            if (!bigger) {
+                free(buf);
+                fprintf(stderr, "no enough memory!exit!\n");
+                exit(-1);
+            }
+            buf = bigger;
+            memset(buf + len, 0, grown - len);
+            capacity = grown;
+            continue;
+        }
+        break;
+    }
+    len = strlen(buf);
+    str->assign(buf, len);
+    free(buf);
+    return int(len);
+}
+
+bool IniFile::isComment(const std::string &str)
+{
+    for (const std::string &flag : m_flags) {
+        if (str.compare(0, flag.size(), flag) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IniFile::parse(const std::string &content, std::string *key, std::string *value, char c)
+{
+    if (content.empty())
+        return false;
+    const std::string::size_type pos = content.find(c);
+    if (pos == std::string::npos)
+        return false;
+    *key = content.substr(0, pos);
+    *value = content.substr(pos + 1);
+    trim(*key);
+    trim(*value);
+    return true;
+}
+
+void IniFile::trimleft(std::string &str, char c)
+{
+    std::string::size_type n = 0;
+    while (n < str.size() && str[n] == c)
+        ++n;
+    str.erase(0, n);
+}
+
+void IniFile::trimright(std::string &str, char c)
+{
+    std::string::size_type n = str.size();
+    while (n > 0 && str[n - 1] == c)
+        --n;
+    str.erase(n);
+}
+
+void IniFile::trim(std::string &str)
+{
+    std::string::size_type start = 0;
+    while (start < str.size() && isspace(static_cast<unsigned char>(str[start])))
+        ++start;
+    std::string::size_type end = str.size();
+    while (end > start && isspace(static_cast<unsigned char>(str[end - 1])))
+        --end;
+    str = str.substr(start, end - start);
+}
+
+int IniFile::load(const std::string &fname)
+{
+    release();
+    m_fname = fname;
+
+    FILE *fp = fopen(fname.c_str(), "r");
+    if (!fp)
+        return -1;
+
+    IniSection *current = new IniSection;
+    current->name = generalSection;
+    m_sections[current->name] = current;
+
+    std::string comment;
+    std::string line;
+    while (getline(&line, fp) > 0) {
+        trimright(line, '\n');
+        trimright(line, '\r');
+        trim(line);
+
+        if (!isComment(line)) {
+            for (const std::string &flag : m_flags) {
+                const std::string::size_type pos = line.find(flag);
+                if (pos != std::string::npos) {
+                    comment += line.substr(pos);
+                    line.erase(pos);
+                }
+            }
+            trim(line);
+        }
+
+        if (line.empty())
+            continue;
+
+        if (line[0] == '[') {
+            const std::string::size_type close = line.find(']');
+            if (close == std::string::npos) {
+                // Skip the broken header and the entries under it, keep
+                // reading: what follows must survive the next save.
+                fprintf(stderr, "没有找到匹配的]\n");
+                fprintf(stderr, "skipped line:[%s]\n", line.c_str());
+                current = nullptr;
+                continue;
+            }
+            if (close == 1) {
+                fprintf(stderr, "段为空\n");
+                current = nullptr;
+                continue;
+            }
+            const std::string name = line.substr(1, close - 1);
+            auto it = m_sections.find(name);
+            if (it != m_sections.end()) {
+                current = it->second;
+            } else {
+                current = new IniSection;
+                current->name = name;
+                current->comment = comment;
+                m_sections[name] = current;
+                comment.clear();
+            }
+            continue;
+        }
+
+        if (isComment(line)) {
+            if (comment.empty())
+                comment = line;
+            else
+                comment += delim + line;
+            continue;
+        }
+
+        std::string key;
+        std::string value;
+        if (parse(line, &key, &value)) {
+            if (current) {
+                IniItem item;
+                item.key = key;
+                item.value = value;
+                item.comment = comment;
+                current->items.push_back(item);
+            } else {
+                fprintf(stderr, "skipped entry outside a section[%s]\n", line.c_str());
+            }
+        } else {
+            fprintf(stderr, "解析参数失败[%s]\n", line.c_str());
+        }
+        comment.clear();
+    }
+
+    fclose(fp);
+    return 0;
+}
+
+int IniFile::save(bool sync)
+{
+    return saveas(m_fname, sync, true);
+}
+
+std::string IniFile::buildText(bool withSectionHeaders) const
+{
+    std::string data;
+    for (const auto &entry : m_sections) {
+        const IniSection *sect = entry.second;
+        if (!sect->comment.empty())
+            data += sect->comment + delim;
+        if (withSectionHeaders && !sect->name.empty())
+            data += "[" + sect->name + "]" + delim;
+        for (const IniItem &item : sect->items) {
+            if (!item.comment.empty())
+                data += item.comment + delim;
+            data += item.key + "=" + item.value + delim;
+        }
+    }
+    return data;
+}
+
+// The new text goes to a temporary file in the same folder, is synced, and
+// only then replaces the old file: a power cut leaves the old or the new.
+int IniFile::saveas(const std::string &fname, bool /*sync*/, bool withSectionHeaders)
+{
+    if (fname.empty())
+        return -1;
+
+    const std::string data = buildText(withSectionHeaders);
+
+    std::string tmpName;
+    const int fd = createTemporary(fname, &tmpName);
+    if (fd < 0) {
+        printf("save ini config, can not open file:%s\n", fname.c_str());
+        fflush(stdout);
+        return -1;
+    }
+
+    struct stat old;
+    if (::stat(fname.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        fchmod(fd, old.st_mode & 07777);
+
+    const char *failed = nullptr;
+    int err = 0;
+    if (!writeAll(fd, data.data(), data.size()))
+        failed = "write";
+    else if (fdatasync(fd) != 0)
+        failed = "sync";
+    if (failed)
+        err = errno;
+    if (::close(fd) != 0 && !failed) {
+        failed = "close";
+        err = errno;
+    }
+    if (!failed && ::rename(tmpName.c_str(), fname.c_str()) != 0) {
+        failed = "rename";
+        err = errno;
+    }
+    if (failed) {
+        ::unlink(tmpName.c_str());
+        printf("save ini config, can not %s file:%s (%s)\n", failed, fname.c_str(), strerror(err));
+        fflush(stdout);
+        return -1;
+    }
+
+    // Make the rename itself durable.
+    const int dirFd = ::open(folderOf(fname).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        ::close(dirFd);
+    }
+    return 0;
+}
+
+IniSection *IniFile::getSection(const std::string &section)
+{
+    auto it = m_sections.find(sectionName(section));
+    return it == m_sections.end() ? nullptr : it->second;
+}
+
+bool IniFile::hasSection(const std::string &section)
+{
+    return getSection(section) != nullptr;
+}
+
+bool IniFile::hasKey(const std::string &section, const std::string &key)
+{
+    IniSection *sect = getSection(section);
+    if (!sect)
+        return false;
+    for (const IniItem &item : sect->items) {
+        if (keyMatches(item.key, key))
+            return true;
+    }
+    return false;
+}
+
+int IniFile::getValue(const std::string &section, const std::string &key,
+                      std::string *value, std::string *comment)
+{
+    IniSection *sect = getSection(section);
+    if (!sect)
+        return -1;
+    for (const IniItem &item : sect->items) {
+        if (keyMatches(item.key, key)) {
+            *value = item.value;
+            *comment = item.comment;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+int IniFile::getValue(const std::string &section, const std::string &key, std::string *value)
+{
+    std::string comment;
+    return getValue(section, key, value, &comment);
+}
+
+std::string IniFile::getStringValue(const std::string &section, const std::string &key, int *ret)
+{
+    std::string value;
+    *ret = getValue(section, key, &value);
+    return value;
+}
+
+int IniFile::getIntValue(const std::string &section, const std::string &key, int *ret)
+{
+    std::string value;
+    *ret = getValue(section, key, &value);
+    return int(strtol(value.c_str(), nullptr, 10));
+}
+
+double IniFile::getDoubleValue(const std::string &section, const std::string &key, int *ret)
+{
+    std::string value;
+    *ret = getValue(section, key, &value);
+    return strtod(value.c_str(), nullptr);
+}
+
+int IniFile::getValues(const std::string &section, const std::string &key,
+                       std::vector<std::string> *values, std::vector<std::string> *comments)
+{
+    values->clear();
+    comments->clear();
+    IniSection *sect = getSection(section);
+    if (!sect)
+        return -1;
+    for (const IniItem &item : sect->items) {
+        if (keyMatches(item.key, key)) {
+            values->push_back(item.value);
+            comments->push_back(item.comment);
+        }
+    }
+    return values->empty() ? -1 : 0;
+}
+
+int IniFile::getValues(const std::string &section, const std::string &key,
+                       std::vector<std::string> *values)
+{
+    std::vector<std::string> comments;
+    return getValues(section, key, values, &comments);
+}
+
+int IniFile::getSectionComment(const std::string &section, std::string *comment)
+{
+    comment->clear();
+    IniSection *sect = getSection(section);
+    if (!sect)
+        return -1;
+    *comment = sect->comment;
+    return 0;
+}
+
+int IniFile::setSectionComment(const std::string &section, const std::string &comment)
+{
+    IniSection *sect = getSection(section);
+    if (!sect)
+        return -1;
+    sect->comment = comment;
+    return 0;
+}
+
+int IniFile::setValue(const std::string &section, const std::string &key,
+                      const std::string &value, const std::string &comment)
+{
+    std::string text = comment;
+    if (!text.empty())
+        text = (m_flags.empty() ? std::string("#") : m_flags.front()) + text;
+
+    IniSection *sect = getSection(section);
+    if (!sect) {
+        sect = new IniSection;
+        sect->name = sectionName(section);
+        m_sections[sect->name] = sect;
+    }
+    for (IniItem &item : sect->items) {
+        if (keyMatches(item.key, key)) {
+            item.value = value;
+            item.comment = text;
+            return 0;
+        }
+    }
+    IniItem item;
+    item.key = key;
+    item.value = value;
+    item.comment = text;
+    sect->items.push_back(item);
+    return 0;
+}
+
+void IniFile::deleteKey(const std::string &section, const std::string &key)
+{
+    IniSection *sect = getSection(section);
+    if (!sect)
+        return;
+    for (auto it = sect->items.begin(); it != sect->items.end(); ++it) {
+        if (keyMatches(it->key, key)) {
+            sect->items.erase(it);
+            return;
+        }
+    }
+}
+
+void IniFile::deleteSection(const std::string &section)
+{
+    auto it = m_sections.find(sectionName(section));
+    if (it == m_sections.end())
+        return;
+    delete it->second;
+    m_sections.erase(it);
+}
+
+void IniFile::getCommentFlags(std::vector<std::string> *flags)
+{
+    *flags = m_flags;
+}
+
+void IniFile::setCommentFlags(const std::vector<std::string> &flags)
+{
+    m_flags = flags;
+}
+
+void IniFile::clearDatas()
+{
+    for (auto &entry : m_sections)
+        delete entry.second;
+    m_sections.clear();
+}
+
+void IniFile::release()
+{
+    m_fname.clear();
+    clearDatas();
+}
+
+void IniFile::print()
+{
+    printf("filename:[%s]\n", m_fname.c_str());
+    printf("flags_:[");
+    for (const std::string &flag : m_flags)
+        printf(" %s ", flag.c_str());
+    printf("]\n");
+    for (const auto &entry : m_sections) {
+        const IniSection *sect = entry.second;
+        printf("section:[%s]\n", sect->name.c_str());
+        printf("comment:[%s]\n", sect->comment.c_str());
+        for (const IniItem &item : sect->items) {
+            printf("    comment:%s\n", item.comment.c_str());
+            printf("    parm   :%s=%s\n", item.key.c_str(), item.value.c_str());
+        }
+    }
+    fflush(stdout);
+}
+
+} // namespace inifile

@@ -1,0 +1,248 @@
+#include "ZovIniConfig.h"
+
+#include "ZovApplication.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+
+namespace {
+
+bool s_accOn = true;                 // the write gate
+QList<ZovIniConfig *> s_stores;      // stores that loaded a file, in load order
+
+bool isBoxProduct()
+{
+    // Only the unit's application object knows the product kind; a bare
+    // QCoreApplication (tools) counts as a car product.
+    if (!qobject_cast<ZovApplication *>(QCoreApplication::instance()))
+        return false;
+    return ZovApplication::isBoxProduct();
+}
+
+} // namespace
+
+ZovIniConfig::ZovIniConfig()
+{
+    m_syncTimer.setParent(this);
+    m_syncTimer.setInterval(1000);
+    m_syncTimer.setSingleShot(true);
+    connect(&m_syncTimer, &QTimer::timeout, this, &ZovIniConfig::onSyncTimer);
+}
+
+ZovIniConfig::ZovIniConfig(const QString &path)
+    : ZovIniConfig()
+{
+    if (!path.isEmpty())
+        loadConfig(path);
+}
+
+ZovIniConfig::ZovIniConfig(const QString &path, int autoSaveType)
+    : ZovIniConfig(path)
+{
+    m_autoSaveType = autoSaveType;
+}
+
+ZovIniConfig::~ZovIniConfig()
+{
+    m_syncTimer.stop();
+    s_stores.removeAll(this);
+    if (m_dirty && m_autoSaveType != 0)
+        flush(true);
+}
+
+void ZovIniConfig::loadConfig(const QString &path)
+{
+    load(path.toUtf8().toStdString());
+    if (!s_stores.contains(this))
+        s_stores.append(this);
+}
+
+QString ZovIniConfig::fileName() const
+{
+    return QString::fromStdString(getFileName());
+}
+
+void ZovIniConfig::setAutoSaveType(int type)
+{
+    m_autoSaveType = type;
+}
+
+void ZovIniConfig::beginGroup(const QString &prefix)
+{
+    m_group = prefix.trimmed();
+}
+
+void ZovIniConfig::endGroup()
+{
+    m_group.clear();
+}
+
+QString ZovIniConfig::group() const
+{
+    return m_group;
+}
+
+QString ZovIniConfig::normalizedKey(const QString &key)
+{
+    const QStringList parts = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return parts.join(QLatin1Char('/'));
+}
+
+// "Section/Key" (middle parts ignored) names its section; a bare key lives
+// in the current group's section and is taken as the caller spelled it.
+void ZovIniConfig::resolveKey(const QString &key, std::string *section, std::string *name) const
+{
+    const QStringList parts = normalizedKey(key).split(QLatin1Char('/'));
+    if (parts.size() >= 2) {
+        *section = parts.first().toUtf8().toStdString();
+        *name = parts.last().toUtf8().toStdString();
+    } else {
+        *section = m_group.toUtf8().toStdString();
+        *name = key.toUtf8().toStdString();
+    }
+}
+
+void ZovIniConfig::markChanged()
+{
+    m_dirty = true;
+    m_syncTimer.start();
+}
+
+void ZovIniConfig::setValue(const QString &key, const QVariant &value)
+{
+    std::string section;
+    std::string name;
+    resolveKey(key, &section, &name);
+
+    QByteArray text;
+    const int type = value.userType();
+    if (type == QMetaType::QStringList
+            || (type == QMetaType::QVariantList && value.toList().size() != 1)) {
+        iniEscapedStringList(variantListToStringList(value.toList()), text, nullptr);
+    } else {
+        iniEscapedString(variantToString(value), text, nullptr);
+    }
+
+    IniFile::setValue(section, name, text.toStdString(), std::string());
+    markChanged();
+}
+
+QVariant ZovIniConfig::value(const QString &key, const QVariant &defaultValue) const
+{
+    std::string section;
+    std::string name;
+    resolveKey(key, &section, &name);
+
+    std::string text;
+    if (const_cast<ZovIniConfig *>(this)->getValue(section, name, &text) != 0)
+        return defaultValue;
+
+    const QByteArray bytes = QByteArray::fromStdString(text);
+    QString single;
+    QStringList list;
+    if (iniUnescapedStringList(bytes, 0, bytes.size(), single, list, nullptr))
+        return stringListToVariantList(list);
+    return stringToVariant(single);
+}
+
+bool ZovIniConfig::contains(const QString &key) const
+{
+    std::string section;
+    std::string name;
+    resolveKey(key, &section, &name);
+    return const_cast<ZovIniConfig *>(this)->hasKey(section, name);
+}
+
+void ZovIniConfig::remove(const QString &key)
+{
+    deleteKey(m_group.toUtf8().toStdString(), key.toUtf8().toStdString());
+    markChanged();
+}
+
+QStringList ZovIniConfig::allKeys() const
+{
+    QStringList keys;
+    inifile::IniSection *sect =
+            const_cast<ZovIniConfig *>(this)->getSection(m_group.toUtf8().toStdString());
+    if (!sect)
+        return keys;
+    for (const inifile::IniItem &item : sect->items)
+        keys.append(QString::fromStdString(item.key));
+    return keys;
+}
+
+bool ZovIniConfig::flush(bool /*sync*/)
+{
+    if (!s_accOn || !m_dirty)
+        return true;
+    if (save(true) != 0)
+        return false;
+    m_dirty = false;
+    return true;
+}
+
+bool ZovIniConfig::forceSync()
+{
+    return flush(true);
+}
+
+bool ZovIniConfig::saveFile(const QString &path, bool sync, bool withSectionHeaders)
+{
+    if (!s_accOn)
+        return true;
+    const std::string target = path.toUtf8().toStdString();
+    if (!m_dirty && target == getFileName())
+        return true;
+    setFileName(target);
+    if (saveas(target, sync, withSectionHeaders) != 0)
+        return false;
+    m_dirty = false;
+    return true;
+}
+
+bool ZovIniConfig::clear(bool save)
+{
+    clearDatas();
+    if (save && s_accOn)
+        return IniFile::save(true) == 0;
+    return true;
+}
+
+void ZovIniConfig::onSyncTimer()
+{
+    m_syncTimer.stop();
+    if (m_autoSaveType == 0 || !s_accOn)
+        return;
+    if (!(m_autoSaveType & 2) && !isBoxProduct())
+        return;
+    if (m_dirty)
+        flush(true);
+}
+
+void ZovIniConfig::setAccOn()
+{
+    s_accOn = true;
+}
+
+void ZovIniConfig::setAccOff()
+{
+    saveAllConfigOnACCOff();
+    s_accOn = false;
+}
+
+bool ZovIniConfig::isAccOn()
+{
+    return s_accOn;
+}
+
+void ZovIniConfig::saveAllConfigOnACCOff()
+{
+    const QList<ZovIniConfig *> stores = s_stores;
+    for (ZovIniConfig *store : stores) {
+        if (store->m_autoSaveType & 1)
+            store->flush(true);
+    }
+    const int rc = std::system("sync");
+    Q_UNUSED(rc);
+}

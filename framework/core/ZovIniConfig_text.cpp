@@ -1,0 +1,364 @@
+// The value text of the INI store: one escaped string or a comma-separated
+// list of them, with type marks ("@ByteArray(", "@Rect(" ...) for values
+// that are not plain text.
+#include "ZovIniConfig.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QTextCodec>
+
+namespace {
+
+// Stream format of "@Variant(": the one of Qt 4.0, kept for existing files.
+const int variantStreamVersion = QDataStream::Qt_4_0;
+
+bool isHexDigit(uint ch)
+{
+    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
+
+void chopTrailingSpaces(QString &str, int limit)
+{
+    int n = str.size() - 1;
+    QChar ch;
+    while (n >= limit && ((ch = str.at(n)) == QLatin1Char(' ') || ch == QLatin1Char('\t')))
+        str.truncate(n--);
+}
+
+} // namespace
+
+QString ZovIniConfig::variantToString(const QVariant &v)
+{
+    QString result;
+
+    switch (v.userType()) {
+    case QMetaType::UnknownType:
+        result = QStringLiteral("@Invalid()");
+        break;
+
+    case QMetaType::QByteArray: {
+        const QByteArray a = v.toByteArray();
+        result = QStringLiteral("@ByteArray(") + QString::fromLatin1(a.constData(), a.size())
+                + QLatin1Char(')');
+        break;
+    }
+
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QKeySequence:
+        result = v.toString();
+        if (result.startsWith(QLatin1Char('@')))
+            result.prepend(QLatin1Char('@'));
+        break;
+
+    case QMetaType::QRect: {
+        const QRect r = qvariant_cast<QRect>(v);
+        result = QStringLiteral("@Rect(%1 %2 %3 %4)")
+                .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        break;
+    }
+    case QMetaType::QSize: {
+        const QSize s = qvariant_cast<QSize>(v);
+        result = QStringLiteral("@Size(%1 %2)").arg(s.width()).arg(s.height());
+        break;
+    }
+    case QMetaType::QPoint: {
+        const QPoint p = qvariant_cast<QPoint>(v);
+        result = QStringLiteral("@Point(%1 %2)").arg(p.x()).arg(p.y());
+        break;
+    }
+
+    default: {
+        QByteArray a;
+        {
+            QDataStream s(&a, QIODevice::WriteOnly);
+            s.setVersion(variantStreamVersion);
+            s << v;
+        }
+        result = QStringLiteral("@Variant(") + QString::fromLatin1(a.constData(), a.size())
+                + QLatin1Char(')');
+        break;
+    }
+    }
+
+    return result;
+}
+
+QStringList ZovIniConfig::variantListToStringList(const QVariantList &l)
+{
+    QStringList result;
+    result.reserve(l.size());
+    for (const QVariant &v : l)
+        result.append(variantToString(v));
+    return result;
+}
+
+// "#" and ";" start comments in the file layer, so they are written as hex
+// escapes; readers of older files see no difference.
+void ZovIniConfig::iniEscapedString(const QString &str, QByteArray &result, QTextCodec *codec)
+{
+    bool needsQuotes = false;
+    bool escapeNextIfDigit = false;
+    const int startPos = result.size();
+
+    result.reserve(startPos + str.size() * 3 / 2);
+    for (int i = 0; i < str.size(); ++i) {
+        const uint ch = str.at(i).unicode();
+        if (ch == ';' || ch == ',' || ch == '=')
+            needsQuotes = true;
+
+        if (escapeNextIfDigit && isHexDigit(ch)) {
+            result += "\\x" + QByteArray::number(ch, 16);
+            continue;
+        }
+
+        escapeNextIfDigit = false;
+
+        switch (ch) {
+        case '\0':
+            result += "\\0";
+            escapeNextIfDigit = true;
+            break;
+        case '\a': result += "\\a"; break;
+        case '\b': result += "\\b"; break;
+        case '\f': result += "\\f"; break;
+        case '\n': result += "\\n"; break;
+        case '\r': result += "\\r"; break;
+        case '\t': result += "\\t"; break;
+        case '\v': result += "\\v"; break;
+        case '"':
+        case '\\':
+            result += '\\';
+            result += char(ch);
+            break;
+        case '#':
+        case ';':
+            result += "\\x" + QByteArray::number(ch, 16);
+            escapeNextIfDigit = true;
+            break;
+        default:
+            if (ch < 0x20 || (ch > 0x7E && !codec)) {
+                result += "\\x" + QByteArray::number(ch, 16);
+                escapeNextIfDigit = true;
+            } else if (codec) {
+                result += codec->fromUnicode(str.constData() + i, 1);
+            } else {
+                result += char(ch);
+            }
+        }
+    }
+
+    if (needsQuotes
+            || (startPos < result.size() && (result.at(startPos) == ' '
+                                             || result.at(result.size() - 1) == ' '))) {
+        result.insert(startPos, '"');
+        result += '"';
+    }
+}
+
+void ZovIniConfig::iniEscapedStringList(const QStringList &strs, QByteArray &result,
+                                        QTextCodec *codec)
+{
+    if (strs.isEmpty()) {
+        result += "@Invalid()";
+        return;
+    }
+    for (int i = 0; i < strs.size(); ++i) {
+        if (i != 0)
+            result += ", ";
+        iniEscapedString(strs.at(i), result, codec);
+    }
+}
+
+bool ZovIniConfig::iniUnescapedStringList(const QByteArray &str, int from, int to,
+                                          QString &stringResult, QStringList &stringListResult,
+                                          QTextCodec *codec)
+{
+    static const char escapeCodes[][2] = {
+        { 'a', '\a' }, { 'b', '\b' }, { 'f', '\f' }, { 'n', '\n' }, { 'r', '\r' },
+        { 't', '\t' }, { 'v', '\v' }, { '"', '"' }, { '?', '?' }, { '\'', '\'' },
+        { '\\', '\\' }
+    };
+
+    from = qBound(0, from, str.size());
+    to = qBound(from, to, str.size());
+
+    bool isStringList = false;
+    bool inQuotedString = false;
+    bool currentValueIsQuoted = false;
+    int i = from;
+    // Escaped characters are never trimmed: trailing blanks are cut back to
+    // this position only.
+    int chopLimit = stringResult.size();
+
+    auto skipBlanks = [&]() {
+        while (i < to && (str.at(i) == ' ' || str.at(i) == '\t'))
+            ++i;
+        chopLimit = stringResult.size();
+    };
+
+    skipBlanks();
+    while (i < to) {
+        const char ch = str.at(i);
+        if (ch == '\\') {
+            ++i;
+            if (i >= to)
+                break;
+            const char esc = str.at(i++);
+            bool simple = false;
+            for (const auto &code : escapeCodes) {
+                if (esc == code[0]) {
+                    stringResult += QLatin1Char(code[1]);
+                    simple = true;
+                    break;
+                }
+            }
+            if (!simple) {
+                if (esc == 'x') {
+                    if (i < to && isHexDigit(uchar(str.at(i)))) {
+                        uint value = 0;
+                        while (i < to && isHexDigit(uchar(str.at(i)))) {
+                            const char d = str.at(i++);
+                            const uint digit = d <= '9' ? uint(d - '0')
+                                    : d <= 'F' ? uint(d - 'A' + 10) : uint(d - 'a' + 10);
+                            value = ((value << 4) + digit) & 0xFFFF;
+                        }
+                        stringResult += QChar(ushort(value));
+                    }
+                } else if (esc >= '0' && esc <= '7') {
+                    uint value = uint(esc - '0');
+                    while (i < to && str.at(i) >= '0' && str.at(i) <= '7')
+                        value = ((value << 3) + uint(str.at(i++) - '0')) & 0xFFFF;
+                    stringResult += QChar(ushort(value));
+                } else if (esc == '\n' || esc == '\r') {
+                    if (i < to) {
+                        const char next = str.at(i);
+                        if ((next == '\n' || next == '\r') && next != esc)
+                            ++i;
+                    }
+                }
+                // any other escaped character gives nothing
+            }
+            chopLimit = stringResult.size();
+        } else if (ch == '"') {
+            ++i;
+            currentValueIsQuoted = true;
+            inQuotedString = !inQuotedString;
+            if (!inQuotedString)
+                skipBlanks();
+        } else if (ch == ',' && !inQuotedString) {
+            if (!currentValueIsQuoted)
+                chopTrailingSpaces(stringResult, chopLimit);
+            if (!isStringList) {
+                isStringList = true;
+                stringListResult.clear();
+            }
+            stringListResult.append(stringResult);
+            stringResult.clear();
+            currentValueIsQuoted = false;
+            ++i;
+            skipBlanks();
+        } else {
+            int j = i + 1;
+            while (j < to) {
+                const char c = str.at(j);
+                if (c == '\\' || c == '"' || c == ',')
+                    break;
+                ++j;
+            }
+            if (codec)
+                stringResult += codec->toUnicode(str.constData() + i, j - i);
+            else
+                stringResult += QString::fromLatin1(str.constData() + i, j - i);
+            i = j;
+        }
+    }
+
+    if (!currentValueIsQuoted)
+        chopTrailingSpaces(stringResult, chopLimit);
+    if (isStringList)
+        stringListResult.append(stringResult);
+    return isStringList;
+}
+
+QStringList ZovIniConfig::splitArgs(const QString &s, int idx)
+{
+    QStringList result;
+    QString item;
+    for (++idx; idx < s.size(); ++idx) {
+        const QChar c = s.at(idx);
+        if (c == QLatin1Char(')')) {
+            result.append(item);
+        } else if (c == QLatin1Char(' ')) {
+            result.append(item);
+            item.clear();
+        } else {
+            item.append(c);
+        }
+    }
+    return result;
+}
+
+QVariant ZovIniConfig::stringToVariant(const QString &s)
+{
+    if (s.startsWith(QLatin1Char('@'))) {
+        if (s.endsWith(QLatin1Char(')'))) {
+            if (s.startsWith(QLatin1String("@ByteArray("))) {
+                return QVariant(s.mid(11, s.size() - 12).toLatin1());
+            } else if (s.startsWith(QLatin1String("@Variant("))) {
+                QByteArray a = s.mid(9).toLatin1();
+                QDataStream stream(&a, QIODevice::ReadOnly);
+                stream.setVersion(variantStreamVersion);
+                QVariant result;
+                stream >> result;
+                return result;
+            } else if (s.startsWith(QLatin1String("@Rect("))) {
+                const QStringList args = splitArgs(s, 5);
+                if (args.size() == 4)
+                    return QVariant(QRect(args[0].toInt(), args[1].toInt(),
+                                          args[2].toInt(), args[3].toInt()));
+            } else if (s.startsWith(QLatin1String("@Size("))) {
+                const QStringList args = splitArgs(s, 5);
+                if (args.size() == 2)
+                    return QVariant(QSize(args[0].toInt(), args[1].toInt()));
+            } else if (s.startsWith(QLatin1String("@Point("))) {
+                const QStringList args = splitArgs(s, 6);
+                if (args.size() == 2)
+                    return QVariant(QPoint(args[0].toInt(), args[1].toInt()));
+            } else if (s == QLatin1String("@Invalid()")) {
+                return QVariant();
+            }
+        }
+        if (s.startsWith(QLatin1String("@@")))
+            return QVariant(s.mid(1));
+    }
+    return QVariant(s);
+}
+
+QVariant ZovIniConfig::stringListToVariantList(const QStringList &l)
+{
+    QStringList outStringList = l;
+    for (int i = 0; i < outStringList.size(); ++i) {
+        const QString &str = outStringList.at(i);
+        if (str.startsWith(QLatin1Char('@'))) {
+            if (str.size() >= 2 && str.at(1) == QLatin1Char('@')) {
+                outStringList[i].remove(0, 1);
+            } else {
+                QVariantList variantList;
+                variantList.reserve(l.size());
+                for (const QString &s : l)
+                    variantList.append(stringToVariant(s));
+                return variantList;
+            }
+        }
+    }
+    return outStringList;
+}

@@ -1,0 +1,539 @@
+#include "IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+using inifile::IniFile;
+using inifile::IniSection;
+
+namespace {
+
+// Captures what the file layer prints on standard output or error, through
+// a pipe (a file would fall under the file-size limit of the tests below).
+class FdCapture
+{
+public:
+    explicit FdCapture(int fd)
+        : m_fd(fd)
+    {
+        fflush(nullptr);
+        m_saved = dup(fd);
+        if (pipe(m_pipe) == 0)
+            dup2(m_pipe[1], fd);
+    }
+    ~FdCapture() { finish(); }
+    QByteArray finish()
+    {
+        if (m_saved >= 0) {
+            fflush(nullptr);
+            dup2(m_saved, m_fd);
+            close(m_saved);
+            m_saved = -1;
+            close(m_pipe[1]);
+            char buf[4096];
+            ssize_t n;
+            while ((n = ::read(m_pipe[0], buf, sizeof buf)) > 0)
+                m_text.append(buf, int(n));
+            close(m_pipe[0]);
+        }
+        return m_text;
+    }
+
+private:
+    int m_fd;
+    int m_saved = -1;
+    int m_pipe[2] = { -1, -1 };
+    QByteArray m_text;
+};
+
+// Writes beyond `bytes` fail with EFBIG while it lives; works as root too.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        struct rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    struct rlimit m_old;
+};
+
+std::string s(const QByteArray &a) { return a.toStdString(); }
+
+} // namespace
+
+class tst_IniFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void rewrite_data();
+    void rewrite();
+    void withoutHeaders();
+    void lookups();
+    void caseInsensitiveKeys();
+    void setValueComments();
+    void sectionComments();
+    void deleteSection();
+    void numbers();
+    void missingFile();
+    void longLine();
+    void emptyFlagMakesEverythingComment();
+    void messages_data();
+    void messages();
+    void parseAndTrim();
+    void print();
+
+    void saveFailures_data();
+    void saveFailures();
+    void failedWriteKeepsOldFile();
+    void saveKeepsFileMode();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    bool write(const QString &name, const QByteArray &text) const;
+    QByteArray read(const QString &name) const;
+
+    QScopedPointer<QTemporaryDir> m_dir;
+};
+
+bool tst_IniFile::write(const QString &name, const QByteArray &text) const
+{
+    QFile f(path(name));
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+QByteArray tst_IniFile::read(const QString &name) const
+{
+    QFile f(path(name));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void tst_IniFile::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_IniFile::rewrite_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("output");
+
+    QTest::newRow("sections in byte order")
+            << QByteArray("a=1\n[B]\nb=2\n") << QByteArray("[B]\nb=2\n[General]\na=1\n");
+    QTest::newRow("General always written")
+            << QByteArray("[S]\nk=v\n") << QByteArray("[General]\n[S]\nk=v\n");
+    QTest::newRow("spaces and CRLF")
+            << QByteArray("  key  =  some value \r\n") << QByteArray("[General]\nkey=some value\n");
+    QTest::newRow("inline comment joins comment line")
+            << QByteArray("#c1\nk=v #c2\n") << QByteArray("[General]\n#c1#c2\nk=v\n");
+    QTest::newRow("inline comment alone")
+            << QByteArray("k=v ;note\n") << QByteArray("[General]\n;note\nk=v\n");
+    QTest::newRow("url cut at hash")
+            << QByteArray("url=http://x/a#frag\n") << QByteArray("[General]\n#frag\nurl=http://x/a\n");
+    QTest::newRow("quoted semicolon cut")
+            << QByteArray("k=\"a;b\"\n") << QByteArray("[General]\n;b\"\nk=\"a\n");
+    QTest::newRow("two headers one section")
+            << QByteArray("[A]\na=1\n#c\n[A]\nb=2\n") << QByteArray("[A]\na=1\n#c\nb=2\n[General]\n");
+    QTest::newRow("section comment")
+            << QByteArray("#top\n#second\n[S]\nk=v\n") << QByteArray("[General]\n#top\n#second\n[S]\nk=v\n");
+    QTest::newRow("trailing comments and blank lines lost")
+            << QByteArray("\n\nk=v\n\n#end\n") << QByteArray("[General]\nk=v\n");
+    QTest::newRow("value with equals")
+            << QByteArray("k=a=b\n=empty key\n") << QByteArray("[General]\nk=a=b\n=empty key\n");
+    QTest::newRow("text after bracket ignored")
+            << QByteArray("[S] junk\nk=v\n") << QByteArray("[General]\n[S]\nk=v\n");
+    QTest::newRow("line without equals dropped")
+            << QByteArray("#c\nnonsense\nk=v\n") << QByteArray("[General]\nk=v\n");
+    QTest::newRow("duplicate keys kept")
+            << QByteArray("K=1\nk=2\n") << QByteArray("[General]\nK=1\nk=2\n");
+    QTest::newRow("utf-8 bytes kept")
+            << QByteArray("名字=值\n") << QByteArray("[General]\n名字=值\n");
+    // A broken header costs only its own entries.
+    QTest::newRow("header without bracket")
+            << QByteArray("[A]\na=1\n[B\nb=2\n[C]\nc=3\n") << QByteArray("[A]\na=1\n[C]\nc=3\n[General]\n");
+    QTest::newRow("empty header")
+            << QByteArray("[A]\na=1\n[]\nx=9\n[C]\nc=3\n") << QByteArray("[A]\na=1\n[C]\nc=3\n[General]\n");
+    QTest::newRow("empty file")
+            << QByteArray() << QByteArray("[General]\n");
+}
+
+void tst_IniFile::rewrite()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, output);
+
+    QVERIFY(write("in.ini", input));
+    IniFile ini;
+    FdCapture err(2);
+    QCOMPARE(ini.load(s(path("in.ini").toUtf8())), 0);
+    err.finish();
+    QCOMPARE(ini.saveas(s(path("out.ini").toUtf8())), 0);
+    QCOMPARE(read("out.ini"), output);
+
+    // Reading the written file and writing it again changes nothing.
+    IniFile again;
+    QCOMPARE(again.load(s(path("out.ini").toUtf8())), 0);
+    QCOMPARE(again.save(), 0);
+    QCOMPARE(read("out.ini"), output);
+}
+
+void tst_IniFile::withoutHeaders()
+{
+    QVERIFY(write("in.ini", "a=1\n[B]\nb=2\n"));
+    IniFile ini;
+    QCOMPARE(ini.load(s(path("in.ini").toUtf8())), 0);
+    QCOMPARE(ini.saveas(s(path("out.conf").toUtf8()), true, false), 0);
+    QCOMPARE(read("out.conf"), QByteArray("b=2\na=1\n"));
+}
+
+void tst_IniFile::lookups()
+{
+    QVERIFY(write("in.ini", "#c\nx=1\n[Net]\nssid = car\n#pw\npass=abc\n"));
+    IniFile ini;
+    QCOMPARE(ini.load(s(path("in.ini").toUtf8())), 0);
+    QCOMPARE(ini.getFileName(), s(path("in.ini").toUtf8()));
+
+    QVERIFY(ini.hasSection(""));
+    QVERIFY(ini.hasSection("General"));
+    QVERIFY(ini.hasSection("Net"));
+    QVERIFY(!ini.hasSection("net"));
+    QVERIFY(ini.hasKey("Net", "SSID"));
+    QVERIFY(!ini.hasKey("Net", "x"));
+    QVERIFY(!ini.hasKey("Nope", "x"));
+
+    std::string value = "untouched";
+    std::string comment = "untouched";
+    QCOMPARE(ini.getValue("Net", "pass", &value, &comment), 0);
+    QCOMPARE(value, std::string("abc"));
+    QCOMPARE(comment, std::string("#pw"));
+    QCOMPARE(ini.getValue("", "x", &value, &comment), 0);
+    QCOMPARE(value, std::string("1"));
+    QCOMPARE(comment, std::string("#c"));
+    value = comment = "untouched";
+    QCOMPARE(ini.getValue("Net", "missing", &value, &comment), -1);
+    QCOMPARE(ini.getValue("Missing", "x", &value), -1);
+    QCOMPARE(value, std::string("untouched"));
+    QCOMPARE(comment, std::string("untouched"));
+
+    IniSection *net = ini.getSection("Net");
+    QVERIFY(net);
+    QCOMPARE(net->items.size(), size_t(2));
+    QVERIFY(!ini.getSection("Missing"));
+}
+
+void tst_IniFile::caseInsensitiveKeys()
+{
+    QVERIFY(write("in.ini", "Key=1\nkey=2\nother=3\n"));
+    IniFile ini;
+    QCOMPARE(ini.load(s(path("in.ini").toUtf8())), 0);
+
+    std::string value;
+    QCOMPARE(ini.getValue("", "KEY", &value), 0);
+    QCOMPARE(value, std::string("1"));
+
+    std::vector<std::string> values;
+    std::vector<std::string> comments;
+    QCOMPARE(ini.getValues("", "key", &values, &comments), 0);
+    QCOMPARE(values, (std::vector<std::string>{ "1", "2" }));
+    QCOMPARE(comments.size(), size_t(2));
+    QCOMPARE(ini.getValues("", "none", &values), -1);
+    QVERIFY(values.empty());
+
+    QCOMPARE(ini.setValue("", "KEY", "9"), 0);
+    ini.deleteKey("", "other");
+    QCOMPARE(ini.save(), 0);
+    QCOMPARE(read("in.ini"), QByteArray("[General]\nKey=9\nkey=2\n"));
+
+    ini.deleteKey("", "kEy");
+    ini.deleteKey("", "absent");
+    ini.deleteKey("Absent", "key");
+    QCOMPARE(ini.save(), 0);
+    QCOMPARE(read("in.ini"), QByteArray("[General]\nkey=2\n"));
+}
+
+void tst_IniFile::setValueComments()
+{
+    IniFile ini;
+    QCOMPARE(ini.setValue("", "a", "1", "first"), 0);
+    QCOMPARE(ini.setValue("S", "b", "2"), 0);
+    QCOMPARE(ini.saveas(s(path("out.ini").toUtf8())), 0);
+    QCOMPARE(read("out.ini"), QByteArray("[General]\n#first\na=1\n[S]\nb=2\n"));
+
+    QCOMPARE(ini.setValue("", "A", "3", ""), 0);
+    QCOMPARE(ini.saveas(s(path("out.ini").toUtf8())), 0);
+    QCOMPARE(read("out.ini"), QByteArray("[General]\na=3\n[S]\nb=2\n"));
+
+    ini.setCommentFlags({ ";" });
+    QCOMPARE(ini.setValue("S", "c", "4", "semi"), 0);
+    std::vector<std::string> flags;
+    ini.getCommentFlags(&flags);
+    QCOMPARE(flags, std::vector<std::string>{ ";" });
+    QCOMPARE(ini.saveas(s(path("out.ini").toUtf8())), 0);
+    QCOMPARE(read("out.ini"), QByteArray("[General]\na=3\n[S]\nb=2\n;semi\nc=4\n"));
+}
+
+void tst_IniFile::sectionComments()
+{
+    QVERIFY(write("in.ini", "#about s\n[S]\nk=v\n"));
+    IniFile ini;
+    QCOMPARE(ini.load(s(path("in.ini").toUtf8())), 0);
+    std::string comment = "x";
+    QCOMPARE(ini.getSectionComment("S", &comment), 0);
+    QCOMPARE(comment, std::string("#about s"));
+    QCOMPARE(ini.getSectionComment("Missing", &comment), -1);
+    QCOMPARE(comment, std::string());
+    QCOMPARE(ini.setSectionComment("Missing", "x"), -1);
+    QCOMPARE(ini.setSectionComment("S", "; new"), 0);
+    QCOMPARE(ini.save(), 0);
+    QCOMPARE(read("in.ini"), QByteArray("[General]\n; new\n[S]\nk=v\n"));
+}
+
+void tst_IniFile::deleteSection()
+{
+    QVERIFY(write("in.ini", "g=1\n[S]\nk=v\n"));
+    IniFile ini;
+    QCOMPARE(ini.load(s(path("in.ini").toUtf8())), 0);
+    ini.deleteSection("");
+    ini.deleteSection("Missing");
+    QVERIFY(!ini.hasSection("General"));
+    QCOMPARE(ini.save(), 0);
+    QCOMPARE(read("in.ini"), QByteArray("[S]\nk=v\n"));
+
+    ini.clearDatas();
+    QCOMPARE(ini.getFileName(), s(path("in.ini").toUtf8()));
+    QCOMPARE(ini.save(), 0);
+    QCOMPARE(read("in.ini"), QByteArray());
+    ini.release();
+    QCOMPARE(ini.getFileName(), std::string());
+    QCOMPARE(ini.save(), -1);
+}
+
+void tst_IniFile::numbers()
+{
+    QVERIFY(write("in.ini", "i=42\nn=-7x\nd=2.5\nt=text\n"));
+    IniFile ini;
+    QCOMPARE(ini.load(s(path("in.ini").toUtf8())), 0);
+    int status = 1;
+    QCOMPARE(ini.getIntValue("", "i", &status), 42);
+    QCOMPARE(status, 0);
+    QCOMPARE(ini.getIntValue("", "n", &status), -7);
+    QCOMPARE(ini.getIntValue("", "t", &status), 0);
+    QCOMPARE(status, 0);
+    QCOMPARE(ini.getIntValue("", "missing", &status), 0);
+    QCOMPARE(status, -1);
+    QCOMPARE(ini.getDoubleValue("", "d", &status), 2.5);
+    QCOMPARE(status, 0);
+    QCOMPARE(ini.getDoubleValue("", "missing", &status), 0.0);
+    QCOMPARE(status, -1);
+    QCOMPARE(ini.getStringValue("", "t", &status), std::string("text"));
+    QCOMPARE(status, 0);
+    QCOMPARE(ini.getStringValue("", "missing", &status), std::string());
+    QCOMPARE(status, -1);
+}
+
+void tst_IniFile::missingFile()
+{
+    IniFile ini;
+    ini.setValue("", "old", "1");
+    QCOMPARE(ini.load(s(path("new.ini").toUtf8())), -1);
+    QVERIFY(!ini.hasSection(""));
+    QCOMPARE(ini.getFileName(), s(path("new.ini").toUtf8()));
+    ini.setValue("S", "k", "v");
+    QCOMPARE(ini.save(), 0);
+    QCOMPARE(read("new.ini"), QByteArray("[S]\nk=v\n"));
+}
+
+void tst_IniFile::longLine()
+{
+    const QByteArray value(5000, 'v');
+    QVERIFY(write("in.ini", "k=" + value + "\nnext=1\n"));
+    IniFile ini;
+    QCOMPARE(ini.load(s(path("in.ini").toUtf8())), 0);
+    std::string got;
+    QCOMPARE(ini.getValue("", "k", &got), 0);
+    QCOMPARE(got, value.toStdString());
+    QCOMPARE(ini.getValue("", "next", &got), 0);
+    QCOMPARE(got, std::string("1"));
+
+    // getline itself keeps the line end and reports the length.
+    FILE *fp = fopen(QFile::encodeName(path("in.ini")).constData(), "r");
+    QVERIFY(fp);
+    std::string line;
+    QCOMPARE(ini.getline(&line, fp), 5003);
+    QCOMPARE(line.back(), '\n');
+    QCOMPARE(ini.getline(&line, fp), 7);
+    QCOMPARE(ini.getline(&line, fp), 0);
+    fclose(fp);
+}
+
+void tst_IniFile::emptyFlagMakesEverythingComment()
+{
+    QVERIFY(write("in.ini", "[S]\nk=v\n"));
+    IniFile ini;
+    ini.setCommentFlags({ "#", "" });
+    QCOMPARE(ini.load(s(path("in.ini").toUtf8())), 0);
+    // Headers are still headers; every other line is a comment.
+    QVERIFY(ini.hasSection("S"));
+    QVERIFY(ini.getSection("S")->items.empty());
+    QVERIFY(ini.getSection("")->items.empty());
+}
+
+void tst_IniFile::messages_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("stderrText");
+
+    QTest::newRow("no equals") << QByteArray("bad line ;c\n") << QByteArray("解析参数失败[bad line]\n");
+    QTest::newRow("empty section") << QByteArray("[]\n") << QByteArray("段为空\n");
+    QTest::newRow("unclosed header")
+            << QByteArray("[Wifi\n") << QByteArray("没有找到匹配的]\nskipped line:[[Wifi]\n");
+}
+
+void tst_IniFile::messages()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, stderrText);
+
+    QVERIFY(write("in.ini", input));
+    IniFile ini;
+    FdCapture err(2);
+    QCOMPARE(ini.load(s(path("in.ini").toUtf8())), 0);
+    QCOMPARE(err.finish(), stderrText);
+}
+
+void tst_IniFile::parseAndTrim()
+{
+    IniFile ini;
+    std::string key;
+    std::string value;
+    QVERIFY(ini.parse(" a = b = c ", &key, &value));
+    QCOMPARE(key, std::string("a"));
+    QCOMPARE(value, std::string("b = c"));
+    QVERIFY(ini.parse("x:y", &key, &value, ':'));
+    QCOMPARE(value, std::string("y"));
+    QVERIFY(!ini.parse("", &key, &value));
+    QVERIFY(!ini.parse("novalue", &key, &value));
+
+    QVERIFY(ini.isComment("#x"));
+    QVERIFY(ini.isComment(";x"));
+    QVERIFY(!ini.isComment("x#"));
+
+    std::string t = "xxabcxx";
+    IniFile::trimleft(t, 'x');
+    QCOMPARE(t, std::string("abcxx"));
+    IniFile::trimright(t, 'x');
+    QCOMPARE(t, std::string("abc"));
+    t = " \t\r\nabc d \n";
+    IniFile::trim(t);
+    QCOMPARE(t, std::string("abc d"));
+    t = "   ";
+    IniFile::trim(t);
+    QCOMPARE(t, std::string());
+}
+
+void tst_IniFile::print()
+{
+    QVERIFY(write("in.ini", "#c\nk=v\n"));
+    IniFile ini;
+    QCOMPARE(ini.load(s(path("in.ini").toUtf8())), 0);
+    FdCapture out(1);
+    ini.print();
+    QCOMPARE(out.finish(),
+             "filename:[" + path("in.ini").toUtf8() + "]\n"
+             "flags_:[ #  ; ]\n"
+             "section:[General]\n"
+             "comment:[]\n"
+             "    comment:#c\n"
+             "    parm   :k=v\n");
+}
+
+void tst_IniFile::saveFailures_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("stdoutText");
+
+    // Root ignores permissions, so the failures come from the paths.
+    QTest::newRow("parent is a file") << QStringLiteral("afile/x.ini")
+            << QByteArray("save ini config, can not open file:%1\n");
+    QTest::newRow("missing folder") << QStringLiteral("nofolder/x.ini")
+            << QByteArray("save ini config, can not open file:%1\n");
+    QTest::newRow("target is a folder") << QStringLiteral("adir")
+            << QByteArray("save ini config, can not rename file:%1 (Is a directory)\n");
+}
+
+void tst_IniFile::saveFailures()
+{
+    QFETCH(QString, target);
+    QFETCH(QByteArray, stdoutText);
+
+    QVERIFY(write("afile", "x"));
+    QVERIFY(QDir(m_dir->path()).mkpath("adir/inner"));
+
+    IniFile ini;
+    ini.setValue("", "k", "v");
+    FdCapture out(1);
+    QCOMPARE(ini.saveas(s(path(target).toUtf8())), -1);
+    QCOMPARE(out.finish(), QString::fromUtf8(stdoutText).arg(path(target)).toUtf8());
+    QCOMPARE(ini.saveas(std::string()), -1);
+
+    // Nothing is left behind in the folder.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList({ "adir", "afile" }));
+}
+
+void tst_IniFile::failedWriteKeepsOldFile()
+{
+    const QByteArray old("[General]\nold=value that is long enough\n");
+    QVERIFY(write("unit.ini", old));
+
+    IniFile ini;
+    QCOMPARE(ini.load(s(path("unit.ini").toUtf8())), 0);
+    ini.setValue("", "new", "1");
+    {
+        FileSizeLimit limit(8);
+        FdCapture out(1);
+        QCOMPARE(ini.save(), -1);
+        QVERIFY(out.finish().startsWith("save ini config, can not write file:"));
+    }
+    QCOMPARE(read("unit.ini"), old);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "unit.ini" }));
+
+    QCOMPARE(ini.save(), 0);
+    QCOMPARE(read("unit.ini"), QByteArray("[General]\nold=value that is long enough\nnew=1\n"));
+}
+
+void tst_IniFile::saveKeepsFileMode()
+{
+    QVERIFY(write("unit.ini", "k=v\n"));
+    QVERIFY(QFile::setPermissions(path("unit.ini"), QFile::ReadOwner | QFile::WriteOwner));
+    IniFile ini;
+    QCOMPARE(ini.load(s(path("unit.ini").toUtf8())), 0);
+    QCOMPARE(ini.save(), 0);
+    const QFile::Permissions mask = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+            | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QCOMPARE(QFileInfo(path("unit.ini")).permissions() & mask,
+             QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QTEST_GUILESS_MAIN(tst_IniFile)
+#include "tst_IniFile.moc"

@@ -1,0 +1,625 @@
+#include "TestHostApp.h"
+#include "ZovIniConfig.h"
+#include "ZovTestSupport.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeySequence>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Writes beyond `bytes` fail with EFBIG while it lives; works as root too.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        struct rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    struct rlimit m_old;
+};
+
+// Every save puts a new file in place, so the inode tells saves apart.
+quint64 inodeOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_ino;
+}
+
+} // namespace
+
+class tst_ZovIniConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // value text
+    void written_data();
+    void written();
+    void roundTrip_data();
+    void roundTrip();
+    void readRaw_data();
+    void readRaw();
+    void unescapeDirect();
+    void splitArgs();
+
+    // key paths
+    void keyPaths_data();
+    void keyPaths();
+    void normalizedKey_data();
+    void normalizedKey();
+    void removeTakesWholeKey();
+    void allKeysAndContains();
+    void metaCasts();
+
+    // writing
+    void flushWritesOnlyWhenDirty();
+    void saveFileToOtherPath();
+    void clearWithSave();
+    void deferredSaveWritesOnceAfterQuietTime();
+    void deferredSaveByType_data();
+    void deferredSaveByType();
+    void destructorByType_data();
+    void destructorByType();
+    void accOffWritesBitOneStores();
+    void nothingWrittenWhileAccOff();
+    void failedWriteIsRetried();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QByteArray read(const QString &name) const;
+    bool write(const QString &name, const QByteArray &text) const;
+    void setBoxProduct(bool box);
+
+    QScopedPointer<QTemporaryDir> m_dir;
+};
+
+QByteArray tst_ZovIniConfig::read(const QString &name) const
+{
+    QFile f(path(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+bool tst_ZovIniConfig::write(const QString &name, const QByteArray &text) const
+{
+    QFile f(path(name));
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+void tst_ZovIniConfig::setBoxProduct(bool box)
+{
+    ZovApplication::instance()->setTag(APP_TAG_PRODUCT_TYPE, box ? 2 : 1);
+}
+
+void tst_ZovIniConfig::init()
+{
+    ZovIniConfig::setAccOn();
+    setBoxProduct(false);
+    ZovTest::clearFakeCalls();
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_ZovIniConfig::cleanup()
+{
+    ZovIniConfig::setAccOn();
+}
+
+// ---- value text ----------------------------------------------------------
+
+void tst_ZovIniConfig::written_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QByteArray>("text");
+
+    // plain values
+    QTest::newRow("int") << QVariant(5) << QByteArray("5");
+    QTest::newRow("bool") << QVariant(true) << QByteArray("true");
+    QTest::newRow("double") << QVariant(2.5) << QByteArray("2.5");
+    QTest::newRow("string") << QVariant("plain text") << QByteArray("plain text");
+    QTest::newRow("empty string") << QVariant(QString()) << QByteArray("");
+    QTest::newRow("invalid") << QVariant() << QByteArray("@Invalid()");
+    QTest::newRow("at sign doubled") << QVariant("@x") << QByteArray("@@x");
+    QTest::newRow("rect text doubled") << QVariant("@Rect(1 2 3 4)") << QByteArray("@@Rect(1 2 3 4)");
+    // quoting
+    QTest::newRow("comma") << QVariant("a,b") << QByteArray("\"a,b\"");
+    QTest::newRow("equals") << QVariant("a=b") << QByteArray("\"a=b\"");
+    QTest::newRow("leading space") << QVariant(" lead") << QByteArray("\" lead\"");
+    QTest::newRow("trailing space") << QVariant("trail ") << QByteArray("\"trail \"");
+    // escapes
+    QTest::newRow("e-acute then digit") << QVariant(QString::fromUtf8("\xc3\xa9" "1"))
+                                        << QByteArray("\\xe9\\x31");
+    QTest::newRow("cjk") << QVariant(QString::fromUtf8("\xe4\xb8\xad")) << QByteArray("\\x4e2d");
+    QTest::newRow("controls") << QVariant("a\tb\nc\rd\ae\bf\fg\vh") << QByteArray("a\\tb\\nc\\rd\\ae\\bf\\fg\\vh");
+    QTest::newRow("quote and backslash") << QVariant("say \"hi\"\\") << QByteArray("say \\\"hi\\\"\\\\");
+    QTest::newRow("nul then hex letter") << QVariant(QString::fromLatin1("a\0b", 3)) << QByteArray("a\\0\\x62");
+    QTest::newRow("other control") << QVariant(QString(QChar(0x1b)) + "[") << QByteArray("\\x1b[");
+    QTest::newRow("delete") << QVariant(QString(QChar(0x7f))) << QByteArray("\\x7f");
+    // comment characters are escaped so the file layer keeps them
+    QTest::newRow("hash") << QVariant("#") << QByteArray("\\x23");
+    QTest::newRow("url fragment") << QVariant("http://h/p#top") << QByteArray("http://h/p\\x23top");
+    QTest::newRow("hash then digit") << QVariant("#1a") << QByteArray("\\x23\\x31\\x61");
+    QTest::newRow("pass phrase") << QVariant("pass;word") << QByteArray("\"pass\\x3bword\"");
+    // typed values
+    QTest::newRow("bytes") << QVariant(QByteArray("\0A", 2)) << QByteArray("@ByteArray(\\0\\x41)");
+    QTest::newRow("rect") << QVariant(QRect(1, 2, 3, 4)) << QByteArray("@Rect(1 2 3 4)");
+    QTest::newRow("size") << QVariant(QSize(800, 480)) << QByteArray("@Size(800 480)");
+    QTest::newRow("point") << QVariant(QPoint(-5, 7)) << QByteArray("@Point(-5 7)");
+    // lists
+    QTest::newRow("string list") << QVariant(QStringList{ "a", "b c" }) << QByteArray("a, b c");
+    QTest::newRow("empty list") << QVariant(QStringList()) << QByteArray("@Invalid()");
+    QTest::newRow("last element empty") << QVariant(QStringList{ "a", "" }) << QByteArray("a, ");
+    QTest::newRow("list with marks") << QVariant(QStringList{ "@a", "x,y" }) << QByteArray("@@a, \"x,y\"");
+    QTest::newRow("variant list") << QVariant(QVariantList{ 1, QSize(2, 3) }) << QByteArray("1, @Size(2 3)");
+    QTest::newRow("empty variant list") << QVariant(QVariantList()) << QByteArray("@Invalid()");
+}
+
+void tst_ZovIniConfig::written()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QByteArray, text);
+
+    ZovIniConfig store(path("v.ini"), 0);
+    store.setValue("k", value);
+    QVERIFY(store.saveFile(path("v.ini")));
+    QCOMPARE(read("v.ini"), "[General]\nk=" + text + "\n");
+}
+
+void tst_ZovIniConfig::roundTrip_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("expected");
+
+    QByteArray allBytes;
+    for (int i = 0; i < 256; ++i)
+        allBytes.append(char(i));
+    QString allCodes;
+    for (int i = 1; i < 0x250; ++i)
+        allCodes.append(QChar(i));
+    const QVariant oneRect = QVariant(QVariantList{ QRect(0, 0, 8, 8) });
+
+    // numbers, booleans and key sequences come back as text
+    QTest::newRow("bool") << QVariant(false) << QVariant("false");
+    QTest::newRow("int") << QVariant(-42) << QVariant("-42");
+    QTest::newRow("uint") << QVariant(42u) << QVariant("42");
+    QTest::newRow("longlong") << QVariant(Q_INT64_C(-9000000000)) << QVariant("-9000000000");
+    QTest::newRow("ulonglong") << QVariant(Q_UINT64_C(18000000000000000000)) << QVariant("18000000000000000000");
+    QTest::newRow("double") << QVariant(0.1) << QVariant("0.1");
+    QTest::newRow("key sequence") << QVariant(QKeySequence(QStringLiteral("Ctrl+S"))) << QVariant("Ctrl+S");
+    // texts
+    QTest::newRow("empty") << QVariant(QString("")) << QVariant(QString(""));
+    QTest::newRow("spaces") << QVariant("  a b  ") << QVariant("  a b  ");
+    QTest::newRow("tab at end") << QVariant("a\t") << QVariant("a\t");
+    QTest::newRow("at signs") << QVariant("@@Invalid()") << QVariant("@@Invalid()");
+    QTest::newRow("mark text") << QVariant("@Rect(1 2 3 4)") << QVariant("@Rect(1 2 3 4)");
+    QTest::newRow("every code") << QVariant(allCodes) << QVariant(allCodes);
+    QTest::newRow("wifi pass phrase") << QVariant("p#ss;w=rd,\"x\"") << QVariant("p#ss;w=rd,\"x\"");
+    QTest::newRow("url") << QVariant("http://host/a?b=1;c=2#frag") << QVariant("http://host/a?b=1;c=2#frag");
+    // typed values
+    QTest::newRow("invalid") << QVariant() << QVariant();
+    QTest::newRow("every byte") << QVariant(allBytes) << QVariant(allBytes);
+    QTest::newRow("empty bytes") << QVariant(QByteArray("")) << QVariant(QByteArray(""));
+    QTest::newRow("rect") << QVariant(QRect(-1, 2, 300, 400)) << QVariant(QRect(-1, 2, 300, 400));
+    QTest::newRow("size") << QVariant(QSize(800, 480)) << QVariant(QSize(800, 480));
+    QTest::newRow("point") << QVariant(QPoint(-5, 7)) << QVariant(QPoint(-5, 7));
+    QTest::newRow("date") << QVariant(QDate(2024, 2, 29)) << QVariant(QDate(2024, 2, 29));
+    QTest::newRow("color") << QVariant(QColor(255, 136, 0)) << QVariant(QColor(255, 136, 0));
+    QTest::newRow("float") << QVariant(1.5f) << QVariant(1.5f);
+    QTest::newRow("map") << QVariant(QVariantMap{ { "a", 1 }, { "b", "x#y" } })
+                         << QVariant(QVariantMap{ { "a", 1 }, { "b", "x#y" } });
+    // lists
+    QTest::newRow("string list") << QVariant(QStringList{ "a", "b,c", " d " })
+                                 << QVariant(QStringList{ "a", "b,c", " d " });
+    QTest::newRow("list of one") << QVariant(QStringList{ "only" }) << QVariant("only");
+    QTest::newRow("empty list") << QVariant(QStringList()) << QVariant();
+    QTest::newRow("last empty") << QVariant(QStringList{ "a", "" }) << QVariant(QStringList{ "a", "" });
+    QTest::newRow("list with at") << QVariant(QStringList{ "@a", "b" }) << QVariant(QStringList{ "@a", "b" });
+    QTest::newRow("list of comment chars") << QVariant(QStringList{ "#", ";" })
+                                           << QVariant(QStringList{ "#", ";" });
+    QTest::newRow("variant list typed") << QVariant(QVariantList{ QRect(1, 2, 3, 4), QString("a") })
+                                        << QVariant(QVariantList{ QRect(1, 2, 3, 4), QString("a") });
+    QTest::newRow("variant list plain") << QVariant(QVariantList{ 1, "a" })
+                                        << QVariant(QStringList{ "1", "a" });
+    QTest::newRow("variant list of one") << oneRect << oneRect;
+}
+
+void tst_ZovIniConfig::roundTrip()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, expected);
+
+    {
+        ZovIniConfig store(path("r.ini"), 0);
+        store.beginGroup("Group");
+        store.setValue("k", value);
+        QVERIFY(store.saveFile(path("r.ini")));
+    }
+    ZovIniConfig store(path("r.ini"), 0);
+    const QVariant got = store.value("Group/k", QStringLiteral("default"));
+    QCOMPARE(got.userType(), expected.userType());
+    QCOMPARE(got, expected);
+}
+
+void tst_ZovIniConfig::readRaw_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QVariant>("expected");
+
+    // files written before still read as before
+    QTest::newRow("raw hash cuts") << QByteArray("k=a#b") << QVariant("a");
+    QTest::newRow("raw utf-8 as latin-1") << QByteArray("k=\xc3\xa9") << QVariant(QString::fromLatin1("\xc3\xa9"));
+    QTest::newRow("empty value") << QByteArray("k=") << QVariant(QString(""));
+    QTest::newRow("number") << QByteArray("k=12") << QVariant("12");
+    QTest::newRow("three-part rect") << QByteArray("k=@Rect(1 2 3)") << QVariant("@Rect(1 2 3)");
+    QTest::newRow("bad size") << QByteArray("k=@Size(1)") << QVariant("@Size(1)");
+    QTest::newRow("unknown mark") << QByteArray("k=@Foo(1)") << QVariant("@Foo(1)");
+    QTest::newRow("doubled at") << QByteArray("k=@@Rect(1 2 3 4)") << QVariant("@Rect(1 2 3 4)");
+    QTest::newRow("invalid mark") << QByteArray("k=@Invalid()") << QVariant();
+    QTest::newRow("quoted list") << QByteArray("k=\"a, b\" , c ,d") << QVariant(QStringList{ "a, b", "c", "d" });
+    QTest::newRow("octal and hex") << QByteArray("k=\\101\\x42\\X") << QVariant("AB");
+    QTest::newRow("hex upper case") << QByteArray("k=\\x4E2D") << QVariant(QString::fromUtf8("\xe4\xb8\xad"));
+    QTest::newRow("hex kept to 16 bits") << QByteArray("k=\\x10041") << QVariant("A");
+    QTest::newRow("hex without digits") << QByteArray("k=a\\xz") << QVariant("az");
+    QTest::newRow("escaped oddities") << QByteArray("k=\\?\\'\\q") << QVariant("?'");
+    QTest::newRow("backslash at end") << QByteArray("k=ab\\") << QVariant("ab");
+    QTest::newRow("escaped tab kept") << QByteArray("k=a\\t") << QVariant("a\t");
+    QTest::newRow("variant list") << QByteArray("k=@Point(1 2), x") << QVariant(QVariantList{ QPoint(1, 2), "x" });
+    QTest::newRow("lone at in list") << QByteArray("k=@, x") << QVariant(QVariantList{ "@", "x" });
+}
+
+void tst_ZovIniConfig::readRaw()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QVariant, expected);
+
+    QVERIFY(write("raw.ini", "[S]\n" + line + "\n"));
+    ZovIniConfig store(path("raw.ini"), 0);
+    const QVariant got = store.value("S/k", QStringLiteral("default"));
+    QCOMPARE(got.userType(), expected.userType());
+    QCOMPARE(got, expected);
+}
+
+void tst_ZovIniConfig::unescapeDirect()
+{
+    QString single;
+    QStringList list;
+    // line continuations give nothing, in all four spellings
+    QVERIFY(!ZovIniConfig::iniUnescapedStringList("a\\\r\nb\\\n\rc\\\nd\\\re", 0, 15, single, list, nullptr));
+    QCOMPARE(single, QString("abcde"));
+
+    // only the given range is read
+    single.clear();
+    QVERIFY(ZovIniConfig::iniUnescapedStringList("xx a ,b yy", 2, 7, single, list, nullptr));
+    QCOMPARE(list, QStringList({ "a", "b" }));
+
+    QByteArray out;
+    ZovIniConfig::iniEscapedStringList({ "a", "b" }, out, nullptr);
+    QCOMPARE(out, QByteArray("a, b"));
+    out = "x=";
+    ZovIniConfig::iniEscapedString(" y", out, nullptr);
+    QCOMPARE(out, QByteArray("x=\" y\""));
+}
+
+void tst_ZovIniConfig::splitArgs()
+{
+    QCOMPARE(ZovIniConfig::splitArgs("@Rect(1 2 3 4)", 5), QStringList({ "1", "2", "3", "4" }));
+    QCOMPARE(ZovIniConfig::splitArgs("@Size(1  2)", 5), QStringList({ "1", "", "2" }));
+    QCOMPARE(ZovIniConfig::splitArgs("@Point()", 6), QStringList({ "" }));
+}
+
+// ---- key paths -------------------------------------------------------------
+
+void tst_ZovIniConfig::keyPaths_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("name");
+
+    QTest::newRow("two parts ignore group") << "Radio" << "Audio/Volume" << QByteArray("Audio") << QByteArray("Volume");
+    QTest::newRow("three parts") << "" << "a/b/c" << QByteArray("a") << QByteArray("c");
+    QTest::newRow("slashes collapse") << "" << "//Audio//Volume/" << QByteArray("Audio") << QByteArray("Volume");
+    QTest::newRow("one part between slashes") << "G" << "/k/" << QByteArray("G") << QByteArray("/k/");
+    QTest::newRow("no group") << "" << "k" << QByteArray("General") << QByteArray("k");
+    QTest::newRow("group") << "Radio" << "Band" << QByteArray("Radio") << QByteArray("Band");
+    QTest::newRow("group trimmed") << "  Radio " << "Band" << QByteArray("Radio") << QByteArray("Band");
+    QTest::newRow("utf-8 names") << QString::fromUtf8("\xe9\x9f\xb3") << QString::fromUtf8("\xe9\x87\x8f")
+                                 << QByteArray("\xe9\x9f\xb3") << QByteArray("\xe9\x87\x8f");
+}
+
+void tst_ZovIniConfig::keyPaths()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, name);
+
+    ZovIniConfig store(path("k.ini"), 0);
+    store.beginGroup(group);
+    store.setValue(key, "v");
+    QVERIFY(store.contains(key));
+    QCOMPARE(store.value(key), QVariant("v"));
+    QVERIFY(store.saveFile(path("k.ini")));
+
+    inifile::IniFile file;
+    QCOMPARE(file.load(path("k.ini").toStdString()), 0);
+    std::string value;
+    QCOMPARE(file.getValue(section.toStdString(), name.toStdString(), &value), 0);
+    QCOMPARE(value, std::string("v"));
+
+    store.endGroup();
+    QCOMPARE(store.group(), QString());
+}
+
+void tst_ZovIniConfig::normalizedKey_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("normalized");
+    QTest::newRow("plain") << "a/b" << "a/b";
+    QTest::newRow("leading") << "///a/b" << "a/b";
+    QTest::newRow("runs") << "a//b///c" << "a/b/c";
+    QTest::newRow("trailing") << "a/" << "a";
+    QTest::newRow("only slashes") << "///" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_ZovIniConfig::normalizedKey()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, normalized);
+    QCOMPARE(ZovIniConfig::normalizedKey(key), normalized);
+}
+
+void tst_ZovIniConfig::removeTakesWholeKey()
+{
+    ZovIniConfig store(path("rm.ini"), 0);
+    store.setValue("Audio/Volume", 5);
+    store.IniFile::setValue("G", "Audio/Volume", "x");
+    store.beginGroup("G");
+    store.remove("Audio/Volume");
+    QVERIFY(!store.hasKey("G", "Audio/Volume"));
+    QVERIFY(store.hasKey("Audio", "Volume"));
+}
+
+void tst_ZovIniConfig::allKeysAndContains()
+{
+    QVERIFY(write("keys.ini", "[S]\nb=1\na=2\nB=3\n"));
+    ZovIniConfig store(path("keys.ini"), 0);
+    QCOMPARE(store.allKeys(), QStringList());
+    store.beginGroup("S");
+    QCOMPARE(store.allKeys(), QStringList({ "b", "a", "B" }));
+    QVERIFY(store.contains("A"));
+    QVERIFY(!store.contains("c"));
+    QVERIFY(store.contains("S/a"));
+    QCOMPARE(store.value("missing", 7), QVariant(7));
+    QCOMPARE(store.value("Nope/k", "d"), QVariant("d"));
+    store.beginGroup("None");
+    QCOMPARE(store.allKeys(), QStringList());
+}
+
+void tst_ZovIniConfig::metaCasts()
+{
+    ZovIniConfig store;
+    QCOMPARE(store.qt_metacast("ZovIniConfig"), static_cast<void *>(&store));
+    QCOMPARE(store.qt_metacast("IniFile"), static_cast<void *>(static_cast<inifile::IniFile *>(&store)));
+    QCOMPARE(store.autoSaveType(), 1);
+    QVERIFY(store.fileName().isEmpty());
+    QVERIFY(!store.parent());
+}
+
+// ---- writing -----------------------------------------------------------------
+
+void tst_ZovIniConfig::flushWritesOnlyWhenDirty()
+{
+    ZovIniConfig store(path("f.ini"), 0);
+    QVERIFY(store.flush());
+    QVERIFY(!QFile::exists(path("f.ini")));
+
+    store.setValue("Audio/Volume", 12);
+    QVERIFY(store.isDirty());
+    QVERIFY(store.forceSync());
+    QVERIFY(!store.isDirty());
+    QCOMPARE(read("f.ini"), QByteArray("[Audio]\nVolume=12\n"));
+
+    const quint64 inode = inodeOf(path("f.ini"));
+    QVERIFY(store.flush());
+    QCOMPARE(inodeOf(path("f.ini")), inode);
+}
+
+void tst_ZovIniConfig::saveFileToOtherPath()
+{
+    QVERIFY(write("a.ini", "[S]\nk=1\n"));
+    ZovIniConfig store(path("a.ini"), 0);
+    QVERIFY(store.saveFile(path("b.conf"), true, false));
+    QCOMPARE(read("b.conf"), QByteArray("k=1\n"));
+    QCOMPARE(store.fileName(), path("b.conf"));
+
+    // Same path, nothing changed: no write.
+    QVERIFY(QFile::remove(path("b.conf")));
+    QVERIFY(store.saveFile(path("b.conf")));
+    QVERIFY(!QFile::exists(path("b.conf")));
+}
+
+void tst_ZovIniConfig::clearWithSave()
+{
+    QVERIFY(write("c.ini", "[S]\nk=1\n"));
+    ZovIniConfig store(path("c.ini"), 0);
+    QVERIFY(store.clear(false));
+    QCOMPARE(read("c.ini"), QByteArray("[S]\nk=1\n"));
+    QVERIFY(store.clear(true));
+    QCOMPARE(read("c.ini"), QByteArray());
+    QVERIFY(!store.isDirty());
+}
+
+void tst_ZovIniConfig::deferredSaveWritesOnceAfterQuietTime()
+{
+    ZovIniConfig store(path("d.ini"), 3);
+    QElapsedTimer sinceLast;
+    for (int i = 0; i < 4; ++i) {
+        store.setValue("Audio/Volume", i);
+        sinceLast.start();
+        QTest::qWait(200);
+        if (sinceLast.elapsed() < 900)
+            QVERIFY2(!QFile::exists(path("d.ini")), "written before the quiet time");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path("d.ini")), 10000);
+    QVERIFY2(sinceLast.elapsed() >= 900, qPrintable(QString::number(sinceLast.elapsed())));
+    QCOMPARE(read("d.ini"), QByteArray("[Audio]\nVolume=3\n"));
+    QVERIFY(!store.isDirty());
+
+    const quint64 inode = inodeOf(path("d.ini"));
+    QTest::qWait(1500);
+    QCOMPARE(inodeOf(path("d.ini")), inode);
+}
+
+void tst_ZovIniConfig::deferredSaveByType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("box");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("type 0 box") << 0 << true << false;
+    QTest::newRow("type 1 car") << 1 << false << false;
+    QTest::newRow("type 1 box") << 1 << true << true;
+    QTest::newRow("type 2 car") << 2 << false << true;
+    QTest::newRow("type 3 car") << 3 << false << true;
+    QTest::newRow("type 4 box") << 4 << true << true;
+    QTest::newRow("type 4 car") << 4 << false << false;
+}
+
+void tst_ZovIniConfig::deferredSaveByType()
+{
+    QFETCH(int, type);
+    QFETCH(bool, box);
+    QFETCH(bool, written);
+
+    setBoxProduct(box);
+    ZovIniConfig store(path("t.ini"), type);
+    store.setValue("k", "v");
+    if (written) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path("t.ini")), 10000);
+        QCOMPARE(read("t.ini"), QByteArray("[General]\nk=v\n"));
+    } else {
+        QTest::qWait(1600);
+        QVERIFY(!QFile::exists(path("t.ini")));
+        QVERIFY(store.isDirty());
+    }
+}
+
+void tst_ZovIniConfig::destructorByType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("type 0") << 0 << false;
+    QTest::newRow("type 1") << 1 << true;
+    QTest::newRow("type 2") << 2 << true;
+}
+
+void tst_ZovIniConfig::destructorByType()
+{
+    QFETCH(int, type);
+    QFETCH(bool, written);
+    {
+        ZovIniConfig store(path("x.ini"), type);
+        store.setValue("k", 1);
+    }
+    QCOMPARE(QFile::exists(path("x.ini")), written);
+}
+
+void tst_ZovIniConfig::accOffWritesBitOneStores()
+{
+    QScopedPointer<ZovIniConfig> stores[5];
+    for (int type = 0; type < 4; ++type) {
+        stores[type].reset(new ZovIniConfig(path(QStringLiteral("type%1.ini").arg(type)), type));
+        stores[type]->setValue("k", type);
+    }
+    // A clean store is not rewritten.
+    QVERIFY(write("clean.ini", "k=raw\n"));
+    stores[4].reset(new ZovIniConfig(path("clean.ini"), 3));
+
+    ZovIniConfig::setAccOff();
+
+    QCOMPARE(read("type0.ini"), QByteArray("<missing>"));
+    QCOMPARE(read("type1.ini"), QByteArray("[General]\nk=1\n"));
+    QCOMPARE(read("type2.ini"), QByteArray("<missing>"));
+    QCOMPARE(read("type3.ini"), QByteArray("[General]\nk=3\n"));
+    QCOMPARE(read("clean.ini"), QByteArray("k=raw\n"));
+    QCOMPARE(ZovTest::fakeCalls("sync"), QList<QStringList>({ { "sync" } }));
+    QVERIFY(!ZovIniConfig::isAccOn());
+    QVERIFY(stores[2]->isDirty());
+}
+
+void tst_ZovIniConfig::nothingWrittenWhileAccOff()
+{
+    setBoxProduct(true);
+    ZovIniConfig::setAccOff();
+    {
+        ZovIniConfig dying(path("dying.ini"), 3);
+        dying.setValue("k", 1);
+    }
+    ZovIniConfig store(path("off.ini"), 3);
+    store.setValue("k", "v");
+    QVERIFY(store.flush());
+    QVERIFY(store.saveFile(path("other.ini")));
+    QVERIFY(store.clear(true));
+    store.setValue("k", "w");
+    QTest::qWait(1600);   // the deferred save is used up without writing
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
+    QVERIFY(store.isDirty());
+
+    ZovIniConfig::setAccOn();
+    QTest::qWait(1300);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
+    QVERIFY(store.flush());
+    QCOMPARE(read("off.ini"), QByteArray("[General]\nk=w\n"));
+}
+
+void tst_ZovIniConfig::failedWriteIsRetried()
+{
+    const QByteArray old("[General]\nssid=old network name\n");
+    QVERIFY(write("net.ini", old));
+    ZovIniConfig store(path("net.ini"), 1);
+    store.setValue("ssid", "new");
+    {
+        FileSizeLimit limit(8);
+        QVERIFY(!store.flush());
+    }
+    QCOMPARE(read("net.ini"), old);
+    QVERIFY(store.isDirty());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "net.ini" }));
+
+    // Nothing changed since, and the next occasion (ACC off) writes it.
+    ZovIniConfig::setAccOff();
+    QCOMPARE(read("net.ini"), QByteArray("[General]\nssid=new\n"));
+    QVERIFY(!store.isDirty());
+}
+
+ZOV_TEST_MAIN(tst_ZovIniConfig)
+#include "tst_ZovIniConfig.moc"

@@ -78,6 +78,9 @@ public:
     virtual QString getDefaultZovDialogStyleSheet() = 0;
     virtual QColor getFocusBorderColor() = 0;
 
+    // Internal MCU frames to the MCU plugin (ZovApplication_protocol.cpp)
+    quint8 sendMsgToPelmora(quint8 group, quint8 command, const quint8 *data, quint8 length);
+
 signals:
     void diskDeviceStatusChange(int diskType, int diskStatus);
     void modeAppChanged(uint modeAppId, uint oldModeAppId);

@@ -104,66 +104,72 @@ void ZovSerialPort::setupPortSettings()
         qWarning("tcgetattr failed.\r");
         return;
     }
-    cfmakeraw(&tio);
-
-    speed_t speed;
-    if (speedForRate(m_baudRate, &speed)) {
-        cfsetispeed(&tio, speed);
-        cfsetospeed(&tio, speed);
-    }
-
-    switch (m_parity) {
-    case PAR_ODD:
-        tio.c_cflag |= PARENB | PARODD;
-        break;
-    case PAR_EVEN:
-        tio.c_cflag |= PARENB;
-        tio.c_cflag &= ~PARODD;
-        break;
-    case PAR_NONE:
-        tio.c_cflag &= ~PARENB;
-        break;
-    default:
-        break;
-    }
-
-    tio.c_cflag &= ~CSIZE;
-    switch (m_dataBits) {
-    case 7:
-        tio.c_cflag |= CS7;
-        break;
-    case 8:
-        tio.c_cflag |= CS8;
-        break;
-    case 6:
-        tio.c_cflag |= CS6;
-        break;
-    default:
-        tio.c_cflag |= CS5;
-        break;
-    }
-    tio.c_cflag |= CREAD | CLOCAL;
-
-    switch (m_stopBits) {
-    case STOP_1:
-        tio.c_cflag &= ~CSTOPB;
-        break;
-    case STOP_2:
-        tio.c_cflag |= CSTOPB;
-        break;
-    default:
-        break;
-    }
-
-    tio.c_cflag &= ~CRTSCTS;
-    tio.c_lflag &= ~(ICANON | ECHO | ECHOE | ISIG | IEXTEN);
-    tio.c_iflag &= ~(BRKINT | INPCK | ISTRIP | ICRNL | IXON);
-    tio.c_oflag &= ~OPOST;
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
+    makeRawTermios(&tio, m_baudRate, m_dataBits, m_parity, m_stopBits);
 
     tcflush(m_fd, TCIOFLUSH);
     tcsetattr(m_fd, TCSANOW, &tio);
+}
+
+void ZovSerialPort::makeRawTermios(struct termios *tio, BaudRateType baudRate,
+                                   DataBitsType dataBits, ParityType parity, StopBitsType stopBits)
+{
+    cfmakeraw(tio);
+
+    speed_t speed;
+    if (speedForRate(baudRate, &speed)) {
+        cfsetispeed(tio, speed);
+        cfsetospeed(tio, speed);
+    }
+
+    switch (parity) {
+    case PAR_ODD:
+        tio->c_cflag |= PARENB | PARODD;
+        break;
+    case PAR_EVEN:
+        tio->c_cflag |= PARENB;
+        tio->c_cflag &= ~PARODD;
+        break;
+    case PAR_NONE:
+        tio->c_cflag &= ~PARENB;
+        break;
+    default:
+        break;
+    }
+
+    tio->c_cflag &= ~CSIZE;
+    switch (dataBits) {
+    case 7:
+        tio->c_cflag |= CS7;
+        break;
+    case 8:
+        tio->c_cflag |= CS8;
+        break;
+    case 6:
+        tio->c_cflag |= CS6;
+        break;
+    default:
+        tio->c_cflag |= CS5;
+        break;
+    }
+    tio->c_cflag |= CREAD | CLOCAL;
+
+    switch (stopBits) {
+    case STOP_1:
+        tio->c_cflag &= ~CSTOPB;
+        break;
+    case STOP_2:
+        tio->c_cflag |= CSTOPB;
+        break;
+    default:
+        break;
+    }
+
+    tio->c_cflag &= ~CRTSCTS;
+    tio->c_lflag &= ~(ICANON | ECHO | ECHOE | ISIG | IEXTEN);
+    tio->c_iflag &= ~(BRKINT | INPCK | ISTRIP | ICRNL | IXON);
+    tio->c_oflag &= ~OPOST;
+    tio->c_cc[VMIN] = 1;
+    tio->c_cc[VTIME] = 0;
 }
 
 bool ZovSerialPort::isValidBaudSpeed(unsigned rate)

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+struct termios;
+
 // One serial device, opened by path (non-blocking, raw) with its speed, data
 // bits, parity and stop bits. The port only hands out its descriptor: reads
 // are done by ZovSerialPortManager, writes by the adapter (ProtocolUtils).
@@ -27,6 +29,11 @@ public:
     void setupPortSettings();
 
     static bool isValidBaudSpeed(unsigned rate);
+    // The raw line settings, made from attributes read from the device. Kept
+    // apart so they can be checked where no real UART is at hand (a
+    // pseudo-terminal forces 8 data bits and no parity).
+    static void makeRawTermios(struct termios *tio, BaudRateType baudRate, DataBitsType dataBits,
+                               ParityType parity, StopBitsType stopBits);
     QString errorString() const;
 
 private:

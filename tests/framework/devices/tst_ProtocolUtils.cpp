@@ -295,8 +295,9 @@ void tst_ProtocolUtils::pacedWrites()
     QCOMPARE(got, b + big);
     QCOMPARE(arrivals.first().second, b);
     QVERIFY2(arrivals.first().first >= interval - 5, qPrintable(QString::number(arrivals.first().first)));
-    QVERIFY2(arrivals.last().first - arrivals.first().first >= interval - 5,
-             qPrintable(QString::number(arrivals.last().first)));
+    // The repeating timer ticks one interval after another from the first
+    // queued frame, never earlier.
+    QVERIFY2(arrivals.at(1).first >= 2 * interval - 5, qPrintable(QString::number(arrivals.at(1).first)));
     QTRY_VERIFY_WITH_TIMEOUT(!probe.timer()->isActive(), 5000);
     QCOMPARE(pty.drain(), QByteArray());
     ::close(slave);

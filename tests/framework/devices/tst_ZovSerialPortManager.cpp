@@ -27,6 +27,7 @@ private slots:
     void addAnswersWhenEpollRefuses();
     void closedMasterRemovesOnlyThatPort();
     void removeFromGuiThread();
+    void talkToSimulatedMcu();
 };
 
 namespace {
@@ -263,6 +264,45 @@ void tst_ZovSerialPortManager::removeFromGuiThread()
     // The bytes wait on the line for whoever reads it.
     char buffer[16];
     QCOMPARE(int(::read(fd, buffer, sizeof(buffer))), 7);
+}
+
+// End to end with the MCU simulator of tools/: its frames reach the adapter,
+// the adapter's paced frames reach it.
+void tst_ZovSerialPortManager::talkToSimulatedMcu()
+{
+    QProcess sim;
+    sim.setProgram(QStringLiteral(ZOV_BIN_DIR "/mcu-sim"));
+    sim.setArguments({ QStringLiteral("--delay"), QStringLiteral("300"),
+                       QStringLiteral("FA 05 11 57 01 01 B9 AF") });
+    sim.start();
+    QVERIFY(sim.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), 10000);
+    const QString ptyLine = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QVERIFY2(ptyLine.startsWith(QLatin1String("pty: /dev/pts/")), qPrintable(ptyLine));
+    const QString slave = ptyLine.mid(5);
+
+    const QString device = QStringLiteral("/dev/ttyS5");
+    QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev")));
+    QVERIFY(QFile::link(slave, ZovTest::rootPath(device)));
+    ZovSerialPort port(device, 115200, 8, PAR_NONE, STOP_1);
+    ProtocolUtils adapter;
+    QList<QByteArray> frames;
+    connect(&adapter, &ProtocolUtils::recvProtocolData, &adapter,
+            [&](const QByteArray &bytes) { frames.append(bytes); });
+    QVERIFY(port.open());
+    ZovSerialPortManager::instance()->addSerialPort(port.getSerialPortFD(), &adapter);
+
+    QTRY_COMPARE_WITH_TIMEOUT(frames, QList<QByteArray>{ QByteArray::fromHex("FA05115701 01B9AF") }, 10000);
+    adapter.writeDatas(frame(1, 0x13, 0x15));
+    adapter.writeDatas(frame(2, 0x12, 0x01, QByteArray::fromHex("0A0B")));
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += sim.readAll()).contains("seq=02"), 10000);
+    QVERIFY2(output.contains("recv seq=01 group=13 cmd=15 len=0 data= check=FD ok\n"
+                             "recv seq=02 group=12 cmd=01 len=2 data=0A0B check="), output.constData());
+
+    ZovSerialPortManager::instance()->removeSerialPort(port.getSerialPortFD());
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(tst_ZovSerialPortManager)

@@ -165,7 +165,14 @@ quint8 ProtocolUtils::writeDatas(const QByteArray &bytes)
 {
     if (m_writeIntval == 0)
         return writeDatas_direct(bytes);
-    if (m_writeQueue.isEmpty() && GetTickCountMs() - m_lastWriteTime >= quint64(m_writeIntval))
+    quint64 lastWrite;
+    {
+        // The reader thread's acknowledgements move it too.
+        SmartMutex guard;
+        guard.setMutex(&m_writeMutex);
+        lastWrite = m_lastWriteTime;
+    }
+    if (m_writeQueue.isEmpty() && GetTickCountMs() - lastWrite >= quint64(m_writeIntval))
         return writeDatas_direct(bytes);
 
     m_writeQueue.append(bytes);

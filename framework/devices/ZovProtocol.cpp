@@ -44,10 +44,10 @@ quint32 makeUInt_Low(const quint8 *bytes)
 
 namespace {
 
-char hexPieceToByte(const QString &piece)
+char hexNumberToByte(const QString &number)
 {
     bool ok = false;
-    const int value = piece.toInt(&ok, 16);
+    const int value = number.toInt(&ok, 16);
     return ok ? char(value & 0xFF) : char(0);
 }
 
@@ -57,14 +57,14 @@ QByteArray hexStringToByteArray(const QString &text, const QString &separator)
 {
     QByteArray bytes;
     if (!separator.isEmpty()) {
-        const QStringList pieces = text.split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
-        bytes.reserve(pieces.size());
-        for (const QString &piece : pieces)
-            bytes.append(hexPieceToByte(piece));
+        const QStringList numbers = text.split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+        bytes.reserve(numbers.size());
+        for (const QString &number : numbers)
+            bytes.append(hexNumberToByte(number));
         return bytes;
     }
     bytes.reserve((text.size() + 1) / 2);
     for (int i = 0; i < text.size(); i += 2)
-        bytes.append(hexPieceToByte(text.mid(i, 2)));
+        bytes.append(hexNumberToByte(text.mid(i, 2)));
     return bytes;
 }

@@ -29,5 +29,5 @@ int getProtocolCheckSum(const QByteArray &bytes, int start, int count);
 quint32 makeUInt_High(const quint8 *bytes);
 quint32 makeUInt_Low(const quint8 *bytes);
 // Hex numbers split at separator (or taken two digits at a time when it is
-// empty); each piece gives its low 8 bits, a piece that does not parse gives 0.
+// empty); each number gives its low 8 bits, one that does not parse gives 0.
 QByteArray hexStringToByteArray(const QString &text, const QString &separator);

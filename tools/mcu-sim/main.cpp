@@ -98,16 +98,16 @@ public:
     // One FRAME as described above; false when it is not understood.
     bool send(const QString &text)
     {
-        QString spec = text.trimmed();
-        if (spec.isEmpty())
+        QString hexText = text.trimmed();
+        if (hexText.isEmpty())
             return true;
-        const bool build = spec.startsWith(QLatin1Char('='));
+        const bool build = hexText.startsWith(QLatin1Char('='));
         if (build)
-            spec.remove(0, 1);
-        spec.remove(QLatin1Char(' ')).remove(QLatin1Char(':')).remove(QLatin1Char('\t'));
-        if (spec.size() % 2 != 0 || QByteArray::fromHex(spec.toLatin1()).toHex() != spec.toLower().toLatin1())
+            hexText.remove(0, 1);
+        hexText.remove(QLatin1Char(' ')).remove(QLatin1Char(':')).remove(QLatin1Char('\t'));
+        if (hexText.size() % 2 != 0 || QByteArray::fromHex(hexText.toLatin1()).toHex() != hexText.toLower().toLatin1())
             return false;
-        QByteArray bytes = QByteArray::fromHex(spec.toLatin1());
+        QByteArray bytes = QByteArray::fromHex(hexText.toLatin1());
         if (build) {
             if (bytes.size() < 2 || bytes.size() > 2 + 255)
                 return false;

@@ -83,6 +83,8 @@ public:
     QVariant getFactorySetting(const QString &key, const QVariant &defaultValue = QVariant(),
                                const QString &group = QString(), bool reload = false);
     QVariant getZovProductValue(const QString &key, const QVariant &defaultValue = QVariant());
+    // Internal MCU frames to the MCU plugin (ZovApplication_protocol.cpp)
+    quint8 sendMsgToPelmora(quint8 group, quint8 command, const quint8 *data, quint8 length);
 
 signals:
     void diskDeviceStatusChange(int diskType, int diskStatus);

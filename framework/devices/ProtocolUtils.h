@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+class QTimer;
+
+// Base of every serial protocol adapter. Receive side (serial reader thread):
+// collects the chunks read from the port, cuts them into frames with four
+// hooks (the defaults recognise the internal MCU frame), answers each good
+// frame with the acknowledgement bytes and emits it as recvProtocolData; a
+// subclass in the GUI thread receives it queued. Protocol type 2 cuts text
+// lines instead. Send side (GUI thread): frames leave at least one write
+// interval apart; frames that come too early wait in a queue released one
+// per timer tick.
+class ProtocolUtils : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum { PROTOCOL_TYPE_PACKAGE = 1, PROTOCOL_TYPE_LINES = 2 };
+
+    explicit ProtocolUtils(QObject *parent = nullptr, int protocolType = PROTOCOL_TYPE_PACKAGE);
+    ~ProtocolUtils() override;
+
+    void setWriteFileDescription(int fd);
+    void setProtocolPackageACKDatas(const QByteArray &bytes);
+    void setWritePackageIntval(int milliseconds);
+    void setDebugMode(const QString &name, bool on);
+
+    quint8 makePackageId();
+    quint8 writeDatas(const QByteArray &bytes);
+
+    // Frame hooks, all on the receive buffer.
+    virtual int getPackageMinSize();
+    virtual int findPackageStartSig(int from);
+    virtual int getPackageSize(int start);
+    virtual bool isAvaliablePackage(int start, int end, int size);
+
+    // Called by the serial reader thread with each chunk read from the port.
+    virtual void onReadDeviceDatas(const QByteArray &bytes);
+    virtual quint8 writeDatas_direct(const QByteArray &bytes);
+
+signals:
+    void recvProtocolData(const QByteArray &protoclBytes);
+
+public slots:
+    void onWritePackageTimer();
+
+protected:
+    void parserLines();
+
+    int m_protocolType;
+    bool m_debug = false;
+    QMutex m_writeMutex;
+    QString m_debugName;
+    quint8 m_packageId = 1;
+    int m_writeIntval = 10;
+    QTimer *m_writeTimer = nullptr;
+    QList<QByteArray> m_writeQueue;
+    QByteArray m_ackDatas;
+    int m_writeFd = -1;
+    quint64 m_lastWriteTime = 0;
+    QByteArray m_recvBuffer;
+
+private:
+    bool waitWritable();
+
+    Q_DISABLE_COPY(ProtocolUtils)
+};

@@ -1,0 +1,273 @@
+#include "ZovSerialPortManager.h"
+#include "ProtocolUtils.h"
+
+#include <QByteArray>
+#include <QDebug>
+
+#include <errno.h>
+#include <string.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+ZovSerialPortManager *gSerialPortManager = nullptr;
+
+namespace {
+
+enum ControlCommand : char { CMD_STOP = 0, CMD_ADD = 1, CMD_REMOVE = 2 };
+
+// Reads or writes exactly size bytes on a blocking socket, retrying on EINTR.
+bool readFull(int fd, void *buffer, size_t size)
+{
+    char *p = static_cast<char *>(buffer);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool writeFull(int fd, const void *buffer, size_t size)
+{
+    const char *p = static_cast<const char *>(buffer);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+ZovSerialPortManager::ZovSerialPortManager()
+{
+    for (auto &port : m_ports)
+        port.store(nullptr);
+}
+
+ZovSerialPortManager::~ZovSerialPortManager()
+{
+    stop();
+    cleanupEpollEvents();
+}
+
+ZovSerialPortManager *ZovSerialPortManager::instance()
+{
+    static ZovSerialPortManager *manager = [] {
+        auto *created = new ZovSerialPortManager;
+        gSerialPortManager = created;
+        created->setupEpollEvents();
+        created->start();
+        return created;
+    }();
+    return manager;
+}
+
+void ZovSerialPortManager::setupEpollEvents()
+{
+    if (m_epollFd != -1)
+        return;
+    m_epollFd = epoll_create(MAX_FD_COUNT);
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_controlSockets) != 0) {
+        const int err = errno;
+        qWarning("Error, socketpair create failed, errno(%d): %s\n", err, strerror(err));
+        m_controlSockets[0] = m_controlSockets[1] = -1;
+        return;
+    }
+    if (addIOMonitor(m_controlSockets[1]) != 0) {
+        const int err = errno;
+        qWarning("Error, add socketpair to epoll failed, errno(%d): %s\n", err, strerror(err));
+    }
+}
+
+void ZovSerialPortManager::cleanupEpollEvents()
+{
+    if (m_epollFd == -1)
+        return;
+    for (auto &port : m_ports)
+        port.store(nullptr);
+    ::close(m_epollFd);
+    m_epollFd = -1;
+}
+
+void ZovSerialPortManager::start()
+{
+    m_running = true;
+    setupEpollEvents();
+    if (pthread_create(&m_thread, nullptr, &ZovSerialPortManager::serialPortProcessProc, this) != 0) {
+        qWarning("ZovSerialPortManager::start failed!\n");
+        return;
+    }
+    m_threadCreated = true;
+}
+
+void ZovSerialPortManager::stop()
+{
+    m_running = false;
+    if (!m_threadCreated)
+        return;
+    const char command = CMD_STOP;
+    writeFull(m_controlSockets[0], &command, 1);
+    pthread_join(m_thread, nullptr);
+    m_threadCreated = false;
+}
+
+int ZovSerialPortManager::addIOMonitor(int fd)
+{
+    struct epoll_event event;
+    memset(&event, 0, sizeof(event));
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    return epoll_ctl(m_epollFd, EPOLL_CTL_ADD, fd, &event);
+}
+
+int ZovSerialPortManager::removeIOMonitor(int fd)
+{
+    struct epoll_event event;
+    memset(&event, 0, sizeof(event));
+    return epoll_ctl(m_epollFd, EPOLL_CTL_DEL, fd, &event);
+}
+
+bool ZovSerialPortManager::sendCommand(char command, int fd)
+{
+    char message[1 + sizeof(int)];
+    message[0] = command;
+    memcpy(message + 1, &fd, sizeof(int));
+    if (!writeFull(m_controlSockets[0], message, sizeof(message)))
+        return false;
+    char answer = 0;
+    return readFull(m_controlSockets[0], &answer, 1);
+}
+
+void ZovSerialPortManager::addSerialPort(int fd, ProtocolUtils *adapter)
+{
+    if (m_epollFd == -1 || fd < 0 || !adapter || m_controlSockets[0] == -1) {
+        qWarning("%s invalid param\n", "addSerialPort");
+        return;
+    }
+    if (fd >= MAX_FD_COUNT) {
+        qWarning("%s fd index outof index, fd:%d max:%d!\n", "addSerialPort", fd, int(MAX_FD_COUNT));
+        return;
+    }
+    if (m_ports[fd].load()) {
+        qWarning("%s epoll_ctl add failed, fd:%d is already added!\n", "addSerialPort", fd);
+        return;
+    }
+    m_ports[fd].store(adapter);
+    adapter->setWriteFileDescription(fd);
+    sendCommand(CMD_ADD, fd);
+}
+
+void ZovSerialPortManager::removeSerialPort(int fd)
+{
+    if (fd < 0 || fd >= MAX_FD_COUNT || !m_ports[fd].load() || m_controlSockets[0] == -1)
+        return;
+    m_ports[fd].store(nullptr);
+    sendCommand(CMD_REMOVE, fd);
+}
+
+ProtocolUtils *ZovSerialPortManager::serialPortAdapter(int fd) const
+{
+    if (fd < 0 || fd >= MAX_FD_COUNT)
+        return nullptr;
+    return m_ports[fd].load();
+}
+
+void ZovSerialPortManager::removePortInThread(int fd)
+{
+    m_ports[fd].store(nullptr);
+    removeIOMonitor(fd);
+}
+
+void *ZovSerialPortManager::serialPortProcessProc(void *manager)
+{
+    auto *self = static_cast<ZovSerialPortManager *>(manager);
+    qDebug("\nstart serialPortProcessProc\n");
+    while (self->m_running) {
+        if (self->processIOEvents() == -1)
+            break;
+    }
+    qDebug("\nend serialPortProcessProc\n");
+    return nullptr;
+}
+
+int ZovSerialPortManager::processIOEvents()
+{
+    if (m_epollFd == -1)
+        return 0;
+
+    struct epoll_event events[MAX_FD_COUNT];
+    const int count = epoll_wait(m_epollFd, events, MAX_FD_COUNT, -1);
+    if (count < 0) {
+        const int err = errno;
+        if (err == EINTR || err == EAGAIN)
+            return 0;
+        qWarning() << "epoll wait error:" << err << " str:" << strerror(err);
+        return -1;
+    }
+
+    char buffer[READ_BUFFER_SIZE];
+    const int controlFd = m_controlSockets[1];
+    for (int i = 0; i < count; ++i) {
+        const int fd = events[i].data.fd;
+        if (fd == controlFd) {
+            char command = 0;
+            if (::read(controlFd, &command, 1) != 1)
+                continue;
+            if (command == CMD_STOP)
+                return -1;
+            if (command != CMD_ADD && command != CMD_REMOVE)
+                continue;
+            int portFd = -1;
+            char answer = 0;
+            if (readFull(controlFd, &portFd, sizeof(portFd))) {
+                answer = 1;
+                if (command == CMD_ADD) {
+                    if (addIOMonitor(portFd) != 0) {
+                        const int err = errno;
+                        qWarning("%s addIOMonitor failed, errno:%d errstr:%s\n",
+                                 "processIOEvents", err, strerror(err));
+                    }
+                } else if (removeIOMonitor(portFd) != 0) {
+                    const int err = errno;
+                    qWarning("%s removeIOMonitor failed, errno:%d errstr:%s\n",
+                             "processIOEvents", err, strerror(err));
+                }
+            }
+            writeFull(controlFd, &answer, 1);
+            continue;
+        }
+
+        ProtocolUtils *adapter = (fd >= 0 && fd < MAX_FD_COUNT) ? m_ports[fd].load() : nullptr;
+        if (!adapter) {
+            qWarning("%s do not match io:%d from read list\n", "processIOEvents", fd);
+            continue;
+        }
+        memset(buffer, 0, sizeof(buffer));
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n > 0) {
+            // The chunk borrows the read buffer: valid for this call only.
+            adapter->onReadDeviceDatas(QByteArray::fromRawData(buffer, int(n)));
+        } else if (n == 0) {
+            qWarning("%s read fd:%d closed!\n", "processIOEvents", fd);
+            removePortInThread(fd);
+        } else {
+            const int err = errno;
+            qWarning("%s read fd:%d error, errno:%d str:%s!\n", "processIOEvents", fd, err,
+                     strerror(err));
+            if (err != EAGAIN && err != EINTR)
+                removePortInThread(fd);
+        }
+    }
+    return 0;
+}

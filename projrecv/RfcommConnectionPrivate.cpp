@@ -3,6 +3,7 @@
 #include "IReceiveWifiMessageCallbacks.h"
 #include "IRfcommTransport.h"
 #include "IoBuffer.h"
+#include "ProjrecvLogging.h"
 #include "wifi_discovery.pb.h"
 
 #include <QtGlobal>
@@ -59,8 +60,8 @@ void RfcommConnectionPrivate::run()
         if (length > ReceiveBufferSize) {
             // The phone never sends frames this long; keep the stream in step
             // by reading the payload away in buffer-sized pieces.
-            qWarning("Frame too long for the %d-byte buffer: len=%d type=%d, dropped",
-                     int(ReceiveBufferSize), length, type);
+            qCWarning(lcProjrecvRfcomm, "Frame too long for the %d-byte buffer: len=%d type=%d, dropped",
+                      int(ReceiveBufferSize), length, type);
             if (!skipPayload(buffer, length)) {
                 qWarning("Read info failed");
                 break;

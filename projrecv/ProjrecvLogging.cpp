@@ -1,0 +1,3 @@
+#include "ProjrecvLogging.h"
+
+Q_LOGGING_CATEGORY(lcProjrecvRfcomm, "zov.projrecv.rfcomm", QtInfoMsg)

@@ -67,9 +67,9 @@ ZovLink::ZovLink(QObject *parent)
     , m_connectedLinkType(kNoLink)
     , m_forceExitTimerId(0)
     , m_hiCarInited(false)
-    , d(new LinkPrivate(this))
+    , m_private(new LinkPrivate(this))
 {
-    d->initialize();
+    m_private->initialize();
 }
 
 ZovLink::~ZovLink()
@@ -78,7 +78,7 @@ ZovLink::~ZovLink()
     // find a dangling client.
     if (gLink == this)
         gLink = nullptr;
-    delete d;
+    delete m_private;
 }
 
 ZovLink *ZovLink::instance()

@@ -73,7 +73,7 @@ private:
     int m_forceExitTimerId;
     bool m_hiCarInited;
     QStringList m_runningServices;
-    LinkPrivate *d;
+    LinkPrivate *m_private;
 
     Q_DISABLE_COPY(ZovLink)
 };

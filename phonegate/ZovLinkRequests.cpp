@@ -27,31 +27,31 @@ void ZovLink::requestLinkStatus(int linkType, int command)
     qDebug() << "requestLinkStatus" << linkType << command;
     switch (linkType) {
     case 0:
-        d->requestCarplayHandler(command);
+        m_private->requestCarplayHandler(command);
         break;
     case 7:
-        d->requestCarplayWirelessHandler(command);
+        m_private->requestCarplayWirelessHandler(command);
         break;
     case 1:
     case 244:
-        d->requestCarlifeHandler(linkType, command);
+        m_private->requestCarlifeHandler(linkType, command);
         break;
     case 2:
     case 243:
-        d->requestMirrorHandler(linkType, command);
+        m_private->requestMirrorHandler(linkType, command);
         break;
     case 5:
-        d->requestAutoHandler(command);
+        m_private->requestAutoHandler(command);
         break;
     case 11:
-        d->requestAutoWirelessHandler(command);
+        m_private->requestAutoWirelessHandler(command);
         break;
     case 6:
-        d->requestECLinkHandler(command);
+        m_private->requestECLinkHandler(command);
         break;
     case 240:
     case 241:
-        d->requestAirPlayHandler(linkType, command);
+        m_private->requestAirPlayHandler(linkType, command);
         break;
     default:
         qDebug() << "unsupport command:" << linkType << command;
@@ -65,20 +65,20 @@ void ZovLink::requestTouchStatus(int linkType, int touchType, const QString &doc
     switch (linkType) {
     case 1:
     case 244:
-        reply = d->carlife->requestTouchStatus(linkType, touchType, document);
+        reply = m_private->carlife->requestTouchStatus(linkType, touchType, document);
         break;
     case 2:
-        reply = d->mirror->requestTouchStatus(linkType, touchType, document);
+        reply = m_private->mirror->requestTouchStatus(linkType, touchType, document);
         break;
     case 5:
     case 11:
-        reply = d->autoLink->requestTouchStatus(linkType, touchType, document);
+        reply = m_private->autoLink->requestTouchStatus(linkType, touchType, document);
         break;
     case 6:
-        reply = d->eclink->requestTouchStatus(linkType, touchType, document);
+        reply = m_private->eclink->requestTouchStatus(linkType, touchType, document);
         break;
     case 7:
-        reply = d->carplay->requestTouchStatus(linkType, touchType, document);
+        reply = m_private->carplay->requestTouchStatus(linkType, touchType, document);
         break;
     default:
         return;
@@ -92,10 +92,10 @@ void ZovLink::requestTouchAction(int linkType, int touchType, uint x, uint y)
     switch (linkType) {
     case 1:
     case 244:
-        reply = d->carlife->requestTouchAction(uint(touchType), x, y);
+        reply = m_private->carlife->requestTouchAction(uint(touchType), x, y);
         break;
     case 2:
-        reply = d->mirror->requestTouchAction(uint(touchType), x, y);
+        reply = m_private->mirror->requestTouchAction(uint(touchType), x, y);
         break;
     default:
         return;
@@ -110,18 +110,18 @@ void ZovLink::requestWheelStatus(int linkType, int selectPressed, int wheelStep)
     switch (linkType) {
     case 0:
     case 7:
-        reply = d->carplay->requestWheelStatus(linkType, selectPressed, wheelStep);
+        reply = m_private->carplay->requestWheelStatus(linkType, selectPressed, wheelStep);
         break;
     case 1:
     case 244:
-        reply = d->carlife->requestWheelStatus(linkType, selectPressed, wheelStep);
+        reply = m_private->carlife->requestWheelStatus(linkType, selectPressed, wheelStep);
         break;
     case 5:
     case 11:
-        reply = d->autoLink->requestWheelStatus(linkType, selectPressed, wheelStep);
+        reply = m_private->autoLink->requestWheelStatus(linkType, selectPressed, wheelStep);
         break;
     case 6:
-        reply = d->eclink->requestWheelStatus(linkType, selectPressed, wheelStep);
+        reply = m_private->eclink->requestWheelStatus(linkType, selectPressed, wheelStep);
         break;
     default:
         return;
@@ -139,20 +139,20 @@ void ZovLink::requestKeyValue(int linkType, int key)
     switch (linkType) {
     case 1:
     case 244:
-        reply = d->carlife->requestKeyValue(key);
+        reply = m_private->carlife->requestKeyValue(key);
         break;
     case 2:
-        reply = d->mirror->requestKeyValue(key);
+        reply = m_private->mirror->requestKeyValue(key);
         break;
     case 5:
     case 11:
-        reply = d->autoLink->requestKeyValue(key);
+        reply = m_private->autoLink->requestKeyValue(key);
         break;
     case 6:
-        reply = d->eclink->requestKeyValue(key);
+        reply = m_private->eclink->requestKeyValue(key);
         break;
     case 7:
-        reply = d->carplay->requestKeyValue(key);
+        reply = m_private->carplay->requestKeyValue(key);
         break;
     default:
         return;
@@ -165,23 +165,23 @@ void ZovLink::requestKeyValue(int linkType, int key)
 
 void ZovLink::setCarlifeWifiConnectInfo(const QString &ip, const QString &interface)
 {
-    d->checkServiceIsStarted(1);
-    d->carlife->setConnectIp(ip, interface);
+    m_private->checkServiceIsStarted(1);
+    m_private->carlife->setConnectIp(ip, interface);
 }
 
 void ZovLink::setUSBConnectInfo(int linkType, uint vid, uint pid)
 {
     if (linkType != 1)
         return;
-    d->checkServiceIsStarted(1);
-    d->carlife->setUSBVendorInfo(vid, pid);
+    m_private->checkServiceIsStarted(1);
+    m_private->carlife->setUSBVendorInfo(vid, pid);
 }
 
 void ZovLink::setCarplayPhoneBTAddr(const QString &address, int auth)
 {
-    d->checkServiceIsStarted(0);
+    m_private->checkServiceIsStarted(0);
     qDebug() << "requestSetPhoneBTAddr" << 7 << address << auth;
-    d->carplay->requestSetPhoneBTAddr(7, address, auth);
+    m_private->carplay->requestSetPhoneBTAddr(7, address, auth);
 }
 
 void switchUSB0ToOtgMode()

@@ -162,10 +162,13 @@ void tst_ZovLinkHiCar::statusFromAdapterThread()
 
     QTest::ignoreMessage(QtDebugMsg, "ZovLink status success: 9 4");
     int rc = -1;
+    StdoutCapture out;
     runOnOtherThread([&rc] {
         int32_t status[2] = { 9, 4 };
         rc = _RecvHiCarDatasCallBack(1, status, sizeof status, nullptr);
     });
+    QCOMPARE(out.take(), QByteArray("###+++ hicar-qt VyrHicarRcvDataCallbackProcess type:1\n"
+                                    "###+++ hicar-qt sendLinkStatus:4\n"));
     QCOMPARE(rc, 0);
     QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
     QCOMPARE(spy.at(0), QList<QVariant>({ 9, 4 }));

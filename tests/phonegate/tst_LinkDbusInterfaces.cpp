@@ -177,17 +177,17 @@ void tst_LinkDbusInterfaces::methodReachesService_data()
     QTest::addColumn<QVariantList>("args");
 
     const QString xml = QStringLiteral("<TouchEvent/>");
-    for (const QString &proxy : { "carplay", "carlife", "auto", "eclink", "mirror", "airplay" }) {
-        QTest::addRow("%s requestLinkStatus", qPrintable(proxy)) << proxy << "requestLinkStatus" << "ii" << QVariantList{ 5, 24 };
-        QTest::addRow("%s requestTouchStatus", qPrintable(proxy)) << proxy << "requestTouchStatus" << "iis" << QVariantList{ 2, 1, xml };
-        QTest::addRow("%s requestKeyValue", qPrintable(proxy)) << proxy << "requestKeyValue" << "i" << QVariantList{ 3 };
+    for (const char *proxy : { "carplay", "carlife", "auto", "eclink", "mirror", "airplay" }) {
+        QTest::addRow("%s requestLinkStatus", proxy) << QString::fromLatin1(proxy) << "requestLinkStatus" << "ii" << QVariantList{ 5, 24 };
+        QTest::addRow("%s requestTouchStatus", proxy) << QString::fromLatin1(proxy) << "requestTouchStatus" << "iis" << QVariantList{ 2, 1, xml };
+        QTest::addRow("%s requestKeyValue", proxy) << QString::fromLatin1(proxy) << "requestKeyValue" << "i" << QVariantList{ 3 };
     }
-    for (const QString &proxy : { "carplay", "carlife", "auto", "eclink", "airplay" })
-        QTest::addRow("%s requestWheelStatus", qPrintable(proxy)) << proxy << "requestWheelStatus" << "iii" << QVariantList{ 6, 0, 1 };
-    for (const QString &proxy : { "carlife", "mirror" })
-        QTest::addRow("%s requestTouchAction", qPrintable(proxy)) << proxy << "requestTouchAction" << "uuu" << QVariantList{ 1u, 800u, 480u };
-    for (const QString &proxy : { "carlife", "eclink", "mirror" })
-        QTest::addRow("%s onExitSignal", qPrintable(proxy)) << proxy << "onExitSignal" << "" << QVariantList{};
+    for (const char *proxy : { "carplay", "carlife", "auto", "eclink", "airplay" })
+        QTest::addRow("%s requestWheelStatus", proxy) << QString::fromLatin1(proxy) << "requestWheelStatus" << "iii" << QVariantList{ 6, 0, 1 };
+    for (const char *proxy : { "carlife", "mirror" })
+        QTest::addRow("%s requestTouchAction", proxy) << QString::fromLatin1(proxy) << "requestTouchAction" << "uuu" << QVariantList{ 1u, 800u, 480u };
+    for (const char *proxy : { "carlife", "eclink", "mirror" })
+        QTest::addRow("%s onExitSignal", proxy) << QString::fromLatin1(proxy) << "onExitSignal" << "" << QVariantList{};
     QTest::newRow("mirror releaseAudioSource") << "mirror" << "releaseAudioSource" << "i" << QVariantList{ 2 };
     QTest::newRow("carlife setConnectIp") << "carlife" << "setConnectIp" << "ss" << QVariantList{ "10.0.0.2", "wlan0" };
     QTest::newRow("carlife setUSBVendorInfo") << "carlife" << "setUSBVendorInfo" << "uu" << QVariantList{ 0x18d1u, 0x4ee2u };
@@ -235,8 +235,8 @@ void tst_LinkDbusInterfaces::signalComesOutOfProxy_data()
     QTest::addColumn<QString>("member");
     QTest::addColumn<QVariantList>("args");
 
-    for (const QString &proxy : { "carplay", "carlife", "auto", "eclink", "mirror", "airplay" })
-        QTest::addRow("%s onLinkStatusChange", qPrintable(proxy)) << proxy << "onLinkStatusChange" << QVariantList{ 0, 4 };
+    for (const char *proxy : { "carplay", "carlife", "auto", "eclink", "mirror", "airplay" })
+        QTest::addRow("%s onLinkStatusChange", proxy) << QString::fromLatin1(proxy) << "onLinkStatusChange" << QVariantList{ 0, 4 };
     QTest::newRow("carplay onTouchStatusChange") << "carplay" << "onTouchStatusChange" << QVariantList{ 0, 1, 2, 3, 4 };
     QTest::newRow("carplay onLinkDateTime") << "carplay" << "onLinkDateTime" << QVariantList{ 0, qlonglong(1700000000) };
     QTest::newRow("carlife onLinkDialNumber") << "carlife" << "onLinkDialNumber" << QVariantList{ 1, "10086" };

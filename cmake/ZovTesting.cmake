@@ -1,12 +1,15 @@
 # Test helpers shared by every folder under tests/.
 #
-# zov_add_qtest(<name> SOURCES ... [LIBS ...] [DEPENDS ...] [TIMEOUT s] [DBUS])
+# zov_add_qtest(<name> SOURCES ... [LIBS ...] [DEPENDS ...] [TIMEOUT s] [DBUS]
+#               [DBUS_CONFIG file])
 #   One Qt Test program, run by ctest through tests/support/zov-test-run, which
 #   gives it its own root (ZOV_ROOT), HOME, TMPDIR and XDG_RUNTIME_DIR, puts the
 #   recording fakes first on PATH and selects the offscreen platform.
-#   DBUS runs the test on a private session bus of its own.
+#   DBUS runs the test on a private session bus of its own; DBUS_CONFIG gives
+#   that bus a configuration file of the test's (e.g. with a <servicedir> of
+#   activatable test services).
 function(zov_add_qtest name)
-    cmake_parse_arguments(T "DBUS" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+    cmake_parse_arguments(T "DBUS" "TIMEOUT;DBUS_CONFIG" "SOURCES;LIBS;DEPENDS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
@@ -19,7 +22,9 @@ function(zov_add_qtest name)
         ZOV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     add_dependencies(${name} zov_fakes ${T_DEPENDS})
     set(runner ${ZOV_TEST_RUNNER})
-    if(T_DBUS)
+    if(T_DBUS_CONFIG)
+        set(runner ${runner} --dbus-config ${T_DBUS_CONFIG})
+    elseif(T_DBUS)
         set(runner ${runner} --dbus)
     endif()
     add_test(NAME ${name} COMMAND ${runner} $<TARGET_FILE:${name}>)

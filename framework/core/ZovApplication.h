@@ -54,6 +54,9 @@ public:
     void unRegisterTagChangeNotify(AppTagId tag, unsigned appId);
     void bordcastTagChangeNotify(AppTagId tag);
 
+    // pending: date and time, until the screen and clock operations land
+    static void setDateTime(qint64 seconds, bool writeHardwareClock);
+
     static bool isBoxProduct();
     bool isSoftBluetooth() const { return m_softBluetooth; }
     void setIsSoftBluetoothType(bool soft) { m_softBluetooth = soft; }

@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QString>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,7 @@
 
 namespace {
 
-volatile sig_atomic_t s_handling = 0;   // set when the handler starts, never cleared
+std::atomic_flag s_handling = ATOMIC_FLAG_INIT;   // set when the handler starts, never cleared
 pthread_t s_handlingThread;
 
 // Paths inside the root, fixed at init() so the handler need not build them.
@@ -92,7 +93,7 @@ void appendKernelLog(int fd)
 
 void crashHandler(int sig)
 {
-    if (s_handling) {
+    if (s_handling.test_and_set()) {
         // The handler itself failed: end here. Another thread's fault waits
         // for the handling thread, which ends the process; returning would
         // run the faulting code again.
@@ -101,7 +102,6 @@ void crashHandler(int sig)
         for (;;)
             pause();
     }
-    s_handling = 1;
     s_handlingThread = pthread_self();
 
     srand(unsigned(GetTickCountMs()));
@@ -169,7 +169,9 @@ void ExceptionHandler::init()
     action.sa_flags = 0;
     for (int sig : { SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGTERM })
         sigaction(sig, &action, nullptr);
-    signal(SIGCHLD, SIG_IGN);
+    // SIGCHLD keeps its default action (it never ends the process): ignoring
+    // it makes the kernel reap children itself, and then QProcess and
+    // system() can no longer learn how a child ended.
     signal(SIGPIPE, SIG_IGN);
 }
 

@@ -3,6 +3,7 @@
 
 #include "AppTagId.h"
 #include "ZovApplication.h"
+#include "ZovLogging.h"
 #include "ZovRoot.h"
 
 #include <QAtomicInt>
@@ -10,8 +11,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
-#include <QDir>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -140,12 +139,12 @@ bool WriteStatusFile(const QString &path, const QString &text)
     const QString target = ZovPath(path);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "cannot write" << target << ":" << file.errorString();
+        qCWarning(lcZovApp) << "cannot write" << target << ":" << file.errorString();
         return false;
     }
     file.write(text.toUtf8() + '\n');
     if (!file.commit()) {
-        qWarning() << "cannot write" << target << ":" << file.errorString();
+        qCWarning(lcZovApp) << "cannot write" << target << ":" << file.errorString();
         return false;
     }
     return true;

@@ -229,7 +229,7 @@ bool ZovApplication::isRunning()
         ++s_singleInstanceRetries;
         // No other instance answered: starting without the guard beats not
         // starting at all.
-        qWarning() << "single instance: cannot listen as" << name << ":" << listenError;
+        qCWarning(lcZovApp) << "single instance: cannot listen as" << name << ":" << listenError;
         return false;
     }
 }

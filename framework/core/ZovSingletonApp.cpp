@@ -1,5 +1,7 @@
 #include "ZovSingletonApp.h"
 
+#include "ZovLogging.h"
+
 #include <QDebug>
 #include <QLocalSocket>
 
@@ -45,7 +47,7 @@ bool ZovSingletonApp::isRunning()
             continue;
         }
         ++s_retries;
-        qWarning() << "single instance: cannot listen as" << m_serverName << ":" << listenError;
+        qCWarning(lcZovApp) << "single instance: cannot listen as" << m_serverName << ":" << listenError;
         return false;
     }
 }

@@ -18,7 +18,7 @@ private slots:
     void terminateEndsWithoutLooping_data();
     void terminateEndsWithoutLooping();
     void lockedRebootWaitsForLastUnlock();
-    void ignoresBrokenPipe();
+    void brokenPipeAndChildrenAfterInit();
 
 private:
     struct Run {
@@ -151,11 +151,13 @@ void tst_ExceptionHandler::lockedRebootWaitsForLastUnlock()
     QCOMPARE(ZovTest::fakeCalls(QStringLiteral("reboot")).size(), 1);
 }
 
-void tst_ExceptionHandler::ignoresBrokenPipe()
+void tst_ExceptionHandler::brokenPipeAndChildrenAfterInit()
 {
+    // A write to a closed pipe fails instead of ending the process, and how
+    // a child ended is still known.
     const Run run = runHelper(QStringLiteral("pipe"));
     QCOMPARE(run.status, 0);
-    QVERIFY(run.out.startsWith("EPIPE\n"));
+    QCOMPARE(run.out, QByteArray("EPIPE\nqprocess=0 3\nsystem=768\nstatus=0\n"));
     QVERIFY(crashLogs().isEmpty());
 }
 

@@ -11,6 +11,7 @@
 #include "ZovFramebuffer.h"
 #include "ZovSingletonApp.h"
 
+#include <QProcess>
 #include <QSize>
 
 #include <cerrno>
@@ -97,6 +98,12 @@ int crash(int argc, char **argv)
         close(fds[0]);
         const bool broken = write(fds[1], "x", 1) < 0 && errno == EPIPE;
         printf("%s\n", broken ? "EPIPE" : "no EPIPE");
+        // Children can still be waited for.
+        QProcess child;
+        child.start(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("exit 3") });
+        child.waitForFinished(10000);
+        printf("qprocess=%d %d\n", int(child.exitStatus()), child.exitCode());
+        printf("system=%d\n", system("exit 3"));
         return 0;
     } else if (!strcmp(how, "locked-segv")) {
         // An update holds the reboot lock; a second thread faults while the

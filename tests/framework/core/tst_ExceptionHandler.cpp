@@ -138,10 +138,13 @@ void tst_ExceptionHandler::terminateEndsWithoutLooping()
 
 void tst_ExceptionHandler::lockedRebootWaitsForLastUnlock()
 {
-    // The reboot lock is held; a second thread faults during the handling;
-    // the holder unlocks 1.5 s later and only then the unit reboots.
+    // The reboot lock is held; a second thread faults while the first fault
+    // is handled; the holder unlocks once the log is written, and only then
+    // the unit reboots and the process ends.
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/tmp/unlocked")));
     const Run run = runHelper(QStringLiteral("locked-segv"));
     QCOMPARE(run.status, 128 + 11);
+    QVERIFY(QFileInfo::exists(ZovTest::rootPath(QStringLiteral("/tmp/unlocked"))));
 
     const QStringList logs = crashLogs();
     QCOMPARE(logs.size(), 1);

@@ -135,15 +135,15 @@ void tst_ZovApplicationScreen::screenFromFramebuffer_data()
 {
     QTest::addColumn<bool>("device");      // a /dev/fb0 under the root
     QTest::addColumn<QString>("answer");   // what the framebuffer query answers
-    QTest::addColumn<QString>("output");   // size, class, scale, class name
+    QTest::addColumn<QString>("output");   // size, class, scale, class name, 800x480 scaled
 
     // The offscreen Qt screen is 800x600.
-    QTest::newRow("1024x600 framebuffer") << true << "1024x600" << "1024x600 4 1 1024x600";
-    QTest::newRow("1280x720 framebuffer") << true << "1280x720" << "1280x720 5 1 1280x720";
-    QTest::newRow("1920x1080 framebuffer") << true << "1920x1080" << "1920x1080 5 1.5 1280x720";
-    QTest::newRow("480x272 framebuffer") << true << "480x272" << "480x272 1 1.13333 400x240";
-    QTest::newRow("no framebuffer") << false << "1280x720" << "800x600 2 1 800x480";
-    QTest::newRow("framebuffer without answer") << true << "" << "800x600 2 1 800x480";
+    QTest::newRow("1024x600 framebuffer") << true << "1024x600" << "1024x600 4 1 1024x600 800x480";
+    QTest::newRow("1280x720 framebuffer") << true << "1280x720" << "1280x720 5 1 1280x720 800x480";
+    QTest::newRow("1920x1080 framebuffer") << true << "1920x1080" << "1920x1080 5 1.5 1280x720 1200x720";
+    QTest::newRow("480x272 framebuffer") << true << "480x272" << "480x272 1 1.13333 400x240 906x544";
+    QTest::newRow("no framebuffer") << false << "1280x720" << "800x600 2 1 800x480 800x480";
+    QTest::newRow("framebuffer without answer") << true << "" << "800x600 2 1 800x480 800x480";
 }
 
 void tst_ZovApplicationScreen::screenFromFramebuffer()
@@ -237,6 +237,7 @@ void tst_ZovApplicationScreen::staleSocketDoesNotBlockStart()
 
 void tst_ZovApplicationScreen::secondInstanceRaisesFirst()
 {
+    // This process is the first instance since staleSocketDoesNotBlockStart.
     TestWindow window;
     app()->setMainWindow(&window);
     QCOMPARE(app()->getMainWindow(), &window);

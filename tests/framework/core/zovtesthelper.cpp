@@ -1,5 +1,5 @@
 // A second process for the framework tests. Roles:
-//   screen [WxH]            prints "<w>x<h> <code> <scale> <name>"; with WxH the
+//   screen [WxH]            prints "<w>x<h> <code> <scale> <name> <800x480 scaled>"; with WxH the
 //                           framebuffer query answers that size
 //   second-instance         prints "running" (exit 1) or "first" (exit 0)
 //   singleton NAME          the same for a ZovSingletonApp named NAME
@@ -9,8 +9,12 @@
 #include "SystemHelpers.h"
 #include "TestHostApp.h"
 #include "ZovFramebuffer.h"
+#include "ZovRoot.h"
 #include "ZovSingletonApp.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSize>
 
@@ -40,9 +44,11 @@ int screen(int argc, char **argv)
     TestHostApp app(argc, argv);
     const QSize size = ZovApplication::getScreenSize();
     const SResolutionCode code = ZovApplication::getMostSimilarSRCCode();
-    printf("%dx%d %d %s %s\n", size.width(), size.height(), int(code),
+    QSize form(800, 480);
+    ZovApplication::getUIScaleSize(form);
+    printf("%dx%d %d %s %s %dx%d\n", size.width(), size.height(), int(code),
            qPrintable(QString::number(double(ZovApplication::getUIScale()))),
-           qPrintable(ZovApplication::getSResolutionName(code)));
+           qPrintable(ZovApplication::getSResolutionName(code)), form.width(), form.height());
     return 0;
 }
 
@@ -60,6 +66,13 @@ int singleton(int argc, char **argv)
     const bool running = app.isRunning();
     printf("%s\n", running ? "running" : "first");
     return running ? 1 : 0;
+}
+
+template<typename Condition>
+void waitFor(Condition done)
+{
+    while (!done())
+        usleep(10000);
 }
 
 void segv()
@@ -109,8 +122,20 @@ int crash(int argc, char **argv)
         // An update holds the reboot lock; a second thread faults while the
         // first fault is being handled; the update ends later.
         LockRebootSystem();
-        std::thread([] { usleep(500000); raise(SIGABRT); }).detach();
-        std::thread([] { usleep(1500000); UnLockRebootSystem(); }).detach();
+        const QString tmpLog = ZovPath(QStringLiteral("/tmp/minidump"));
+        const QString logDir = ZovPath(QStringLiteral("/data/minidump"));
+        std::thread([tmpLog] {
+            waitFor([&] { return QFileInfo::exists(tmpLog); });
+            raise(SIGABRT);
+        }).detach();
+        std::thread([logDir] {
+            waitFor([&] { return !QDir(logDir).entryList({ QStringLiteral("err-*.log") }).isEmpty(); });
+            usleep(300000);
+            QFile marker(ZovPath(QStringLiteral("/tmp/unlocked")));
+            marker.open(QIODevice::WriteOnly);
+            marker.close();
+            UnLockRebootSystem();
+        }).detach();
         segv();
     }
     printf("still running\n");

@@ -1,6 +1,44 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // Milliseconds of the monotonic clock; does not jump when the date is set.
 quint64 GetTickCountMs();
+
+// Version texts and the product configuration.
+QString GetAppVersionString();        // "V3.16.00.MMdd" from the library's build date
+QString GetSystemVersionString();     // system version label + kernel build date
+QString GetHardwareInfoString();      // product-mcu-bt-radio-can-sound-tv-dvd, hex
+QString GetMCUVersion();              // first line of /tmp/mcu_version, kept once read
+QString GetMCUVersion_ZOV();          // first line of /tmp/zov_mcu_version, kept once read
+
+// Writes a status file such as "/tmp/mcu_version": the text and a line
+// break, replacing what was there. No shell is involved.
+bool WriteStatusFile(const QString &path, const QString &text);
+
+// Command output. get_command_output stores at most max lines (line breaks
+// removed, each newly allocated); free them with free_command_output.
+QString GetCMDOutput(const QString &cmd);
+int get_command_output(const char *cmd, char **lines, int max);
+void free_command_output(char **lines, int count);
+
+// Reboot lock: while holders keep the count above 0 a requested reboot waits
+// for the last unlock.
+void LockRebootSystem();
+void UnLockRebootSystem();
+void RequestRebootSystem();
+int GetRebootSystemLockCount();
+
+// Languages of the user interface, in the order the settings show them.
+extern QStringList LanguageNameList;
+extern QList<unsigned> LanguageValueList;
+QStringList GetLanguageNameList();
+QList<unsigned> GetLanguageValueList();
+QString GetLanguageName(unsigned value);
+
+// Display data set of the SoC, switched through the boot environment.
+bool ChangeVyrdata(const QString &name);
+QString GetVyrdataChangeName();

@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QLocalServer>
 
 #include <dlfcn.h>
 
@@ -34,11 +35,13 @@ using CreateFunction = ZovPlugin *(*)();
 
 ZovApplication::ZovApplication(int &argc, char **argv)
     : QApplication(argc, argv)
+    , m_localServer(new QLocalServer(this))
 {
 }
 
 ZovApplication::~ZovApplication()
 {
+    closeSingleInstanceServer();
     disconnect(this, nullptr, this, nullptr);
     // Records are shared between ids; plugins and libraries stay loaded.
     m_plugins.clear();

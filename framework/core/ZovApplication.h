@@ -9,11 +9,23 @@
 #include <QColor>
 #include <QList>
 #include <QMap>
+#include <QSize>
 #include <QVariant>
 
+class QLocalServer;
 class ZovEvent;
 class ZovKeyFilter;
+class ZovMainWindow;
 class ZovPlugin;
+
+// Screen classes the layouts are drawn for.
+enum SResolutionCode {
+    SRC_400x240  = 1,
+    SRC_800x480  = 2,
+    SRC_1280x480 = 3,
+    SRC_1024x600 = 4,
+    SRC_1280x720 = 5,
+};
 
 // One loaded plugin library, shared by every app id it serves.
 struct PluginInfo {
@@ -54,9 +66,6 @@ public:
     void unRegisterTagChangeNotify(AppTagId tag, unsigned appId);
     void bordcastTagChangeNotify(AppTagId tag);
 
-    // pending: date and time, until the screen and clock operations land
-    static void setDateTime(qint64 seconds, bool writeHardwareClock);
-
     static bool isBoxProduct();
     bool isSoftBluetooth() const { return m_softBluetooth; }
     void setIsSoftBluetoothType(bool soft) { m_softBluetooth = soft; }
@@ -88,6 +97,22 @@ public:
     QVariant getZovProductValue(const QString &key, const QVariant &defaultValue = QVariant());
     // Internal MCU frames to the MCU plugin (ZovApplication_protocol.cpp)
     quint8 sendMsgToPelmora(quint8 group, quint8 command, const quint8 *data, quint8 length);
+    // Screen, UI scale, date and time, single instance
+    static QSize getScreenSize();
+    static QSize getAppWindowSize();
+    static SResolutionCode getMostSimilarSRCCode();
+    static SResolutionCode getMostSimilarSRCCode(const QSize &screenSize);
+    static QSize getSResolutionSize(SResolutionCode code);
+    static QString getSResolutionName(SResolutionCode code);
+    static float getUIScale();
+    static float getUIScale(const QSize &screenSize);
+    static float getUIScaleSize(QSize &size);
+    static void setDateTime(int year, int month, int day, int hour, int minute, int second,
+                            bool writeHardwareClock);
+    static void setDateTime(qint64 seconds, bool writeHardwareClock);
+    bool isRunning();
+    void setMainWindow(ZovMainWindow *window);
+    ZovMainWindow *getMainWindow() const { return m_mainWindow; }
 
 signals:
     void diskDeviceStatusChange(int diskType, int diskStatus);
@@ -95,9 +120,12 @@ signals:
     void launcherVisibleChange(bool visible);
 
 public slots:
+    void showMainWindow();
     void onRecvProtocol(const QByteArray &recvlBytes);
     virtual void onPowerOn() = 0;
     virtual void onPowerOff() = 0;
+    void onNewConnect();
+    void onNewMessage();
     void onConnectedPostmere();
 
 protected:
@@ -105,8 +133,11 @@ protected:
 
 private:
     bool deliverToPlugin(unsigned appId, PluginInfo *info, ZovEvent *event);
+    void closeSingleInstanceServer();   // screen, single instance
 
     bool m_softBluetooth = false;
+    ZovMainWindow *m_mainWindow = nullptr;
+    QLocalServer *m_localServer = nullptr;
     QMap<AppTagId, QVariant> m_tags;
     QMap<unsigned, PluginInfo *> m_plugins;
     QMap<AppTagId, QList<unsigned>> m_tagListeners;

@@ -1,0 +1,13 @@
+#pragma once
+
+// Catches the fatal signals of the process: writes a crash log (versions,
+// hardware, signal, call stack, kernel log) to "/data/minidump/err-N.log"
+// and requests a reboot. SIGTERM writes the log and then ends the process.
+class ExceptionHandler
+{
+public:
+    ExceptionHandler();
+
+    void init();
+    void printCallStack();
+};

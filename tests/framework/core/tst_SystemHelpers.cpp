@@ -1,0 +1,314 @@
+#include "SystemHelpers.h"
+#include "SystemHelpers_p.h"
+#include "TestHostApp.h"
+#include "ZovTestSupport.h"
+
+#include <QtTest>
+
+class tst_SystemHelpers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void appVersion_data();
+    void appVersion();
+    void systemVersionText_data();
+    void systemVersionText();
+    void systemVersionFromKernelAndFactoryFiles();
+    void hardwareInfo_data();
+    void hardwareInfo();
+    void mcuVersionReadOnce();
+    void statusFileReplaces();
+
+    void commandOutput();
+    void commandOutputLines_data();
+    void commandOutputLines();
+
+    void rebootLock();
+
+    void languages();
+    void languageName_data();
+    void languageName();
+
+    void changeVyrdata_data();
+    void changeVyrdata();
+    void vyrdataChangeName_data();
+    void vyrdataChangeName();
+
+private:
+    TestHostApp *app() const { return static_cast<TestHostApp *>(ZovApplication::instance()); }
+};
+
+void tst_SystemHelpers::initTestCase()
+{
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp"))));
+}
+
+void tst_SystemHelpers::init()
+{
+    ZovTest::clearFakeCalls();
+}
+
+void tst_SystemHelpers::appVersion_data()
+{
+    QTest::addColumn<QString>("buildDate");
+    QTest::addColumn<QString>("version");
+
+    QTest::newRow("17 October 2022") << "Oct 17 2022" << "V3.16.00.1017";
+    QTest::newRow("day below 10")    << "Mar  5 2023" << "V3.16.00.0305";
+    QTest::newRow("new year's eve")  << "Dec 31 2024" << "V3.16.00.1231";
+}
+
+void tst_SystemHelpers::appVersion()
+{
+    QFETCH(QString, buildDate);
+    QFETCH(QString, version);
+    QCOMPARE(AppVersionFromBuildDate(buildDate), version);
+    QVERIFY(QRegularExpression(QStringLiteral("^V3\\.16\\.00\\.\\d{4}$"))
+                    .match(GetAppVersionString()).hasMatch());
+}
+
+void tst_SystemHelpers::systemVersionText_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("version");
+
+    const QString label = QStringLiteral("Linux_3.4.0_");
+    QTest::newRow("CST build")  << "#12 Tue Mar 7 10:20:30 CST 2023\n" << label << "Linux_3.4.0_ 2023-03-07";
+    QTest::newRow("UTC build")  << "#3 Mon Oct 17 08:00:00 UTC 2022" << label << "Linux_3.4.0_ 2022-10-17";
+    QTest::newRow("own label")  << "#12 Tue Mar 7 10:20:30 CST 2023" << "  Zov_A  " << "Zov_A 2023-03-07";
+    QTest::newRow("no label")   << "#12 Tue Mar 7 10:20:30 CST 2023" << "" << "2023-03-07";
+    QTest::newRow("not a date") << "#1 SMP PREEMPT_DYNAMIC Debian 6.1.0" << label << "Linux_3.4.0_ ";
+    QTest::newRow("empty")      << "" << label << "Linux_3.4.0_ ";
+}
+
+void tst_SystemHelpers::systemVersionText()
+{
+    QFETCH(QString, kernel);
+    QFETCH(QString, label);
+    QFETCH(QString, version);
+    QCOMPARE(SystemVersionFromKernelText(kernel, label), version);
+}
+
+void tst_SystemHelpers::systemVersionFromKernelAndFactoryFiles()
+{
+    // Unreadable: empty, and tried again on the next call.
+    QCOMPARE(GetSystemVersionString(), QString());
+
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/proc/sys/kernel/version"),
+                               QByteArray("#12 Tue Mar 7 10:20:30 CST 2023\n\0junk", 37)));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"),
+                               "SysVersionLabel=Zov_Linux_4.9\n"));
+    QCOMPARE(GetSystemVersionString(), QStringLiteral("Zov_Linux_4.9 2023-03-07"));
+
+    // Kept for the process.
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/proc/sys/kernel/version"),
+                               "#13 Wed Mar 8 10:20:30 CST 2023\n"));
+    QCOMPARE(GetSystemVersionString(), QStringLiteral("Zov_Linux_4.9 2023-03-07"));
+}
+
+void tst_SystemHelpers::hardwareInfo_data()
+{
+    QTest::addColumn<QList<uint>>("tags");   // product mcu bt radio can sound tv dvd
+    QTest::addColumn<QString>("info");
+
+    QTest::newRow("all zero") << QList<uint>{ 0, 0, 0, 0, 0, 0, 0, 0 } << "00-0000-00-00-00-00-00-00";
+    QTest::newRow("typical") << QList<uint>{ 1, 0x2a, 3, 0x10, 0xab, 5, 0, 1 }
+                             << "01-002a-03-10-ab-05-00-01";
+    QTest::newRow("product keeps low 8 bits") << QList<uint>{ 0x102, 1, 0, 0, 0, 0, 0, 0 }
+                                              << "02-0001-00-00-00-00-00-00";
+    QTest::newRow("wide mcu type") << QList<uint>{ 2, 0x12345, 0x1ff, 0, 0, 0, 0, 0 }
+                                   << "02-12345-1ff-00-00-00-00-00";
+}
+
+void tst_SystemHelpers::hardwareInfo()
+{
+    QFETCH(QList<uint>, tags);
+    QFETCH(QString, info);
+    const AppTagId ids[] = { APP_TAG_PRODUCT_TYPE, APP_TAG_MCU_TYPE, APP_TAG_BLUETOOTH_TYPE,
+                             APP_TAG_RADIO_TYPE, APP_TAG_CAN_TYPE, APP_TAG_SOUND_TYPE,
+                             APP_TAG_TV_TYPE, APP_TAG_DVD_TYPE };
+    for (int i = 0; i < 8; ++i)
+        app()->setTag(ids[i], tags.at(i));
+    QCOMPARE(GetHardwareInfoString(), info);
+}
+
+void tst_SystemHelpers::mcuVersionReadOnce()
+{
+    QCOMPARE(GetMCUVersion(), QString());   // no file yet: tried again later
+    QVERIFY(WriteStatusFile(QStringLiteral("/tmp/mcu_version"), QStringLiteral("MCU_V1.2 20230307")));
+    QCOMPARE(GetMCUVersion(), QStringLiteral("MCU_V1.2 20230307\n"));
+    QVERIFY(WriteStatusFile(QStringLiteral("/tmp/mcu_version"), QStringLiteral("MCU_V2")));
+    QCOMPARE(GetMCUVersion(), QStringLiteral("MCU_V1.2 20230307\n"));
+
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/tmp/zov_mcu_version"), "ZOV-MCU-7\nsecond line\n"));
+    QCOMPARE(GetMCUVersion_ZOV(), QStringLiteral("ZOV-MCU-7\n"));
+}
+
+void tst_SystemHelpers::statusFileReplaces()
+{
+    const QString path = QStringLiteral("/tmp/can_version");
+    QVERIFY(WriteStatusFile(path, QStringLiteral("a much longer first version text")));
+    QVERIFY(WriteStatusFile(path, QStringLiteral("CAN'1 $(reboot)")));
+    QCOMPARE(ZovTest::readFile(path), QByteArray("CAN'1 $(reboot)\n"));
+    QVERIFY(ZovTest::fakeCalls().isEmpty());
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot write")));
+    QVERIFY(!WriteStatusFile(QStringLiteral("/no/such/dir/mcu_version"), QStringLiteral("x")));
+}
+
+void tst_SystemHelpers::commandOutput()
+{
+    QCOMPARE(GetCMDOutput(QStringLiteral("printf 'one\\ntwo\\n'")), QStringLiteral("one\ntwo\n"));
+    // Longer than one read piece.
+    QCOMPARE(GetCMDOutput(QStringLiteral("head -c 3000 /dev/zero | tr '\\0' x")),
+             QString(3000, QLatin1Char('x')));
+}
+
+void tst_SystemHelpers::commandOutputLines_data()
+{
+    QTest::addColumn<QString>("cmd");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("three lines, max 1") << "printf 'a\\nb\\nc\\n'" << 1 << QStringList{ "a" };
+    QTest::newRow("three lines, max 5") << "printf 'a\\nb\\nc\\n'" << 5 << QStringList{ "a", "b", "c" };
+    QTest::newRow("no line break") << "printf 'x'" << 5 << QStringList();
+    QTest::newRow("last line without break") << "printf 'a\\nb'" << 5 << QStringList{ "a" };
+    QTest::newRow("empty line") << "printf '\\nz\\n'" << 5 << QStringList{ "", "z" };
+}
+
+void tst_SystemHelpers::commandOutputLines()
+{
+    QFETCH(QString, cmd);
+    QFETCH(int, max);
+    QFETCH(QStringList, lines);
+
+    char *stored[8] = {};
+    const int count = get_command_output(cmd.toLocal8Bit().constData(), stored, max);
+    QCOMPARE(count, lines.size());
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(QString::fromLocal8Bit(stored[i]), lines.at(i));
+    free_command_output(stored, count);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(stored[i], static_cast<char *>(nullptr));
+}
+
+void tst_SystemHelpers::rebootLock()
+{
+    auto reboots = [] { return ZovTest::fakeCalls(QStringLiteral("reboot")).size(); };
+
+    // An unlock without a lock stays at 0 and, with nothing requested, does not reboot.
+    UnLockRebootSystem();
+    QCOMPARE(GetRebootSystemLockCount(), 0);
+    QCOMPARE(reboots(), 0);
+
+    LockRebootSystem();
+    LockRebootSystem();
+    QCOMPARE(GetRebootSystemLockCount(), 2);
+    RequestRebootSystem();
+    QCOMPARE(reboots(), 0);
+    UnLockRebootSystem();
+    QCOMPARE(GetRebootSystemLockCount(), 1);
+    QCOMPARE(reboots(), 0);
+    UnLockRebootSystem();   // the last holder: the reboot runs now
+    QCOMPARE(GetRebootSystemLockCount(), 0);
+    QCOMPARE(reboots(), 1);
+    const QList<QStringList> calls = ZovTest::fakeCalls();
+    QCOMPARE(calls.last(), QStringList{ "reboot" });
+    QCOMPARE(calls.at(calls.size() - 2), QStringList{ "sync" });
+
+    // Requested earlier: an unlock at 0 reboots again.
+    UnLockRebootSystem();
+    QCOMPARE(GetRebootSystemLockCount(), 0);
+    QCOMPARE(reboots(), 2);
+}
+
+void tst_SystemHelpers::languages()
+{
+    const QStringList names = GetLanguageNameList();
+    const QList<unsigned> values = GetLanguageValueList();
+    QCOMPARE(names.size(), 16);
+    QCOMPARE(values.size(), 16);
+    QCOMPARE(names.first(), QStringLiteral("English"));
+    QCOMPARE(names.at(1), QString::fromUtf8("简体中文"));
+    QCOMPARE(names.at(15), QString::fromUtf8("にほんご"));
+    QCOMPARE(values.mid(11, 4), (QList<unsigned>{ 0x100B, 0x100D, 0x100E, 0x100C }));
+    QCOMPARE(LanguageNameList, names);
+    QCOMPARE(LanguageValueList, values);
+}
+
+void tst_SystemHelpers::languageName_data()
+{
+    QTest::addColumn<uint>("value");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("English") << 0x1000u << "English";
+    QTest::newRow("Dutch out of order") << 0x100Cu << "Dutch";
+    QTest::newRow("German") << 0x100Du << "Deutsch";
+    QTest::newRow("Russian") << 0x100Au << QString::fromUtf8("Русский язык");
+    QTest::newRow("unknown") << 0x1010u << "Unkown";
+    QTest::newRow("zero") << 0u << "Unkown";
+}
+
+void tst_SystemHelpers::languageName()
+{
+    QFETCH(uint, value);
+    QFETCH(QString, name);
+    QCOMPARE(GetLanguageName(value), name);
+}
+
+void tst_SystemHelpers::changeVyrdata_data()
+{
+    QTest::addColumn<int>("rc");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("exit 1 is success") << 1 << true;
+    QTest::newRow("exit 0 is failure") << 0 << false;
+    QTest::newRow("exit 2 is failure") << 2 << false;
+}
+
+void tst_SystemHelpers::changeVyrdata()
+{
+    QFETCH(int, rc);
+    QFETCH(bool, ok);
+    ZovTest::scriptFake(QStringLiteral("change-vyrdata"), QByteArray(), rc);
+    const QString name = QStringLiteral("lcd 1024x600; reboot");
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("\n\nupdate vyrdata: \"%1\" %2")
+                                                        .arg(name, ok ? " ok!\n\n" : " failed!\n\n")));
+    QCOMPARE(ChangeVyrdata(name), ok);
+    QCOMPARE(ZovTest::fakeCalls(), (QList<QStringList>{ { "change-vyrdata", name } }));
+}
+
+void tst_SystemHelpers::vyrdataChangeName_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("set") << QByteArray("change-vyrdata-name=lcd_1024x600\n") << "lcd_1024x600";
+    QTest::newRow("spaces") << QByteArray("change-vyrdata-name= lcd_a \n") << "lcd_a";
+    QTest::newRow("other variable") << QByteArray("bootdelay=1\n") << "";
+    QTest::newRow("two equals") << QByteArray("change-vyrdata-name=a=b\n") << "";
+    QTest::newRow("not set") << QByteArray("## Error: \"change-vyrdata-name\" not defined\n") << "";
+    QTest::newRow("nothing") << QByteArray() << "";
+}
+
+void tst_SystemHelpers::vyrdataChangeName()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QString, name);
+    ZovTest::scriptFake(QStringLiteral("fw_printenv"), output);
+    if (!name.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("GetVyrdataChangeName \"%1\"")
+                                                            .arg(QString::fromUtf8(output).trimmed())));
+    QCOMPARE(GetVyrdataChangeName(), name);
+    QCOMPARE(ZovTest::fakeCalls(),
+             (QList<QStringList>{ { "fw_printenv", "change-vyrdata-name" } }));
+}
+
+ZOV_TEST_MAIN(tst_SystemHelpers)
+#include "tst_SystemHelpers.moc"

@@ -1,0 +1,160 @@
+// A second process for the framework tests. Roles:
+//   screen [WxH]            prints "<w>x<h> <code> <scale> <name> <800x480 scaled>"; with WxH the
+//                           framebuffer query answers that size
+//   second-instance         prints "running" (exit 1) or "first" (exit 0)
+//   singleton NAME          the same for a ZovSingletonApp named NAME
+//   crash segv|abort|fpe|term|term-then-segv|locked-segv|pipe
+//                           installs the crash handler, then fails that way
+#include "ExceptionHandler.h"
+#include "SystemHelpers.h"
+#include "TestHostApp.h"
+#include "ZovFramebuffer.h"
+#include "ZovRoot.h"
+#include "ZovSingletonApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSize>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+int g_fakeWidth = 0;
+int g_fakeHeight = 0;
+
+bool fakeFramebuffer(int, int *width, int *height)
+{
+    *width = g_fakeWidth;
+    *height = g_fakeHeight;
+    return true;
+}
+
+int screen(int argc, char **argv)
+{
+    if (argc > 2 && sscanf(argv[2], "%dx%d", &g_fakeWidth, &g_fakeHeight) == 2)
+        SetFramebufferSizeQuery(fakeFramebuffer);
+    TestHostApp app(argc, argv);
+    const QSize size = ZovApplication::getScreenSize();
+    const SResolutionCode code = ZovApplication::getMostSimilarSRCCode();
+    QSize form(800, 480);
+    ZovApplication::getUIScaleSize(form);
+    printf("%dx%d %d %s %s %dx%d\n", size.width(), size.height(), int(code),
+           qPrintable(QString::number(double(ZovApplication::getUIScale()))),
+           qPrintable(ZovApplication::getSResolutionName(code)), form.width(), form.height());
+    return 0;
+}
+
+int secondInstance(int argc, char **argv)
+{
+    TestHostApp app(argc, argv);
+    const bool running = app.isRunning();
+    printf("%s\n", running ? "running" : "first");
+    return running ? 1 : 0;
+}
+
+int singleton(int argc, char **argv)
+{
+    ZovSingletonApp app(argc > 2 ? argv[2] : "ZovSingletonTest", argc, argv);
+    const bool running = app.isRunning();
+    printf("%s\n", running ? "running" : "first");
+    return running ? 1 : 0;
+}
+
+template<typename Condition>
+void waitFor(Condition done)
+{
+    while (!done())
+        usleep(10000);
+}
+
+void segv()
+{
+    volatile int *p = nullptr;
+    *p = 1;
+}
+
+int crash(int argc, char **argv)
+{
+    TestHostApp app(argc, argv);
+    app.setTag(APP_TAG_PRODUCT_TYPE, 0x102);
+    app.setTag(APP_TAG_MCU_TYPE, 0x2a);
+    app.setTag(APP_TAG_CAN_TYPE, 0x11);
+
+    ExceptionHandler handler;
+    handler.init();
+    fflush(stdout);
+
+    const char *how = argc > 2 ? argv[2] : "segv";
+    if (!strcmp(how, "segv")) {
+        segv();
+    } else if (!strcmp(how, "abort")) {
+        abort();
+    } else if (!strcmp(how, "fpe")) {
+        raise(SIGFPE);
+    } else if (!strcmp(how, "term")) {
+        raise(SIGTERM);
+    } else if (!strcmp(how, "term-then-segv")) {
+        raise(SIGTERM);
+        segv();
+    } else if (!strcmp(how, "pipe")) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return 3;
+        close(fds[0]);
+        const bool broken = write(fds[1], "x", 1) < 0 && errno == EPIPE;
+        printf("%s\n", broken ? "EPIPE" : "no EPIPE");
+        // Children can still be waited for.
+        QProcess child;
+        child.start(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("exit 3") });
+        child.waitForFinished(10000);
+        printf("qprocess=%d %d\n", int(child.exitStatus()), child.exitCode());
+        printf("system=%d\n", system("exit 3"));
+        return 0;
+    } else if (!strcmp(how, "locked-segv")) {
+        // An update holds the reboot lock; a second thread faults while the
+        // first fault is being handled; the update ends later.
+        LockRebootSystem();
+        const QString tmpLog = ZovPath(QStringLiteral("/tmp/minidump"));
+        const QString logDir = ZovPath(QStringLiteral("/data/minidump"));
+        std::thread([tmpLog] {
+            waitFor([&] { return QFileInfo::exists(tmpLog); });
+            raise(SIGABRT);
+        }).detach();
+        std::thread([logDir] {
+            waitFor([&] { return !QDir(logDir).entryList({ QStringLiteral("err-*.log") }).isEmpty(); });
+            usleep(300000);
+            QFile marker(ZovPath(QStringLiteral("/tmp/unlocked")));
+            marker.open(QIODevice::WriteOnly);
+            marker.close();
+            UnLockRebootSystem();
+        }).detach();
+        segv();
+    }
+    printf("still running\n");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *role = argc > 1 ? argv[1] : "";
+    if (!strcmp(role, "screen"))
+        return screen(argc, argv);
+    if (!strcmp(role, "second-instance"))
+        return secondInstance(argc, argv);
+    if (!strcmp(role, "singleton"))
+        return singleton(argc, argv);
+    if (!strcmp(role, "crash"))
+        return crash(argc, argv);
+    fprintf(stderr, "usage: zovtesthelper screen|second-instance|singleton|crash ...\n");
+    return 2;
+}

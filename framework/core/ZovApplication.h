@@ -2,17 +2,29 @@
 
 #include "AppIdDefine.h"
 #include "AppTagId.h"
+#include "InputSimulate.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QMap>
+#include <QSize>
 #include <QVariant>
 
 class ZovEvent;
 class ZovKeyFilter;
 class ZovPlugin;
+
+// pending: screen classes (nominal sizes 400x240, 800x480, 1280x480,
+// 1024x600, 1280x720)
+enum SResolutionCode {
+    SRC_400x240  = 1,
+    SRC_800x480  = 2,
+    SRC_1280x480 = 3,
+    SRC_1024x600 = 4,
+    SRC_1280x720 = 5,
+};
 
 // One loaded plugin library, shared by every app id it serves.
 struct PluginInfo {
@@ -78,6 +90,21 @@ public:
     virtual QString getDefaultZovDialogStyleSheet() = 0;
     virtual QColor getFocusBorderColor() = 0;
 
+    // Key and touch injection
+    void simulateKey(unsigned key, bool pressed, bool autoRepeat);
+    void simulateMouse(int type, int x, int y);
+    static bool isLongPressKeyCode(unsigned key);
+    static bool isLongPressKeyCode(unsigned key, unsigned &milliseconds);
+    static bool isMediaKey(unsigned key);
+
+    // pending: factory settings, product values and the screen
+    QVariant getFactorySetting(const QString &key, const QVariant &defaultValue = QVariant(),
+                               const QString &group = QString(), bool reload = false);
+    QVariant getZovProductValue(const QString &key, const QVariant &defaultValue = QVariant());
+    static QSize getScreenSize();
+    static SResolutionCode getMostSimilarSRCCode();
+    static QString getSResolutionName(SResolutionCode code);
+
 signals:
     void diskDeviceStatusChange(int diskType, int diskStatus);
     void modeAppChanged(uint modeAppId, uint oldModeAppId);
@@ -94,11 +121,16 @@ protected:
 
 private:
     bool deliverToPlugin(unsigned appId, PluginInfo *info, ZovEvent *event);
+    static void initLongPressKeys();
 
     bool m_softBluetooth = false;
+    InputSimulate m_inputSimulate;
     QMap<AppTagId, QVariant> m_tags;
     QMap<unsigned, PluginInfo *> m_plugins;
     QMap<AppTagId, QList<unsigned>> m_tagListeners;
+
+    static QMap<unsigned, unsigned> s_longPressKeys;
+    static unsigned s_lastPressedKey;
 
     Q_DISABLE_COPY(ZovApplication)
 };

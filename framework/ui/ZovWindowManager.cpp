@@ -43,7 +43,6 @@ ZovWindowManager::ZovWindowManager()
     setObjectName(QStringLiteral("ZovWindowManager"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("ZovWindowManager{background:transparent;}"));
-    ZovWindowSystem::applyBackground(this);
 }
 
 // Never deleted while the process runs.
@@ -344,55 +343,6 @@ void ZovWindowManager::refreshBackground(bool force)
     Q_UNUSED(force)
     if (sInstance)
         sInstance->update();
-}
-
-QRect ZovWindowManager::getStatusBarGeometry()
-{
-    return QRect();
-}
-
-int ZovWindowManager::getStatusBarHeight()
-{
-    return 0;
-}
-
-// The status bar follows the window in front. Without a status bar there is
-// nothing to keep in step.
-void ZovWindowManager::updateStatusBarInfos()
-{
-    if (!mStatusBar)
-        return;
-}
-
-void ZovWindowManager::updateStatusBarVisible(ZovMainWindow *window)
-{
-    if (!mStatusBar || !window || window != windowInFront())
-        return;
-}
-
-void ZovWindowManager::updateStatusBarTitle(ZovMainWindow *window)
-{
-    if (!mStatusBar || !window || window != windowInFront())
-        return;
-}
-
-void ZovWindowManager::updateStatusBarSubTitle(ZovMainWindow *window)
-{
-    if (!mStatusBar || !window || window != windowInFront())
-        return;
-}
-
-void ZovWindowManager::updateStatusBarBtnFocusPolicy(ZovMainWindow *window)
-{
-    if (!mStatusBar || !window || window != windowInFront())
-        return;
-}
-
-void ZovWindowManager::appStateChange(unsigned long states)
-{
-    Q_UNUSED(states)
-    if (!mStatusBar)
-        return;
 }
 
 void ZovWindowManager::setZovDialogCanVisible(bool visible)

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QMetaObject>
-#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -93,17 +92,6 @@ bool isPaintingEnabled()
 void setBackground(const QBrush &brush)
 {
     s_background = brush;
-    if (ZovWindowManager *manager = ZovWindowManager::existingInstance())
-        applyBackground(manager);
-}
-
-void applyBackground(QWidget *screenWindow)
-{
-    if (!screenWindow)
-        return;
-    QPalette palette = screenWindow->palette();
-    palette.setBrush(QPalette::Window, s_background);
-    screenWindow->setPalette(palette);
 }
 
 QBrush background()

@@ -3,8 +3,6 @@
 #include <QBrush>
 #include <Qt>
 
-class QWidget;
-
 // The few window-server operations the unit relies on, carried over to Qt 5.
 // The Qt 4 window server (QWSServer) ran inside the main program; Qt 5 has no
 // such server, so each operation here takes its nearest Qt 5 form:
@@ -16,8 +14,10 @@ class QWidget;
 //                   is delivered from the event loop, not on the caller's stack.
 //   enablePainting  painting of every top-level widget is switched off and
 //                   on again (the server stopped flushing to the screen).
-//   setBackground   the colour behind all windows: kept here and used as the
-//                   window brush of the one full-screen window manager.
+//   setBackground   the colour behind all windows. Qt 5 has no server
+//                   background: the framebuffer platform clears every part of
+//                   the screen no window covers to black, and the window
+//                   manager covers the whole screen. The brush is only kept.
 namespace ZovWindowSystem {
 
 void sendKeyEvent(int unicode, int keycode, Qt::KeyboardModifiers modifiers,
@@ -28,7 +28,5 @@ bool isPaintingEnabled();
 
 void setBackground(const QBrush &brush);
 QBrush background();
-// Gives the background to the full-screen window behind all others.
-void applyBackground(QWidget *screenWindow);
 
 } // namespace ZovWindowSystem

@@ -33,6 +33,7 @@ private slots:
     void destroyedWindowLeavesStacks();
     void destroyedWindowInFrontBringsPreviousBack();
     void destroyNoticeForPlainWidget();
+    void destroyNoticeTakesWindowOffStacks();
     void paintingNests();
     void statusBarAbsent();
 
@@ -364,6 +365,21 @@ void tst_ZovWindowManager::destroyNoticeForPlainWidget()
     QCOMPARE(ZovWindowManager::getCurMainWindow(), a);
     ZovWindowManager::widgetDestory(nullptr);
     QCOMPARE(ZovWindowManager::getCurMainWindow(), a);
+}
+
+void tst_ZovWindowManager::destroyNoticeTakesWindowOffStacks()
+{
+    TestWindow *a = window(2);
+    TestWindow *b = window(6);
+    a->show();
+    b->show();
+
+    // The application's destroy notice, as it comes once only QWidget is left.
+    ZovWindowManager::widgetDestory(a);
+    QVERIFY(!ZovWindowManager::getMainWindowFromAppId(2));
+    ZovWindowManager::widgetDestory(b);
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), static_cast<ZovMainWindow *>(nullptr));
+    QCOMPARE(ZovWindowManager::getCurWindowAppId(), 1u);
 }
 
 void tst_ZovWindowManager::paintingNests()

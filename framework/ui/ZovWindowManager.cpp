@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -250,7 +251,8 @@ void ZovWindowManager::home()
     disablePainting();
     backDialog();
 
-    QList<ZovMainWindow *> others;
+    // Guarded: a window sent home may make others go away on the way.
+    QList<QPointer<ZovMainWindow>> others;
     for (ZovMainWindow *window : qAsConst(mTopWindowStack)) {
         if (window != mCurTopMainWindow)
             others.append(window);
@@ -259,8 +261,8 @@ void ZovWindowManager::home()
         if (window != mCurMainWindow)
             others.append(window);
     }
-    for (ZovMainWindow *window : qAsConst(others)) {
-        if (window->getAppId() != APP_ID_LAUNCHER)
+    for (const QPointer<ZovMainWindow> &window : qAsConst(others)) {
+        if (window && window->getAppId() != APP_ID_LAUNCHER)
             window->home();
     }
     enablePainting();
@@ -306,14 +308,16 @@ void ZovWindowManager::back()
 
 void ZovWindowManager::backAllAppWindow(unsigned appId)
 {
-    QList<ZovMainWindow *> closing;
+    QList<QPointer<ZovMainWindow>> closing;
     for (ZovMainWindow *window : qAsConst(mAppWindowStack)) {
         if (window->getAppId() != appId && window->getAppId() != APP_ID_LAUNCHER)
             closing.append(window);
     }
     disablePainting();
-    for (ZovMainWindow *window : qAsConst(closing))
-        window->back();
+    for (const QPointer<ZovMainWindow> &window : qAsConst(closing)) {
+        if (window)
+            window->back();
+    }
     enablePainting();
 }
 

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QStringList>
 
+#include <functional>
+
 // A window that records every hook the framework calls on it.
 class TestWindow : public ZovMainWindow
 {
@@ -17,10 +19,16 @@ public:
     QStringList hooks;
     bool modeApp = false;
     QString retranslatedTitle;   // set as title by retranslateUi when not empty
+    std::function<void()> homeAction;   // run when the window is sent home
 
     bool isModeApp() override { return modeApp; }
     void onLoadUiSkin() override { hooks << QStringLiteral("loadSkin"); }
-    void onHomeEvent() override { hooks << QStringLiteral("homeEvent"); }
+    void onHomeEvent() override
+    {
+        hooks << QStringLiteral("homeEvent");
+        if (homeAction)
+            homeAction();
+    }
     void onBackEvent() override { hooks << QStringLiteral("backEvent"); }
     void onVisibleChange(bool visible) override
     {

@@ -26,6 +26,7 @@ private slots:
     void modeAppRequestsFollowShown();
     void topWindowHidesCentralWidget();
     void homeBringsLauncherToFront();
+    void homeSurvivesWindowsDestroyedOnTheWay();
     void backClosesOrSendsHome();
     void backWithNothingOpen();
     void backAllAppWindowKeepsAppAndLauncher();
@@ -244,6 +245,26 @@ void tst_ZovWindowManager::homeBringsLauncherToFront()
     launcher->hide();
     QVERIFY(requests().isEmpty());
     QCOMPARE(ZovWindowManager::getCurWindowAppId(), 1u);
+}
+
+void tst_ZovWindowManager::homeSurvivesWindowsDestroyedOnTheWay()
+{
+    TestWindow *launcher = window(APP_ID_LAUNCHER);
+    TestWindow *music = window(APP_ID_MUSIC);
+    QPointer<TestWindow> video = window(APP_ID_VIDEO);
+    TestWindow *radio = window(APP_ID_RADIO);
+    launcher->show();
+    music->show();
+    video->show();
+    radio->show();
+    music->homeAction = [&video] { delete video; };
+    app()->received.clear();
+
+    ZovWindowManager::home();
+
+    QVERIFY(video.isNull());
+    QCOMPARE(requests(), QStringList({ "2 0x1002", "10 0x1001", "6 0x1002" }));
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), launcher);
 }
 
 void tst_ZovWindowManager::backClosesOrSendsHome()

@@ -4,6 +4,7 @@
 #include "ZovLogging.h"
 #include "ZovPlugin.h"
 #include "ZovRoot.h"
+#include "ZovWindowManager.h"
 
 #include <QDebug>
 #include <QFile>
@@ -37,6 +38,7 @@ ZovApplication::ZovApplication(int &argc, char **argv)
     : QApplication(argc, argv)
     , m_localServer(new QLocalServer(this))
 {
+    initLongPressKeys();
 }
 
 ZovApplication::~ZovApplication()
@@ -198,6 +200,11 @@ void ZovApplication::customEvent(QEvent *event)
 
 bool ZovApplication::notify(QObject *receiver, QEvent *event)
 {
+    if (event && event->type() == QEvent::Destroy) {
+        QWidget *widget = receiver && receiver->isWidgetType() ? static_cast<QWidget *>(receiver)
+                                                               : nullptr;
+        ZovWindowManager::widgetDestory(widget);
+    }
     return QApplication::notify(receiver, event);
 }
 

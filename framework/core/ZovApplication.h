@@ -3,6 +3,7 @@
 #include "AppIdDefine.h"
 #include "AppTagId.h"
 #include "ZovIniConfig.h"
+#include "InputSimulate.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -114,6 +115,13 @@ public:
     void setMainWindow(ZovMainWindow *window);
     ZovMainWindow *getMainWindow() const { return m_mainWindow; }
 
+    // Key and touch injection
+    void simulateKey(unsigned key, bool pressed, bool autoRepeat);
+    void simulateMouse(int type, int x, int y);
+    static bool isLongPressKeyCode(unsigned key);
+    static bool isLongPressKeyCode(unsigned key, unsigned &milliseconds);
+    static bool isMediaKey(unsigned key);
+
 signals:
     void diskDeviceStatusChange(int diskType, int diskStatus);
     void modeAppChanged(uint modeAppId, uint oldModeAppId);
@@ -134,10 +142,12 @@ protected:
 private:
     bool deliverToPlugin(unsigned appId, PluginInfo *info, ZovEvent *event);
     void closeSingleInstanceServer();   // screen, single instance
+    static void initLongPressKeys();
 
     bool m_softBluetooth = false;
     ZovMainWindow *m_mainWindow = nullptr;
     QLocalServer *m_localServer = nullptr;
+    InputSimulate m_inputSimulate;
     QMap<AppTagId, QVariant> m_tags;
     QMap<unsigned, PluginInfo *> m_plugins;
     QMap<AppTagId, QList<unsigned>> m_tagListeners;
@@ -145,6 +155,8 @@ private:
     // Factory settings and product values: read-only stores
     ZovIniConfig m_factoryConfig;
     ZovIniConfig m_productConfig;
+    static QMap<unsigned, unsigned> s_longPressKeys;
+    static unsigned s_lastPressedKey;
 
     Q_DISABLE_COPY(ZovApplication)
 };

@@ -2,7 +2,7 @@
 
 #include "ZovFramebuffer.h"
 #include "ZovLogging.h"
-#include "ZovMainWindow_pending.h"
+#include "ZovMainWindow.h"
 #include "ZovRoot.h"
 
 #include <QDebug>

@@ -1,3 +1,4 @@
 #include "ZovLogging.h"
 
 Q_LOGGING_CATEGORY(lcZovApp, "zov.core.app", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcZovWindow, "zov.ui.window", QtInfoMsg)

@@ -1,4 +1,5 @@
 #include "ZovEvent.h"
+#include "ZovMainWindow.h"
 #include "ZovPlugin.h"
 #include "ZovRoot.h"
 
@@ -15,10 +16,23 @@ void logLine(const QString &line)
         file.write(line.toUtf8() + '\n');
 }
 
+// A window with nothing on it, for the app the first event was addressed to.
+class StubWindow : public ZovMainWindow
+{
+public:
+    explicit StubWindow(unsigned appId) : ZovMainWindow(appId) {}
+
+    void onLoadUiSkin() override {}
+    void onHomeEvent() override {}
+    void onBackEvent() override {}
+};
+
 class StubPlugin : public ZovPlugin
 {
 public:
     StubPlugin() { logLine(QStringLiteral(STUB_PLUGIN_NAME " create")); }
+
+    ZovMainWindow *createMainWindow() override { return new StubWindow(m_appId); }
 
     void customEvent(QEvent *event) override
     {
@@ -34,8 +48,13 @@ public:
                         .arg(e->getStringParams()));
         if (e->getStringParams() == QLatin1String("throw"))
             throw std::runtime_error("stub plugin asked to throw");
+        if (!getMainWindow())
+            m_appId = e->getTargetApp();
         ZovPlugin::customEvent(event);
     }
+
+private:
+    unsigned m_appId = 0;
 };
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "TestHostApp.h"
-#include "ZovMainWindow_pending.h"
+#include "ZovMainWindow.h"
 #include "ZovTestSupport.h"
 
 #include <QtTest>

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+class StatusBar;
+class ZovMainWindow;
+
+// The one top-level window of the process. Its central widget is the parent
+// of every app window; it keeps the stacks of open windows, decides which one
+// is really shown, and implements the system-wide home and back.
+//
+// "The window in front" is the current top window when there is one, else the
+// current app window. A top window is a ZovMainWindow whose flags hold both
+// Qt::WindowStaysOnTopHint and Qt::X11BypassWindowManagerHint when pushed.
+class ZovWindowManager : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static ZovWindowManager *instance();
+    // The window manager when it exists; never creates it.
+    static ZovWindowManager *existingInstance() { return sInstance; }
+
+    static QSize windowSize();
+
+    static void pushZovMainWindow(ZovMainWindow *window);
+    static void popZovMainWindow(ZovMainWindow *window);
+
+    static ZovMainWindow *getCurMainWindow() { return mCurMainWindow; }
+    static unsigned getCurWindowAppId();
+    static bool isAppVisible(unsigned appId);
+    static ZovMainWindow *getMainWindowFromAppId(unsigned appId);
+
+    static void home();
+    static void back();
+    static bool backDialog();
+    static void backAllAppWindow(unsigned appId);
+
+    static void enablePainting();
+    static void disablePainting();
+    static void refreshBackground(bool force = false);
+
+    static StatusBar *getStatusBar() { return mStatusBar; }
+    static QRect getStatusBarGeometry();
+    static int getStatusBarHeight();
+    static void updateStatusBarInfos();
+    static void updateStatusBarVisible(ZovMainWindow *window);
+    static void updateStatusBarTitle(ZovMainWindow *window);
+    static void updateStatusBarSubTitle(ZovMainWindow *window);
+    static void updateStatusBarBtnFocusPolicy(ZovMainWindow *window);
+    static void appStateChange(unsigned long states);
+
+    static void setZovDialogCanVisible(bool visible);
+    static void setTopZovDialogVisible(bool visible);
+
+    // Called by the application object for every destroyed object (the
+    // widget, or null for other objects).
+    static void widgetDestory(QWidget *widget);
+    // Called by a window's destructor: it leaves every stack, and when it
+    // was in front the window before it comes back.
+    static void windowDestroyed(ZovMainWindow *window);
+
+    // Window-switch effect hand-off.
+    static bool isWindowEffecting();
+
+    void setVisible(bool visible) override;
+
+private:
+    ZovWindowManager();
+    ~ZovWindowManager() override;
+
+    static ZovMainWindow *windowInFront();
+    static bool isTopWindow(const ZovMainWindow *window);
+    static void showFront(ZovMainWindow *front, bool *effectPossible);
+    static void syncCentralWidget();
+    static void initEffect();
+    static void startWindowEffect(unsigned int *request);
+
+    QWidget mCentralWidget;
+
+    static ZovWindowManager *sInstance;
+    static QList<ZovMainWindow *> mAppWindowStack;
+    static QList<ZovMainWindow *> mTopWindowStack;
+    static ZovMainWindow *mCurMainWindow;
+    static ZovMainWindow *mCurTopMainWindow;
+    static StatusBar *mStatusBar;
+    static int mDisablePaintCount;
+
+    Q_DISABLE_COPY(ZovWindowManager)
+};

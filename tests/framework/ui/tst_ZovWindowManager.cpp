@@ -1,0 +1,450 @@
+#include "TestHostApp.h"
+#include "TestWindow.h"
+#include "ZovEvent.h"
+#include "ZovTestSupport.h"
+#include "ZovWindowManager.h"
+#include "ZovWindowSystem.h"
+
+#include <QtTest>
+
+// Window stacks, home and back, painting suspension. The program runs twice:
+// once as shipped and once with ZOV_TEST_FACTORY_CONFIG naming factory
+// settings (background mode) written before any window exists.
+class tst_ZovWindowManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void managerIsOneFramelessTopLevel();
+    void pushTwoThenPop();
+    void popOfWindowNotInFront();
+    void pushCurrentAgainDoesNothing();
+    void modeAppRequestsFollowShown();
+    void topWindowHidesCentralWidget();
+    void homeBringsLauncherToFront();
+    void homeSurvivesWindowsDestroyedOnTheWay();
+    void backClosesOrSendsHome();
+    void backWithNothingOpen();
+    void backAllAppWindowKeepsAppAndLauncher();
+    void queries();
+    void destroyedWindowLeavesStacks();
+    void destroyedWindowInFrontBringsPreviousBack();
+    void destroyNoticeForPlainWidget();
+    void destroyNoticeTakesWindowOffStacks();
+    void paintingNests();
+    void statusBarAbsent();
+
+private:
+    TestHostApp *app() const { return static_cast<TestHostApp *>(ZovApplication::instance()); }
+    TestWindow *window(unsigned appId, bool modeApp = false);
+    QStringList requests() const;
+    static bool backgroundMode();
+
+    QList<QPointer<TestWindow>> m_windows;
+};
+
+bool tst_ZovWindowManager::backgroundMode()
+{
+    return qgetenv("ZOV_TEST_FACTORY_CONFIG").contains("EnableBackgroundMode=1");
+}
+
+TestWindow *tst_ZovWindowManager::window(unsigned appId, bool modeApp)
+{
+    auto *w = new TestWindow(appId, modeApp);
+    m_windows.append(w);
+    return w;
+}
+
+// Window requests the main program received, as "<app> 0x<request>".
+QStringList tst_ZovWindowManager::requests() const
+{
+    QStringList list;
+    for (const TestHostApp::Received &r : app()->received) {
+        if (r.type == ZOV_EVENT_WINDOW_REQUEST)
+            list << QStringLiteral("%1 0x%2").arg(r.source).arg(r.p1, 0, 16);
+    }
+    return list;
+}
+
+void tst_ZovWindowManager::initTestCase()
+{
+    const QByteArray config = qgetenv("ZOV_TEST_FACTORY_CONFIG");
+    if (!config.isEmpty())
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), config + '\n'));
+
+    ZovWindowManager *manager = ZovWindowManager::instance();
+    QTest::ignoreMessage(QtDebugMsg, "ZovWindowManager::setVisible true true");
+    manager->show();
+    QVERIFY(QTest::qWaitForWindowExposed(manager));
+}
+
+void tst_ZovWindowManager::init()
+{
+    app()->received.clear();
+}
+
+void tst_ZovWindowManager::cleanup()
+{
+    while (!m_windows.isEmpty())
+        delete m_windows.takeLast();
+    QCoreApplication::processEvents();
+    app()->received.clear();
+}
+
+void tst_ZovWindowManager::managerIsOneFramelessTopLevel()
+{
+    ZovWindowManager *manager = ZovWindowManager::instance();
+    QCOMPARE(manager, ZovWindowManager::instance());
+    QCOMPARE(manager->objectName(), QStringLiteral("ZovWindowManager"));
+    QVERIFY(manager->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(manager->isWindow());
+    QCOMPARE(manager->size(), ZovWindowManager::windowSize());
+    QVERIFY(manager->centralWidget());
+
+    TestWindow *a = window(2);
+    QCOMPARE(a->parentWidget(), manager->centralWidget());
+    QVERIFY(!a->isWindow());
+    QCOMPARE(a->size(), ZovWindowManager::windowSize());
+    QVERIFY(a->isHidden());
+}
+
+void tst_ZovWindowManager::pushTwoThenPop()
+{
+    TestWindow *a = window(2);
+    TestWindow *b = window(6);
+
+    a->show();
+    QVERIFY(a->isVisible());
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), a);
+    b->show();
+    QVERIFY(a->isHidden());
+    QVERIFY(b->isVisible());
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), b);
+    QCOMPARE(a->getAppRunningState(), int(ZovMainWindow::Background));
+    QCOMPARE(b->getAppRunningState(), int(ZovMainWindow::Foreground));
+    QCOMPARE(requests(), QStringList({ "2 0x1001", "6 0x1001" }));
+    QCoreApplication::processEvents();
+
+    app()->received.clear();
+    b->hide();
+    QVERIFY(b->isHidden());
+    QVERIFY(a->isVisible());
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), a);
+    QCOMPARE(requests(), QStringList({ "2 0x1001" }));
+
+    // The hidden window hears of it once the event loop runs.
+    QTRY_COMPARE(b->hooks.filter("visibleChange"),
+                 QStringList({ "visibleChange true", "visibleChange false" }));
+    QCOMPARE(a->hooks.filter("visibleChange"),
+             QStringList({ "visibleChange false", "visibleChange true" }));
+}
+
+void tst_ZovWindowManager::popOfWindowNotInFront()
+{
+    TestWindow *a = window(2);
+    TestWindow *b = window(6);
+    a->show();
+    b->show();
+    a->hooks.clear();
+    b->hooks.clear();
+    app()->received.clear();
+
+    a->hide();
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), b);
+    QVERIFY(b->isVisible());
+    QVERIFY(a->hooks.filter("realVisible").isEmpty());
+    QVERIFY(b->hooks.filter("realVisible").isEmpty());
+    QVERIFY(requests().isEmpty());
+
+    // A is off the stack: closing B leaves nothing in front.
+    b->hide();
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), static_cast<ZovMainWindow *>(nullptr));
+    QVERIFY(a->isHidden());
+}
+
+void tst_ZovWindowManager::pushCurrentAgainDoesNothing()
+{
+    TestWindow *a = window(2, true);
+    a->show();
+    a->hooks.clear();
+    app()->received.clear();
+
+    a->show();
+    QVERIFY(a->hooks.isEmpty());
+    QVERIFY(requests().isEmpty());
+}
+
+void tst_ZovWindowManager::modeAppRequestsFollowShown()
+{
+    TestWindow *a = window(2, true);
+    a->show();
+    QCOMPARE(requests(), QStringList({ "2 0x1001", "2 0x1000" }));
+}
+
+void tst_ZovWindowManager::topWindowHidesCentralWidget()
+{
+    QWidget *central = ZovWindowManager::instance()->centralWidget();
+    TestWindow *a = window(2);
+    a->show();
+
+    auto *top = new TestTopWindow(14);
+    m_windows.append(top);
+    top->show();
+    QVERIFY(top->isVisible());
+    QVERIFY(central->isHidden());
+    QVERIFY(!a->isVisible());
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), a);
+    QCOMPARE(ZovWindowManager::getCurWindowAppId(), 2u);
+    QVERIFY(ZovWindowManager::isAppVisible(14));
+    QVERIFY(ZovWindowManager::isAppVisible(2));
+
+    // An app window pushed under the top window becomes current but stays hidden.
+    TestWindow *c = window(6);
+    app()->received.clear();
+    c->show();
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), c);
+    QVERIFY(c->isHidden());
+    QVERIFY(requests().isEmpty());
+
+    top->hide();
+    QVERIFY(!central->isHidden());
+    QVERIFY(c->isVisible());
+    QVERIFY(top->isHidden());
+    QCOMPARE(requests(), QStringList({ "6 0x1001" }));
+}
+
+void tst_ZovWindowManager::homeBringsLauncherToFront()
+{
+    TestWindow *launcher = window(APP_ID_LAUNCHER);
+    TestWindow *music = window(APP_ID_MUSIC);
+    TestWindow *radio = window(APP_ID_RADIO);
+    launcher->show();
+    music->show();
+    radio->show();
+    app()->received.clear();
+
+    ZovWindowManager::home();
+
+    QCOMPARE(requests(), QStringList({ "2 0x1002", "10 0x1001", "6 0x1002" }));
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), launcher);
+    QVERIFY(launcher->isVisible());
+    QVERIFY(music->isHidden());
+    QVERIFY(radio->isHidden());
+    QVERIFY(music->hooks.contains("homeEvent"));
+    QVERIFY(radio->hooks.contains("homeEvent"));
+    QVERIFY(!launcher->hooks.contains("homeEvent"));
+    QCOMPARE(music->getAppRunningState(), int(ZovMainWindow::Background));
+    QCOMPARE(radio->getAppRunningState(), int(ZovMainWindow::Background));
+
+    // Music and radio left the stack: closing the launcher leaves nothing.
+    app()->received.clear();
+    launcher->hide();
+    QVERIFY(requests().isEmpty());
+    QCOMPARE(ZovWindowManager::getCurWindowAppId(), 1u);
+}
+
+void tst_ZovWindowManager::homeSurvivesWindowsDestroyedOnTheWay()
+{
+    TestWindow *launcher = window(APP_ID_LAUNCHER);
+    TestWindow *music = window(APP_ID_MUSIC);
+    QPointer<TestWindow> video = window(APP_ID_VIDEO);
+    TestWindow *radio = window(APP_ID_RADIO);
+    launcher->show();
+    music->show();
+    video->show();
+    radio->show();
+    music->homeAction = [&video] { delete video; };
+    app()->received.clear();
+
+    ZovWindowManager::home();
+
+    QVERIFY(video.isNull());
+    QCOMPARE(requests(), QStringList({ "2 0x1002", "10 0x1001", "6 0x1002" }));
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), launcher);
+}
+
+void tst_ZovWindowManager::backClosesOrSendsHome()
+{
+    TestWindow *a = window(2);
+    TestWindow *b = window(6);
+    a->show();
+    b->show();
+    app()->received.clear();
+
+    ZovWindowManager::back();
+
+    QVERIFY(a->isVisible());
+    QVERIFY(b->isHidden());
+    if (backgroundMode()) {
+        QCOMPARE(requests(), QStringList({ "2 0x1001", "6 0x1002" }));
+        QCOMPARE(b->getAppRunningState(), int(ZovMainWindow::Background));
+        QVERIFY(b->hooks.contains("homeEvent"));
+        QVERIFY(!b->hooks.contains("backEvent"));
+    } else {
+        QCOMPARE(requests(), QStringList({ "2 0x1001", "6 0x1003" }));
+        QCOMPARE(b->getAppRunningState(), int(ZovMainWindow::NotRunning));
+        QVERIFY(b->hooks.contains("backEvent"));
+        QVERIFY(!b->hooks.contains("homeEvent"));
+    }
+}
+
+void tst_ZovWindowManager::backWithNothingOpen()
+{
+    QVERIFY(!ZovWindowManager::backDialog());
+    ZovWindowManager::back();
+    QVERIFY(requests().isEmpty());
+}
+
+void tst_ZovWindowManager::backAllAppWindowKeepsAppAndLauncher()
+{
+    TestWindow *launcher = window(APP_ID_LAUNCHER);
+    TestWindow *music = window(APP_ID_MUSIC);
+    TestWindow *radio = window(APP_ID_RADIO);
+    TestWindow *video = window(APP_ID_VIDEO);
+    launcher->show();
+    radio->show();
+    video->show();
+    music->show();
+    app()->received.clear();
+
+    ZovWindowManager::backAllAppWindow(APP_ID_MUSIC);
+
+    QCOMPARE(requests(), QStringList({ "6 0x1003", "7 0x1003" }));
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), music);
+    QVERIFY(music->isVisible());
+    QVERIFY(!launcher->hooks.contains("backEvent"));
+}
+
+void tst_ZovWindowManager::queries()
+{
+    QCOMPARE(ZovWindowManager::getCurWindowAppId(), 1u);
+    QVERIFY(!ZovWindowManager::getMainWindowFromAppId(2));
+
+    TestWindow *first = window(2);
+    TestWindow *radio = window(6);
+    TestWindow *second = window(2);
+    first->show();
+    radio->show();
+    second->show();
+    QCOMPARE(ZovWindowManager::getCurWindowAppId(), 2u);
+    QCOMPARE(ZovWindowManager::getMainWindowFromAppId(2), first);   // oldest first
+    QCOMPARE(ZovWindowManager::getMainWindowFromAppId(6), radio);
+    QVERIFY(ZovWindowManager::isAppVisible(2));
+    QVERIFY(!ZovWindowManager::isAppVisible(6));
+}
+
+void tst_ZovWindowManager::destroyedWindowLeavesStacks()
+{
+    TestWindow *launcher = window(APP_ID_LAUNCHER);
+    TestWindow *music = window(APP_ID_MUSIC);
+    TestWindow *radio = window(APP_ID_RADIO);
+    launcher->show();
+    music->show();
+    radio->show();
+
+    // Music is destroyed while still on the stack, without being hidden.
+    delete music;
+    QVERIFY(!ZovWindowManager::getMainWindowFromAppId(APP_ID_MUSIC));
+    app()->received.clear();
+
+    ZovWindowManager::home();
+    QCOMPARE(requests(), QStringList({ "10 0x1001", "6 0x1002" }));
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), launcher);
+}
+
+void tst_ZovWindowManager::destroyedWindowInFrontBringsPreviousBack()
+{
+    TestWindow *a = window(2);
+    TestWindow *b = window(6);
+    a->show();
+    b->show();
+    app()->received.clear();
+
+    delete b;
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), a);
+    QVERIFY(a->isVisible());
+    QCOMPARE(requests(), QStringList({ "2 0x1001" }));
+
+    app()->received.clear();
+    ZovWindowManager::back();
+    QVERIFY(a->isHidden());
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), static_cast<ZovMainWindow *>(nullptr));
+    QCOMPARE(requests().size(), 1);
+}
+
+void tst_ZovWindowManager::destroyNoticeForPlainWidget()
+{
+    TestWindow *a = window(2);
+    a->show();
+    // Destroying unrelated objects and widgets leaves the stacks alone.
+    delete new QWidget;
+    delete new QObject;
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), a);
+    ZovWindowManager::widgetDestory(nullptr);
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), a);
+}
+
+void tst_ZovWindowManager::destroyNoticeTakesWindowOffStacks()
+{
+    TestWindow *a = window(2);
+    TestWindow *b = window(6);
+    a->show();
+    b->show();
+
+    // The application's destroy notice, as it comes once only QWidget is left.
+    ZovWindowManager::widgetDestory(a);
+    QVERIFY(!ZovWindowManager::getMainWindowFromAppId(2));
+    ZovWindowManager::widgetDestory(b);
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), static_cast<ZovMainWindow *>(nullptr));
+    QCOMPARE(ZovWindowManager::getCurWindowAppId(), 1u);
+}
+
+void tst_ZovWindowManager::paintingNests()
+{
+    ZovWindowManager *manager = ZovWindowManager::instance();
+    QVERIFY(manager->updatesEnabled());
+
+    ZovWindowManager::disablePainting();
+    ZovWindowManager::disablePainting();
+    QVERIFY(!manager->updatesEnabled());
+    QVERIFY(!ZovWindowSystem::isPaintingEnabled());
+    ZovWindowManager::enablePainting();
+    QVERIFY(!manager->updatesEnabled());
+    ZovWindowManager::enablePainting();
+    QVERIFY(manager->updatesEnabled());
+    QVERIFY(ZovWindowSystem::isPaintingEnabled());
+
+    // An unmatched enable only re-enables; the next disable suspends again.
+    ZovWindowManager::enablePainting();
+    QVERIFY(manager->updatesEnabled());
+    ZovWindowManager::disablePainting();
+    QVERIFY(!manager->updatesEnabled());
+    ZovWindowManager::enablePainting();
+    QVERIFY(manager->updatesEnabled());
+}
+
+void tst_ZovWindowManager::statusBarAbsent()
+{
+    QVERIFY(!ZovWindowManager::getStatusBar());
+    QCOMPARE(ZovWindowManager::getStatusBarHeight(), 0);
+    QVERIFY(ZovWindowManager::getStatusBarGeometry().isNull());
+
+    TestWindow *a = window(2);
+    a->show();
+    a->setStatusBarSubTitle(QStringLiteral("FM1"));
+    a->hideStatusBar();
+    a->setStatusBaBtnFocusPolicy(Qt::NoFocus);
+    ZovWindowManager::updateStatusBarInfos();
+    ZovWindowManager::appStateChange(0x10000);
+    QCOMPARE(a->getStatusBarSubTitle(), QStringLiteral("FM1"));
+    QVERIFY(!a->isStatusBarVisible());
+    QCOMPARE(a->getStatusBarBtnFocusPolicy(), Qt::NoFocus);
+    QCOMPARE(a->contentGeometry(), a->rect());
+}
+
+ZOV_TEST_MAIN(tst_ZovWindowManager)
+#include "tst_ZovWindowManager.moc"

@@ -193,17 +193,23 @@ void SoftVolCtrl::VyrALSADuckMixerSetVolume(int volume)
     api->setPlaybackVolumeAll(m_elem, value);
 }
 
-int SoftVolCtrl::amixer_set_value(const char *idText, const char *value)
+namespace {
+
+// Opens the card's control list and hands every element whose id text
+// contains idText to action (with its id text and info); returns the action's
+// result for the first match, -ENOENT when none matched, or the ALSA error.
+template <typename Action>
+int forMatchingElement(const char *card, const char *idText, Action action)
 {
     snd_hctl_t *hctl = nullptr;
-    int err = snd_hctl_open(&hctl, kCard, 0);
+    int err = snd_hctl_open(&hctl, card, 0);
     if (err < 0) {
-        printf("Control %s open error: %s", kCard, snd_strerror(err));
+        printf("Control %s open error: %s", card, snd_strerror(err));
         return err;
     }
     err = snd_hctl_load(hctl);
     if (err < 0) {
-        printf("Control %s local error: %s\n", kCard, snd_strerror(err));
+        printf("Control %s local error: %s\n", card, snd_strerror(err));
         snd_hctl_close(hctl);
         return err;
     }
@@ -211,11 +217,11 @@ int SoftVolCtrl::amixer_set_value(const char *idText, const char *value)
     snd_ctl_elem_info_t *info = nullptr;
     snd_ctl_elem_id_alloca(&id);
     snd_ctl_elem_info_alloca(&info);
-    int result = -ENOENT;   // no element matched
+    int result = -ENOENT;
     for (snd_hctl_elem_t *elem = snd_hctl_first_elem(hctl); elem; elem = snd_hctl_elem_next(elem)) {
         err = snd_hctl_elem_info(elem, info);
         if (err < 0) {
-            printf("Control %s snd_hctl_elem_info error: %s\n", kCard, snd_strerror(err));
+            printf("Control %s snd_hctl_elem_info error: %s\n", card, snd_strerror(err));
             snd_hctl_close(hctl);
             return err;
         }
@@ -223,7 +229,7 @@ int SoftVolCtrl::amixer_set_value(const char *idText, const char *value)
         char *text = snd_ctl_ascii_elem_id_get(id);
         const bool match = text && idText && strstr(text, idText);
         if (match)
-            result = amixer_cset(text, value);
+            result = action(text, elem, info);
         free(text);
         if (match)
             break;
@@ -232,43 +238,22 @@ int SoftVolCtrl::amixer_set_value(const char *idText, const char *value)
     return result;
 }
 
+} // namespace
+
+int SoftVolCtrl::amixer_set_value(const char *idText, const char *value)
+{
+    return forMatchingElement(kCard, idText, [value](const char *text, snd_hctl_elem_t *,
+                                                     snd_ctl_elem_info_t *) {
+        return amixer_cset(text, value);
+    });
+}
+
 int SoftVolCtrl::amixer_get_value(const char *idText, char *out)
 {
-    snd_hctl_t *hctl = nullptr;
-    int err = snd_hctl_open(&hctl, kCard, 0);
-    if (err < 0) {
-        printf("Control %s open error: %s", kCard, snd_strerror(err));
-        return err;
-    }
-    err = snd_hctl_load(hctl);
-    if (err < 0) {
-        printf("Control %s local error: %s\n", kCard, snd_strerror(err));
-        snd_hctl_close(hctl);
-        return err;
-    }
-    snd_ctl_elem_id_t *id = nullptr;
-    snd_ctl_elem_info_t *info = nullptr;
-    snd_ctl_elem_id_alloca(&id);
-    snd_ctl_elem_info_alloca(&info);
-    int result = -ENOENT;   // no element matched
-    for (snd_hctl_elem_t *elem = snd_hctl_first_elem(hctl); elem; elem = snd_hctl_elem_next(elem)) {
-        err = snd_hctl_elem_info(elem, info);
-        if (err < 0) {
-            printf("Control %s snd_hctl_elem_info error: %s\n", kCard, snd_strerror(err));
-            snd_hctl_close(hctl);
-            return err;
-        }
-        snd_hctl_elem_get_id(elem, id);
-        char *text = snd_ctl_ascii_elem_id_get(id);
-        const bool match = text && idText && strstr(text, idText);
-        free(text);
-        if (match) {
-            result = amixer_cget("", elem, info, out);
-            break;
-        }
-    }
-    snd_hctl_close(hctl);
-    return result;
+    return forMatchingElement(kCard, idText, [out](const char *, snd_hctl_elem_t *elem,
+                                                   snd_ctl_elem_info_t *info) {
+        return amixer_cget("", elem, info, out);
+    });
 }
 
 int SoftVolCtrl::amixer_cset(const char *idText, const char *value)

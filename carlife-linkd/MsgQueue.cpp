@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,14 @@ MsgQueue *MsgQueue::instance()
 
 MsgQueue::MsgQueue()
 {
+    sem_init(&m_posted, 0, 0);
+    sem_init(&m_slotFree, 0, 1);
+}
+
+static void semWait(sem_t *semaphore)
+{
+    while (sem_wait(semaphore) != 0 && errno == EINTR) {
+    }
 }
 
 void MsgQueue::setHandler(Handler handler, void *userData)
@@ -84,7 +93,7 @@ int MsgQueue::sendmessage(int id, const void *payload, int size)
 {
     qDebug("++ sendmessage ++\r");
     std::lock_guard<std::mutex> poster(m_postLock);
-    m_slotFree.acquire();   // the send thread has copied the previous message
+    semWait(&m_slotFree);   // the send thread has copied the previous message
     m_slot.id = id;
     m_slot.data = nullptr;
     if (payload && size > 0) {
@@ -94,7 +103,7 @@ int MsgQueue::sendmessage(int id, const void *payload, int size)
         qDebug("++ malloc msg ++\r");
     }
     m_slot.size = size;
-    m_posted.release();
+    sem_post(&m_posted);
     qDebug("-- sendmessage --\r");
     return 0;
 }
@@ -148,10 +157,10 @@ void MsgQueue::sendLoop()
 {
     for (;;) {
         qDebug("++ MsgEnQueue ++\r");
-        m_posted.acquire();
+        semWait(&m_posted);
         const Message message = m_slot;
         m_slot = Message();
-        m_slotFree.release();
+        sem_post(&m_slotFree);
         MsgEnQueue(message);
         qDebug("-- MsgEnQueue --\r");
     }

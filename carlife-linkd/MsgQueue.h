@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QObject>
-#include <QSemaphore>
 #include <QString>
 
 #include <atomic>
 #include <mutex>
 
 #include <pthread.h>
+#include <semaphore.h>
 
 class CarlifePlayer;
 
@@ -70,8 +70,8 @@ private:
     Message m_ring[RingSize];
 
     Message m_slot;               // the message being posted
-    QSemaphore m_posted{0};       // one count per posted message
-    QSemaphore m_slotFree{1};     // the send thread has taken the slot
+    sem_t m_posted;               // one count per posted message
+    sem_t m_slotFree;             // the send thread has taken the slot
     std::mutex m_postLock;        // posters one at a time
     bool m_started = false;
 

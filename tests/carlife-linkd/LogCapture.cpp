@@ -1,8 +1,8 @@
 #include "LogCapture.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
-static QMutex s_lock;
+static std::mutex s_lock;   // a lock the thread checker sees
 static QStringList s_lines;
 static QtMessageHandler s_previous = nullptr;
 
@@ -21,7 +21,7 @@ LogCapture::~LogCapture()
 void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     {
-        QMutexLocker guard(&s_lock);
+        std::lock_guard<std::mutex> guard(s_lock);
         s_lines.append(message);
     }
     if (type != QtDebugMsg && s_previous)
@@ -30,7 +30,7 @@ void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, cons
 
 QStringList LogCapture::lines() const
 {
-    QMutexLocker guard(&s_lock);
+    std::lock_guard<std::mutex> guard(s_lock);
     return s_lines;
 }
 
@@ -55,6 +55,6 @@ int LogCapture::count(const QString &line) const
 
 void LogCapture::clear()
 {
-    QMutexLocker guard(&s_lock);
+    std::lock_guard<std::mutex> guard(s_lock);
     s_lines.clear();
 }

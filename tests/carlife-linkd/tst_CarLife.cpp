@@ -48,6 +48,12 @@ int onMicEnded(void *owner)
     return 0;
 }
 
+bool hasEvent(Controller &c, int code)
+{
+    std::lock_guard<std::mutex> guard(c.lock);
+    return c.events.contains(code);
+}
+
 void onEvent(int code, void *owner)
 {
     Controller *c = static_cast<Controller *>(owner);
@@ -235,7 +241,7 @@ void tst_CarLife::linkLifecycle()
     QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "Foreground"));
     QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Media, "init", "sampleRate=48000\nchannelConfig=2\nsampleFormat=16\n"));
     QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Head, "heartbeat"));
-    QTRY_VERIFY_WITH_TIMEOUT(controller.events.contains(11), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(hasEvent(controller, 11), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("\tmedia init sampleRate      :48000")), 10000);
 
     // The phone goes away: the link is torn down off the channel threads.
@@ -405,10 +411,7 @@ void tst_CarLife::videoThroughTheLink()
     QTRY_COMPARE_WITH_TIMEOUT(int(VyrStandIn::calls("MFCDecode").size()), 1, 10000);
     QCOMPARE(VyrStandIn::calls("MFCDecode").front(), std::string("MFCDecode len=19 first=1 360"));
     QTRY_COMPARE_WITH_TIMEOUT(int(VyrStandIn::calls("vyrapi_set_fb_addr").size()), 1, 10000);
-    {
-        std::lock_guard<std::mutex> guard(controller.lock);
-        QVERIFY(controller.events.contains(20));
-    }
+    QVERIFY(hasEvent(controller, 20));
     loseLink(controller);
     QCOMPARE(VyrStandIn::liveMappings(), 0);
     QVERIFY(!VyrStandIn::calls("vyrapi_close_carlink_fb").empty());

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
 #include <vector>
 
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace CommonUtilH;
@@ -25,6 +27,8 @@ struct State {
     bool present = false;
     bool aoaReady = true;
     bool connected = false;
+    bool socketMode = false;   // the phone is a program on a local socket
+    std::mutex unitWrite;
     int unitFd[CarLifeFakePhone::ChannelCount];
     int phoneFd[CarLifeFakePhone::ChannelCount];
     std::mutex phoneWrite[CarLifeFakePhone::ChannelCount];
@@ -52,6 +56,21 @@ State &state()
     return s;
 }
 
+bool writeFull(int fd, const void *buffer, size_t length)
+{
+    const char *p = static_cast<const char *>(buffer);
+    while (length > 0) {
+        const ssize_t n = ::send(fd, p, length, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
 void recordLocked(State &s, const std::string &op, const std::string &fields = std::string())
 {
     s.calls.push_back({op, fields});
@@ -65,15 +84,42 @@ void record(const std::string &op, const std::string &fields = std::string())
 }
 
 // Records a sending operation; answers -1 without a link, else the scripted result.
+std::string frame(const std::string &name, const std::string &payload)
+{
+    const uint32_t length = uint32_t(name.size() + 1 + payload.size());
+    std::string out;
+    out.reserve(4 + length);
+    out.push_back(char(length >> 24));
+    out.push_back(char(length >> 16));
+    out.push_back(char(length >> 8));
+    out.push_back(char(length));
+    out += name;
+    out.push_back('\0');
+    out += payload;
+    return out;
+}
+
 int sent(const std::string &op, const std::string &fields)
 {
     State &s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    recordLocked(s, op, fields);
-    if (!s.connected)
-        return -1;
-    auto it = s.results.find(op);
-    return it == s.results.end() ? 0 : it->second;
+    int mirrorFd = -1;
+    int result;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        recordLocked(s, op, fields);
+        if (!s.connected)
+            return -1;
+        auto it = s.results.find(op);
+        result = it == s.results.end() ? 0 : it->second;
+        if (s.socketMode)
+            mirrorFd = s.unitFd[CarLifeFakePhone::Command];
+    }
+    if (mirrorFd >= 0) {   // a phone program sees what the head unit sent
+        const std::string out = frame(op, fields);
+        std::lock_guard<std::mutex> guard(s.unitWrite);
+        writeFull(mirrorFd, out.data(), out.size());
+    }
+    return result;
 }
 
 void closeLinkLocked(State &s)
@@ -88,17 +134,47 @@ void closeLinkLocked(State &s)
     s.connected = false;
 }
 
+// Local-socket mode: one connection per channel to the phone's socket,
+// opened with the channel's number as its first byte.
+int connectToPhoneSocket(State &s, const char *path)
+{
+    sockaddr_un address;
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    if (std::strlen(path) >= sizeof(address.sun_path))
+        return -1;
+    std::strcpy(address.sun_path, path);
+    for (int i = 0; i < CarLifeFakePhone::ChannelCount; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const unsigned char hello = static_cast<unsigned char>(i);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0
+            || !writeFull(fd, &hello, 1)) {
+            if (fd >= 0)
+                ::close(fd);
+            closeLinkLocked(s);
+            return -1;
+        }
+        s.unitFd[i] = fd;
+    }
+    s.connected = true;
+    s.socketMode = true;
+    return 0;
+}
+
 int connectLink(const std::string &op, const std::string &fields)
 {
     State &s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     recordLocked(s, op, fields);
-    if (!s.present)
-        return -1;
     auto it = s.results.find(op);
     if (it != s.results.end() && it->second != 0)
         return it->second;
     closeLinkLocked(s);
+    const char *socketPath = std::getenv("CARLIFE_PHONE_SOCKET");
+    if (socketPath && *socketPath)
+        return connectToPhoneSocket(s, socketPath);
+    if (!s.present)
+        return -1;
     for (int i = 0; i < CarLifeFakePhone::ChannelCount; ++i) {
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
@@ -129,21 +205,6 @@ bool readFull(int fd, void *buffer, size_t length)
     char *p = static_cast<char *>(buffer);
     while (length > 0) {
         const ssize_t n = ::read(fd, p, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        length -= size_t(n);
-    }
-    return true;
-}
-
-bool writeFull(int fd, const void *buffer, size_t length)
-{
-    const char *p = static_cast<const char *>(buffer);
-    while (length > 0) {
-        const ssize_t n = ::send(fd, p, length, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -533,18 +594,9 @@ bool send(Channel channel, const std::string &name, const std::string &payload)
     }
     if (fd < 0)
         return false;
-    const uint32_t length = uint32_t(name.size() + 1 + payload.size());
-    std::string frame;
-    frame.reserve(4 + length);
-    frame.push_back(char(length >> 24));
-    frame.push_back(char(length >> 16));
-    frame.push_back(char(length >> 8));
-    frame.push_back(char(length));
-    frame += name;
-    frame.push_back('\0');
-    frame += payload;
+    const std::string out = frame(name, payload);
     std::lock_guard<std::mutex> guard(s.phoneWrite[channel]);
-    return writeFull(fd, frame.data(), frame.size());
+    return writeFull(fd, out.data(), out.size());
 }
 
 void hangUp()

@@ -8,10 +8,16 @@
 
 // Stand-in of the CarLife vehicle library.
 //
-// Transport: one stream socket pair per channel (command, video, media,
-// navigation voice, voice recognition, head), created by the connection
-// set-up when a phone is present (see CarLifeFakePhone.h). A test or a tool
-// drives the phone's ends.
+// Transport: one stream connection per channel (command, video, media,
+// navigation voice, voice recognition, head; numbered 0 to 5), opened by the
+// connection set-up:
+//  - socket pairs inside the process when a phone is present (tests drive
+//    the phone's ends through CarLifeFakePhone.h);
+//  - with CARLIFE_PHONE_SOCKET naming a local (Unix) stream socket, six
+//    connections to it, each opening with one byte, the channel's number, so
+//    that a phone program run by a person serves them. In this mode every
+//    recorded send also goes to the phone as a frame on the command
+//    connection, named after the operation, with the record as payload.
 //
 // Frame on every channel, both directions:
 //

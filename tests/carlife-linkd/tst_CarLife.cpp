@@ -93,6 +93,7 @@ private slots:
     void cleanup();
     void linkLifecycle_data();
     void linkLifecycle();
+    void nextLinkGetsNewChannels();
     void eapWithoutSession();
     void adbWithoutPhone();
     void adbStartsTheApp();
@@ -105,7 +106,8 @@ private slots:
     void videoThroughTheLink();
 
 private:
-    void startLink(Controller &controller, int kind, bool eap, int vendor, const QString &address);
+    void startLink(Controller &controller, int kind, bool eap, int vendor, const QString &address,
+                   QTimer *videoTimer = nullptr);
     void loseLink(Controller &controller);
 
     LogCapture m_log;
@@ -145,7 +147,8 @@ void tst_CarLife::cleanup()
     QCOMPARE(MicCapture::current(), nullptr);
 }
 
-void tst_CarLife::startLink(Controller &controller, int kind, bool eap, int vendor, const QString &address)
+void tst_CarLife::startLink(Controller &controller, int kind, bool eap, int vendor, const QString &address,
+                            QTimer *videoTimer)
 {
     controller.wrapper = new CarLife;
     CarLife *w = controller.wrapper;
@@ -156,7 +159,7 @@ void tst_CarLife::startLink(Controller &controller, int kind, bool eap, int vend
     w->setEventCallback(&onEvent, &controller);
     w->setVideoReadyCallback(&onVideoReady, &controller);
     QCOMPARE(w->setupConnection(vendor, address), 0);
-    QVERIFY(w->sendVideoInit(nullptr, address));
+    QVERIFY(w->sendVideoInit(videoTimer, address));
     QVERIFY(w->startChannels(address));
 }
 
@@ -208,7 +211,8 @@ void tst_CarLife::linkLifecycle()
     QVERIFY(ZovTest::writeFile("/dev/fb0", "1024x600"));
 
     Controller controller;
-    startLink(controller, kind, eap, vendor, address);
+    QTimer videoTimer;   // the D-Bus service's watchdog
+    startLink(controller, kind, eap, vendor, address, &videoTimer);
 
     // Set-up and the opening messages, in order.
     QStringList expected = setup;
@@ -223,6 +227,14 @@ void tst_CarLife::linkLifecycle()
              QStringLiteral("cuid=VYR_CARKIT\nversionName=1.0.0\nversionCode=1\nchannel=20022100\n"
                             "connectCount=1\nconnectSuccessCount=1\nconnectTime=5\ncrashLog=\n"));
     QCOMPARE(fields("cmdVideoEncoderInit"), QStringLiteral("width=1024\nheight=600\nframeRate=30\n"));
+    // Only an iPhone over EAP starts the watchdog.
+    if (eap) {
+        QTRY_VERIFY_WITH_TIMEOUT(videoTimer.isActive(), 10000);
+        QCOMPARE(videoTimer.interval(), 2000);
+    } else {
+        QCoreApplication::processEvents();
+        QVERIFY(!videoTimer.isActive());
+    }
     if (eap) {
         QCOMPARE(QString::fromStdString(Iap2StandIn::calls().front()), QStringLiteral("iap2_start"));
         QVERIFY(ops().contains("EapHeartbeat"));
@@ -257,6 +269,24 @@ void tst_CarLife::linkLifecycle()
     if (eap)
         QCOMPARE(QString::fromStdString(Iap2StandIn::calls().back()), QStringLiteral("iap2_stop"));
     QVERIFY(!controller.micEnded);   // the microphone was stopped, it did not end on its own
+}
+
+void tst_CarLife::nextLinkGetsNewChannels()
+{
+    Controller first;
+    startLink(first, 2, false, 0, QStringLiteral("172.20.10.1"));
+    VideoChannel *firstVideo = VideoChannel::current();
+    QVERIFY(firstVideo);
+    loseLink(first);
+
+    Controller second;
+    startLink(second, 2, false, 0, QStringLiteral("172.20.10.1"));
+    QVERIFY(VideoChannel::current());
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "Background"));
+    QTRY_VERIFY_WITH_TIMEOUT(hasEvent(second, 17), 10000);
+    QVERIFY(!hasEvent(first, 17));
+    loseLink(second);
+    QVERIFY(second.lost);
 }
 
 void tst_CarLife::eapWithoutSession()

@@ -128,8 +128,10 @@ void BlueToothControl::readBluetoothFiles(std::string *address, std::string *pin
 {
     address->clear();
     pin->clear();
+    qDebug("pin ++\r");
     if (LinkdFileExists(QStringLiteral("/tmp/bluetoothpin")))
-        *pin = firstWord(QStringLiteral("/tmp/bluetoothpin"));
+        *pin = firstWord(QStringLiteral("/tmp/bluetoothpin"));   // never logged
+    qDebug("pin --\r");
     if (LinkdFileExists(QStringLiteral("/tmp/bluetoothaddress"))) {
         *address = firstWord(QStringLiteral("/tmp/bluetoothaddress"));
         qDebug("%s", address->c_str());

@@ -135,6 +135,8 @@ void tst_BlueToothControl::secretsNeverLogged()
     QVERIFY(!m_log.lines().isEmpty());
     QVERIFY2(!m_log.anyContains(QStringLiteral("735194")), qPrintable(m_log.lines().join('|')));
     QVERIFY(m_log.contains(QStringLiteral("configMDBT addr = 00:1A:7D:DA:71:13\r\n")));
+    QVERIFY(m_log.contains(QStringLiteral("pin ++\r")));
+    QVERIFY(m_log.contains(QStringLiteral("pin --\r")));
 }
 
 QTEST_GUILESS_MAIN(tst_BlueToothControl)

@@ -1,0 +1,5 @@
+#include "LinkGlobals.h"
+
+std::atomic<bool> g_exiting{false};
+std::atomic<int> g_phone_type{0};
+std::atomic<bool> g_bluetooth_unmanaged{false};

@@ -1,0 +1,451 @@
+#include "CarLife.h"
+#include "CarLifeFakePhone.h"
+#include "CarlifeIdentity.h"
+#include "CmdChannel.h"
+#include "EapChannel.h"
+#include "LinkGlobals.h"
+#include "LinkTeardown.h"
+#include "LogCapture.h"
+#include "MediaChannel.h"
+#include "MicCapture.h"
+#include "TTSChannel.h"
+#include "VRChannel.h"
+#include "VideoChannel.h"
+#include "VyrStandIn.h"
+#include "ZovTestSupport.h"
+#include "iap2.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+// Stands in for the session controller: the owner of the wrapper's callbacks.
+struct Controller {
+    CarLife *wrapper = nullptr;
+    std::atomic<bool> lost{false};
+    std::atomic<bool> micEnded{false};
+    std::thread::id lostOn;
+    QList<int> events;
+    QList<int> videoReady;
+    std::mutex lock;
+};
+
+void onLinkLost(void *owner)
+{
+    Controller *c = static_cast<Controller *>(owner);
+    c->lostOn = std::this_thread::get_id();
+    c->wrapper->DisconnectHandler();
+    delete c->wrapper;
+    c->wrapper = nullptr;
+    c->lost = true;
+}
+
+int onMicEnded(void *owner)
+{
+    static_cast<Controller *>(owner)->micEnded = true;
+    return 0;
+}
+
+bool hasEvent(Controller &c, int code)
+{
+    std::lock_guard<std::mutex> guard(c.lock);
+    return c.events.contains(code);
+}
+
+void onEvent(int code, void *owner)
+{
+    Controller *c = static_cast<Controller *>(owner);
+    std::lock_guard<std::mutex> guard(c->lock);
+    c->events.append(code);
+}
+
+void onVideoReady(int code, void *owner)
+{
+    Controller *c = static_cast<Controller *>(owner);
+    std::lock_guard<std::mutex> guard(c->lock);
+    c->videoReady.append(code);
+}
+
+QStringList ops()
+{
+    QStringList out;
+    for (const auto &call : CarLifeFakePhone::calls())
+        out.append(QString::fromStdString(call.op));
+    return out;
+}
+
+QString fields(const std::string &op)
+{
+    const auto calls = CarLifeFakePhone::calls(op);
+    return calls.empty() ? QStringLiteral("<none>") : QString::fromStdString(calls.back().fields);
+}
+} // namespace
+
+class tst_CarLife : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void linkLifecycle_data();
+    void linkLifecycle();
+    void nextLinkGetsNewChannels();
+    void eapWithoutSession();
+    void adbWithoutPhone();
+    void adbStartsTheApp();
+    void unknownKind();
+    void openingMessageFails();
+    void touchAndKeys_data();
+    void touchAndKeys();
+    void callState();
+    void stopSound();
+    void videoThroughTheLink();
+
+private:
+    void startLink(Controller &controller, int kind, bool eap, int vendor, const QString &address,
+                   QTimer *videoTimer = nullptr);
+    void loseLink(Controller &controller);
+
+    LogCapture m_log;
+};
+
+void tst_CarLife::initTestCase()
+{
+    m_log.install();
+}
+
+void tst_CarLife::init()
+{
+    CarLifeFakePhone::reset();
+    CarLifeFakePhone::setPresent(true);
+    Iap2StandIn::clear();
+    VyrStandIn::clear();
+    ZovTest::clearFakeCalls();
+    ZovTest::scriptFake("adb", "device\nu0_a91 2411 180 S com.baidu.carlife:remote\n");
+    qunsetenv("CARLIFE_AOA");
+    qunsetenv("CARLIFE_WIDTH");
+    qunsetenv("CARLIFE_HEIGHT");
+    QFile::remove(ZovTest::rootPath("/dev/eap"));
+    QFile::remove(ZovTest::rootPath("/dev/fb0"));
+    g_phone_type = 1;
+    g_bluetooth_unmanaged = false;
+    g_exiting = false;
+    loadIdentity();
+    m_log.clear();
+}
+
+void tst_CarLife::cleanup()
+{
+    QVERIFY(!m_log.contains(QStringLiteral("=== carlife thread stopped from itself\r")));
+    QCOMPARE(VideoChannel::current(), nullptr);
+    QCOMPARE(CmdChannel::current(), nullptr);
+    QCOMPARE(EapChannel::current(), nullptr);
+    QCOMPARE(MicCapture::current(), nullptr);
+}
+
+void tst_CarLife::startLink(Controller &controller, int kind, bool eap, int vendor, const QString &address,
+                            QTimer *videoTimer)
+{
+    controller.wrapper = new CarLife;
+    CarLife *w = controller.wrapper;
+    w->setEapMode(eap);
+    w->setLinkKind(kind);
+    w->setLinkLostCallback(&onLinkLost, &controller);
+    w->setMicEndedCallback(&onMicEnded, &controller);
+    w->setEventCallback(&onEvent, &controller);
+    w->setVideoReadyCallback(&onVideoReady, &controller);
+    QCOMPARE(w->setupConnection(vendor, address), 0);
+    QVERIFY(w->sendVideoInit(videoTimer, address));
+    QVERIFY(w->startChannels(address));
+}
+
+void tst_CarLife::loseLink(Controller &controller)
+{
+    CarLifeFakePhone::hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(controller.lost.load(), 20000);
+    LinkTeardown::instance()->drain();
+}
+
+void tst_CarLife::linkLifecycle_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("eap");
+    QTest::addColumn<bool>("aoa");
+    QTest::addColumn<int>("vendor");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("setup");      // library calls up to the opening messages
+    QTest::addColumn<QString>("closeOp");
+    QTest::addColumn<bool>("headChannel");
+
+    QTest::newRow("iPhone over tethering") << 2 << false << false << 0 << "172.20.10.1"
+        << QStringList{"carLifeLibInit", "connectionSetup"} << "CloseSocket" << false;
+    QTest::newRow("iPhone over EAP") << 2 << true << false << 0 << ""
+        << QStringList{"carLifeLibInit", "connectionSetupEap"} << "FreeEap" << true;
+    QTest::newRow("Android accessory mode") << 1 << false << true << 0x18d1 << ""
+        << QStringList{"carLifeLibInit", "connectionSetupAOA", "InitializeAOA"} << "FreeAOA" << true;
+    QTest::newRow("Android over adb") << 1 << false << false << 0 << ""
+        << QStringList{"carLifeLibInit", "connectionSetup"} << "CloseSocket" << false;
+}
+
+void tst_CarLife::linkLifecycle()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, eap);
+    QFETCH(bool, aoa);
+    QFETCH(int, vendor);
+    QFETCH(QString, address);
+    QFETCH(QStringList, setup);
+    QFETCH(QString, closeOp);
+    QFETCH(bool, headChannel);
+
+    if (aoa) {
+        qputenv("CARLIFE_AOA", "1");
+        loadIdentity();
+    }
+    if (eap)
+        QVERIFY(ZovTest::writeFile("/dev/eap", "1"));
+    QVERIFY(ZovTest::writeFile("/dev/fb0", "1024x600"));
+
+    Controller controller;
+    QTimer videoTimer;   // the D-Bus service's watchdog
+    startLink(controller, kind, eap, vendor, address, &videoTimer);
+
+    // Set-up and the opening messages, in order.
+    QStringList expected = setup;
+    expected << "cmdHUProtoclVersion" << "cmdStatisticInfo" << "cmdVideoEncoderInit";
+    QCOMPARE(ops().mid(0, expected.size()), expected);
+    if (kind == 2 && !eap)
+        QCOMPARE(fields("connectionSetup"), QStringLiteral("address=172.20.10.1\n"));
+    if (aoa)
+        QCOMPARE(fields("connectionSetupAOA"), QStringLiteral("vendorId=6353\n"));
+    QCOMPARE(fields("cmdHUProtoclVersion"), QStringLiteral("majorVersion=1\nminorVersion=0\n"));
+    QCOMPARE(fields("cmdStatisticInfo"),
+             QStringLiteral("cuid=VYR_CARKIT\nversionName=1.0.0\nversionCode=1\nchannel=20022100\n"
+                            "connectCount=1\nconnectSuccessCount=1\nconnectTime=5\ncrashLog=\n"));
+    QCOMPARE(fields("cmdVideoEncoderInit"), QStringLiteral("width=1024\nheight=600\nframeRate=30\n"));
+    // Only an iPhone over EAP starts the watchdog.
+    if (eap) {
+        QTRY_VERIFY_WITH_TIMEOUT(videoTimer.isActive(), 10000);
+        QCOMPARE(videoTimer.interval(), 2000);
+    } else {
+        QCoreApplication::processEvents();
+        QVERIFY(!videoTimer.isActive());
+    }
+    if (eap) {
+        QCOMPARE(QString::fromStdString(Iap2StandIn::calls().front()), QStringLiteral("iap2_start"));
+        QVERIFY(ops().contains("EapHeartbeat"));
+    }
+
+    // The channels run: the phone's commands reach the wrapper's owner.
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("-- cmd run --\r")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("-- video run --\r")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("-- media run --\r")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("-- tts run --\r")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("-- vr run --\r")), 10000);
+    QCOMPARE(EapChannel::current() != nullptr, headChannel);
+    if (headChannel)
+        QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(eap ? QStringLiteral("=== carlife eap\r")
+                                                    : QStringLiteral("=== carlife aoa\r")), 10000);
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "Foreground"));
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Media, "init", "sampleRate=48000\nchannelConfig=2\nsampleFormat=16\n"));
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Head, "heartbeat"));
+    QTRY_VERIFY_WITH_TIMEOUT(hasEvent(controller, 11), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("\tmedia init sampleRate      :48000")), 10000);
+
+    // The phone goes away: the link is torn down off the channel threads.
+    loseLink(controller);
+    QVERIFY(controller.lostOn != std::this_thread::get_id());
+    QVERIFY(ops().contains(closeOp));
+    QVERIFY(m_log.contains(QStringLiteral("=== carlife delete VideoChannel\r")));
+    QVERIFY(m_log.contains(QStringLiteral("=== carlife delete MicCapture\r")));
+    QCOMPARE(m_log.contains(QStringLiteral("=== carlife delete EapChannel\r")), headChannel);
+    QVERIFY(m_log.contains(QStringLiteral("=== carlife ++ carLifeLibDestory ++\r")));
+    const bool adb = kind == 1 && !aoa;
+    QCOMPARE(ZovTest::fakeCalls("adb").contains(QStringList{"adb", "kill-server"}), adb);
+    if (eap)
+        QCOMPARE(QString::fromStdString(Iap2StandIn::calls().back()), QStringLiteral("iap2_stop"));
+    QVERIFY(!controller.micEnded);   // the microphone was stopped, it did not end on its own
+}
+
+void tst_CarLife::nextLinkGetsNewChannels()
+{
+    Controller first;
+    startLink(first, 2, false, 0, QStringLiteral("172.20.10.1"));
+    VideoChannel *firstVideo = VideoChannel::current();
+    QVERIFY(firstVideo);
+    loseLink(first);
+
+    Controller second;
+    startLink(second, 2, false, 0, QStringLiteral("172.20.10.1"));
+    QVERIFY(VideoChannel::current());
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "Background"));
+    QTRY_VERIFY_WITH_TIMEOUT(hasEvent(second, 17), 10000);
+    QVERIFY(!hasEvent(first, 17));
+    loseLink(second);
+    QVERIFY(second.lost);
+}
+
+void tst_CarLife::eapWithoutSession()
+{
+    QVERIFY(ZovTest::writeFile("/dev/eap", "0"));
+    CarLife wrapper;
+    wrapper.setLinkKind(2);
+    wrapper.setEapMode(true);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(wrapper.setupConnection(0, QString()), -2);
+    QVERIFY(timer.elapsed() >= 12000);
+    QCOMPARE(Iap2StandIn::calls(), (std::vector<std::string>{"iap2_start", "iap2_stop"}));
+    QVERIFY(m_log.contains(QStringLiteral("=== carlife iap2_stop\r")));
+    QVERIFY(!ops().contains("connectionSetupEap"));
+}
+
+void tst_CarLife::adbWithoutPhone()
+{
+    ZovTest::scriptFake("adb", "unknown\n");
+    g_phone_type = 0;
+    CarLife wrapper;
+    wrapper.setLinkKind(1);
+    QCOMPARE(wrapper.setupConnection(0, QString()), -1);
+    QVERIFY(m_log.contains(QStringLiteral("go finished\r")));
+    QCOMPARE(ZovTest::fakeCalls("adb").size(), 1);
+}
+
+void tst_CarLife::adbStartsTheApp()
+{
+    // The app is not running yet: it is started, then seen.
+    ZovTest::scriptFake("adb", "device\nu0_a91 2400 180 S com.baidu.carlife\n");
+    CarLife wrapper;
+    wrapper.setLinkKind(1);
+    QCOMPARE(wrapper.setupConnection(0, QString()), 0);
+    QVERIFY(ZovTest::fakeCalls("adb").contains(
+        QStringList{"adb", "shell", "am", "start", "-n", "com.baidu.carlife/.CarlifeActivity"}));
+    QVERIFY(m_log.contains(QStringLiteral("fisrt start carlife\r")));
+    QVERIFY(ops().contains("connectionSetup"));
+}
+
+void tst_CarLife::unknownKind()
+{
+    CarLife wrapper;
+    wrapper.setLinkKind(3);
+    QCOMPARE(wrapper.setupConnection(0, QString()), -1);
+    QCOMPARE(ops(), QStringList{"carLifeLibInit"});
+}
+
+void tst_CarLife::openingMessageFails()
+{
+    CarLife wrapper;
+    wrapper.setLinkKind(2);
+    QCOMPARE(wrapper.setupConnection(0, QStringLiteral("172.20.10.1")), 0);
+    CarLifeFakePhone::setResult("cmdStatisticInfo", -1);
+    QVERIFY(!wrapper.sendVideoInit(nullptr, QString()));
+    QVERIFY(m_log.contains(QStringLiteral("=== carlife send hu info failed\r")));
+    QVERIFY(!ops().contains("cmdVideoEncoderInit"));
+}
+
+void tst_CarLife::touchAndKeys_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("op");   // empty: nothing is sent
+    QTest::newRow("down") << 0 << "ctrlTouchActionDown";
+    QTest::newRow("up") << 1 << "ctrlTouchActionUp";
+    QTest::newRow("move") << 2 << "ctrlTouchActionMove";
+    QTest::newRow("single click") << 3 << "ctrlTouchSigleClick";
+    QTest::newRow("double click") << 4 << "ctrlTouchDoubleClick";
+    QTest::newRow("long press") << 5 << "ctrlTouchLongPress";
+    QTest::newRow("unknown type") << 6 << "";
+    QTest::newRow("negative type") << -1 << "";
+}
+
+void tst_CarLife::touchAndKeys()
+{
+    QFETCH(int, type);
+    QFETCH(QString, op);
+    Controller controller;
+    startLink(controller, 2, false, 0, QStringLiteral("172.20.10.1"));   // screen 800x480
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "VideoEncoderInitDone",
+                                   "width=1280\nheight=720\nframeRate=30\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(VideoChannel::current()->videoWidth(), 1280, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!CarLifeFakePhone::calls("cmdVideoEncoderStart").empty(), 10000);
+    CarLifeFakePhone::clearCalls();
+
+    QCOMPARE(controller.wrapper->sendTouch(400, 120, type), !op.isEmpty());
+    if (op.isEmpty()) {
+        QCOMPARE(ops(), QStringList());
+    } else {
+        QCOMPARE(ops(), QStringList{op});
+        QCOMPARE(fields(op.toStdString()), QStringLiteral("x=640\ny=180\n"));
+    }
+    controller.wrapper->sendHardKey(0x13);
+    QCOMPARE(fields("ctrlTouchCarHardKeyCode"), QStringLiteral("keycode=19\n"));
+    loseLink(controller);
+}
+
+void tst_CarLife::callState()
+{
+    Controller controller;
+    startLink(controller, 2, false, 0, QStringLiteral("172.20.10.1"));
+    CarLife *w = controller.wrapper;
+    CarLifeFakePhone::clearCalls();
+    w->indicateIncomingCall(QStringLiteral("10086"));
+    w->indicateOutgoingCall();
+    w->indicateCallActive();
+    w->indicateCallEnded();
+    const auto calls = CarLifeFakePhone::calls("cmdBtHfpIndication");
+    QCOMPARE(int(calls.size()), 4);
+    QVERIFY(calls[0].fields.find("state=1\nphoneNumber=10086\n") == 0);
+    QVERIFY(calls[1].fields.find("state=2\nphoneNumber=\n") == 0);
+    QVERIFY(calls[2].fields.find("state=3\n") == 0);
+    QVERIFY(calls[3].fields.find("state=4\n") == 0);
+
+    g_bluetooth_unmanaged = true;
+    CarLifeFakePhone::clearCalls();
+    w->indicateIncomingCall(QStringLiteral("10086"));
+    w->indicateCallEnded();
+    QCOMPARE(ops(), QStringList());
+    loseLink(controller);
+}
+
+void tst_CarLife::stopSound()
+{
+    Controller controller;
+    startLink(controller, 2, false, 0, QStringLiteral("172.20.10.1"));
+    QVERIFY(MicCapture::current()->isPaused());   // until the encoder is ready
+    controller.wrapper->stopSound(true);
+    QVERIFY(MediaChannel::current()->isPaused());
+    QVERIFY(TTSChannel::current()->isPaused());
+    QVERIFY(VRChannel::current()->isPaused());
+    QVERIFY(m_log.contains(QStringLiteral("++ stop sound ++\r\n ")));
+    controller.wrapper->stopSound(false);
+    QVERIFY(!MediaChannel::current()->isPaused());
+    QVERIFY(!MicCapture::current()->isPaused());
+    QVERIFY(m_log.contains(QStringLiteral("-- resume sound --\r")));
+    loseLink(controller);
+}
+
+void tst_CarLife::videoThroughTheLink()
+{
+    QVERIFY(ZovTest::writeFile("/tmp/dev/memalloc", ""));
+    QVERIFY(ZovTest::writeFile("/dev/mem", ""));
+    Controller controller;
+    startLink(controller, 1, false, 0, QString());   // Android over adb
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "VideoEncoderInitDone",
+                                   "width=800\nheight=480\nframeRate=30\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(!VyrStandIn::calls("vyrapi_init_fb_display").empty(), 10000);
+    const std::string idr("\x00\x00\x00\x01\x67\x42\x00\x00\x00\x01\x68\xce\x00\x00\x00\x01\x65\x88\x84", 19);
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Video, "data", idr));
+    QTRY_COMPARE_WITH_TIMEOUT(int(VyrStandIn::calls("MFCDecode").size()), 1, 10000);
+    QCOMPARE(VyrStandIn::calls("MFCDecode").front(), std::string("MFCDecode len=19 first=1 360"));
+    QTRY_COMPARE_WITH_TIMEOUT(int(VyrStandIn::calls("vyrapi_set_fb_addr").size()), 1, 10000);
+    QVERIFY(hasEvent(controller, 20));
+    loseLink(controller);
+    QCOMPARE(VyrStandIn::liveMappings(), 0);
+    QVERIFY(!VyrStandIn::calls("vyrapi_close_carlink_fb").empty());
+}
+
+QTEST_GUILESS_MAIN(tst_CarLife)
+#include "tst_CarLife.moc"

@@ -33,6 +33,7 @@ private slots:
     void followsWindowInFront();
     void clockFormat_data();
     void clockFormat();
+    void showingBarRefreshesClock();
     void hardwareClockReadOncePerWindow();
     void hardwareClockFailureOnlyLogged();
     void temperature();
@@ -298,6 +299,29 @@ void tst_StatusBar::clockFormat()
     }
 }
 
+void tst_StatusBar::showingBarRefreshesClock()
+{
+    auto *time = part<QLabel>("txtTime");
+    setNow(5, 20);
+    bar()->updateTime();
+    bar()->hide();
+    QVERIFY(bar()->isTimeVisible());
+    setNow(5, 21);
+    bar()->show();
+    QCOMPARE(time->text(), QStringLiteral("05:21"));
+
+    // No refresh while the clock is off.
+    bar()->setTimeVisible(false);
+    QVERIFY(!bar()->isTimeVisible());
+    bar()->hide();
+    setNow(5, 22);
+    bar()->show();
+    QCOMPARE(time->text(), QStringLiteral("05:21"));
+    bar()->setTimeVisible(true);
+    QCOMPARE(time->text(), QStringLiteral("05:22"));
+    QVERIFY(time->isVisible());
+}
+
 // Earlier tests only ran refreshes at 05:xx, 09:xx and 15:xx.
 void tst_StatusBar::hardwareClockReadOncePerWindow()
 {
@@ -453,6 +477,11 @@ void tst_StatusBar::buttons()
     QVERIFY(radio->hooks.contains(QStringLiteral("homeEvent")));
     QCOMPARE(ZovWindowManager::getCurMainWindow(), launcher);
     QVERIFY(!launcher->hooks.contains(QStringLiteral("homeEvent")) || true);
+
+    QSignalSpy clicks(bar(), &StatusBar::statusBarClickItem);
+    bar()->onItemClick();
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(clicks.at(0).at(0).value<StatusBar::StatusBarItem>(), StatusBar::StatusBarItemNone);
 
     // Volume asks the settings app (loaded on demand) for its overlay.
     QTest::mouseClick(volumeButton(), Qt::LeftButton);

@@ -44,6 +44,7 @@ ZovWindowManager::ZovWindowManager()
     setObjectName(QStringLiteral("ZovWindowManager"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("ZovWindowManager{background:transparent;}"));
+    createStatusBar(this);
 }
 
 // Never deleted while the process runs.

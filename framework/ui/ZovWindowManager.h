@@ -77,6 +77,7 @@ private:
     static bool isTopWindow(const ZovMainWindow *window);
     static void showFront(ZovMainWindow *front, bool *effectPossible);
     static void syncCentralWidget();
+    static void createStatusBar(ZovWindowManager *manager);   // ZovWindowManager_statusbar.cpp
     static void initEffect();
     static void startWindowEffect(unsigned int *request);
 

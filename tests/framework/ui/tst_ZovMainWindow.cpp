@@ -235,6 +235,8 @@ void tst_ZovMainWindow::listRowStepping()
     TestWindow *w = window(2);
     QCOMPARE(w->isListItemFocusLoopMode(), true);   // factory default
     w->setListItemFocusLoopMode(loop);
+    // The status bar's buttons would take the focus move otherwise.
+    w->setStatusBaBtnFocusPolicy(Qt::NoFocus);
     auto *list = new QListView(w);
     auto *model = new QStringListModel({ "a", "b", "c", "d", "e" }, list);
     list->setModel(model);

@@ -1,5 +1,6 @@
 #include "TestHostApp.h"
 #include "TestWindow.h"
+#include "StatusBar.h"
 #include "ZovEvent.h"
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
@@ -36,7 +37,7 @@ private slots:
     void destroyNoticeForPlainWidget();
     void destroyNoticeTakesWindowOffStacks();
     void paintingNests();
-    void statusBarAbsent();
+    void statusBarPresent();
 
 private:
     TestHostApp *app() const { return static_cast<TestHostApp *>(ZovApplication::instance()); }
@@ -427,11 +428,12 @@ void tst_ZovWindowManager::paintingNests()
     QVERIFY(manager->updatesEnabled());
 }
 
-void tst_ZovWindowManager::statusBarAbsent()
+void tst_ZovWindowManager::statusBarPresent()
 {
-    QVERIFY(!ZovWindowManager::getStatusBar());
-    QCOMPARE(ZovWindowManager::getStatusBarHeight(), 0);
-    QVERIFY(ZovWindowManager::getStatusBarGeometry().isNull());
+    StatusBar *bar = ZovWindowManager::getStatusBar();
+    QVERIFY(bar);
+    QCOMPARE(ZovWindowManager::getStatusBarHeight(), bar->height());
+    QCOMPARE(ZovWindowManager::getStatusBarGeometry(), bar->geometry());
 
     TestWindow *a = window(2);
     a->show();
@@ -442,8 +444,11 @@ void tst_ZovWindowManager::statusBarAbsent()
     ZovWindowManager::appStateChange(0x10000);
     QCOMPARE(a->getStatusBarSubTitle(), QStringLiteral("FM1"));
     QVERIFY(!a->isStatusBarVisible());
+    QVERIFY(bar->isHidden());
     QCOMPARE(a->getStatusBarBtnFocusPolicy(), Qt::NoFocus);
-    QCOMPARE(a->contentGeometry(), a->rect());
+    QCOMPARE(a->contentGeometry(), a->rect().adjusted(0, bar->height(), 0, 0));
+    a->showStatusBar();
+    ZovWindowManager::appStateChange(0);
 }
 
 ZOV_TEST_MAIN(tst_ZovWindowManager)

@@ -84,7 +84,10 @@ void ZovWindowManager::onFocusChange(QWidget *old, QWidget *now)
             focusFirstChild(window);
         return;
     }
-    if (now && mCurMainWindow && mCurMainWindow->isVisible())
+    // Only widgets inside the current app window are remembered for it: a
+    // top window taking the focus while the app window is still up must not
+    // leave its widget behind as the app window's focus.
+    if (now && mCurMainWindow && mCurMainWindow->isVisible() && mCurMainWindow->isAncestorOf(now))
         WindowFocusMap[mCurMainWindow] = now;
 }
 

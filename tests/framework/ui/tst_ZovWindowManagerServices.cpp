@@ -31,6 +31,14 @@ EditWindow makeEditWindow(TestWindow *window)
     return w;
 }
 
+class VideoWindow : public TestWindow
+{
+public:
+    using TestWindow::TestWindow;
+    bool isVideoApp() override { return true; }
+    bool isVideoAppBkTransparent() override { return false; }
+};
+
 } // namespace
 
 // Focus memory per window, keys reaching the bare window manager, the
@@ -51,6 +59,7 @@ private slots:
     void backKeyOnManagerClosesDialog();
     void keyWithNothingInFrontTakesFocus();
     void wallpaperScaledAndPainted();
+    void videoWindowGetsBlackBackground();
     void unloadableWallpaperIsBlack();
     void centring();
 
@@ -236,6 +245,27 @@ void tst_ZovWindowManagerServices::wallpaperScaledAndPainted()
     // The window snapshots go with the old wallpaper.
     QVERIFY(!QFile::exists(ZovTest::rootPath(QStringLiteral("/tmp/app-6.bmp"))));
     QVERIFY(QFile::exists(ZovTest::rootPath(QStringLiteral("/tmp/keep.bmp"))));
+}
+
+void tst_ZovWindowManagerServices::videoWindowGetsBlackBackground()
+{
+    ZovWindowManager *manager = ZovWindowManager::instance();
+    const QString path = QDir::temp().filePath(QStringLiteral("wallpaper2.png"));
+    QImage wallpaper(manager->size(), QImage::Format_RGB32);
+    wallpaper.fill(QColor(200, 10, 30));
+    QVERIFY(wallpaper.save(path));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^load wallpaper: ")));
+    manager->setBackground(path);
+
+    auto *music = new TestWindow(2);
+    auto *video = new VideoWindow(3);
+    m_windows << music << video;
+    music->show();
+    QCOMPARE(QColor(manager->grab().toImage().pixel(5, 5)), QColor(200, 10, 30));
+    video->show();
+    QCOMPARE(QColor(manager->grab().toImage().pixel(5, 5)), QColor(Qt::black));
+    video->hide();
+    QCOMPARE(QColor(manager->grab().toImage().pixel(5, 5)), QColor(200, 10, 30));
 }
 
 void tst_ZovWindowManagerServices::unloadableWallpaperIsBlack()

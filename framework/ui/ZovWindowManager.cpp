@@ -1,6 +1,7 @@
 #include "ZovWindowManager.h"
 
 #include "ZovApplication.h"
+#include "ZovDialog.h"
 #include "ZovMainWindow.h"
 #include "ZovWindowSystem.h"
 
@@ -45,6 +46,7 @@ ZovWindowManager::ZovWindowManager()
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("ZovWindowManager{background:transparent;}"));
     createStatusBar(this);
+    connect(qApp, &QApplication::focusChanged, this, &ZovWindowManager::onFocusChange);
 }
 
 // Never deleted while the process runs.
@@ -225,6 +227,7 @@ void ZovWindowManager::widgetDestory(QWidget *widget)
         mCurMainWindow = mAppWindowStack.isEmpty() ? nullptr : mAppWindowStack.last();
     if (mCurTopMainWindow && sameWidget(mCurTopMainWindow))
         mCurTopMainWindow = mTopWindowStack.isEmpty() ? nullptr : mTopWindowStack.last();
+    forgetDestroyedWidget(widget);
 }
 
 unsigned ZovWindowManager::getCurWindowAppId()
@@ -251,6 +254,7 @@ void ZovWindowManager::home()
 {
     disablePainting();
     backDialog();
+    backAllDialog();
 
     // Guarded: a window sent home may make others go away on the way.
     QList<QPointer<ZovMainWindow>> others;
@@ -275,11 +279,14 @@ void ZovWindowManager::home()
 }
 
 // Closes the topmost thing that is not an app window: a modal widget, a
-// popup, or another active window.
+// popup, another active window, or the newest dialog that takes back.
 bool ZovWindowManager::backDialog()
 {
     if (QWidget *modal = QApplication::activeModalWidget()) {
-        modal->close();
+        if (auto *dialog = qobject_cast<ZovDialog *>(modal))
+            dialog->back();
+        else
+            modal->close();
         return true;
     }
     if (QWidget *popup = QApplication::activePopupWidget()) {
@@ -287,9 +294,20 @@ bool ZovWindowManager::backDialog()
         return true;
     }
     QWidget *active = QApplication::activeWindow();
-    if (active && active != sInstance) {
+    if (auto *dialog = qobject_cast<ZovDialog *>(active)) {
+        dialog->back();
+        if (!dialog->isVisible())
+            return true;
+    } else if (active && active != sInstance) {
         active->close();
         return true;
+    }
+    for (int i = mZovDialogStack.size() - 1; i >= 0; --i) {
+        ZovDialog *dialog = mZovDialogStack.at(i);
+        if (dialog && dialog->isEnableBackEvent()) {
+            dialog->back();
+            return true;
+        }
     }
     return false;
 }

@@ -2,11 +2,17 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QMap>
+#include <QPixmap>
+#include <QString>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
 
+class QKeyEvent;
 class StatusBar;
+class TipsDialog;
+class ZovDialog;
 class ZovMainWindow;
 
 // The one top-level window of the process. Its central widget is the parent
@@ -69,6 +75,32 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Dialog stack and the shared alert tip (ZovWindowManager_dialogs.cpp)
+    static void pushZovDialog(ZovDialog *dialog);
+    static void popZovDialog(ZovDialog *dialog);
+    static void backAllDialog();
+    static void showAlertTips(const QString &text, unsigned long msec);
+
+    // Focus memory, keys, background and centring (ZovWindowManager_services.cpp)
+    static void setWidgetCenterScreen(QWidget *widget);
+    static void saveFocusWidget(ZovMainWindow *window);
+    static void restoryFocusWidget(ZovMainWindow *window);
+    void setBackground(QString path);
+
+    // Window snapshots and screenshots (ZovWindowManager_effect.cpp)
+    static void saveWidget(QWidget *widget, int appId);
+    static bool saveScreenShot(QString path);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    void onFocusChange(QWidget *old, QWidget *now);
+
 private:
     ZovWindowManager();
     ~ZovWindowManager() override;
@@ -80,7 +112,11 @@ private:
     static void createStatusBar(ZovWindowManager *manager);   // ZovWindowManager_statusbar.cpp
     static void initEffect();
     static void startWindowEffect(unsigned int *request);
+    bool filterHomeKeyEvent(ZovMainWindow *window, QKeyEvent *event);
+    static void forgetDestroyedWidget(QWidget *widget);
 
+    QPixmap mWallpaper;
+    QString mWallpaperPath;
     QWidget mCentralWidget;
 
     static ZovWindowManager *sInstance;
@@ -90,6 +126,10 @@ private:
     static ZovMainWindow *mCurTopMainWindow;
     static StatusBar *mStatusBar;
     static int mDisablePaintCount;
+    static QList<ZovDialog *> mZovDialogStack;
+    static QMap<ZovMainWindow *, QWidget *> WindowFocusMap;
+    static QMap<ZovMainWindow *, QWidget *> WindowSaveFocusMap;
+    static TipsDialog *sAlertTips;
 
     Q_DISABLE_COPY(ZovWindowManager)
 };

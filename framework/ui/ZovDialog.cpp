@@ -1,0 +1,261 @@
+#include "ZovDialog.h"
+
+#include "ZovApplication.h"
+#include "ZovMainWindow.h"
+#include "ZovWindowManager.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
+
+namespace {
+
+// Shared by all dialogs: a press started inside a shown dialog.
+bool s_pressedInside = false;
+
+bool listLoopSetting()
+{
+    static const bool loop = [] {
+        ZovApplication *app = ZovApplication::instance();
+        return !app || app->getFactorySetting(QStringLiteral("ListItemFocusLoopMode"), 1).toInt() == 1;
+    }();
+    return loop;
+}
+
+} // namespace
+
+ZovDialog::ZovDialog(QWidget *parent, bool centred)
+    : QDialog(parent)
+    , m_centred(centred)
+    , m_listLoop(listLoopSetting())
+{
+    ZovWindowManager *manager = ZovWindowManager::instance();
+    if (!parent || parent == manager)
+        setParent(manager->centralWidget());
+    setWindowFlags(Qt::FramelessWindowHint);
+    setVisible(false);
+
+    m_autoHideTimer.setInterval(0);
+    m_autoHideTimer.setSingleShot(true);
+    connect(&m_autoHideTimer, &QTimer::timeout, this, &ZovDialog::onAutoHide);
+}
+
+ZovDialog::~ZovDialog()
+{
+    m_autoHideTimer.stop();
+    qApp->removeEventFilter(this);
+    // Never left on the stack: a later back or home must not reach it.
+    ZovWindowManager::popZovDialog(this);
+}
+
+void ZovDialog::setVisible(bool visible)
+{
+    if (visible) {
+        QDialog::setVisible(true);
+        ZovWindowManager::pushZovDialog(this);
+        if (m_autoHideTimer.interval() > 0)
+            m_autoHideTimer.start();
+        qApp->installEventFilter(this);
+        return;
+    }
+    QDialog::setVisible(false);
+    if (m_eventLoop.isRunning())
+        done(0);
+    m_autoHideTimer.stop();
+    qApp->removeEventFilter(this);
+    ZovWindowManager::popZovDialog(this);
+}
+
+int ZovDialog::showModel()
+{
+    if (windowFlags().testFlag(Qt::Window))
+        return exec();
+    if (m_eventLoop.isRunning())
+        return -1;
+
+    ZovMainWindow *window = qobject_cast<ZovMainWindow *>(parentWidget());
+    QWidget *central = window ? window->centralWidget() : nullptr;
+    if (window) {
+        ZovWindowManager::saveFocusWidget(window);
+        if (central)
+            central->setEnabled(false);
+    }
+
+    setModal(true);
+    setVisible(true);
+    setFocus(Qt::TabFocusReason);
+    focusNextPrevChild(true);
+
+    const int result = m_eventLoop.exec(QEventLoop::DialogExec);
+    setVisible(false);
+
+    if (window) {
+        if (QWidget *now = window->centralWidget())
+            now->setEnabled(true);
+        ZovWindowManager::restoryFocusWidget(window);
+    }
+    return result;
+}
+
+void ZovDialog::back()
+{
+    if (!m_backEvent)
+        return;
+    reject();
+    setVisible(false);
+}
+
+void ZovDialog::done(int result)
+{
+    if (windowFlags().testFlag(Qt::Window)) {
+        QDialog::done(result);
+        return;
+    }
+    setResult(result);
+    if (m_eventLoop.isRunning())
+        m_eventLoop.exit(result);
+}
+
+void ZovDialog::setAutoHideTime(unsigned long msec, bool keysKeepTimer)
+{
+    m_autoHideTimer.setInterval(int(msec));
+    m_keysKeepTimer = keysKeepTimer;
+    restartTimerIfRunning();
+}
+
+void ZovDialog::restartTimerIfRunning()
+{
+    if (m_autoHideTimer.isActive())
+        m_autoHideTimer.start();
+}
+
+void ZovDialog::onAutoHide()
+{
+    setVisible(false);
+}
+
+bool ZovDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const QPoint pos = mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPos());
+        const bool outside = pos.x() < 0 || pos.y() < 0 || pos.x() > width() || pos.y() > height();
+        if (!outside) {
+            s_pressedInside = true;
+            restartTimerIfRunning();
+        } else if (!s_pressedInside) {
+            if (m_hideOnClickOutside) {
+                m_autoHideTimer.stop();
+                setVisible(false);
+                return true;
+            }
+        } else {
+            restartTimerIfRunning();
+        }
+        break;
+    }
+    case QEvent::MouseMove:
+        if (s_pressedInside)
+            restartTimerIfRunning();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (s_pressedInside)
+            restartTimerIfRunning();
+        s_pressedInside = false;
+        break;
+    case QEvent::KeyPress:
+        if (!m_keysKeepTimer)
+            restartTimerIfRunning();
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ZovDialog::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+    switch (event->key()) {
+    case Qt::Key_Home:
+    case Qt::Key_Back:
+    case Qt::Key_Escape:
+        back();
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        stepListRow(-1);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        stepListRow(+1);
+        break;
+    default:
+        break;
+    }
+}
+
+void ZovDialog::keyReleaseEvent(QKeyEvent *event)
+{
+    event->accept();
+}
+
+// Arrow keys move the focus; where no focus moves and a list view has it,
+// the list's current row is stepped instead.
+void ZovDialog::stepListRow(int direction)
+{
+    QWidget *before = QApplication::focusWidget();
+    const bool moved = focusNextPrevChild(direction > 0);
+    if (moved && QApplication::focusWidget() != before)
+        return;
+
+    auto *view = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+    if (!view || !view->model())
+        return;
+    QAbstractItemModel *model = view->model();
+    const QModelIndex root = view->rootIndex();
+    const int rows = model->rowCount(root);
+    const QModelIndex current = view->currentIndex();
+    if (rows <= 0 || !current.isValid() || current.row() >= rows)
+        return;
+
+    int row = current.row() + direction;
+    if (m_listLoop)
+        row = row < 0 ? rows - 1 : (row >= rows ? 0 : row);
+    else
+        row = qBound(0, row, rows - 1);
+    view->setCurrentIndex(model->index(row, 0, root));
+}
+
+void ZovDialog::paintEvent(QPaintEvent *event)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    painter.end();
+    QWidget::paintEvent(event);
+}
+
+void ZovDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (m_centred)
+        ZovWindowManager::setWidgetCenterScreen(this);
+}
+
+QList<QWidget *> getFocusChildList(QWidget *widget)
+{
+    QList<QWidget *> list;
+    if (!widget)
+        return list;
+    const QList<QWidget *> children = widget->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        if (child->isEnabled() && child->focusPolicy() != Qt::NoFocus)
+            list.append(child);
+    }
+    return list;
+}

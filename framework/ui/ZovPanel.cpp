@@ -1,0 +1,7 @@
+#include "ZovPanel.h"
+
+ZovPanel::ZovPanel(QWidget *parent)
+    : QWidget(parent)
+{
+    setVisible(false);
+}

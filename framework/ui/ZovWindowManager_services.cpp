@@ -1,0 +1,222 @@
+#include "ZovWindowManager.h"
+
+#include "ZovApplication.h"
+#include "ZovDialog.h"
+#include "ZovMainWindow.h"
+#include "ZovRoot.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPaintEvent>
+
+#include <algorithm>
+
+QMap<ZovMainWindow *, QWidget *> ZovWindowManager::WindowFocusMap;
+QMap<ZovMainWindow *, QWidget *> ZovWindowManager::WindowSaveFocusMap;
+
+namespace {
+
+bool homeKeyToMenuSetting()
+{
+    static const bool on = [] {
+        ZovApplication *app = ZovApplication::instance();
+        return app && app->getFactorySetting(QStringLiteral("EnableHomeKeyToMenu"), 0).toInt() != 0;
+    }();
+    return on;
+}
+
+bool isPhoneLinkApp(unsigned appId)
+{
+    switch (appId) {
+    case 4: case 5: case 11: case 13: case 19: case 27: case 29:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Window snapshots are "/tmp/app-<id>.bmp".
+void removeWindowSnapshots()
+{
+    QDir tmp(ZovPath(QStringLiteral("/tmp")));
+    const QStringList names = tmp.entryList({ QStringLiteral("app-*.bmp") }, QDir::Files);
+    for (const QString &name : names)
+        QFile::remove(tmp.filePath(name));
+}
+
+// The first widget after window in the focus chain that takes tab focus.
+void focusFirstChild(QWidget *window)
+{
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (window->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(window)
+                && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+bool isWindowEffectDisabled();   // ZovWindowManager_effect.cpp
+
+void ZovWindowManager::setWidgetCenterScreen(QWidget *widget)
+{
+    if (!widget)
+        return;
+    QWidget *reference = widget->parentWidget() ? widget->parentWidget() : instance();
+    const QSize size = reference->size();
+    widget->move((size.width() - widget->width()) >> 1, (size.height() - widget->height()) >> 1);
+}
+
+void ZovWindowManager::onFocusChange(QWidget *old, QWidget *now)
+{
+    Q_UNUSED(old)
+    if (auto *window = qobject_cast<ZovMainWindow *>(now)) {
+        QWidget *remembered = WindowFocusMap.value(window);
+        if (remembered)
+            remembered->setFocus(Qt::OtherFocusReason);
+        else
+            focusFirstChild(window);
+        return;
+    }
+    // Only widgets inside the current app window are remembered for it: a
+    // top window taking the focus while the app window is still up must not
+    // leave its widget behind as the app window's focus.
+    if (now && mCurMainWindow && mCurMainWindow->isVisible() && mCurMainWindow->isAncestorOf(now))
+        WindowFocusMap[mCurMainWindow] = now;
+}
+
+void ZovWindowManager::saveFocusWidget(ZovMainWindow *window)
+{
+    if (!window)
+        return;
+    if (QWidget *focus = WindowFocusMap.value(window))
+        WindowSaveFocusMap[window] = focus;
+}
+
+void ZovWindowManager::restoryFocusWidget(ZovMainWindow *window)
+{
+    if (!window)
+        return;
+    if (QWidget *focus = WindowSaveFocusMap.value(window))
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+// A destroyed widget leaves the focus maps and the dialog stack. By now it is
+// only a QWidget: addresses are compared, nothing is cast down.
+void ZovWindowManager::forgetDestroyedWidget(QWidget *widget)
+{
+    for (QMap<ZovMainWindow *, QWidget *> *map : { &WindowFocusMap, &WindowSaveFocusMap }) {
+        for (auto it = map->begin(); it != map->end();) {
+            if (static_cast<QWidget *>(it.key()) == widget || it.value() == widget)
+                it = map->erase(it);
+            else
+                ++it;
+        }
+    }
+    auto sameWidget = [widget](ZovDialog *dialog) { return static_cast<QWidget *>(dialog) == widget; };
+    mZovDialogStack.erase(std::remove_if(mZovDialogStack.begin(), mZovDialogStack.end(), sameWidget),
+                          mZovDialogStack.end());
+}
+
+bool ZovWindowManager::filterHomeKeyEvent(ZovMainWindow *window, QKeyEvent *event)
+{
+    if (!window || !event || event->key() != Qt::Key_Home || !isPhoneLinkApp(window->getAppId()))
+        return false;
+    if (!homeKeyToMenuSetting())
+        return false;
+    if (event->type() == QEvent::KeyPress)
+        window->home();
+    return true;
+}
+
+void ZovWindowManager::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Back && backDialog())
+        return;
+    ZovMainWindow *front = windowInFront();
+    if (!front) {
+        setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (!filterHomeKeyEvent(front, event))
+        front->keyPressEvent(event);
+}
+
+// A release with no window in front leaves the focus where it is: it may
+// come up from a child that has it.
+void ZovWindowManager::keyReleaseEvent(QKeyEvent *event)
+{
+    ZovMainWindow *front = windowInFront();
+    if (!front)
+        return;
+    if (!filterHomeKeyEvent(front, event))
+        front->keyReleaseEvent(event);
+}
+
+void ZovWindowManager::mousePressEvent(QMouseEvent *event)
+{
+    Q_UNUSED(event)
+}
+
+void ZovWindowManager::resizeEvent(QResizeEvent *event)
+{
+    Q_UNUSED(event)
+}
+
+void ZovWindowManager::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    ZovMainWindow *front = windowInFront();
+    if (front && front->isVideoApp()) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(event->rect(), front->isVideoAppBkTransparent() ? QColor(0, 0, 0, 0)
+                                                                          : QColor(0, 0, 0));
+        return;
+    }
+    if (mWallpaper.isNull()) {
+        painter.fillRect(event->rect(), Qt::black);
+        return;
+    }
+
+    // Centred: the middle of a larger wallpaper, or a smaller one with black bands.
+    const int w = width();
+    const int h = height();
+    const int pw = mWallpaper.width();
+    const int ph = mWallpaper.height();
+    int sx = 0, sy = 0, dx = 0, dy = 0;
+    if (pw >= w)
+        sx = (pw - w) >> 1;
+    else
+        dx = (w - pw) >> 1;
+    if (ph >= h)
+        sy = (ph - h) >> 1;
+    else
+        dy = (h - ph) >> 1;
+    if (dx > 0) {
+        painter.fillRect(0, 0, dx, h, Qt::black);
+        painter.fillRect(dx + pw, 0, w - dx - pw, h, Qt::black);
+    }
+    if (dy > 0) {
+        painter.fillRect(0, 0, w, dy, Qt::black);
+        painter.fillRect(0, dy + ph, w, h - dy - ph, Qt::black);
+    }
+    painter.drawPixmap(QRect(dx, dy, w, h), mWallpaper, QRect(sx, sy, w, h));
+}
+
+void ZovWindowManager::setBackground(QString path)
+{
+    mWallpaperPath = path;
+    mWallpaper = QPixmap(path);
+    if (!mWallpaper.isNull() && mWallpaper.size() != size())
+        mWallpaper = mWallpaper.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    qDebug() << "load wallpaper:" << path << " size:" << mWallpaper.size();
+    refreshBackground(false);
+    if (!isWindowEffectDisabled())
+        removeWindowSnapshots();
+}

@@ -1,0 +1,355 @@
+#include "TestHostApp.h"
+#include "TestWindow.h"
+#include "TipsDialog.h"
+#include "ZovDialog.h"
+#include "ZovWindowManager.h"
+
+#include <QtTest>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// A widget that counts the presses it gets.
+class PressTarget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+} // namespace
+
+// Dialog base: placement, modal runs and results, auto-hide, outside
+// touches, keys, the dialog stack; the tips dialog and the alert tip.
+class tst_ZovDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void placedUnderCentralWidget();
+    void modalRunReturnsResult_data();
+    void modalRunReturnsResult();
+    void nestedModalRunRefused();
+    void autoHideAfterInterval();
+    void autoHideIntervalZeroHidesAtOnce();
+    void outsideTouchHides();
+    void outsideTouchPassesWhenOff();
+    void homeKeyClosesOnlyDialog();
+    void backDisabledKeepsDialog();
+    void modalOverWindowRestoresFocus();
+    void windowManagerBackClosesNewestDialog();
+    void destroyedDialogLeavesStack();
+    void alertTipsShowAndHide();
+    void tipsTextAndImage();
+
+private:
+    QList<QPointer<QWidget>> m_owned;
+};
+
+void tst_ZovDialog::initTestCase()
+{
+    ZovWindowManager *manager = ZovWindowManager::instance();
+    manager->show();
+    manager->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(manager));
+}
+
+void tst_ZovDialog::cleanup()
+{
+    for (const QPointer<QWidget> &w : qAsConst(m_owned))
+        delete w.data();
+    m_owned.clear();
+}
+
+void tst_ZovDialog::placedUnderCentralWidget()
+{
+    ZovWindowManager *manager = ZovWindowManager::instance();
+    ZovDialog plain;
+    QCOMPARE(plain.parentWidget(), manager->centralWidget());
+    QVERIFY(!plain.isWindow());
+    QVERIFY(plain.isHidden());
+    ZovDialog onManager(manager);
+    QCOMPARE(onManager.parentWidget(), manager->centralWidget());
+
+    auto *window = new TestWindow(2);
+    m_owned << window;
+    ZovDialog onWindow(window);
+    QCOMPARE(onWindow.parentWidget(), static_cast<QWidget *>(window));
+    QVERIFY(!onWindow.isWindow());
+}
+
+void tst_ZovDialog::modalRunReturnsResult_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("result");
+    QTest::newRow("accept") << "accept" << 1;
+    QTest::newRow("reject") << "reject" << 0;
+    QTest::newRow("done 7") << "done" << 7;
+    QTest::newRow("hide") << "hide" << 0;
+    QTest::newRow("back") << "back" << 0;
+}
+
+void tst_ZovDialog::modalRunReturnsResult()
+{
+    QFETCH(QString, ending);
+    QFETCH(int, result);
+    ZovDialog dialog;
+    bool visibleWhileRunning = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        visibleWhileRunning = dialog.isVisible();
+        if (ending == "accept")
+            dialog.accept();
+        else if (ending == "reject")
+            dialog.reject();
+        else if (ending == "done")
+            dialog.done(7);
+        else if (ending == "hide")
+            dialog.hide();
+        else
+            dialog.back();
+    });
+    QCOMPARE(dialog.showModel(), result);
+    QVERIFY(visibleWhileRunning);
+    QVERIFY(!dialog.isVisible());
+}
+
+void tst_ZovDialog::nestedModalRunRefused()
+{
+    ZovDialog dialog;
+    int nested = 0;
+    QTimer::singleShot(0, &dialog, [&] {
+        nested = dialog.showModel();
+        dialog.done(3);
+    });
+    QCOMPARE(dialog.showModel(), 3);
+    QCOMPARE(nested, -1);
+}
+
+void tst_ZovDialog::autoHideAfterInterval()
+{
+    ZovDialog dialog;
+    dialog.setAutoHideTime(300, false);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(dialog.showModel(), 0);
+    QVERIFY(clock.elapsed() >= 250);
+    QVERIFY(!dialog.isVisible());
+
+    // A touch inside keeps it up; key presses do not when told so.
+    dialog.setAutoHideTime(400, true);
+    dialog.show();
+    QTest::qWait(250);
+    QTest::keyClick(&dialog, Qt::Key_A);
+    QTest::qWait(250);
+    QVERIFY(!dialog.isVisible());   // the key did not extend the time
+
+    dialog.show();
+    QTest::qWait(250);
+    QTest::mouseClick(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::qWait(250);
+    QVERIFY(dialog.isVisible());    // the touch did
+    QTRY_VERIFY(!dialog.isVisible());
+}
+
+void tst_ZovDialog::autoHideIntervalZeroHidesAtOnce()
+{
+    ZovDialog dialog;
+    dialog.setAutoHideTime(5000, false);
+    dialog.show();
+    QVERIFY(dialog.isVisible());
+    dialog.setAutoHideTime(0, false);
+    QTRY_VERIFY(!dialog.isVisible());
+}
+
+void tst_ZovDialog::outsideTouchHides()
+{
+    auto *target = new PressTarget(ZovWindowManager::instance()->centralWidget());
+    m_owned << target;
+    target->setGeometry(0, 0, 100, 100);
+    target->show();
+
+    ZovDialog dialog;
+    dialog.resize(420, 220);
+    dialog.show();
+    const QSize parentSize = dialog.parentWidget()->size();
+    QCOMPARE(dialog.pos(), QPoint((parentSize.width() - 420) / 2, (parentSize.height() - 220) / 2));
+    dialog.hide();
+    dialog.setHideOnClickOutside(true);
+    QTimer::singleShot(0, target, [target] {
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    });
+    QCOMPARE(dialog.showModel(), 0);
+    QCOMPARE(target->presses, 0);   // consumed
+    QVERIFY(!dialog.isVisible());
+}
+
+void tst_ZovDialog::outsideTouchPassesWhenOff()
+{
+    auto *target = new PressTarget(ZovWindowManager::instance()->centralWidget());
+    m_owned << target;
+    target->setGeometry(0, 0, 100, 100);
+    target->show();
+
+    ZovDialog dialog;
+    dialog.resize(420, 220);
+    dialog.show();
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QCOMPARE(target->presses, 1);
+    QVERIFY(dialog.isVisible());
+}
+
+void tst_ZovDialog::homeKeyClosesOnlyDialog()
+{
+    auto *window = new TestWindow(2);
+    m_owned << window;
+    window->show();
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), window);
+    window->hooks.clear();
+
+    ZovDialog dialog;
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Home);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!window->hooks.contains(QStringLiteral("homeEvent")));
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), window);
+
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+}
+
+void tst_ZovDialog::backDisabledKeepsDialog()
+{
+    ZovDialog dialog;
+    dialog.setEnableBackEvent(false);
+    QVERIFY(!dialog.isEnableBackEvent());
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Back);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!ZovWindowManager::backDialog());
+    QVERIFY(dialog.isVisible());
+}
+
+void tst_ZovDialog::modalOverWindowRestoresFocus()
+{
+    auto *window = new TestWindow(2);
+    m_owned << window;
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    auto *first = new QLineEdit;
+    auto *second = new QLineEdit;
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window->setCentralWidget(central);
+    window->show();
+    second->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(second));
+
+    ZovDialog dialog(window);
+    auto *inside = new QLineEdit(&dialog);
+    bool centralDisabled = false;
+    QWidget *focusWhileRunning = nullptr;
+    QTimer::singleShot(50, &dialog, [&] {
+        centralDisabled = !central->isEnabled();
+        focusWhileRunning = QApplication::focusWidget();
+        dialog.accept();
+    });
+    QCOMPARE(dialog.showModel(), 1);
+    QVERIFY(centralDisabled);
+    QCOMPARE(focusWhileRunning, static_cast<QWidget *>(inside));
+    QVERIFY(central->isEnabled());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(second));
+}
+
+void tst_ZovDialog::windowManagerBackClosesNewestDialog()
+{
+    auto *window = new TestWindow(2);
+    m_owned << window;
+    window->show();
+    window->hooks.clear();
+
+    ZovDialog older;
+    ZovDialog newer;
+    older.show();
+    newer.show();
+    ZovWindowManager::back();
+    QVERIFY(!newer.isVisible());
+    QVERIFY(older.isVisible());
+    ZovWindowManager::back();
+    QVERIFY(!older.isVisible());
+    QVERIFY(window->hooks.isEmpty());   // the window was not touched
+
+    // A dialog under an app window is stacked only while it runs modally.
+    ZovDialog child(window);
+    child.show();
+    QVERIFY(!ZovWindowManager::backDialog());
+    QVERIFY(child.isVisible());
+}
+
+void tst_ZovDialog::destroyedDialogLeavesStack()
+{
+    auto *window = new TestWindow(2);
+    m_owned << window;
+    window->show();
+
+    auto *shown = new ZovDialog;
+    shown->show();
+    delete shown;   // still shown when destroyed
+    QVERIFY(!ZovWindowManager::backDialog());
+    ZovWindowManager::backAllDialog();
+    ZovWindowManager::home();
+    QTRY_VERIFY(window->hooks.contains(QStringLiteral("homeEvent")));
+}
+
+void tst_ZovDialog::alertTipsShowAndHide()
+{
+    ZovWindowManager::showAlertTips(QStringLiteral("No USB disk"), 300);
+    auto *tips = ZovWindowManager::instance()->findChild<TipsDialog *>();
+    QVERIFY(tips);
+    QCOMPARE(tips->parentWidget(), ZovWindowManager::instance()->centralWidget());
+    QVERIFY(tips->isVisible());
+    QCOMPARE(tips->findChild<QLabel *>(QStringLiteral("txtTips"))->text(), QStringLiteral("No USB disk"));
+    QVERIFY(tips->findChild<QLabel *>(QStringLiteral("imgTips"))->isHidden());
+    QTRY_VERIFY(!tips->isVisible());
+
+    // Without a time it stays until a touch outside.
+    ZovWindowManager::showAlertTips(QStringLiteral("Again"), 0);
+    QCOMPARE(ZovWindowManager::instance()->findChild<TipsDialog *>(), tips);
+    QTest::qWait(100);
+    QVERIFY(tips->isVisible());
+    QTest::mouseClick(ZovWindowManager::instance()->centralWidget(), Qt::LeftButton,
+                      Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(!tips->isVisible());
+}
+
+void tst_ZovDialog::tipsTextAndImage()
+{
+    TipsDialog tips;
+    QCOMPARE(tips.objectName(), QStringLiteral("TipsDialog"));
+    tips.setTips(QStringLiteral("hello"));
+    QCOMPARE(tips.findChild<QLabel *>(QStringLiteral("txtTips"))->text(), QStringLiteral("hello"));
+
+    auto *image = tips.findChild<QLabel *>(QStringLiteral("imgTips"));
+    const QString path = QDir::temp().filePath(QStringLiteral("tip.png"));
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(path));
+    tips.setTipsImage(path);
+    QVERIFY(!image->isHidden());
+    QCOMPARE(image->styleSheet(), QStringLiteral("border-image: url(%1);").arg(path));
+    tips.setTipsImage(QStringLiteral("/nonexistent.png"));
+    QVERIFY(image->isHidden());
+    QVERIFY(image->styleSheet().isEmpty());
+}
+
+ZOV_TEST_MAIN(tst_ZovDialog)
+#include "tst_ZovDialog.moc"

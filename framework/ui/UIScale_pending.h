@@ -1,0 +1,8 @@
+#pragma once
+
+// Least form of the 800 x 480 form scale until the screen helpers are in
+// this tree: forms keep their designed size.
+inline float getUIScaleWith800x480()
+{
+    return 1.0f;
+}

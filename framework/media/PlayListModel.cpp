@@ -33,7 +33,7 @@ int PlayListModel::rowCount(const QModelIndex &parent) const
 
 QVariant PlayListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size() || role != FileNameRole)
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size() || (role != FileNameRole && role != FileNameRoleNumber))
         return QVariant();
     return m_rows.at(index.row()).value(1);
 }

@@ -1,15 +1,13 @@
 #pragma once
 
 // Least form of the dialog base and the tips dialog for the dialogs built
-// on them until the full versions are in this tree. When the real header is
-// present it takes over and nothing below is compiled.
+// on them until the full versions are in this tree. Where a real header is
+// present it takes over and its stand-in below is not compiled.
 #if __has_include("ZovDialog.h")
 #include "ZovDialog.h"
 #else
 
 #include <QDialog>
-#include <QLabel>
-#include <QPixmap>
 #include <QTimer>
 
 class ZovDialog : public QDialog
@@ -49,6 +47,15 @@ protected:
     unsigned long m_autoHideMs = 0;
     QTimer m_autoHideTimer;
 };
+
+#endif
+
+#if __has_include("TipsDialog.h")
+#include "TipsDialog.h"
+#else
+
+#include <QLabel>
+#include <QPixmap>
 
 class TipsDialog : public ZovDialog
 {

@@ -82,7 +82,7 @@ bool MediaPlayer::writeCommand(QString command)
     try {
         m_process->write(command.toLocal8Bit());
         written = m_process->waitForBytesWritten(kWriteTimeoutMs);
-        qDebug() << QStringLiteral("Write Command:%1 Writed:%2").arg(command.trimmed()).arg(written ? 1 : 0);
+        qDebug().noquote() << QStringLiteral("Write Command:%1 Writed:%2").arg(command.trimmed()).arg(written ? 1 : 0);
     } catch (...) {
         qWarning() << "MediaPlayer Write Command Crashed!";
         return false;
@@ -156,7 +156,7 @@ void MediaPlayer::startPlayer(bool video, int startSecond)
     }
     if (startSecond > 0)
         args << QStringLiteral("-ss") << QString::number(startSecond);
-    qDebug() << "Start mplayer " << args.join(QLatin1Char(' '));
+    qDebug().nospace() << "Start mplayer " << args.join(QLatin1Char(' '));
     m_process->start(QStringLiteral("mplayer"), args, QIODevice::ReadWrite);
     if (m_process)
         m_process->waitForStarted(video ? kVideoStartMs : kMusicStartMs);

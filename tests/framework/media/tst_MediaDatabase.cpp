@@ -108,6 +108,7 @@ private slots:
     void reopeningKeepsRowsAndRecord();
     void damagedFileIsRecreated();
     void readModeCreatesNothing();
+    void damageMetWhileAppendingDropsFile();
     void appendFromGuiThreadIsRefused();
     void appendFromWorkerStoresBatches();
     void interruptedBeforeBatchAddsNothing();
@@ -222,6 +223,42 @@ void tst_MediaDatabase::damagedFileIsRecreated()
     QCOMPARE(tables.size(), 1);
     QCOMPARE(query(dbPath(QStringLiteral("MusicFileList")), QStringLiteral("pragma integrity_check")).value(0).value(0),
              QStringLiteral("ok"));
+}
+
+void tst_MediaDatabase::damageMetWhileAppendingDropsFile()
+{
+    MediaDatabase db(MEDIA_FILE_MUSIC, MediaDatabase::DB_WRITE);
+    appendOnWorker(db, { QStringLiteral("a.mp3") }, { QStringLiteral("/a.mp3") }, DISK_TYPE_UDISK);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/DiskIdentify.config"), "[General]\nDisk-3=abc\n"));
+
+    // Damage every page but the schema while the connection is open, and
+    // bump the change counter so that the connection reads the pages anew.
+    const QString path = dbPath(QStringLiteral("MusicFileList"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    QVERIFY(bytes.size() > 4096);
+    for (int i = 4096; i < bytes.size(); ++i)
+        bytes[i] = char(0xa5);
+    bytes[27] = char(bytes[27] + 1);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    takeLog();
+    appendOnWorker(db, { QStringLiteral("b.mp3"), QStringLiteral("c.mp3") }, { QStringLiteral("/b.mp3"), QStringLiteral("/c.mp3") },
+                   DISK_TYPE_UDISK);
+    const QStringList log = takeLog();
+    QVERIFY2(log.contains(QStringLiteral("Insert sql failed, The database disk image is malformed")), qPrintable(log.join('\n')));
+    QVERIFY(log.contains(QStringLiteral("deleteBadDbFile")));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!QFile::exists(identityPath()));
+    QCOMPARE(db.getListCount(DISK_TYPE_UDISK), -1);
+    QVERIFY(!db.deleteMediaList(DISK_TYPE_UDISK));
+
+    // The next writer builds the file again.
+    MediaDatabase again(MEDIA_FILE_MUSIC, MediaDatabase::DB_WRITE);
+    QCOMPARE(again.getListCount(DISK_TYPE_UDISK), 0);
 }
 
 void tst_MediaDatabase::readModeCreatesNothing()

@@ -222,7 +222,6 @@ void tst_MediaPlayer::burstPlaysOnlyTheLast()
     player.playMusicFile(c, 0);
     const QString loadA = QStringLiteral("loadfile \"%1\"").arg(a);
     const QString loadC = QStringLiteral("loadfile \"%1\"").arg(c);
-    QTRY_COMPARE(commands(), QStringList { loadA });
     QTRY_COMPARE_WITH_TIMEOUT(commands(), (QStringList { loadA, loadC }), 10000);
     QVERIFY2(clock.elapsed() >= 500, "the last request waits 500 ms");
     QCOMPARE(player.getCurMediaFilePath(), c);

@@ -83,7 +83,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
+    QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (folder.isEmpty())
+        folder = temp.path();   // never the unit's own /data
     const int files = argc > 2 ? atoi(argv[2]) : 10000;
     const int batch = argc > 3 ? atoi(argv[3]) : 30;
     qputenv("ZOV_ROOT", QFile::encodeName(folder));

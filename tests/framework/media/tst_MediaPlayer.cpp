@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -85,6 +86,7 @@ private slots:
     void missingFileReportedLate();
     void failureFollowedByLoadIsNotReported();
     void fatalErrorEndsProcess();
+    void crashedPlayerReportsError();
     void namesThatCannotBePassedWhole_data();
     void namesThatCannotBePassedWhole();
     void transportCommands();
@@ -347,6 +349,24 @@ void tst_MediaPlayer::fatalErrorEndsProcess()
     player.playMusicFile(file, 0);
     QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")).size(), 2);
     QCOMPARE(states(stateSpy).last(), 1);
+    player.quit();
+}
+
+void tst_MediaPlayer::crashedPlayerReportsError()
+{
+    const QString file = makeMedia(QStringLiteral("c.mp3"));
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    player.playMusicFile(file, 0);
+    QTRY_VERIFY(!commands().isEmpty());
+    const qint64 pid = ZovTest::readFile(QStringLiteral("/mplayer.pid")).trimmed().toLongLong();
+    QVERIFY(pid > 1);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(states(stateSpy), (QList<int> { 1, 5 }), 10000);
+    QVERIFY(player.getCurMediaFilePath().isEmpty());
+
+    player.playMusicFile(file, 0);
+    QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")).size(), 2);
     player.quit();
 }
 

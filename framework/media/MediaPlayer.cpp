@@ -5,8 +5,11 @@
 #include <QDebug>
 #include <QEvent>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegExp>
 #include <QTimerEvent>
+
+Q_LOGGING_CATEGORY(lcZovMediaPlayer, "zov.media.player", QtInfoMsg)
 
 namespace {
 
@@ -217,7 +220,7 @@ void MediaPlayer::playMediaFile(QString path, int)
     m_curFilePath = path;
     const bool usable = !path.isEmpty() && QFile::exists(path);
     if (usable && !isSafeSlaveArgument(path))
-        qWarning() << "MediaPlayer refuses a file name the player cannot take whole:" << path;
+        qCWarning(lcZovMediaPlayer) << "refused a file name the player cannot take whole:" << path;
     if (usable && isSafeSlaveArgument(path)) {
         if (!writeCommand(QStringLiteral("loadfile \"%1\"\n").arg(path)))
             return;

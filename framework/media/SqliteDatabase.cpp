@@ -49,7 +49,7 @@ bool SqliteDatabase::openDatabase(const QString &path)
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open(path.toLocal8Bit().constData(), &db);
     if (rc != SQLITE_OK) {
-        qCWarning(lcZovMediaDatabase) << "cannot open database"  << path << rc << (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        qCWarning(lcZovMediaDatabase) << "cannot open database" << path << rc << (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
         return false;
     }

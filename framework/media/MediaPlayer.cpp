@@ -1,0 +1,468 @@
+#include "MediaPlayer.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QEvent>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRegExp>
+#include <QTimerEvent>
+
+Q_LOGGING_CATEGORY(lcZovMediaPlayer, "zov.media.player", QtInfoMsg)
+
+namespace {
+
+const int kRequestDelayMs = 500;
+const int kPostponeMs = 150;
+const int kMaxPostpones = 2;
+const int kFailureReportMs = 2000;
+const int kWriteTimeoutMs = 500;
+const int kMusicStartMs = 500;
+const int kVideoStartMs = 30000;
+const int kQuitWaitMs = 5000;
+const QEvent::Type kPlayerErrorEvent = QEvent::Type(1100);
+
+// Postponements of the request timer, shared by every player.
+int s_postponeCount = 0;
+
+QRegExp &lengthPattern()
+{
+    static QRegExp re(QStringLiteral("ANS_LENGTH=(\\d+)"));
+    return re;
+}
+
+QRegExp &percentPattern()
+{
+    static QRegExp re(QStringLiteral("ANS_PERCENT_POSITION=(\\d+\\.\\d+)"));
+    return re;
+}
+
+QRegExp &timePattern()
+{
+    static QRegExp re(QStringLiteral("ANS_TIME_POSITION=(\\d+)"));
+    return re;
+}
+
+QRegExp &pausePattern()
+{
+    static QRegExp re(QStringLiteral("ANS_pause=(yes|no)"));
+    return re;
+}
+
+// The player reads a quoted argument up to the next double quote and a
+// command up to the line end: a name with either (or a trailing backslash,
+// which would escape the closing quote) cannot be passed whole and could
+// smuggle in further commands.
+bool isSafeSlaveArgument(const QString &path)
+{
+    return !path.contains(QLatin1Char('"')) && !path.contains(QLatin1Char('\n'))
+           && !path.contains(QLatin1Char('\r')) && !path.contains(QChar(0))
+           && !path.endsWith(QLatin1Char('\\'));
+}
+
+} // namespace
+
+MediaPlayer::MediaPlayer(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<MediaPlayerState>("MediaPlayerState");
+    qRegisterMetaType<VideoAspectRatio>("VideoAspectRatio");
+    m_stateTimer.setSingleShot(true);
+    connect(&m_stateTimer, &QTimer::timeout, this, &MediaPlayer::onElapseStateTimeout);
+}
+
+MediaPlayer::~MediaPlayer()
+{
+    delete m_process;
+}
+
+bool MediaPlayer::writeCommand(QString command)
+{
+    if (!m_process || m_process->state() != QProcess::Running)
+        return false;
+    bool written = false;
+    try {
+        m_process->write(command.toLocal8Bit());
+        written = m_process->waitForBytesWritten(kWriteTimeoutMs);
+        qDebug().noquote() << QStringLiteral("Write Command:%1 Writed:%2").arg(command.trimmed()).arg(written ? 1 : 0);
+    } catch (...) {
+        qWarning() << "MediaPlayer Write Command Crashed!";
+        return false;
+    }
+    return written;
+}
+
+void MediaPlayer::clear()
+{
+    if (m_clearing)
+        return;
+    m_clearing = true;
+    if (m_process) {
+        QProcess *process = m_process;
+        disconnect(process, &QProcess::readyReadStandardOutput, this, &MediaPlayer::onReadyReadStandardOutput);
+        writeCommand(QStringLiteral("quit\n"));
+        disconnect(process, nullptr, this, nullptr);
+        const bool quitted = process->waitForFinished(kQuitWaitMs);
+        qDebug() << "Wait mplayer quit:" << (quitted ? "true" : "false");
+        m_process = nullptr;
+        process->deleteLater();
+    }
+    m_state = MEDIA_STATE_QUIT;
+    m_playedTime = 0;
+    m_totalTime = 0;
+    m_curFilePath.clear();
+    m_requests.clear();
+    m_clearing = false;
+}
+
+void MediaPlayer::reset()
+{
+    clear();
+    m_videoVisible = true;
+    m_process = new QProcess;
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    connectMplayerSlots();
+}
+
+void MediaPlayer::connectMplayerSlots()
+{
+    connect(m_process, &QProcess::started, this, &MediaPlayer::onStarted, Qt::UniqueConnection);
+    connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+            this, &MediaPlayer::onFinished, Qt::UniqueConnection);
+    connect(m_process, &QProcess::errorOccurred, this, &MediaPlayer::onError, Qt::UniqueConnection);
+    connect(m_process, &QProcess::stateChanged, this, &MediaPlayer::onStateChanged, Qt::UniqueConnection);
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &MediaPlayer::onReadyReadStandardOutput,
+            Qt::UniqueConnection);
+    connect(m_process, &QProcess::readyReadStandardError, this, &MediaPlayer::onReadyReadStandardError,
+            Qt::UniqueConnection);
+}
+
+void MediaPlayer::startPlayer(bool video, int startSecond)
+{
+    reset();
+    QStringList args;
+    if (video) {
+        const int width = m_videoRect.right() - m_videoRect.left() + 1;
+        const int height = m_videoRect.bottom() - m_videoRect.top() + 1;
+        args << QStringLiteral("-slave") << QStringLiteral("-idle") << QStringLiteral("-quiet")
+             << QStringLiteral("-framedrop") << QStringLiteral("-nocache") << QStringLiteral("-geometry")
+             << QStringLiteral("%1x%2+%3+%4").arg(width).arg(height).arg(m_videoRect.left()).arg(m_videoRect.top())
+             << QStringLiteral("-vo") << QStringLiteral("customfb")
+             << QStringLiteral("-aspect_ratio") << QString::number(getMplayerAspectRatioNum(m_aspectRatio))
+             << QStringLiteral("-ao") << QStringLiteral("alsa");
+        m_videoVisible = true;
+    } else {
+        args << QStringLiteral("-slave") << QStringLiteral("-idle") << QStringLiteral("-quiet")
+             << QStringLiteral("-ao") << QStringLiteral("alsa") << QStringLiteral("-novideo")
+             << QStringLiteral("-vo") << QStringLiteral("null");
+    }
+    if (startSecond > 0)
+        args << QStringLiteral("-ss") << QString::number(startSecond);
+    qDebug().nospace() << "Start mplayer " << args.join(QLatin1Char(' '));
+    m_process->start(QStringLiteral("mplayer"), args, QIODevice::ReadWrite);
+    if (m_process)
+        m_process->waitForStarted(video ? kVideoStartMs : kMusicStartMs);
+}
+
+void MediaPlayer::playMusicFile(QString path, int startSecond)
+{
+    if (!m_process || m_process->state() != QProcess::Running)
+        startPlayer(false, startSecond);
+    requestFile(path);
+}
+
+void MediaPlayer::playVideoFile(QString path, int startSecond)
+{
+    if (!m_process || m_process->state() != QProcess::Running)
+        startPlayer(true, startSecond);
+    requestFile(path);
+}
+
+void MediaPlayer::requestFile(const QString &path)
+{
+    m_playedTime = 0;
+    m_totalTime = 0;
+    m_requests.append(path);
+    if (m_requests.size() == 1) {
+        playMediaFile(path);
+        return;
+    }
+    if (m_requestTimerId)
+        killTimer(m_requestTimerId);
+    m_requestTimerId = startTimer(kRequestDelayMs);
+}
+
+void MediaPlayer::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_requestTimerId || m_requestTimerId == 0)
+        return;
+    killTimer(m_requestTimerId);
+    m_requestTimerId = 0;
+    if (m_requests.isEmpty()) {
+        s_postponeCount = 0;
+        return;
+    }
+    if (m_loadPending && s_postponeCount < kMaxPostpones) {
+        ++s_postponeCount;
+        m_requestTimerId = startTimer(kPostponeMs);
+        return;
+    }
+    s_postponeCount = 0;
+    const QString last = m_requests.last();
+    m_requests = { last };
+    playMediaFile(last);
+}
+
+void MediaPlayer::playMediaFile(QString path, int)
+{
+    m_stateTimer.stop();
+    m_curFilePath = path;
+    const bool usable = !path.isEmpty() && QFile::exists(path);
+    if (usable && !isSafeSlaveArgument(path))
+        qCWarning(lcZovMediaPlayer) << "refused a file name the player cannot take whole:" << path;
+    if (usable && isSafeSlaveArgument(path)) {
+        if (!writeCommand(QStringLiteral("loadfile \"%1\"\n").arg(path)))
+            return;
+        m_playedTime = 0;
+        m_totalTime = 0;
+        m_loadPending = true;
+        setPlayState(MEDIA_STATE_PLAYING);
+        emit playTimeChange(0, 0);
+        return;
+    }
+    stop();
+    m_playedTime = 0;
+    m_totalTime = 0;
+    setPlayState(MEDIA_STATE_NOT_FOUND);
+    m_requests.removeAll(path);
+    emit playTimeChange(0, 0);
+}
+
+void MediaPlayer::decodedMediaFile()
+{
+    if (!m_loadPending)
+        return;
+    m_requests.removeOne(m_curFilePath);
+    m_loadPending = false;
+}
+
+void MediaPlayer::onReadyReadStandardOutput()
+{
+    while (m_process && m_process->canReadLine()) {
+        QByteArray bytes = m_process->readLine();
+        const int nul = bytes.indexOf('\0');
+        if (nul >= 0)
+            bytes.truncate(nul);
+        const QString line = QString::fromLocal8Bit(bytes);
+
+        if (lengthPattern().indexIn(line) >= 0) {
+            m_totalTime = lengthPattern().cap(1).toInt();
+            decodedMediaFile();
+            emit playTimeChange(m_playedTime, m_totalTime);
+            continue;
+        }
+        if (percentPattern().indexIn(line) >= 0)
+            continue;
+        if (timePattern().indexIn(line) >= 0) {
+            if (m_seeking) {
+                m_seeking = false;
+                continue;
+            }
+            m_playedTime = timePattern().cap(1).toInt();
+            emit playTimeChange(m_playedTime, m_totalTime);
+            continue;
+        }
+        if (pausePattern().indexIn(line) >= 0) {
+            setPlayState(pausePattern().cap(1).contains(QLatin1String("no")) ? MEDIA_STATE_PLAYING
+                                                                              : MEDIA_STATE_PAUSED);
+            continue;
+        }
+
+        if (line.startsWith(QLatin1String("EOF code: 1"))) {
+            qDebug() << line.trimmed();
+            setPlayState(MEDIA_STATE_EOF);
+            decodedMediaFile();
+        } else if (line.startsWith(QLatin1String("File not found"))) {
+            qDebug() << line.trimmed();
+            setPlayState(MEDIA_STATE_NOT_FOUND);
+            decodedMediaFile();
+        } else if (line.startsWith(QLatin1String("incorrect streams"))
+                   || line.startsWith(QLatin1String("No stream found"))) {
+            qDebug() << line.trimmed();
+            setPlayState(MEDIA_STATE_NO_STREAM);
+            decodedMediaFile();
+        } else if (line.startsWith(QLatin1String("Exiting...(Fatal error)"))) {
+            qDebug() << line.trimmed();
+            decodedMediaFile();
+            QCoreApplication::postEvent(this, new QEvent(kPlayerErrorEvent));
+        }
+    }
+}
+
+void MediaPlayer::setPlayState(MediaPlayerState state)
+{
+    m_state = state;
+    qDebug() << "setPlayState:" << int(state);
+    if (state == MEDIA_STATE_NOT_FOUND || state == MEDIA_STATE_ERROR || state == MEDIA_STATE_NO_STREAM) {
+        m_stateTimer.start(kFailureReportMs);
+        return;
+    }
+    emit playStateChange(state);
+}
+
+void MediaPlayer::onElapseStateTimeout()
+{
+    qDebug() << "onElapseStateTimeout:" << int(m_state) << QDateTime::currentMSecsSinceEpoch();
+    m_stateTimer.stop();
+    emit playStateChange(m_state);
+}
+
+void MediaPlayer::onError(QProcess::ProcessError error)
+{
+    qDebug() << "\n\nMeiaPlay Process onError:" << int(error);
+    QCoreApplication::postEvent(this, new QEvent(kPlayerErrorEvent));
+}
+
+void MediaPlayer::customEvent(QEvent *event)
+{
+    if (event->type() != kPlayerErrorEvent)
+        return;
+    clear();
+    setPlayState(MEDIA_STATE_ERROR);
+}
+
+void MediaPlayer::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    qDebug() << "MeiaPlay Process onFinished" << exitCode << int(exitStatus);
+}
+
+void MediaPlayer::onReadyReadStandardError()
+{
+    qDebug() << "MeiaPlay Process onReadyReadStandardError";
+}
+
+void MediaPlayer::onStarted()
+{
+}
+
+void MediaPlayer::onStateChanged(QProcess::ProcessState)
+{
+}
+
+void MediaPlayer::play()
+{
+    if (m_state != MEDIA_STATE_PAUSED)
+        return;
+    setPlayState(writeCommand(QStringLiteral("u\n")) ? MEDIA_STATE_PLAYING : m_state);
+}
+
+void MediaPlayer::pause()
+{
+    m_requests.clear();
+    if (m_state != MEDIA_STATE_PLAYING)
+        return;
+    setPlayState(writeCommand(QStringLiteral("pausing_keep_force pause\n")) ? MEDIA_STATE_PAUSED : m_state);
+}
+
+void MediaPlayer::stop()
+{
+    m_requests.clear();
+    setPlayState(writeCommand(QStringLiteral("stop\n")) ? MEDIA_STATE_STOPPED : m_state);
+}
+
+void MediaPlayer::setPlayedTime(int second)
+{
+    if (m_state != MEDIA_STATE_PLAYING && m_state != MEDIA_STATE_PAUSED)
+        return;
+    m_seeking = true;
+    writeCommand(QStringLiteral("seek %1 2\n").arg(second));
+}
+
+void MediaPlayer::quit()
+{
+    clear();
+    setPlayState(MEDIA_STATE_QUIT);
+}
+
+void MediaPlayer::setVideoVisible(bool visible)
+{
+    m_videoVisible = visible;
+    writeCommand(visible ? QStringLiteral("pausing_keep_force takevideo\n")
+                         : QStringLiteral("pausing_keep_force giveupvideo\n"));
+}
+
+bool MediaPlayer::isVideoVisible() const
+{
+    return m_videoVisible;
+}
+
+void MediaPlayer::setVideoAspectRatio(VideoAspectRatio ratio)
+{
+    m_aspectRatio = ratio;
+    writeCommand(QStringLiteral("pausing_keep_force change_aspect_ratio %1\n").arg(getMplayerAspectRatioNum(ratio)));
+}
+
+VideoAspectRatio MediaPlayer::getVideoAspectRatio() const
+{
+    return m_aspectRatio;
+}
+
+int MediaPlayer::getMplayerAspectRatioNum(VideoAspectRatio ratio)
+{
+    switch (ratio) {
+    case VIDEO_ASPECT_1: return 5;
+    case VIDEO_ASPECT_2: return 3;
+    case VIDEO_ASPECT_3: return 4;
+    case VIDEO_ASPECT_4: return 1;
+    default: return 0;
+    }
+}
+
+void MediaPlayer::setDisplayGeometry(QRect rect)
+{
+    m_videoRect = rect;
+}
+
+QRect MediaPlayer::getDisplayGeometry() const
+{
+    return m_videoRect;
+}
+
+MediaPlayerState MediaPlayer::getPlayState() const
+{
+    return m_state;
+}
+
+int MediaPlayer::getTotolTime() const
+{
+    return m_totalTime;
+}
+
+int MediaPlayer::getPlayedTime() const
+{
+    return m_playedTime;
+}
+
+QString MediaPlayer::getCurMediaFilePath() const
+{
+    return m_curFilePath;
+}
+
+void MediaPlayer::getMusicMetaInfos()
+{
+    writeCommand(QStringLiteral("get_meta_title\n"));
+    writeCommand(QStringLiteral("get_meta_artist\n"));
+    writeCommand(QStringLiteral("get_meta_album\n"));
+}
+
+QString MediaPlayer::convertTimeToString(int seconds)
+{
+    const int hours = seconds / 3600;
+    const int minutes = (seconds % 3600) / 60;
+    const int secs = seconds % 60;
+    if (hours > 0)
+        return QStringLiteral("%1:%2:%3").arg(hours, 2, 10, QLatin1Char('0'))
+            .arg(minutes, 2, 10, QLatin1Char('0')).arg(secs, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(secs, 2, 10, QLatin1Char('0'));
+}

@@ -1,0 +1,602 @@
+#include "MediaPlayer.h"
+#include "ZovTestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString rootFile(const QString &name)
+{
+    return ZovTest::root() + QLatin1Char('/') + name;
+}
+
+// Command lines the scripted player read from its input.
+QStringList commands()
+{
+    QFile file(rootFile(QStringLiteral("mplayer-stdin.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringList();
+    QStringList lines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Makes the scripted player print a line.
+void say(const QByteArray &line)
+{
+    QFile file(rootFile(QStringLiteral("mplayer-out")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    file.write(line + '\n');
+}
+
+QString makeMedia(const QString &name)
+{
+    QDir().mkpath(rootFile(QStringLiteral("media")));
+    const QString path = rootFile(QStringLiteral("media/") + name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("RIFF");
+    return path;
+}
+
+QList<int> states(const QSignalSpy &spy)
+{
+    QList<int> list;
+    for (const QList<QVariant> &args : spy)
+        list << int(args.at(0).value<MediaPlayerState>());
+    return list;
+}
+
+QStringList musicArgs()
+{
+    return { QStringLiteral("-slave"), QStringLiteral("-idle"), QStringLiteral("-quiet"), QStringLiteral("-ao"),
+             QStringLiteral("alsa"), QStringLiteral("-novideo"), QStringLiteral("-vo"), QStringLiteral("null") };
+}
+
+} // namespace
+
+class tst_MediaPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void musicCommandLine_data();
+    void musicCommandLine();
+    void videoCommandLine_data();
+    void videoCommandLine();
+    void burstPlaysOnlyTheLast();
+    void lengthAndTimeLines();
+    void stateLines_data();
+    void stateLines();
+    void missingFileReportedLate();
+    void failureFollowedByLoadIsNotReported();
+    void fatalErrorEndsProcess();
+    void crashedPlayerReportsError();
+    void namesThatCannotBePassedWhole_data();
+    void namesThatCannotBePassedWhole();
+    void transportCommands();
+    void quitWithoutProcess();
+    void missingPlayerProgram();
+    void convertTimeToString_data();
+    void convertTimeToString();
+    void aspectRatioNumbers_data();
+    void aspectRatioNumbers();
+
+    void realPlayerPlaysSoxFile();
+
+private:
+    void useFakePlayer();
+    void marker(MediaPlayer &player);
+
+    QByteArray m_path;
+};
+
+void tst_MediaPlayer::initTestCase()
+{
+    m_path = qgetenv("PATH");
+}
+
+void tst_MediaPlayer::init()
+{
+    QFile::remove(rootFile(QStringLiteral("mplayer-stdin.log")));
+    QFile::remove(rootFile(QStringLiteral("mplayer-out")));
+    ZovTest::clearFakeCalls();
+    useFakePlayer();
+}
+
+void tst_MediaPlayer::useFakePlayer()
+{
+    qputenv("PATH", QByteArray(ZOV_FAKE_MPLAYER_DIR) + ':' + m_path);
+}
+
+// Writes the three metadata queries and waits until the player has read
+// them: every command written before has been read by then too.
+void tst_MediaPlayer::marker(MediaPlayer &player)
+{
+    const int before = commands().count(QStringLiteral("get_meta_album"));
+    player.getMusicMetaInfos();
+    QTRY_COMPARE_WITH_TIMEOUT(commands().count(QStringLiteral("get_meta_album")), before + 1, 10000);
+}
+
+void tst_MediaPlayer::musicCommandLine_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("from the start") << 0 << musicArgs();
+    QTest::newRow("from second 30") << 30 << (musicArgs() << QStringLiteral("-ss") << QStringLiteral("30"));
+}
+
+void tst_MediaPlayer::musicCommandLine()
+{
+    QFETCH(int, start);
+    QFETCH(QStringList, args);
+    const QString file = makeMedia(QStringLiteral("My Song's.mp3"));
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    QSignalSpy timeSpy(&player, &MediaPlayer::playTimeChange);
+
+    player.playMusicFile(file, start);
+    QCOMPARE(states(stateSpy), QList<int> { 1 });
+    QCOMPARE(timeSpy.size(), 1);
+    QCOMPARE(timeSpy.first(), (QList<QVariant> { 0, 0 }));
+    QCOMPARE(player.getCurMediaFilePath(), file);
+    QTRY_COMPARE(commands(), QStringList { QStringLiteral("loadfile \"%1\"").arg(file) });
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")), (QList<QStringList> { QStringList { QStringLiteral("mplayer") } + args }));
+
+    player.quit();
+    QTRY_VERIFY(commands().contains(QStringLiteral("quit")));
+}
+
+void tst_MediaPlayer::videoCommandLine_data()
+{
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<int>("ratio");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("geometry");
+    QTest::addColumn<QString>("aspect");
+    QTest::newRow("defaults") << QRect() << -1 << 0 << QStringLiteral("800x480+0+0") << QStringLiteral("0");
+    QTest::newRow("window and ratio 1") << QRect(10, 20, 640, 360) << 1 << 12 << QStringLiteral("640x360+10+20")
+                                        << QStringLiteral("5");
+    QTest::newRow("ratio 4") << QRect(0, 0, 1024, 600) << 4 << 0 << QStringLiteral("1024x600+0+0") << QStringLiteral("1");
+}
+
+void tst_MediaPlayer::videoCommandLine()
+{
+    QFETCH(QRect, rect);
+    QFETCH(int, ratio);
+    QFETCH(int, start);
+    QFETCH(QString, geometry);
+    QFETCH(QString, aspect);
+    const QString file = makeMedia(QStringLiteral("clip.mp4"));
+    MediaPlayer player;
+    QCOMPARE(player.getDisplayGeometry(), QRect(0, 0, 800, 480));
+    if (rect.isValid())
+        player.setDisplayGeometry(rect);
+    if (ratio >= 0)
+        player.setVideoAspectRatio(VideoAspectRatio(ratio));
+    player.playVideoFile(file, start);
+    QStringList expected { QStringLiteral("mplayer"), QStringLiteral("-slave"), QStringLiteral("-idle"),
+                           QStringLiteral("-quiet"), QStringLiteral("-framedrop"), QStringLiteral("-nocache"),
+                           QStringLiteral("-geometry"), geometry, QStringLiteral("-vo"), QStringLiteral("customfb"),
+                           QStringLiteral("-aspect_ratio"), aspect, QStringLiteral("-ao"), QStringLiteral("alsa") };
+    if (start > 0)
+        expected << QStringLiteral("-ss") << QString::number(start);
+    QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")), QList<QStringList> { expected });
+    QTRY_COMPARE(commands(), QStringList { QStringLiteral("loadfile \"%1\"").arg(file) });
+    QVERIFY(player.isVideoVisible());
+
+    player.setVideoVisible(false);
+    QVERIFY(!player.isVideoVisible());
+    player.setVideoVisible(true);
+    player.setVideoAspectRatio(VideoAspectRatio(3));
+    QCOMPARE(int(player.getVideoAspectRatio()), 3);
+    QTRY_COMPARE(commands().mid(1), (QStringList { QStringLiteral("pausing_keep_force giveupvideo"),
+                                                   QStringLiteral("pausing_keep_force takevideo"),
+                                                   QStringLiteral("pausing_keep_force change_aspect_ratio 4") }));
+    player.quit();
+}
+
+void tst_MediaPlayer::burstPlaysOnlyTheLast()
+{
+    const QString a = makeMedia(QStringLiteral("a.mp3"));
+    const QString b = makeMedia(QStringLiteral("b.mp3"));
+    const QString c = makeMedia(QStringLiteral("c.mp3"));
+    MediaPlayer player;
+    QElapsedTimer clock;
+    clock.start();
+    player.playMusicFile(a, 0);
+    player.playMusicFile(b, 0);
+    player.playMusicFile(c, 0);
+    const QString loadA = QStringLiteral("loadfile \"%1\"").arg(a);
+    const QString loadC = QStringLiteral("loadfile \"%1\"").arg(c);
+    QTRY_COMPARE_WITH_TIMEOUT(commands(), (QStringList { loadA, loadC }), 10000);
+    QVERIFY2(clock.elapsed() >= 500, "the last request waits 500 ms");
+    QCOMPARE(player.getCurMediaFilePath(), c);
+    player.quit();
+}
+
+void tst_MediaPlayer::lengthAndTimeLines()
+{
+    const QString file = makeMedia(QStringLiteral("long.mp3"));
+    MediaPlayer player;
+    QSignalSpy timeSpy(&player, &MediaPlayer::playTimeChange);
+    player.playMusicFile(file, 0);
+    timeSpy.clear();
+
+    say("ANS_LENGTH=215");
+    QTRY_COMPARE(timeSpy.size(), 1);
+    QCOMPARE(timeSpy.takeFirst(), (QList<QVariant> { 0, 215 }));
+    QCOMPARE(player.getTotolTime(), 215);
+
+    say("ANS_PERCENT_POSITION=12.5");
+    say("ANS_TIME_POSITION=7.3");
+    QTRY_COMPARE(timeSpy.size(), 1);
+    QCOMPARE(timeSpy.takeFirst(), (QList<QVariant> { 7, 215 }));
+
+    player.setPlayedTime(100);
+    QTRY_VERIFY(commands().contains(QStringLiteral("seek 100 2")));
+    say("ANS_TIME_POSITION=42");
+    say("ANS_TIME_POSITION=101");
+    QTRY_COMPARE(timeSpy.size(), 1);
+    QCOMPARE(timeSpy.takeFirst(), (QList<QVariant> { 101, 215 }));
+    QCOMPARE(player.getPlayedTime(), 101);
+    player.quit();
+}
+
+void tst_MediaPlayer::stateLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("late");
+    QTest::newRow("pause yes") << QByteArray("ANS_pause=yes") << 2 << false;
+    QTest::newRow("end of file") << QByteArray("EOF code: 1  ") << 3 << false;
+    QTest::newRow("file not found") << QByteArray("File not found: '/x.mp3'") << 4 << true;
+    QTest::newRow("no stream") << QByteArray("No stream found to handle url x") << 6 << true;
+    QTest::newRow("incorrect streams") << QByteArray("incorrect streams in file") << 6 << true;
+}
+
+void tst_MediaPlayer::stateLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, state);
+    QFETCH(bool, late);
+    const QString file = makeMedia(QStringLiteral("s.mp3"));
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    player.playMusicFile(file, 0);
+    QCOMPARE(states(stateSpy), QList<int> { 1 });
+
+    QElapsedTimer clock;
+    clock.start();
+    say(line);
+    QTRY_COMPARE(int(player.getPlayState()), state);
+    if (late) {
+        QCOMPARE(states(stateSpy), QList<int> { 1 });
+        QTRY_COMPARE_WITH_TIMEOUT(states(stateSpy), (QList<int> { 1, state }), 10000);
+        QVERIFY2(clock.elapsed() >= 1500, "failures are reported 2 s late");
+    } else {
+        QCOMPARE(states(stateSpy), (QList<int> { 1, state }));
+    }
+    player.quit();
+}
+
+void tst_MediaPlayer::missingFileReportedLate()
+{
+    const QString file = makeMedia(QStringLiteral("here.mp3"));
+    const QString missing = rootFile(QStringLiteral("media/gone.mp3"));
+    MediaPlayer player;
+    player.playMusicFile(file, 0);
+    say("ANS_LENGTH=30");   // the load is confirmed: the next request goes at once
+    QTRY_COMPARE(player.getTotolTime(), 30);
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    QSignalSpy timeSpy(&player, &MediaPlayer::playTimeChange);
+
+    player.playMusicFile(missing, 0);
+    QCOMPARE(states(stateSpy), QList<int> { 0 });
+    QCOMPARE(timeSpy.size(), 1);
+    QCOMPARE(timeSpy.first(), (QList<QVariant> { 0, 0 }));
+    QCOMPARE(player.getCurMediaFilePath(), missing);
+    QTRY_COMPARE(commands().last(), QStringLiteral("stop"));
+    QTRY_COMPARE_WITH_TIMEOUT(states(stateSpy), (QList<int> { 0, 4 }), 10000);
+    QVERIFY(!commands().contains(QStringLiteral("loadfile \"%1\"").arg(missing)));
+    player.quit();
+}
+
+void tst_MediaPlayer::failureFollowedByLoadIsNotReported()
+{
+    const QString file = makeMedia(QStringLiteral("good.mp3"));
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    player.playMusicFile(QString(), 0);
+    player.playMusicFile(file, 0);
+    QTRY_VERIFY(commands().contains(QStringLiteral("loadfile \"%1\"").arg(file)));
+    QTest::qWait(2600);
+    QVERIFY(!states(stateSpy).contains(4));
+    QCOMPARE(states(stateSpy).last(), 1);
+    player.quit();
+}
+
+void tst_MediaPlayer::fatalErrorEndsProcess()
+{
+    const QString file = makeMedia(QStringLiteral("bad.mp3"));
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    player.playMusicFile(file, 0);
+    say("Exiting...(Fatal error)");
+    QTRY_VERIFY(commands().contains(QStringLiteral("quit")));
+    QCOMPARE(int(player.getPlayState()), 5);
+    QVERIFY(player.getCurMediaFilePath().isEmpty());
+    QCOMPARE(states(stateSpy), QList<int> { 1 });
+    QTRY_COMPARE_WITH_TIMEOUT(states(stateSpy), (QList<int> { 1, 5 }), 10000);
+
+    // The next request starts a new player.
+    QFile::remove(rootFile(QStringLiteral("mplayer-out")));
+    player.playMusicFile(file, 0);
+    QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")).size(), 2);
+    QCOMPARE(states(stateSpy).last(), 1);
+    player.quit();
+}
+
+void tst_MediaPlayer::crashedPlayerReportsError()
+{
+    const QString file = makeMedia(QStringLiteral("c.mp3"));
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    player.playMusicFile(file, 0);
+    QTRY_VERIFY(!commands().isEmpty());
+    const qint64 pid = ZovTest::readFile(QStringLiteral("/mplayer.pid")).trimmed().toLongLong();
+    QVERIFY(pid > 1);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(states(stateSpy), (QList<int> { 1, 5 }), 10000);
+    QVERIFY(player.getCurMediaFilePath().isEmpty());
+
+    player.playMusicFile(file, 0);
+    QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")).size(), 2);
+    player.quit();
+}
+
+void tst_MediaPlayer::namesThatCannotBePassedWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("played");
+    QTest::newRow("double quote") << QStringLiteral("a\"\nrun rm -rf x\n\".mp3") << false;
+    QTest::newRow("only a quote") << QStringLiteral("say \"hi\".mp3") << false;
+    QTest::newRow("line break") << QStringLiteral("a\nquit.mp3") << false;
+    QTest::newRow("trailing backslash") << QStringLiteral("odd\\") << false;
+    QTest::newRow("quote, blanks, brackets") << QStringLiteral("It's a [live] (take) & more.mp3") << true;
+}
+
+void tst_MediaPlayer::namesThatCannotBePassedWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, played);
+    const QString good = makeMedia(QStringLiteral("first.mp3"));
+    const QString file = makeMedia(name);
+    QVERIFY(QFile::exists(file));
+    MediaPlayer player;
+    player.playMusicFile(good, 0);
+    say("ANS_LENGTH=10");
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    QTRY_COMPARE(player.getTotolTime(), 10);
+
+    player.playMusicFile(file, 0);
+    marker(player);
+    const QStringList written = commands();
+    if (played) {
+        QCOMPARE(written.at(1), QStringLiteral("loadfile \"%1\"").arg(file));
+        QCOMPARE(states(stateSpy), QList<int> { 1 });
+    } else {
+        QCOMPARE(written.at(1), QStringLiteral("stop"));
+        QCOMPARE(written.size(), 5);   // first load, stop and the three queries
+        QTRY_COMPARE_WITH_TIMEOUT(states(stateSpy), (QList<int> { 0, 4 }), 10000);
+    }
+    player.quit();
+}
+
+void tst_MediaPlayer::transportCommands()
+{
+    const QString file = makeMedia(QStringLiteral("t.mp3"));
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    player.playMusicFile(file, 0);
+
+    player.play();              // only when paused
+    marker(player);
+    QCOMPARE(commands().size(), 4);
+
+    player.pause();
+    QCOMPARE(int(player.getPlayState()), 2);
+    player.pause();             // only when playing
+    player.play();
+    QCOMPARE(int(player.getPlayState()), 1);
+    say("ANS_pause=yes");
+    QTRY_COMPARE(int(player.getPlayState()), 2);
+    say("ANS_pause=no");
+    QTRY_COMPARE(int(player.getPlayState()), 1);
+    player.stop();
+    QCOMPARE(int(player.getPlayState()), 0);
+    player.setPlayedTime(20);   // only when playing or paused
+    marker(player);
+    QCOMPARE(commands().mid(4), (QStringList { QStringLiteral("pausing_keep_force pause"), QStringLiteral("u"),
+                                               QStringLiteral("stop"), QStringLiteral("get_meta_title"),
+                                               QStringLiteral("get_meta_artist"), QStringLiteral("get_meta_album") }));
+    QCOMPARE(states(stateSpy), (QList<int> { 1, 2, 1, 2, 1, 0 }));
+
+    player.quit();
+    QCOMPARE(states(stateSpy).last(), 7);
+    QTRY_COMPARE(commands().last(), QStringLiteral("quit"));
+    QVERIFY(player.getCurMediaFilePath().isEmpty());
+}
+
+void tst_MediaPlayer::quitWithoutProcess()
+{
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    QCOMPARE(int(player.getPlayState()), 0);
+    player.play();
+    player.pause();
+    player.setPlayedTime(3);
+    player.quit();
+    QCOMPARE(states(stateSpy), QList<int> { 7 });
+    QVERIFY(ZovTest::fakeCalls(QStringLiteral("mplayer")).isEmpty());
+}
+
+void tst_MediaPlayer::missingPlayerProgram()
+{
+    QTemporaryDir empty;
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    const QString file = makeMedia(QStringLiteral("x.mp3"));
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    player.playMusicFile(file, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(states(stateSpy), QList<int> { 5 }, 10000);
+    QCOMPARE(int(player.getPlayState()), 5);
+    useFakePlayer();
+    player.playMusicFile(file, 0);
+    QCOMPARE(states(stateSpy).last(), 1);
+    player.quit();
+}
+
+void tst_MediaPlayer::convertTimeToString_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << QStringLiteral("00:00");
+    QTest::newRow("59") << 59 << QStringLiteral("00:59");
+    QTest::newRow("61") << 61 << QStringLiteral("01:01");
+    QTest::newRow("3599") << 3599 << QStringLiteral("59:59");
+    QTest::newRow("3600") << 3600 << QStringLiteral("01:00:00");
+    QTest::newRow("3661") << 3661 << QStringLiteral("01:01:01");
+    QTest::newRow("100 hours") << 360000 << QStringLiteral("100:00:00");
+}
+
+void tst_MediaPlayer::convertTimeToString()
+{
+    QFETCH(int, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(MediaPlayer::convertTimeToString(seconds), text);
+}
+
+void tst_MediaPlayer::aspectRatioNumbers_data()
+{
+    QTest::addColumn<int>("ratio");
+    QTest::addColumn<int>("number");
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("1") << 1 << 5;
+    QTest::newRow("2") << 2 << 3;
+    QTest::newRow("3") << 3 << 4;
+    QTest::newRow("4") << 4 << 1;
+    QTest::newRow("9") << 9 << 0;
+}
+
+void tst_MediaPlayer::aspectRatioNumbers()
+{
+    QFETCH(int, ratio);
+    QFETCH(int, number);
+    QCOMPARE(MediaPlayer::getMplayerAspectRatioNum(VideoAspectRatio(ratio)), number);
+}
+
+// Debian's mplayer, its sound going through ALSA into a WAV file. It prints
+// the answer lines only when asked and "EOF code" only at a higher message
+// level, so the test's mplayer config raises that level and adds a FIFO as a
+// second command input through which the test asks for the length, the
+// position and the pause state.
+void tst_MediaPlayer::realPlayerPlaysSoxFile()
+{
+    qputenv("PATH", m_path);
+    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+    const QString wav = rootFile(QStringLiteral("media/tone.wav"));
+    const QString out = home + QStringLiteral("/played.wav");
+    const QString fifo = home + QStringLiteral("/commands");
+    QDir().mkpath(rootFile(QStringLiteral("media")));
+    QCOMPARE(QProcess::execute(QStringLiteral("sox"), { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"),
+                                                        QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
+                                                        QStringLiteral("16"), wav, QStringLiteral("synth"),
+                                                        QStringLiteral("120"), QStringLiteral("sine"), QStringLiteral("440") }),
+             0);
+    QFile asoundrc(home + QStringLiteral("/.asoundrc"));
+    QVERIFY(asoundrc.open(QIODevice::WriteOnly));
+    asoundrc.write(QStringLiteral("pcm.play_file { type file; slave.pcm \"null\"; file \"%1\"; format \"wav\" }\n"
+                                  "pcm.!default \"play_file\"\n").arg(out).toLocal8Bit());
+    asoundrc.close();
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/.mplayer")));
+    QFile config(home + QStringLiteral("/.mplayer/config"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("msglevel=global=6\ninput=file=%1\n").arg(fifo).toLocal8Bit());
+    config.close();
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Held open for reading and writing, the FIFO never reports its end.
+    const int fifoFd = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+    QVERIFY(fifoFd >= 0);
+    auto ask = [fifoFd](const QByteArray &command) {
+        const QByteArray line = command + '\n';
+        QCOMPARE(::write(fifoFd, line.constData(), size_t(line.size())), ssize_t(line.size()));
+    };
+
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    QSignalSpy timeSpy(&player, &MediaPlayer::playTimeChange);
+    player.playMusicFile(wav, 0);
+    QCOMPARE(states(stateSpy), QList<int> { 1 });
+    // Unpaced output plays the file in a moment: hold it right after the load.
+    player.pause();
+    QCOMPARE(states(stateSpy), (QList<int> { 1, 2 }));
+
+    // The player reads the FIFO from its start, before it has opened the
+    // file: ask again until the answer comes.
+    auto askUntil = [&](const QByteArray &command, const std::function<bool()> &done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 20000) {
+            ask(command);
+            QTest::qWait(200);
+        }
+        return done();
+    };
+    QVERIFY(askUntil("pausing_keep_force get_time_length", [&] { return player.getTotolTime() == 120; }));
+    QVERIFY(timeSpy.contains(QList<QVariant> { 0, 120 }));
+    const int reports = timeSpy.size();
+    QVERIFY(askUntil("pausing_keep_force get_time_pos", [&] { return timeSpy.size() > reports; }));
+    QCOMPARE(timeSpy.last().at(1).toInt(), 120);
+    QVERIFY(timeSpy.last().at(0).toInt() < 120);
+    const int stateReports = stateSpy.size();
+    QVERIFY(askUntil("pausing_keep_force get_property pause", [&] { return stateSpy.size() > stateReports; }));
+    QCOMPARE(states(stateSpy).last(), 2);
+    QCOMPARE(states(stateSpy).mid(0, 2), (QList<int> { 1, 2 }));
+
+    ask("pause");   // resume: the rest plays out
+    QTRY_COMPARE_WITH_TIMEOUT(states(stateSpy).last(), 3, 30000);
+    QVERIFY(!states(stateSpy).contains(5));
+
+    player.quit();
+    ::close(fifoFd);
+    QCOMPARE(states(stateSpy).last(), 7);
+
+    QProcess stat;
+    stat.start(QStringLiteral("sox"), { out, QStringLiteral("-n"), QStringLiteral("stat") });
+    QVERIFY(stat.waitForFinished(30000));
+    const QString report = QString::fromLocal8Bit(stat.readAllStandardError());
+    QRegularExpression length(QStringLiteral("Length \\(seconds\\):\\s+([0-9.]+)"));
+    const QRegularExpressionMatch match = length.match(report);
+    QVERIFY2(match.hasMatch(), qPrintable(report));
+    QVERIFY2(match.captured(1).toDouble() > 100.0, qPrintable(report));
+}
+
+QTEST_GUILESS_MAIN(tst_MediaPlayer)
+
+#include "tst_MediaPlayer.moc"

@@ -1,5 +1,7 @@
 #include "CarSignalsWatch.h"
 
+#include "ZovHubLogging.h"
+
 #include <QDebug>
 
 CarSignalsWatch::CarSignalsWatch(QObject *parent)
@@ -11,6 +13,6 @@ CarSignalsWatch::~CarSignalsWatch() = default;
 
 void CarSignalsWatch::startWatchSignals()
 {
-    qDebug() << "CarSignalsWatch::startWatchSignals";
+    qCInfo(lcZovHub) << "CarSignalsWatch::startWatchSignals";
     m_watching = true;
 }

@@ -1,5 +1,7 @@
 #include "DiskDeviceWatcher.h"
 
+#include "ZovHubLogging.h"
+
 #include <QDebug>
 
 DiskDeviceWatcher::DiskDeviceWatcher(QObject *parent)
@@ -11,6 +13,6 @@ DiskDeviceWatcher::~DiskDeviceWatcher() = default;
 
 void DiskDeviceWatcher::startWatcher()
 {
-    qDebug() << "DiskDeviceWatcher::startWatcher";
+    qCInfo(lcZovHub) << "DiskDeviceWatcher::startWatcher";
     m_watching = true;
 }

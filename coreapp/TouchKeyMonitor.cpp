@@ -1,5 +1,7 @@
 #include "TouchKeyMonitor.h"
 
+#include "ZovHubLogging.h"
+
 #include <QDebug>
 
 TouchKeyMonitor::TouchKeyMonitor(QObject *parent)
@@ -11,6 +13,6 @@ TouchKeyMonitor::~TouchKeyMonitor() = default;
 
 void TouchKeyMonitor::startMonitor()
 {
-    qDebug() << "TouchKeyMonitor::startMonitor";
+    qCInfo(lcZovHub) << "TouchKeyMonitor::startMonitor";
     m_monitoring = true;
 }

@@ -13,6 +13,10 @@
 
 #include <cstring>
 
+// The access point is restarted once per process, 2 s after its first start.
+static bool IsFirstEnable = false;
+static bool SecondStartAp = false;
+
 namespace {
 
 void sendToApp(ZovEvent &event)
@@ -236,8 +240,18 @@ void ZovHub::timerEvent(QTimerEvent *event)
         m_inputEnabled = true;
         m_startupTimerId = 0;
     }
-    if (id == m_apTimerId)
+    if (id == m_apTimerId) {
         m_apTimerId = 0;
+        if (!IsFirstEnable) {
+            IsFirstEnable = true;
+            SecondStartAp = true;
+            enableHostApd(0, 100);
+            m_apTimerId = startTimer(1000);
+        } else if (SecondStartAp) {
+            SecondStartAp = false;
+            enableHostApd(1, 100);
+        }
+    }
 }
 
 void ZovHub::customEvent(QEvent *event)

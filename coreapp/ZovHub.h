@@ -84,6 +84,9 @@ public:
     void setSoftVolume(SoftVolType type, unsigned char step, bool save, bool smooth);
     unsigned long long getAppStatesWord() const { return m_appStates; }
 
+    // Access point (ZovHub_drivers.cpp)
+    void enableHostApd(int enable, int delayMs);
+
     // Media databases (ZovHub_media.cpp)
     void checkMediaDatabases();
 

@@ -1,5 +1,7 @@
 #include "ZovHub.h"
 
+#include "ZovHubLogging.h"
+
 #include <QDebug>
 
 namespace {
@@ -78,5 +80,5 @@ void ZovHub::setSoftVolume(SoftVolType type, unsigned char step, bool save, bool
 
 void ZovHub::onLinkSoundChange(int type, int soundType)
 {
-    qDebug() << "ZovHub::onLinkSoundChange" << type << soundType;
+    qCInfo(lcZovHub) << "ZovHub::onLinkSoundChange" << type << soundType;
 }

@@ -1,25 +1,27 @@
 #include "ZovHub.h"
 
+#include "ZovHubLogging.h"
+
 #include <QDebug>
 
 void ZovHub::onReadCtrlBtnMaps()
 {
-    qDebug() << "ZovHub::onReadCtrlBtnMaps";
+    qCInfo(lcZovHub) << "ZovHub::onReadCtrlBtnMaps";
 }
 
 void ZovHub::onReadNavKeyMaps()
 {
-    qDebug() << "ZovHub::onReadNavKeyMaps";
+    qCInfo(lcZovHub) << "ZovHub::onReadNavKeyMaps";
 }
 
 void ZovHub::onReloadPanelKeyMaps()
 {
-    qDebug() << "ZovHub::onReloadPanelKeyMaps";
+    qCInfo(lcZovHub) << "ZovHub::onReloadPanelKeyMaps";
 }
 
 void ZovHub::onReloadIRKeyMaps()
 {
-    qDebug() << "ZovHub::onReloadIRKeyMaps";
+    qCInfo(lcZovHub) << "ZovHub::onReloadIRKeyMaps";
 }
 
 void ZovHub::beep_zov()

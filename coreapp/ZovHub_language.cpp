@@ -1,5 +1,7 @@
 #include "ZovHub.h"
 
+#include "ZovHubLogging.h"
+
 #include <QDebug>
 
 void ZovHub::setCurLanguage(unsigned language)
@@ -15,5 +17,5 @@ unsigned ZovHub::getCurLanguage()
 
 void ZovHub::onWallpaperChange(const QString &path)
 {
-    qDebug() << "ZovHub::onWallpaperChange" << path;
+    qCInfo(lcZovHub) << "ZovHub::onWallpaperChange" << path;
 }

@@ -1,13 +1,15 @@
 #include "ZovHub.h"
 
+#include "ZovHubLogging.h"
+
 #include <QDebug>
 
 void ZovHub::onLinkStatusChange(int type, int status)
 {
-    qDebug() << "ZovHub::onLinkStatusChange" << type << status;
+    qCInfo(lcZovHub) << "ZovHub::onLinkStatusChange" << type << status;
 }
 
 void ZovHub::onUSBPhoneStatusChange(int usbType, int usbStatus, int phoneType)
 {
-    qDebug() << "ZovHub::onUSBPhoneStatusChange" << usbType << usbStatus << phoneType;
+    qCInfo(lcZovHub) << "ZovHub::onUSBPhoneStatusChange" << usbType << usbStatus << phoneType;
 }

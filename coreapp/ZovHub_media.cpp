@@ -1,25 +1,27 @@
 #include "ZovHub.h"
 
+#include "ZovHubLogging.h"
+
 #include <QDebug>
 
 void ZovHub::checkMediaDatabases()
 {
-    qDebug() << "ZovHub::checkMediaDatabases";
+    qCInfo(lcZovHub) << "ZovHub::checkMediaDatabases";
 }
 
 void ZovHub::onDiskDeviceStatusChange(int diskType, int diskStatus)
 {
-    qDebug() << "ZovHub::onDiskDeviceStatusChange" << diskType << diskStatus;
+    qCInfo(lcZovHub) << "ZovHub::onDiskDeviceStatusChange" << diskType << diskStatus;
 }
 
 void ZovHub::onMediaFileChange(DiskDeviceType device, DiskDeviceStatus status)
 {
-    qDebug() << "ZovHub::onMediaFileChange" << device << status;
+    qCInfo(lcZovHub) << "ZovHub::onMediaFileChange" << device << status;
 }
 
 void ZovHub::onScannerDiskDeviceStatusChange(int device, int status)
 {
-    qDebug() << "ZovHub::onScannerDiskDeviceStatusChange" << device << status;
+    qCInfo(lcZovHub) << "ZovHub::onScannerDiskDeviceStatusChange" << device << status;
 }
 
 void ZovHub::onScannerThreadMeoth()

@@ -1,23 +1,25 @@
 #include "ZovHub.h"
 
+#include "ZovHubLogging.h"
+
 #include <QDebug>
 
 void ZovHub::onPowerOn()
 {
-    qDebug() << "ZovHub::onPowerOn";
+    qCInfo(lcZovHub) << "ZovHub::onPowerOn";
 }
 
 void ZovHub::onPowerOff()
 {
-    qDebug() << "ZovHub::onPowerOff";
+    qCInfo(lcZovHub) << "ZovHub::onPowerOff";
 }
 
 void ZovHub::onPowerKeyEvent()
 {
-    qDebug() << "ZovHub::onPowerKeyEvent";
+    qCInfo(lcZovHub) << "ZovHub::onPowerKeyEvent";
 }
 
 void ZovHub::onPowerDownKeyEvent(quint32 keycode, bool isPress)
 {
-    qDebug() << "ZovHub::onPowerDownKeyEvent" << keycode << isPress;
+    qCInfo(lcZovHub) << "ZovHub::onPowerDownKeyEvent" << keycode << isPress;
 }

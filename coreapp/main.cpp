@@ -3,6 +3,7 @@
 #include "SystemHelpers.h"
 #include "ZovHub.h"
 #include "ZovHubCommandLine.h"
+#include "ZovHubLogging.h"
 #include "ZovRoot.h"
 #include "ZovWindowManager.h"
 #include "ZovWindowSystem.h"
@@ -19,7 +20,7 @@ void notifyDisplayFirstFrame()
 {
     QFile display(ZovPath(QStringLiteral("/proc/display")));
     if (!display.open(QIODevice::WriteOnly) || display.write("23\n") != 3)
-        qWarning() << "cannot write /proc/display:" << display.errorString();
+        qCWarning(lcZovHub) << "cannot write /proc/display:" << display.errorString();
 }
 
 } // namespace

@@ -81,6 +81,17 @@ bool prepareRoot()
     return ok;
 }
 
+QStringList s_apCalls;
+QtMessageHandler s_previousHandler = nullptr;
+
+void recordApCalls(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("ZovHub::enableHostApd")))
+        s_apCalls << message.mid(int(qstrlen("ZovHub::enableHostApd ")));
+    if (s_previousHandler)
+        s_previousHandler(type, context, message);
+}
+
 // Counts the input that reaches it.
 class InputRecorder : public QWidget
 {
@@ -107,6 +118,7 @@ private slots:
 
     void startUpOrder();
     void inputPassesAfterStartupTimer();
+    void accessPointRestartedOnce();
 
     void styleSheetFilePath_data();
     void styleSheetFilePath();
@@ -238,8 +250,10 @@ void tst_ZovHub::startUpOrder()
     }));
 
     // Screen information was asked of the display library.
-    QVERIFY(ZovTest::readFile(QStringLiteral("/tmp/platform-calls.log"))
-                    .contains("vyrapi_get_screen_info -> 0"));
+    const QByteArray platformCalls = ZovTest::readFile(QStringLiteral("/tmp/platform-calls.log"));
+    QVERIFY(platformCalls.contains("vyrapi_get_screen_info -> 0"));
+    // A screen of type 1 keeps TV-out, which the environment asks for.
+    QVERIFY(platformCalls.contains("vyrapi_gui_tvout 1 -> 0"));
     // Bluetooth type 5 without a WLAN type: WLAN type 2 and soft Bluetooth.
     QCOMPARE(hub()->getTag(APP_TAG_WLAN_TYPE).toUInt(), 2u);
     QVERIFY(hub()->isSoftBluetooth());
@@ -291,6 +305,24 @@ void tst_ZovHub::inputPassesAfterStartupTimer()
     QCOMPARE(m_recorder.keys, 1);
     QCOMPARE(m_recorder.mouses, 1);
     m_recorder.hide();
+}
+
+void tst_ZovHub::accessPointRestartedOnce()
+{
+    s_apCalls.clear();
+    s_previousHandler = qInstallMessageHandler(recordApCalls);
+
+    // The first start: stopped 2 s later, started again 1 s after that.
+    hub()->enableHostApd(1, 100);
+    QTRY_COMPARE_WITH_TIMEOUT(s_apCalls.size(), 3, 15000);
+    QCOMPARE(s_apCalls, QStringList({ "1 100", "0 100", "1 100" }));
+
+    // Later starts are not restarted: the AP timer expires without effect.
+    hub()->enableHostApd(1, 100);
+    QTest::qWait(3500);
+    QCOMPARE(s_apCalls, QStringList({ "1 100", "0 100", "1 100", "1 100" }));
+
+    qInstallMessageHandler(s_previousHandler);
 }
 
 void tst_ZovHub::styleSheetFilePath_data()
@@ -444,6 +476,7 @@ int main(int argc, char **argv)
         qCritical("cannot prepare the test root");
         return 1;
     }
+    qputenv("VYRTVOUT", "Enable");
     ZovHub app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     tst_ZovHub tc;

@@ -1,14 +1,191 @@
 #!/bin/bash
 # Installs what is missing, builds, prepares a demo root in build/demo-root
-# and runs the head unit in it.
+# and runs the head unit in it on an 800x480 screen.
+#
+#   bash scripts/demo.sh                       run until Ctrl-C
+#   bash scripts/demo.sh --screenshot out.png  take a screenshot after start-up, then stop
+#
+# With a desktop display (DISPLAY set) the unit appears in an 800x480 window
+# (a nested Xephyr server, or the desktop itself when Xephyr is missing);
+# without one it runs on a virtual display (Xvfb) and the script says how to
+# look at it. The demo root holds the product's configuration, a style sheet
+# and, for want of real plugins, the stub plugins of the tests (a stub
+# launcher shows its name). System programs the unit would run (reboot, date,
+# mount, insmod, ...) are recording fakes first on PATH: nothing on the
+# machine changes; their calls land in build/demo-root/fake-calls.log.
+# Nothing listens on a network port: the X servers run with -nolisten tcp,
+# the session bus and the single-instance socket are Unix sockets.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZOV_BUILD_DIR:-$top/build}
+root=$build/demo-root
+
+shot=
+inside=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --screenshot)
+            [ $# -ge 2 ] || { echo "--screenshot needs a file name" >&2; exit 2; }
+            case "$2" in /*) shot=$2 ;; *) shot=$PWD/$2 ;; esac
+            shift 2 ;;
+        --inside) inside=1; shift ;;   # internal: already on the unit's display
+        -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+        *) echo "unknown option: $1" >&2; exit 2 ;;
+    esac
+done
+
+# Runs ZovHub on $DISPLAY in the prepared root until it ends or, with a
+# screenshot asked for, until the picture is taken.
+run_unit() {
+    export ZOV_ROOT=$root
+    export ZOV_FAKE_LOG=$root/fake-calls.log
+    export PATH="$build/fakebin:$PATH"
+    export TMPDIR=$root/tmp
+    export XDG_RUNTIME_DIR=$root/run
+    export QT_QPA_PLATFORM=xcb
+    export QT_LOGGING_RULES="qt.qpa.*=false"
+    unset DBUS_SESSION_BUS_ADDRESS
+
+    local log=$root/zovhub.log pidfile=$root/run/zovhub.pid
+    : > "$log"
+    rm -f "$pidfile"
+    # A private session bus: the phone-link client asks it for its services.
+    dbus-run-session -- bash -c 'echo $$ > "$1"; shift; exec "$@"' _ "$pidfile" \
+        "$build/bin/ZovHub" "$@" >> "$log" 2>&1 &
+    local runner=$!
+
+    # A program started in the background ignores SIGINT, and SIGTERM would
+    # make the crash handler write a crash log: SIGHUP ends it plainly.
+    stop_unit() {
+        [ -f "$pidfile" ] && kill -HUP "$(cat "$pidfile")" 2>/dev/null || true
+        wait "$runner" 2>/dev/null || true
+    }
+    trap 'echo; echo "stopping the unit"; stop_unit; exit 0' INT TERM
+
+    local waited=0
+    until grep -q "ZovHub End init" "$log"; do
+        if ! kill -0 "$runner" 2>/dev/null; then
+            echo "ZovHub ended during start-up; its log:" >&2
+            cat "$log" >&2
+            exit 1
+        fi
+        [ $waited -lt 600 ] || { echo "ZovHub did not finish start-up in 60 s" >&2; stop_unit; exit 1; }
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    echo "ZovHub is up on DISPLAY=$DISPLAY (log: $log)"
+
+    if [ -n "$shot" ]; then
+        sleep 2   # the start-up timer and the first frames
+        import -window root "$shot"
+        stop_unit
+        echo "screenshot: $shot"
+        exit 0
+    fi
+    if [ "$inside" = 1 ]; then
+        echo "It runs on a virtual display. To look at it from another terminal:"
+        echo "    DISPLAY=$DISPLAY XAUTHORITY=${XAUTHORITY:-} import -window root look.png"
+        echo "or run the demo with --screenshot FILE."
+    fi
+    echo "Stop it with Ctrl-C."
+    wait "$runner" || true
+}
+
+if [ "$inside" = 1 ]; then
+    run_unit
+    exit 0
+fi
+
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
-build=${ZOV_BUILD_DIR:-$top/build}
 
 if [ ! -x "$build/bin/ZovHub" ]; then
     echo "The main program is not built yet. Built so far:"
     ls "$build/lib" "$build/plugins" 2>/dev/null || true
     exit 0
+fi
+
+# The demo root: a typical car unit.
+rm -rf "$root"
+mkdir -p "$root/data/zovcfg" "$root/zovprofile" "$root/usr/lib" "$root/proc" \
+         "$root/tmp" "$root/run" "$root/dev"
+chmod 700 "$root/run"
+
+cat > "$root/data/zovcfg/ZovProductInfo.ini" <<'EOF'
+ProductId=Car-T100
+ResourceName=Car-T100
+LauncherName=Launcher
+ScreenType=2
+McuType=3
+BlueToothType=0
+RadioType=1
+CanType=0
+SoundType=0
+TVType=0
+DVDType=0
+KeyRedefine=0
+DVRType=0
+ProductType=1
+AirluteType=0
+WLANType=0
+EOF
+
+cat > "$root/data/zovcfg/FactoryConfig.ini" <<'EOF'
+ModeAppMemType=3
+Language=4097
+12HourClock=0
+IPhoneLinkType=1
+AndroidLinkType=1
+MirroringLinkType=1
+EnableAvin=1
+AUXType=3
+EOF
+
+cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<StyleSheets>
+  <Screen_800x480 fontsize="28">
+    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}</WidgetStyleSheet>
+    <ButtonStyleSheet>QPushButton{color:#f0f0f0;}</ButtonStyleSheet>
+    <SliderStyleSheet>QSlider::groove:horizontal{height:6px;background:#457b9d;}</SliderStyleSheet>
+    <ScrollBarStyleSheet>QScrollBar:vertical{width:8px;}</ScrollBarStyleSheet>
+    <CheckBoxStyleSheet>QCheckBox{spacing:8px;}</CheckBoxStyleSheet>
+    <RadioBoxStyleSheet>QRadioButton{spacing:8px;}</RadioBoxStyleSheet>
+    <ZovDialogStyleSheet>ZovDialog{background:#1d3557;}</ZovDialogStyleSheet>
+    <FocusStyleSheet FocusColor="#FF8800">*:focus{border:2px solid #ff8800;}</FocusStyleSheet>
+  </Screen_800x480>
+  <Screen_1024x600 fontsize="32">
+    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}</WidgetStyleSheet>
+  </Screen_1024x600>
+</StyleSheets>
+EOF
+
+# Stub plugins for the apps the start-up order loads (launcher 10,
+# settings 8, reversing camera 12, MCU 401, CAN 400).
+for name in Launcher Setting Backsight Pelmora Kanvio; do
+    cp "$build/testplugins/lib$name.so" "$root/usr/lib/lib$name.so"
+done
+
+if [ -n "${DISPLAY:-}" ]; then
+    if command -v Xephyr >/dev/null; then
+        n=50
+        while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+        Xephyr ":$n" -screen 800x480x24 -nolisten tcp -title "Zov head unit" -br -noreset \
+            >"$root/xephyr.log" 2>&1 &
+        xephyr=$!
+        trap 'kill "$xephyr" 2>/dev/null || true' EXIT
+        for _ in $(seq 100); do
+            [ -e "/tmp/.X11-unix/X$n" ] && break
+            sleep 0.1
+        done
+        DISPLAY=":$n" run_unit
+    else
+        echo "Xephyr is missing: the unit runs on the desktop itself."
+        run_unit -geometry 800x480+0+0
+    fi
+else
+    echo "No desktop display: starting a virtual one (Xvfb, 800x480x24)."
+    args=(--inside)
+    [ -n "$shot" ] && args+=(--screenshot "$shot")
+    exec xvfb-run -a -s "-screen 0 800x480x24 -nolisten tcp" bash "$0" "${args[@]}"
 fi

@@ -20,8 +20,16 @@ enum AppTag : unsigned {
     APP_TAG_DVR_TYPE         = 0x1000D,
     APP_TAG_PRODUCT_TYPE     = 0x1000E,   // bit value 2: box product
     APP_TAG_AIRLUTE_TYPE     = 0x1000F,
+    APP_TAG_AUTO_START_CARLINK = 0x11008,
+    APP_TAG_MODE_APP         = 0x11009,   // the mode app, 1 when none
     APP_TAG_CLOCK_12H        = 0x1100A,
+    APP_TAG_LINKED_APP       = 0x1100D,   // the linked phone-link app, 0 when none
+    APP_TAG_1101A            = 0x1101A,
     APP_TAG_WLAN_TYPE        = 0x11021,
+    APP_TAG_NAVI_VOLUME      = 0x11022,   // volume steps 0 to 32
+    APP_TAG_VOICE_VOLUME     = 0x11023,
+    APP_TAG_CALL_VOLUME      = 0x11024,
+    APP_TAG_MEDIA_VOLUME     = 0x11025,
     APP_TAG_VIDEO_PROHIBIT_STATE = 0x11026,
     APP_TAG_MCU_SETUP        = 0x11029,
 };

@@ -1,9 +1,11 @@
+#include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovMainWindow.h"
 #include "ZovPlugin.h"
 #include "ZovRoot.h"
 
 #include <QFile>
+#include <QLabel>
 
 #include <stdexcept>
 
@@ -20,7 +22,15 @@ void logLine(const QString &line)
 class StubWindow : public ZovMainWindow
 {
 public:
-    explicit StubWindow(unsigned appId) : ZovMainWindow(appId) {}
+    explicit StubWindow(unsigned appId) : ZovMainWindow(appId)
+    {
+        auto *label = new QLabel(QStringLiteral(STUB_PLUGIN_NAME " (app %1)").arg(appId), this);
+        label->setObjectName(QStringLiteral("stubLabel"));
+        label->setAlignment(Qt::AlignCenter);
+        setCentralWidget(label);
+        if (appId == APP_ID_LAUNCHER)
+            ZovApplication::instance()->setMainWindow(this);
+    }
 
     void onLoadUiSkin() override {}
     void onHomeEvent() override {}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "CarSignalsWatch.h"
+#include "CtrlKeyPair.h"
+#include "DiskDeviceWatcher.h"
+#include "FileSystemService.h"
+#include "GPIOOperater.h"
+#include "SoftVolCtrl.h"
+#include "TouchKeyMonitor.h"
+#include "WIFIManager.h"
+#include "ZovApplication.h"
+#include "ZovIniConfig.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QList>
+#include <QMap>
+#include <QProcess>
+#include <QTimer>
+#include <QTranslator>
+
+class QTimerEvent;
+class ZovLink;
+class ZovThread;
+class ZovWindowManager;
+
+// Volume classes of the soft-volume controls.
+enum SoftVolType {
+    SOFT_VOL_NAVI  = 1,
+    SOFT_VOL_VOICE = 2,
+    SOFT_VOL_CALL  = 3,
+    SOFT_VOL_MEDIA = 4,
+};
+
+// The main program's application object: owns the start-up order, the
+// product tags, the style sheets and the main program's state.
+class ZovHub : public ZovApplication
+{
+    Q_OBJECT
+
+public:
+    ZovHub(int &argc, char **argv);
+    ~ZovHub() override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    void beep_zov() override;
+    QList<unsigned> getModeAppList() override;
+    unsigned getCurModeApp() override;
+    void setCurLanguage(unsigned language) override;
+    unsigned getCurLanguage() override;
+    int getNormalFontSize() override;
+    int getSubFontSize() override;
+    bool registerZovKeyFilterForSWC(ZovKeyFilter *filter) override;
+    bool unRegisterZovKeyFilterForSWC(ZovKeyFilter *filter) override;
+    bool registerZovKeyFilterForPanel(ZovKeyFilter *filter) override;
+    bool unRegisterZovKeyFilterForPanel(ZovKeyFilter *filter) override;
+    QString getDefaultButtonStyleSheet() override;
+    QString getDefaultSliderStyleSheet() override;
+    QString getDefaultScrollBarStyleSheet() override;
+    QString getDefaultCheckBoxStyleSheet() override;
+    QString getDefaultRadioBoxStyleSheet() override;
+    QString getDefaultZovDialogStyleSheet() override;
+    QColor getFocusBorderColor() override;
+
+    // Start-up (ZovHub.cpp)
+    void onLoadStartupApp();
+    bool isInputEnabled() const { return m_inputEnabled; }
+
+    // Product values and style sheets (ZovHub_style.cpp)
+    void copyZovProductValues();
+    static QString styleSheetFilePath(const QString &resourceName);
+    void loadStyleSheetConfig(const QString &path);
+    void setApplicationStyleSheet(bool withFocus);
+    bool isFocusHighlight() const { return m_focusHighlight; }
+
+    // Mode apps and the launcher (ZovHub_modeapp.cpp)
+    void buildModeAppList();
+    void loadLauncherPlugin();
+
+    // Volumes (ZovHub_audio.cpp)
+    static unsigned char softVolumeValue(unsigned step);
+    void setSoftVolume(SoftVolType type, unsigned char step, bool save, bool smooth);
+    unsigned long long getAppStatesWord() const { return m_appStates; }
+
+    // Access point (ZovHub_drivers.cpp)
+    void enableHostApd(int enable, int delayMs);
+
+    // Media databases (ZovHub_media.cpp)
+    void checkMediaDatabases();
+
+public slots:
+    void loadDriver();
+    void onFirstInit();
+    void onSecondInit();
+    void onEndInit();
+    void onPowerOn() override;
+    void onPowerOff() override;
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void customEvent(QEvent *event) override;
+
+private slots:
+    void onModeAppRestoryTimer();
+    void onLinkStatusChange(int type, int status);
+    void onLinkSoundChange(int type, int soundType);
+    void onSaveStartupAppConfig(int action);
+    void onReadCtrlBtnMaps();
+    void onReadNavKeyMaps();
+    void onReloadPanelKeyMaps();
+    void onReloadIRKeyMaps();
+    void onRecvMessage(const QByteArray &recvlBytes) override;
+    void onDiskDeviceStatusChange(int diskType, int diskStatus);
+    void onMediaFileChange(DiskDeviceType device, DiskDeviceStatus status);
+    void onScannerDiskDeviceStatusChange(int device, int status);
+    void onScannerThreadMeoth();
+    void onScannerFinished();
+    void onUSBPhoneStatusChange(int usbType, int usbStatus, int phoneType);
+    void onPowerKeyEvent();
+    void onPowerDownKeyEvent(quint32 keycode, bool isPress);
+    void onWallpaperChange(const QString &path = QString());
+    void onLoadDriverFinished();
+    void onAutoCopyConfigsTimer();
+    void onWLANStateChange(uint state);
+
+private:
+    QString findStyleSheetText(const QString &elementName) const;
+    bool isInputEvent(const QEvent *event) const;
+    SoftVolCtrl *softVolControl(int number);
+
+    // Members in construction order.
+    QTimer m_modeAppRestoryTimer;
+    QProcess m_driverProcess;
+    QList<unsigned int> m_modeAppList;
+    QMap<unsigned int, bool> m_audioRequests;
+    QTranslator m_translator;
+    GPIOOperater m_gpio35;
+    CarSignalsWatch m_carSignalsWatch;
+    DiskDeviceWatcher m_diskDeviceWatcher;
+    QMap<int, ZovThread *> m_scanThreads;
+    QMap<unsigned int, QList<unsigned int>> m_knobMaps;
+    QMap<unsigned int, QList<CtrlKeyPair>> m_ctrlKeyMaps;
+    TouchKeyMonitor m_touchKeyMonitor;
+    QProcess m_hostApdProcess;
+    QList<ZovKeyFilter *> m_swcKeyFilters;
+    QList<ZovKeyFilter *> m_panelKeyFilters;
+    SoftVolCtrl m_softVol1;   // "plug:softvol3": call
+    SoftVolCtrl m_softVol2;   // "plug:softvol2": media
+    SoftVolCtrl m_softVol3;   // "plug:softvol4": voice
+    SoftVolCtrl m_softVol4;   // "plug:softvol1": navigation
+    SoftVolCtrl m_softVol5;   // "plug:softvol": media
+    SoftVolCtrl m_softVol6;   // "plug:softvol5": media
+    ZovIniConfig m_stateConfig;
+    QDomElement m_screenElement;
+    QDomDocument m_styleSheetDoc;
+    WIFIManager m_wifiManager;
+
+    // Plain members.
+    bool m_keyBeep = false;
+    bool m_focusHighlight = false;
+    bool m_inputEnabled = false;
+    bool m_wifiFitted = false;
+    bool m_dualBand = false;
+    unsigned long long m_appStates = 3;
+    unsigned int m_modeApp = APP_ID_MAIN;
+    unsigned int m_lastShownApp = APP_ID_MAIN;
+    unsigned int m_audioApp = APP_ID_MAIN;
+    unsigned int m_mediaApp = APP_ID_MUSIC;
+    quint8 m_modeAppMemType = 0;
+    int m_startupTimerId = 0;
+    int m_apTimerId = 0;
+    ZovLink *m_link = nullptr;
+    ZovWindowManager *m_windowManager = nullptr;
+    int m_linkSoundFlags = 0;
+    unsigned m_swcTolerance = 80;
+    unsigned char m_callVolume = 32;
+    unsigned char m_voiceVolume = 25;
+    unsigned char m_naviVolume = 25;
+    unsigned char m_mediaVolume = 32;
+    unsigned m_curLanguage = 0;
+    bool m_languageLoaded = false;
+
+    Q_DISABLE_COPY(ZovHub)
+};

@@ -1,0 +1,31 @@
+#include "ZovHub.h"
+
+#include "ZovHubLogging.h"
+
+#include <QDebug>
+
+void ZovHub::loadDriver()
+{
+    m_diskDeviceWatcher.startWatcher();
+    qCInfo(lcZovHub) << "ZovHub::loadDriver";
+}
+
+void ZovHub::enableHostApd(int enable, int delayMs)
+{
+    qCInfo(lcZovHub) << "ZovHub::enableHostApd" << enable << delayMs;
+    if (enable == 1) {
+        if (m_apTimerId != 0)
+            killTimer(m_apTimerId);
+        m_apTimerId = startTimer(2000);
+    }
+}
+
+void ZovHub::onLoadDriverFinished()
+{
+    qCInfo(lcZovHub) << "ZovHub::onLoadDriverFinished";
+}
+
+void ZovHub::onWLANStateChange(uint state)
+{
+    qCInfo(lcZovHub) << "ZovHub::onWLANStateChange" << state;
+}

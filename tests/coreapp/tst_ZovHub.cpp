@@ -272,6 +272,9 @@ void tst_ZovHub::startUpOrder()
     ZovTest::clearStubLog();
     hub()->onSecondInit();
     QCOMPARE(creates(), QStringList({ "Pelmora", "Kanvio", "BlueTooth", "Airlute" }));
+    // The three media databases exist after the second step.
+    for (const char *table : { "MusicFileList", "VideoFileList", "ImageFileList" })
+        QVERIFY2(QFile::exists(ZovTest::rootPath(QStringLiteral("/data/zovcfg/%1.sqlite").arg(QLatin1String(table)))), table);
 
     // Input right after the second step is dropped, not queued.
     m_recorder.resize(200, 100);

@@ -160,6 +160,10 @@ cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 </StyleSheets>
 EOF
 
+# Skin bundles built with the tree.
+mkdir -p "$root/zovprofile/resources"
+cp "$build"/zovprofile/resources/*.rcc "$root/zovprofile/resources/" 2>/dev/null || true
+
 # Stub plugins for the apps the start-up order loads (launcher 10,
 # settings 8, reversing camera 12, MCU 401, CAN 400).
 for name in Launcher Setting Backsight Pelmora Kanvio; do

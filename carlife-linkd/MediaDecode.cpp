@@ -202,6 +202,7 @@ int MediaDecode::openDevice()
         return 1;
     }
     m_handle = handle;
+    m_openFrameBytes = m_bitsPerSample * m_channels / 8;
     return 0;
 }
 
@@ -214,7 +215,7 @@ int MediaDecode::write(const uint8_t *data, uint32_t length)
         qDebug("++ mPlaybackHandle NULL ++ \r");
         return -1;
     }
-    const uint32_t frameBytes = uint32_t(m_bitsPerSample * m_channels / 8);
+    const uint32_t frameBytes = uint32_t(m_openFrameBytes);
     const snd_pcm_uframes_t frames = frameBytes ? length / frameBytes : 0;
     if (frames == 0)
         return 0;

@@ -48,6 +48,9 @@ private:
     int m_sampleRate = 16000;
     int m_bitsPerSample = 16;
     int m_channels = 1;
+    // Frame size of the PCM as it was opened: parameters stored while paused
+    // must not change how the open PCM's data is counted.
+    int m_openFrameBytes = 2;
 
     // Each sink has its own parameter objects, so that sinks opening at the
     // same time on their threads never share them.

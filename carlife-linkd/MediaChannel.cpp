@@ -1,6 +1,7 @@
 #include "MediaChannel.h"
 
 #include "CCarLifeLib.h"
+#include "MediaDecode.h"
 
 #include <QDebug>
 
@@ -27,13 +28,27 @@ MediaChannel *MediaChannel::current()
 MediaChannel::MediaChannel()
 {
     qDebug("=== carlife media channel constructor\r");
+    m_sink = new MediaDecode("plug:softvol2");
 }
 
 MediaChannel::~MediaChannel()
 {
     qDebug("=== carlife media channel destructor\r");
+    qDebug("++ delete media decode ++\r");
+    delete m_sink;
+    qDebug("-- delete media decode --\r");
     MediaChannel *self = this;
     s_instance.compare_exchange_strong(self, nullptr);
+}
+
+void MediaChannel::setPaused(bool paused)
+{
+    m_sink->setPaused(paused);
+}
+
+bool MediaChannel::isPaused() const
+{
+    return m_sink->isPaused();
 }
 
 void MediaChannel::run()
@@ -55,10 +70,14 @@ void MediaChannel::onInit(CommonUtilH::AudioInitParameter *param)
     qDebug("\tmedia init sampleRate      :%d", param->sampleRate);
     qDebug("\tmedia init channelConfig   :%d", param->channelConfig);
     qDebug("\tmedia init sampleFormat    :%d", param->sampleFormat);
+    if (MediaChannel *channel = current())
+        channel->m_sink->setMediaParam(param->sampleRate, param->sampleFormat, param->channelConfig);
 }
 
-void MediaChannel::onData(uint8_t *, uint32_t)
+void MediaChannel::onData(uint8_t *data, uint32_t length)
 {
+    if (MediaChannel *channel = current())
+        channel->m_sink->write(data, length);
 }
 
 void MediaChannel::onPause()

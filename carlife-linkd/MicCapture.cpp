@@ -1,13 +1,38 @@
 #include "MicCapture.h"
 
+#include "CCarLifeLib.h"
+
 #include <QDebug>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
+#include <time.h>
 #include <unistd.h>
 
-static std::mutex s_lock;
-static std::atomic<MicCapture *> s_instance{nullptr};
+namespace {
+std::mutex s_lock;
+std::atomic<MicCapture *> s_instance{nullptr};
+
+// A closed device is opened again at most this often, backing off to the
+// longest gap while it keeps failing.
+const int kFirstRetryMs = 1000;
+const int kLongestRetryMs = 16000;
+
+qint64 nowMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void logFailure(const char *step, int error)
+{
+    qDebug("%s %s", step, snd_strerror(error));
+}
+} // namespace
 
 MicCapture *MicCapture::instance()
 {
@@ -27,18 +52,181 @@ MicCapture *MicCapture::current()
 MicCapture::MicCapture()
 {
     qDebug("=== carlife mic channel constructor\r");
+    qDebug("=== carlife ++ mic initDevice ++ \r");
+    std::lock_guard<std::mutex> guard(m_lock);
+    initDevice();
 }
 
 MicCapture::~MicCapture()
 {
     qDebug("=== carlife mic channel destructor\r");
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_handle) {
+            snd_pcm_close(m_handle);
+            m_handle = nullptr;
+        }
+        if (m_hwParams)
+            snd_pcm_hw_params_free(m_hwParams);
+        m_hwParams = nullptr;
+    }
     MicCapture *self = this;
     s_instance.compare_exchange_strong(self, nullptr);
 }
 
+bool MicCapture::isOpen() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_handle != nullptr;
+}
+
+int MicCapture::initDevice()
+{
+    qDebug("=== carlife create capture\r");
+    if (m_handle) {
+        qDebug("=== carlife have capture\r");
+        return 0;
+    }
+    snd_pcm_t *handle = nullptr;
+    int err = snd_pcm_open(&handle, m_deviceName.c_str(), SND_PCM_STREAM_CAPTURE, 0);
+    if (err < 0) {
+        logFailure("snd_pcm_open failed!", err);
+        return -1;
+    }
+    const char *step = nullptr;
+    do {
+        if (!m_hwParams && (err = snd_pcm_hw_params_malloc(&m_hwParams)) < 0) {
+            m_hwParams = nullptr;
+            step = "snd_pcm_hw_params_malloc failed!";
+            break;
+        }
+        if ((err = snd_pcm_hw_params_any(handle, m_hwParams)) < 0) {
+            step = "snd_pcm_hw_params_any failed!";
+            break;
+        }
+        if ((err = snd_pcm_hw_params_set_access(handle, m_hwParams, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0) {
+            step = "snd_pcm_hw_params_set_access failed!";
+            break;
+        }
+        const snd_pcm_format_t format = m_bitsPerSample == 16 ? SND_PCM_FORMAT_S16_LE : SND_PCM_FORMAT_U8;
+        if ((err = snd_pcm_hw_params_set_format(handle, m_hwParams, format)) < 0) {
+            step = "snd_pcm_hw_params_set_format failed!";
+            break;
+        }
+        if ((err = snd_pcm_hw_params_set_channels(handle, m_hwParams, unsigned(m_channels))) < 0) {
+            step = "snd_pcm_hw_params_set_channels failed!";
+            break;
+        }
+        unsigned int rate = unsigned(m_sampleRate);
+        if ((err = snd_pcm_hw_params_set_rate_near(handle, m_hwParams, &rate, nullptr)) < 0) {
+            step = "snd_pcm_hw_params_set_rate_near failed!";
+            break;
+        }
+        if ((err = snd_pcm_hw_params_set_periods(handle, m_hwParams, 8, 0)) < 0) {
+            step = "snd_pcm_hw_params_set_periods failed!";
+            break;
+        }
+        if ((err = snd_pcm_hw_params(handle, m_hwParams)) < 0) {
+            step = "snd_pcm_hw_params failed!";
+            break;
+        }
+    } while (false);
+    if (step) {
+        logFailure(step, err);
+        snd_pcm_close(handle);
+        return -1;
+    }
+    snd_pcm_prepare(handle);
+    snd_pcm_uframes_t bufferSize = 0;
+    snd_pcm_uframes_t periodSize = 0;
+    snd_pcm_hw_params_get_buffer_size(m_hwParams, &bufferSize);
+    snd_pcm_hw_params_get_period_size(m_hwParams, &periodSize, nullptr);
+    qDebug("bufferSize=%d periodSize=%d\n", int(bufferSize), int(periodSize));
+    qDebug("frames=%d\n", int(periodSize));
+    m_framesPerBlock = kFramesPerBlock;
+    m_bytesPerBlock = m_bitsPerSample / 8 * kFramesPerBlock * m_channels;
+    m_handle = handle;
+    return 0;
+}
+
+int MicCapture::readBlock()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::memset(&m_block, 0, sizeof(m_block));
+    if (!m_handle)
+        return -1;
+    const snd_pcm_sframes_t frames = snd_pcm_readi(m_handle, m_block.audio, snd_pcm_uframes_t(m_framesPerBlock));
+    if (frames > 0) {
+        m_block.length = m_bytesPerBlock;
+        return int(frames);
+    }
+    if (frames < 0)
+        return recover(int(frames));
+    return -1;   // nothing to read: treated as a failed read
+}
+
+int MicCapture::recover(int error)
+{
+    int result = error;
+    if (error == -EPIPE) {
+        const int err = snd_pcm_prepare(m_handle);
+        if (err < 0)
+            qDebug("Can't recovery from underrun, prepare failed: %s", snd_strerror(err));
+    } else if (error == -ESTRPIPE) {
+        int err;
+        while ((err = snd_pcm_resume(m_handle)) == -EAGAIN)
+            snd_pcm_wait(m_handle, 1000);
+        if (err < 0) {
+            err = snd_pcm_prepare(m_handle);
+            if (err < 0)
+                qDebug("Can't recovery from suspend, prepare failed: %s", snd_strerror(err));
+        }
+    }
+    return result;
+}
+
+// Sleeps in short steps so that a stop request is seen soon.
+void MicCapture::pause(int milliseconds)
+{
+    while (milliseconds > 0 && !isStopped()) {
+        const int step = std::min(milliseconds, 10);
+        ::usleep(useconds_t(step) * 1000);
+        milliseconds -= step;
+    }
+}
+
 void MicCapture::run()
 {
-    while (!isStopped())
-        ::usleep(10 * 1000);
+    CCarLifeLibH::CCarLifeLib *lib = CCarLifeLibH::CCarLifeLib::getInstance();
+    int retryMs = kFirstRetryMs;
+    qint64 nextOpen = 0;
+    while (!isStopped()) {
+        if (m_paused) {
+            ::usleep(10 * 1000);
+            continue;
+        }
+        if (!isOpen() && nowMs() >= nextOpen) {
+            // A device that failed to open is tried again now and then, not
+            // on every block.
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (initDevice() != 0) {
+                nextOpen = nowMs() + retryMs;
+                retryMs = std::min(retryMs * 2, kLongestRetryMs);
+            } else {
+                retryMs = kFirstRetryMs;
+            }
+        }
+        const int frames = readBlock();
+        if (lib->sendVRRecordData(m_block.audio, kSendBytes, 0) == -1) {
+            qDebug("=== carlife sendVRRecordData failed and exited\r");
+            return;
+        }
+        if (frames < 0) {
+            // Silence went out in place of the block: keep the pace of a real
+            // block instead of flooding the phone.
+            pause(m_framesPerBlock > 0 ? m_framesPerBlock * 1000 / m_sampleRate
+                                       : kFramesPerBlock * 1000 / m_sampleRate);
+        }
+    }
     qDebug("=== carlife mic exited\r");
 }

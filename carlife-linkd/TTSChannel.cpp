@@ -1,6 +1,7 @@
 #include "TTSChannel.h"
 
 #include "CCarLifeLib.h"
+#include "MediaDecode.h"
 
 #include <QDebug>
 
@@ -27,13 +28,25 @@ TTSChannel *TTSChannel::current()
 TTSChannel::TTSChannel()
 {
     qDebug("=== carlife tts channel constructor\r");
+    m_sink = new MediaDecode("plug:softvol1");
 }
 
 TTSChannel::~TTSChannel()
 {
     qDebug("=== carlife tts channel destructor\r");
+    delete m_sink;
     TTSChannel *self = this;
     s_instance.compare_exchange_strong(self, nullptr);
+}
+
+void TTSChannel::setPaused(bool paused)
+{
+    m_sink->setPaused(paused);
+}
+
+bool TTSChannel::isPaused() const
+{
+    return m_sink->isPaused();
 }
 
 void TTSChannel::run()
@@ -54,12 +67,16 @@ void TTSChannel::onInit(CommonUtilH::AudioInitParameter *param)
     qDebug("\ttts init sampleRate      :%d", param->sampleRate);
     qDebug("\ttts init channelConfig   :%d", param->channelConfig);
     qDebug("\ttts init sampleFormat    :%d", param->sampleFormat);
-    if (TTSChannel *channel = current())
+    if (TTSChannel *channel = current()) {
         channel->speechState(1);
+        channel->m_sink->setMediaParam(param->sampleRate, param->sampleFormat, param->channelConfig);
+    }
 }
 
-void TTSChannel::onData(uint8_t *, uint32_t)
+void TTSChannel::onData(uint8_t *data, uint32_t length)
 {
+    if (TTSChannel *channel = current())
+        channel->m_sink->write(data, length);
 }
 
 void TTSChannel::onStop()

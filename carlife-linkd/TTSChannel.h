@@ -6,10 +6,11 @@
 #include <atomic>
 #include <cstdint>
 
+class MediaDecode;
 namespace CommonUtilH { struct AudioInitParameter; }
 
-// The thread that receives the phone's navigation-voice stream. Playback is not here
-// yet: the data is received and dropped; the pause flag is kept for it.
+// The thread that receives the phone's navigation-voice stream and plays it
+// through its own ALSA sink.
 class TTSChannel : public Thread
 {
 public:
@@ -17,8 +18,9 @@ public:
     static TTSChannel *current();    // null when none exists
     ~TTSChannel() override;
 
-    void setPaused(bool paused) { m_paused = paused; }
-    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused);
+    bool isPaused() const;
+    MediaDecode *sink() const { return m_sink; }
 
     void setSpeechStateCallback(SpeechStateCallback callback, void *owner)
     {
@@ -37,7 +39,7 @@ private:
     static void onStop();
     void speechState(int state);
 
-    std::atomic<bool> m_paused{false};
+    MediaDecode *m_sink = nullptr;
     std::atomic<SpeechStateCallback> m_speechState{nullptr};
     std::atomic<void *> m_owner{nullptr};
 };

@@ -1,6 +1,7 @@
 #include "VRChannel.h"
 
 #include "CCarLifeLib.h"
+#include "MediaDecode.h"
 
 #include <QDebug>
 
@@ -27,13 +28,25 @@ VRChannel *VRChannel::current()
 VRChannel::VRChannel()
 {
     qDebug("=== carlife vr channel constructor\r");
+    m_sink = new MediaDecode("plug:softvol4");
 }
 
 VRChannel::~VRChannel()
 {
     qDebug("=== carlife vr channel destructor\r");
+    delete m_sink;
     VRChannel *self = this;
     s_instance.compare_exchange_strong(self, nullptr);
+}
+
+void VRChannel::setPaused(bool paused)
+{
+    m_sink->setPaused(paused);
+}
+
+bool VRChannel::isPaused() const
+{
+    return m_sink->isPaused();
 }
 
 void VRChannel::run()
@@ -55,10 +68,14 @@ void VRChannel::onInit(CommonUtilH::AudioInitParameter *param)
     qDebug("VR init channelConfig   :%d", param->channelConfig);
     qDebug("VR init sampleFormat    :%d", param->sampleFormat);
     qDebug("++ vr recvInit ++\r");
+    if (VRChannel *channel = current())
+        channel->m_sink->setMediaParam(param->sampleRate, param->sampleFormat, param->channelConfig);
 }
 
-void VRChannel::onData(uint8_t *, uint32_t)
+void VRChannel::onData(uint8_t *data, uint32_t length)
 {
+    if (VRChannel *channel = current())
+        channel->m_sink->write(data, length);
 }
 
 void VRChannel::onStop()

@@ -6,10 +6,11 @@
 #include <atomic>
 #include <cstdint>
 
+class MediaDecode;
 namespace CommonUtilH { struct AudioInitParameter; }
 
-// The thread that receives the phone's voice-recognition stream. Playback is not here
-// yet: the data is received and dropped; the pause flag is kept for it.
+// The thread that receives the phone's voice-recognition stream and plays it
+// through its own ALSA sink.
 class VRChannel : public Thread
 {
 public:
@@ -17,8 +18,9 @@ public:
     static VRChannel *current();    // null when none exists
     ~VRChannel() override;
 
-    void setPaused(bool paused) { m_paused = paused; }
-    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused);
+    bool isPaused() const;
+    MediaDecode *sink() const { return m_sink; }
 
 protected:
     void run() override;
@@ -30,5 +32,5 @@ private:
     static void onData(uint8_t *data, uint32_t length);
     static void onStop();
 
-    std::atomic<bool> m_paused{false};
+    MediaDecode *m_sink = nullptr;
 };

@@ -73,7 +73,7 @@ bool writeFull(int fd, const void *buffer, size_t length)
 
 void recordLocked(State &s, const std::string &op, const std::string &fields = std::string())
 {
-    s.calls.push_back({op, fields});
+    s.calls.push_back({op, fields, std::string()});
 }
 
 void record(const std::string &op, const std::string &fields = std::string())
@@ -99,7 +99,7 @@ std::string frame(const std::string &name, const std::string &payload)
     return out;
 }
 
-int sent(const std::string &op, const std::string &fields)
+int sent(const std::string &op, const std::string &fields, const std::string &data = std::string())
 {
     State &s = state();
     int mirrorFd = -1;
@@ -107,6 +107,7 @@ int sent(const std::string &op, const std::string &fields)
     {
         std::lock_guard<std::mutex> guard(s.lock);
         recordLocked(s, op, fields);
+        s.calls.back().data = data;
         if (!s.connected)
             return -1;
         auto it = s.results.find(op);
@@ -462,10 +463,12 @@ int CCarLifeLib::ctrlTouchCarHardKeyCode(CarHardKeyCode *k)
     return sent("ctrlTouchCarHardKeyCode", "keycode=" + std::to_string(k->keycode) + "\n");
 }
 
-int CCarLifeLib::sendVRRecordData(uint8_t *, int length, int timeStamp)
+int CCarLifeLib::sendVRRecordData(uint8_t *data, int length, int timeStamp)
 {
     return sent("sendVRRecordData", "length=" + std::to_string(length) + "\ntimeStamp="
-                + std::to_string(timeStamp) + "\n");
+                + std::to_string(timeStamp) + "\n",
+                data && length > 0 ? std::string(reinterpret_cast<const char *>(data), size_t(length))
+                                   : std::string());
 }
 
 int CCarLifeLib::cmdReceiveOperation()

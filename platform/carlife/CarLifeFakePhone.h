@@ -11,6 +11,7 @@ enum Channel { Command, Video, Media, Tts, Vr, Head, ChannelCount };
 struct Call {
     std::string op;       // library operation, e.g. "cmdVideoEncoderInit"
     std::string fields;   // record as "field=value\n" lines, or the data's byte count
+    std::string data;     // the bytes sent, for operations that carry audio
 };
 
 // Without a present phone every connection set-up answers -1.

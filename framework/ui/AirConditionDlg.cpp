@@ -21,10 +21,14 @@ AirConditionDlg::AirConditionDlg(QWidget *)
     , m_ui(new Ui_AirConditionDlg)
 {
     m_ui->setupUi(this);
-    // Each picture once, in the middle of its slot.
-    setStyleSheet(styleSheet() + QStringLiteral(
-            "\n#imgCircMode, #imgMode, #imgModeRight, #imgAirVolume, #imgAirOff"
-            "{background-repeat:no-repeat;background-position:center;}"));
+    // Style-sheet backgrounds tile: each image slot is kept to its
+    // picture's height (and the off sign to its size) so it shows once.
+    m_ui->imgCircMode->setMaximumHeight(52);
+    m_ui->imgMode->setMaximumHeight(76);
+    m_ui->imgModeRight->setMaximumHeight(76);
+    m_ui->imgAirVolume->setMaximumHeight(69);
+    m_ui->imgAirOff->setMinimumWidth(35);
+    m_ui->imgAirOff->setMaximumSize(35, 35);
     m_autoMode = false;
 
     const QSize screen = ZovApplication::getAppWindowSize();

@@ -107,14 +107,15 @@ void autoFlow(QPainter &p)
     arrow(p, QPointF(40, 60), QPointF(46, 54));
 }
 
-// 58 x 58: front windscreen with three rising heat waves.
+// 58 x 58: front windscreen with three rising heat waves. The top rows stay
+// empty: in the taller direction slot the picture's top repeats below it.
 void defrost(QPainter &p)
 {
     QPainterPath glass;
-    glass.moveTo(6, 50);
-    glass.quadTo(29, 38, 52, 50);
-    glass.lineTo(46, 12);
-    glass.quadTo(29, 6, 12, 12);
+    glass.moveTo(6, 54);
+    glass.quadTo(29, 46, 52, 54);
+    glass.lineTo(46, 24);
+    glass.quadTo(29, 19, 12, 24);
     glass.closeSubpath();
     p.drawPath(glass);
     p.save();
@@ -122,8 +123,8 @@ void defrost(QPainter &p)
     for (int i = 0; i < 3; ++i) {
         const qreal x = 19 + i * 10;
         QPainterPath wave;
-        wave.moveTo(x, 40);
-        wave.cubicTo(x - 5, 34, x + 5, 28, x, 20);
+        wave.moveTo(x, 47);
+        wave.cubicTo(x - 4, 42, x + 4, 36, x, 30);
         p.drawPath(wave);
     }
     p.restore();

@@ -263,8 +263,8 @@ void tst_OptionListDialog::delegatePaintsSelectionAndSeparator()
 void tst_OptionListDialog::screenshot()
 {
     OptionListDialog *d = make({ "Low", "Middle", "High", "Auto" }, 1);
-    d->setStyleSheet(d->styleSheet()
-                     + QStringLiteral("#OptionListDialog{background:#202428;border:1px solid #555;}"
+    // A dark skin as the unit has, given by the screen behind the dialog.
+    ZovWindowManager::instance()->centralWidget()->setStyleSheet(QStringLiteral("#OptionListDialog{background:#202428;border:1px solid #555;}"
                                       "QLabel,QListView{color:#fff;font-size:22px;background:transparent;}"));
     d->show();
     QCoreApplication::processEvents();

@@ -291,8 +291,8 @@ void tst_UpdateDialog::copyNameWithShellCharacters()
 
 void tst_UpdateDialog::screenshots()
 {
-    m_dialog->setStyleSheet(m_dialog->styleSheet()
-                            + QStringLiteral("#UpdateDialog{background:#202428;border:1px solid #555;}"
+    // A dark skin as the unit has, given by the screen behind the dialog.
+    ZovWindowManager::instance()->centralWidget()->setStyleSheet(QStringLiteral("#UpdateDialog{background:#202428;border:1px solid #555;}"
                                              "QLabel{color:#fff;font-size:22px;}"));
     m_dialog->showUpdateDlg(true);
     QCoreApplication::processEvents();

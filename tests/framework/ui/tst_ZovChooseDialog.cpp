@@ -125,8 +125,8 @@ void tst_ZovChooseDialog::screenshot()
 {
     m_dialog = new ZovChooseDialog;
     m_dialog->setTipsText(QStringLiteral("Delete all contacts?"));
-    m_dialog->setStyleSheet(m_dialog->styleSheet()
-                            + QStringLiteral("#ZovChooseDialog{background:#202428;border:1px solid #555;}"
+    // A dark skin as the unit has, given by the screen behind the dialog.
+    ZovWindowManager::instance()->centralWidget()->setStyleSheet(QStringLiteral("#ZovChooseDialog{background:#202428;border:1px solid #555;}"
                                              "QLabel{color:#fff;font-size:24px;}"));
     m_dialog->show();
     QCoreApplication::processEvents();

@@ -21,6 +21,7 @@ private slots:
     void results();
     void buttonMask_data();
     void buttonMask();
+    void buttonStyleApplies();
     void screenshot();
 
 private:
@@ -119,6 +120,20 @@ void tst_ZovChooseDialog::buttonMask()
     m_dialog->show();
     QCOMPARE(m_dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->isVisible(), ok);
     QCOMPARE(m_dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->isVisible(), cancel);
+}
+
+void tst_ZovChooseDialog::buttonStyleApplies()
+{
+    qputenv("ZOV_TEST_BUTTON_STYLE", "QPushButton{color:#ff0000;}");
+    m_dialog = new ZovChooseDialog;
+    qunsetenv("ZOV_TEST_BUTTON_STYLE");
+    QVERIFY(m_dialog->styleSheet().endsWith(QStringLiteral("QPushButton{color:#ff0000;}")));
+    m_dialog->show();
+    QCoreApplication::processEvents();
+    for (const char *name : { "btnOk", "btnCancel" }) {
+        auto *b = m_dialog->findChild<QPushButton *>(QLatin1String(name));
+        QCOMPARE(b->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+    }
 }
 
 void tst_ZovChooseDialog::screenshot()

@@ -28,7 +28,8 @@ public:
     bool unRegisterZovKeyFilterForSWC(ZovKeyFilter *filter) override;
     bool registerZovKeyFilterForPanel(ZovKeyFilter *filter) override;
     bool unRegisterZovKeyFilterForPanel(ZovKeyFilter *filter) override;
-    QString getDefaultButtonStyleSheet() override { return QString(); }
+    // Tests may give the dialogs a button style (ZOV_TEST_BUTTON_STYLE).
+    QString getDefaultButtonStyleSheet() override { return qEnvironmentVariable("ZOV_TEST_BUTTON_STYLE"); }
     QString getDefaultSliderStyleSheet() override { return QString(); }
     QString getDefaultScrollBarStyleSheet() override { return QString(); }
     QString getDefaultCheckBoxStyleSheet() override { return QString(); }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ZovApplication.h"
+#include "ZovFramebuffer.h"
+#include "ZovTestSupport.h"
+#include "ZovUIScale.h"
+#include "ZovWindowManager.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QSize>
+#include <QWidget>
+
+// Screen of a dialog test run: "WxH" in ZOV_TEST_SCREEN, 800x480 when unset;
+// the framebuffer stand-in answers with it.
+namespace DialogTestScreen {
+
+inline QSize size()
+{
+    const QList<QByteArray> parts = qgetenv("ZOV_TEST_SCREEN").split('x');
+    if (parts.size() != 2)
+        return QSize(800, 480);
+    return QSize(parts.at(0).toInt(), parts.at(1).toInt());
+}
+
+inline bool query(int, int *width, int *height)
+{
+    *width = size().width();
+    *height = size().height();
+    return true;
+}
+
+// Call first in initTestCase; true when the application sees the screen.
+inline bool setUp()
+{
+    if (!ZovTest::writeFile(QStringLiteral("/dev/fb0"), QByteArray()))
+        return false;
+    SetFramebufferSizeQuery(query);
+    return ZovApplication::getScreenSize() == size();
+}
+
+// With ZOV_SHOT_DIR set, a picture of the widget as "<name>-<W>x<H>.png".
+inline void shot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("ZOV_SHOT_DIR");
+    if (dir.isEmpty() || !widget)
+        return;
+    QDir().mkpath(dir);
+    const QSize s = size();
+    widget->grab().save(QStringLiteral("%1/%2-%3x%4.png").arg(dir, name).arg(s.width()).arg(s.height()));
+}
+
+} // namespace DialogTestScreen

@@ -27,6 +27,7 @@ private slots:
     void refusedStarts();
     void keysAndKnob_data();
     void keysAndKnob();
+    void commandChannel();
 
 private:
     enum Phone { NoPhone, Android, Iphone };
@@ -42,6 +43,7 @@ private:
     QProcess *m_phone = nullptr;
     QByteArray m_phoneOut;
     QList<QPair<int, int>> m_status;
+    QMap<QString, QString> m_env;
 };
 
 void tst_CarlifeDbus::init()
@@ -67,6 +69,7 @@ void tst_CarlifeDbus::cleanup()
         }
     }
     m_daemon = m_phone = nullptr;
+    m_env.clear();
     QDBusConnection::sessionBus().disconnect(QString(), QStringLiteral("/com/vyrnetic/carlife"),
                                              QStringLiteral("Local.DbusServer.Carlife"),
                                              QStringLiteral("onLinkStatusChange"), this,
@@ -114,6 +117,8 @@ void tst_CarlifeDbus::startDaemon(Phone phone)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CARLIFE_PHONE_SOCKET", QDir::tempPath() + "/phone.sock");
     env.insert("CARLIFE_EAP", "1");
+    for (auto it = m_env.cbegin(); it != m_env.cend(); ++it)
+        env.insert(it.key(), it.value());
     if (phone == Iphone)
         QVERIFY(ZovTest::writeFile("/dev/eap", "1"));
     m_daemon = new QProcess(this);
@@ -361,6 +366,51 @@ void tst_CarlifeDbus::keysAndKnob()
         expected.append(sent);
     expected.append("keycode=777");
     QCOMPARE(keys, expected);
+}
+
+// The phone's command messages reach the host as link-status signals and
+// are answered on the command channel.
+void tst_CarlifeDbus::commandChannel()
+{
+    m_env.insert("CARLIFE_HAVE_KNOB", "1");
+    startDaemon(Android);
+    QVERIFY(waitStatus(3, 9));
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QVERIFY(waitStatus(1, 4));
+    QVERIFY(waitPhone("recv cmdVideoEncoderStart"));
+
+    m_phone->write("send 0 MdAuthenResponse encryptValue=abc\n");
+    QVERIFY(waitPhone("recv cmdHuAuthenResult result=1"));
+    m_phone->write("send 0 FeatureConfigRequest\n");
+    QVERIFY(waitPhone("recv cmdFeatureConfigResponse count=1 FOCUS_UI=1"));
+
+    int mark = m_status.size();
+    m_phone->write("send 0 BtHfpRequest command=1 phoneNum=10086 dtmfCode=0\n");
+    QVERIFY(waitPhone("recv cmdBTHfpResponse status=1 command=1 dtmfCode=0"));
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 101}, {1, 101}}), 10000);
+    // An unknown DTMF character raises 0 (no signal) and is still answered.
+    m_phone->write("send 0 BtHfpRequest command=5 dtmfCode=65\n");
+    QVERIFY(waitPhone("recv cmdBTHfpResponse status=1 command=5 dtmfCode=65"));
+
+    // Idle without a call raises nothing; ringing then idle gives 12, 13.
+    m_phone->write("send 0 TelStateChangeIdle\n");
+    m_phone->write("send 0 TelStateChangeIncoming\n");
+    m_phone->write("send 0 TelStateChangeIdle\n");
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark).size(), 4, 10000);
+    QCOMPARE(statusSince(mark).mid(2), (QList<QPair<int, int>>{{1, 12}, {1, 13}}));
+
+    // Module 2 on, then off: 35 and 28, then 36 and 29; id 9 changes nothing.
+    mark = m_status.size();
+    m_phone->write("send 0 ModuleStatus modules=2:1,9:1\n");
+    m_phone->write("send 0 ModuleStatus modules=2:0\n");
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark).size(), 4, 10000);
+    QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{1, 35}, {1, 28}, {1, 36}, {1, 29}}));
+
+    // The phone goes to its desktop: background (6); foreground notice (17).
+    mark = m_status.size();
+    m_phone->write("send 0 GoToDeskTop\n");
+    m_phone->write("send 0 Foreground\n");
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 6}, {1, 17}}), 20000);
 }
 
 QTEST_GUILESS_MAIN(tst_CarlifeDbus)

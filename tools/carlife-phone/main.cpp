@@ -19,6 +19,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 const char *const kChannels[] = {"command", "video", "media", "tts", "vr", "head"};
 
@@ -134,12 +136,24 @@ private:
 
     void readCommand()
     {
-        char line[4096];
-        if (!std::fgets(line, sizeof(line), stdin)) {
+        char chunk[4096];
+        const ssize_t n = ::read(0, chunk, sizeof(chunk));
+        if (n <= 0) {
             m_input->setEnabled(false);
             return;
         }
-        const QList<QByteArray> words = QByteArray(line).simplified().split(' ');
+        m_pending.append(chunk, int(n));
+        int end;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            const QByteArray line = m_pending.left(end);
+            m_pending.remove(0, end + 1);
+            runCommand(line);
+        }
+    }
+
+    void runCommand(const QByteArray &line)
+    {
+        const QList<QByteArray> words = line.simplified().split(' ');
         if (words.value(0) == "send" && words.size() >= 3) {
             QByteArray payload;
             for (int i = 3; i < words.size(); ++i)
@@ -155,6 +169,7 @@ private:
 
     QLocalServer m_server;
     QSocketNotifier *m_input = nullptr;
+    QByteArray m_pending;
     QHash<QLocalSocket *, Link> m_links;
     QLocalSocket *m_channels[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 };

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -36,6 +38,8 @@ struct State {
     std::vector<CarLifeFakePhone::Call> calls;
 
     EncoderInitDoneHandler encoderInitDone = nullptr;
+    // The other command messages by name: each turns the fields into its record.
+    std::map<std::string, std::function<void(const std::map<std::string, std::string> &)>> cmdHandlers;
     VoidHandler foreground = nullptr, background = nullptr, desktop = nullptr, mdExit = nullptr;
     DataHandler videoData = nullptr;
     VoidHandler videoHeartBeat = nullptr;
@@ -494,6 +498,17 @@ int CCarLifeLib::cmdReceiveOperation()
         callVoid(&State::desktop);
     } else if (name == "MdExit") {
         callVoid(&State::mdExit);
+    } else {
+        std::function<void(const std::map<std::string, std::string> &)> h;
+        {
+            State &s = state();
+            std::lock_guard<std::mutex> guard(s.lock);
+            auto it = s.cmdHandlers.find(name);
+            if (it != s.cmdHandlers.end())
+                h = it->second;
+        }
+        if (h)
+            h(parseFields(payload));
     }
     return 0;
 }
@@ -562,6 +577,264 @@ void CCarLifeLib::vrRegisterInit(AudioInitHandler h) { setHandler(&State::vrInit
 void CCarLifeLib::vrRegisterNormalData(DataHandler h) { setHandler(&State::vrData, h); }
 void CCarLifeLib::vrRegisterStop(VoidHandler h) { setHandler(&State::vrStop, h); }
 
+} // namespace CCarLifeLibH
+
+namespace {
+void setCmdHandler(const std::string &name, std::function<void(const std::map<std::string, std::string> &)> h)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (h)
+        s.cmdHandlers[name] = std::move(h);
+    else
+        s.cmdHandlers.erase(name);
+}
+} // namespace
+
+namespace CCarLifeLibH {
+#define FIELD_ACCESS                                                                   \
+    auto S = [&f](const char *k) { auto it = f.find(k); return it == f.end() ? std::string() : it->second; }; \
+    auto I = [&f](const char *k) { return intField(f, k); };                            \
+    (void)S; (void)I;
+void CCarLifeLib::cmdRegisterProtocolVersionMatchStatus(void (*h)(CommonUtilH::ProtocolVersionMatchStatus *))
+{
+    if (!h) { setCmdHandler("ProtocolVersionMatchStatus", nullptr); return; }
+    setCmdHandler("ProtocolVersionMatchStatus", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        ProtocolVersionMatchStatus r;
+        r.matchStatus=I("matchStatus"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterMDInfro(void (*h)(CommonUtilH::MDInfro *))
+{
+    if (!h) { setCmdHandler("MDInfro", nullptr); return; }
+    setCmdHandler("MDInfro", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        MDInfro r;
+        r.os=S("os");r.board=S("board");r.bootloader=S("bootloader");r.brand=S("brand");r.cpu_abi=S("cpu_abi");r.cpu_abi2=S("cpu_abi2");r.device=S("device");r.display=S("display");r.fingerprint=S("fingerprint");r.hardware=S("hardware");r.host=S("host");r.cid=S("cid");r.manufacturer=S("manufacturer");r.model=S("model");r.product=S("product");r.serial=S("serial");r.codename=S("codename");r.incremental=S("incremental");r.release=S("release");r.sdk=S("sdk");r.sdk_int=I("sdk_int"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterMdAuthenResponse(void (*h)(CommonUtilH::MdAuthenResponse *))
+{
+    if (!h) { setCmdHandler("MdAuthenResponse", nullptr); return; }
+    setCmdHandler("MdAuthenResponse", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        MdAuthenResponse r;
+        r.encryptValue=S("encryptValue"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterMdAuthenResult(void (*h)(CommonUtilH::MdAuthenResult *))
+{
+    if (!h) { setCmdHandler("MdAuthenResult", nullptr); return; }
+    setCmdHandler("MdAuthenResult", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        MdAuthenResult r;
+        r.authenResult=I("authenResult")!=0; h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterFeatureConfigRequest(VoidHandler h)
+{
+    setCmdHandler("FeatureConfigRequest", h ? std::function<void(const std::map<std::string, std::string> &)>([h](const std::map<std::string, std::string> &) { h(); }) : nullptr);
+}
+void CCarLifeLib::cmdRegisterModuleStatus(void (*h)(CommonUtilH::ModuleStatusList *))
+{
+    if (!h) { setCmdHandler("ModuleStatus", nullptr); return; }
+    setCmdHandler("ModuleStatus", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        ModuleStatusList r;
+        std::vector<ModuleStatusItem> items; std::istringstream in(S("modules")); std::string one;
+        while (std::getline(in, one, ',')) { ModuleStatusItem it; if (std::sscanf(one.c_str(), "%d:%d", &it.moduleID, &it.statusID) == 2) items.push_back(it); }
+        r.cnt=int(items.size()); r.items=items.data(); h(&r); return;
+    });
+}
+void CCarLifeLib::cmdRegisterCarDataSubscribe(void (*h)(CommonUtilH::CarDataSubscribe *))
+{
+    if (!h) { setCmdHandler("CarDataSubscribe", nullptr); return; }
+    setCmdHandler("CarDataSubscribe", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        CarDataSubscribe r;
+        r.cnt=I("cnt"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterCarDataSubscribeStart(void (*h)(CommonUtilH::CarDataSubscribe *))
+{
+    if (!h) { setCmdHandler("CarDataSubscribeStart", nullptr); return; }
+    setCmdHandler("CarDataSubscribeStart", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        CarDataSubscribe r;
+        r.cnt=I("cnt"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterCarDataSubscribeStop(void (*h)(CommonUtilH::CarDataSubscribe *))
+{
+    if (!h) { setCmdHandler("CarDataSubscribeStop", nullptr); return; }
+    setCmdHandler("CarDataSubscribeStop", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        CarDataSubscribe r;
+        r.cnt=I("cnt"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterCarLifeDataSubscribeDone(void (*h)(CommonUtilH::CarDataSubscribe *))
+{
+    if (!h) { setCmdHandler("CarLifeDataSubscribeDone", nullptr); return; }
+    setCmdHandler("CarLifeDataSubscribeDone", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        CarDataSubscribe r;
+        r.cnt=I("cnt"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterNaviNextTurnInfo(void (*h)(CommonUtilH::NaviNextTurnInfo *))
+{
+    if (!h) { setCmdHandler("NaviNextTurnInfo", nullptr); return; }
+    setCmdHandler("NaviNextTurnInfo", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        NaviNextTurnInfo r;
+        r.action=I("action");r.nextTurn=I("nextTurn");r.roadName=S("roadName");r.totalDistance=I("totalDistance");r.time=I("time"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterNaviAssistantGuideInfo(void (*h)(CommonUtilH::NaviAssistantGuideInfo *))
+{
+    if (!h) { setCmdHandler("NaviAssistantGuideInfo", nullptr); return; }
+    setCmdHandler("NaviAssistantGuideInfo", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        NaviAssistantGuideInfo r;
+        r.action=I("action");r.assistantType=I("assistantType");r.trafficSignType=I("trafficSignType");r.totalDistance=I("totalDistance");r.remainDistance=I("remainDistance");r.cameraSpeed=I("cameraSpeed"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterMDBTPairInfro(void (*h)(CommonUtilH::MDBTPairInfo *))
+{
+    if (!h) { setCmdHandler("MDBTPairInfro", nullptr); return; }
+    setCmdHandler("MDBTPairInfro", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        MDBTPairInfo r;
+        r.address=S("address");r.passKey=S("passKey");r.hash=S("hash");r.randomizer=S("randomizer");r.uuid=S("uuid");r.name=S("name");r.status=I("status"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterStartBtAutoPairRequest(void (*h)(CommonUtilH::StartBtAutoPairRequest *))
+{
+    if (!h) { setCmdHandler("StartBtAutoPairRequest", nullptr); return; }
+    setCmdHandler("StartBtAutoPairRequest", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        StartBtAutoPairRequest r;
+        r.osType=I("osType");r.address=S("address"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterBTIdentifyResultInd(void (*h)(CommonUtilH::BTIdentifyResultInd *))
+{
+    if (!h) { setCmdHandler("BTIdentifyResultInd", nullptr); return; }
+    setCmdHandler("BTIdentifyResultInd", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        BTIdentifyResultInd r;
+        r.status=I("status");r.address=S("address"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterBTHfpStatusRequest(void (*h)(CommonUtilH::BTHfpStatusRequest *))
+{
+    if (!h) { setCmdHandler("BTHfpStatusRequest", nullptr); return; }
+    setCmdHandler("BTHfpStatusRequest", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        BTHfpStatusRequest r;
+        r.type=I("type"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterBtHfpRequest(void (*h)(CommonUtilH::BtHfpRequest *))
+{
+    if (!h) { setCmdHandler("BtHfpRequest", nullptr); return; }
+    setCmdHandler("BtHfpRequest", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        BtHfpRequest r;
+        r.command=I("command");r.phoneNum=S("phoneNum");r.dtmfCode=I("dtmfCode"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterVideoEncoderFrameRateChangeDone(void (*h)(CommonUtilH::VideoFrameRate *))
+{
+    if (!h) { setCmdHandler("VideoEncoderFrameRateChangeDone", nullptr); return; }
+    setCmdHandler("VideoEncoderFrameRateChangeDone", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        VideoFrameRate r;
+        r.frameRate=I("frameRate"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterTelStateChangeIdle(VoidHandler h)
+{
+    setCmdHandler("TelStateChangeIdle", h ? std::function<void(const std::map<std::string, std::string> &)>([h](const std::map<std::string, std::string> &) { h(); }) : nullptr);
+}
+void CCarLifeLib::cmdRegisterTelStateChangeIncoming(VoidHandler h)
+{
+    setCmdHandler("TelStateChangeIncoming", h ? std::function<void(const std::map<std::string, std::string> &)>([h](const std::map<std::string, std::string> &) { h(); }) : nullptr);
+}
+void CCarLifeLib::cmdRegisterTelStateChangeOutGoing(VoidHandler h)
+{
+    setCmdHandler("TelStateChangeOutGoing", h ? std::function<void(const std::map<std::string, std::string> &)>([h](const std::map<std::string, std::string> &) { h(); }) : nullptr);
+}
+void CCarLifeLib::cmdRegisterTelStateChangeInCalling(VoidHandler h)
+{
+    setCmdHandler("TelStateChangeInCalling", h ? std::function<void(const std::map<std::string, std::string> &)>([h](const std::map<std::string, std::string> &) { h(); }) : nullptr);
+}
+void CCarLifeLib::cmdRegisterScreenOn(VoidHandler h)
+{
+    setCmdHandler("ScreenOn", h ? std::function<void(const std::map<std::string, std::string> &)>([h](const std::map<std::string, std::string> &) { h(); }) : nullptr);
+}
+void CCarLifeLib::cmdRegisterScreenOff(VoidHandler h)
+{
+    setCmdHandler("ScreenOff", h ? std::function<void(const std::map<std::string, std::string> &)>([h](const std::map<std::string, std::string> &) { h(); }) : nullptr);
+}
+void CCarLifeLib::cmdRegisterScreenUserPresent(VoidHandler h)
+{
+    setCmdHandler("ScreenUserPresent", h ? std::function<void(const std::map<std::string, std::string> &)>([h](const std::map<std::string, std::string> &) { h(); }) : nullptr);
+}
+void CCarLifeLib::cmdRegisterRequestGoToForeground(VoidHandler h)
+{
+    setCmdHandler("RequestGoToForeground", h ? std::function<void(const std::map<std::string, std::string> &)>([h](const std::map<std::string, std::string> &) { h(); }) : nullptr);
+}
+void CCarLifeLib::cmdRegisterGotoForgroundResponse(VoidHandler h)
+{
+    setCmdHandler("GotoForgroundResponse", h ? std::function<void(const std::map<std::string, std::string> &)>([h](const std::map<std::string, std::string> &) { h(); }) : nullptr);
+}
+void CCarLifeLib::cmdRegisterMicRecordWakeupStart(VoidHandler h)
+{
+    setCmdHandler("MicRecordWakeupStart", h ? std::function<void(const std::map<std::string, std::string> &)>([h](const std::map<std::string, std::string> &) { h(); }) : nullptr);
+}
+void CCarLifeLib::cmdRegisterMicRecordEnd(VoidHandler h)
+{
+    setCmdHandler("MicRecordEnd", h ? std::function<void(const std::map<std::string, std::string> &)>([h](const std::map<std::string, std::string> &) { h(); }) : nullptr);
+}
+void CCarLifeLib::cmdRegisterMicRecordRecogStart(VoidHandler h)
+{
+    setCmdHandler("MicRecordRecogStart", h ? std::function<void(const std::map<std::string, std::string> &)>([h](const std::map<std::string, std::string> &) { h(); }) : nullptr);
+}
+void CCarLifeLib::cmdRegisterMediaInfo(void (*h)(CommonUtilH::MediaInfo *))
+{
+    if (!h) { setCmdHandler("MediaInfo", nullptr); return; }
+    setCmdHandler("MediaInfo", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        MediaInfo r;
+        r.source=S("source");r.song=S("song");r.artist=S("artist");r.album=S("album");r.albumArtSize=I("albumArtSize");r.duration=I("duration");r.songId=I("songId");r.mode=I("mode"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterMediaProgressBar(void (*h)(CommonUtilH::MediaProgressBar *))
+{
+    if (!h) { setCmdHandler("MediaProgressBar", nullptr); return; }
+    setCmdHandler("MediaProgressBar", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        MediaProgressBar r;
+        r.progressBar=I("progressBar"); h(&r);
+    });
+}
+void CCarLifeLib::cmdRegisterUIActionSound(VoidHandler h)
+{
+    setCmdHandler("UIActionSound", h ? std::function<void(const std::map<std::string, std::string> &)>([h](const std::map<std::string, std::string> &) { h(); }) : nullptr);
+}
+void CCarLifeLib::cmdRegisterConnectException(void (*h)(CommonUtilH::ConnectException *))
+{
+    if (!h) { setCmdHandler("ConnectException", nullptr); return; }
+    setCmdHandler("ConnectException", [h](const std::map<std::string, std::string> &f) {
+        FIELD_ACCESS
+        ConnectException r;
+        r.exceptionType=I("exceptionType"); h(&r);
+    });
+}
+#undef FIELD_ACCESS
 } // namespace CCarLifeLibH
 
 namespace CarLifeFakePhone {

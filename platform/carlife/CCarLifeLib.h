@@ -30,7 +30,9 @@
 // order of the record; audio and video data are carried as raw bytes.
 // Phone messages understood by the receive operations:
 //   command:  "VideoEncoderInitDone" (width, height, frameRate), "Foreground",
-//             "Background", "GoToDeskTop", "MdExit"
+//             "Background", "GoToDeskTop", "MdExit", and the name of every
+//             other cmdRegister operation without its prefix (e.g.
+//             "BtHfpRequest"); a module list is "modules=id:status,..."
 //   video:    "data" (H.264 bytes), "heartbeat"
 //   media:    "init" (sampleRate, channelConfig, sampleFormat), "data",
 //             "pause", "resume"
@@ -105,6 +107,40 @@ public:
     void cmdRegisterBackground(VoidHandler handler);
     void cmdRegisterGoToDeskTop(VoidHandler handler);
     void cmdRegisterMdExit(VoidHandler handler);
+    void cmdRegisterProtocolVersionMatchStatus(void (*handler)(CommonUtilH::ProtocolVersionMatchStatus *));
+    void cmdRegisterMDInfro(void (*handler)(CommonUtilH::MDInfro *));
+    void cmdRegisterMdAuthenResponse(void (*handler)(CommonUtilH::MdAuthenResponse *));
+    void cmdRegisterMdAuthenResult(void (*handler)(CommonUtilH::MdAuthenResult *));
+    void cmdRegisterFeatureConfigRequest(VoidHandler handler);
+    void cmdRegisterModuleStatus(void (*handler)(CommonUtilH::ModuleStatusList *));
+    void cmdRegisterCarDataSubscribe(void (*handler)(CommonUtilH::CarDataSubscribe *));
+    void cmdRegisterCarDataSubscribeStart(void (*handler)(CommonUtilH::CarDataSubscribe *));
+    void cmdRegisterCarDataSubscribeStop(void (*handler)(CommonUtilH::CarDataSubscribe *));
+    void cmdRegisterCarLifeDataSubscribeDone(void (*handler)(CommonUtilH::CarDataSubscribe *));
+    void cmdRegisterNaviNextTurnInfo(void (*handler)(CommonUtilH::NaviNextTurnInfo *));
+    void cmdRegisterNaviAssistantGuideInfo(void (*handler)(CommonUtilH::NaviAssistantGuideInfo *));
+    void cmdRegisterMDBTPairInfro(void (*handler)(CommonUtilH::MDBTPairInfo *));
+    void cmdRegisterStartBtAutoPairRequest(void (*handler)(CommonUtilH::StartBtAutoPairRequest *));
+    void cmdRegisterBTIdentifyResultInd(void (*handler)(CommonUtilH::BTIdentifyResultInd *));
+    void cmdRegisterBTHfpStatusRequest(void (*handler)(CommonUtilH::BTHfpStatusRequest *));
+    void cmdRegisterBtHfpRequest(void (*handler)(CommonUtilH::BtHfpRequest *));
+    void cmdRegisterVideoEncoderFrameRateChangeDone(void (*handler)(CommonUtilH::VideoFrameRate *));
+    void cmdRegisterTelStateChangeIdle(VoidHandler handler);
+    void cmdRegisterTelStateChangeIncoming(VoidHandler handler);
+    void cmdRegisterTelStateChangeOutGoing(VoidHandler handler);
+    void cmdRegisterTelStateChangeInCalling(VoidHandler handler);
+    void cmdRegisterScreenOn(VoidHandler handler);
+    void cmdRegisterScreenOff(VoidHandler handler);
+    void cmdRegisterScreenUserPresent(VoidHandler handler);
+    void cmdRegisterRequestGoToForeground(VoidHandler handler);
+    void cmdRegisterGotoForgroundResponse(VoidHandler handler);
+    void cmdRegisterMicRecordWakeupStart(VoidHandler handler);
+    void cmdRegisterMicRecordEnd(VoidHandler handler);
+    void cmdRegisterMicRecordRecogStart(VoidHandler handler);
+    void cmdRegisterMediaInfo(void (*handler)(CommonUtilH::MediaInfo *));
+    void cmdRegisterMediaProgressBar(void (*handler)(CommonUtilH::MediaProgressBar *));
+    void cmdRegisterUIActionSound(VoidHandler handler);
+    void cmdRegisterConnectException(void (*handler)(CommonUtilH::ConnectException *));
 
     void videoRegisterDataReceive(DataHandler handler);
     void videoRegisterHeartBeat(VoidHandler handler);

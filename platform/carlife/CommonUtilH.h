@@ -97,4 +97,28 @@ struct VideoEncoderInitDone {
     int frameRate = 0;
 };
 
+
+// Phone to head unit, command channel (the other messages).
+struct ProtocolVersionMatchStatus { int matchStatus = 0; };
+struct MDInfro {
+    std::string os, board, bootloader, brand, cpu_abi, cpu_abi2, device, display, fingerprint,
+        hardware, host, cid, manufacturer, model, product, serial, codename, incremental, release, sdk;
+    int sdk_int = 0;
+};
+struct MdAuthenResponse { std::string encryptValue; };
+struct MdAuthenResult { bool authenResult = false; };
+struct ModuleStatusItem { int moduleID = 0; int statusID = 0; };
+struct ModuleStatusList { int cnt = 0; ModuleStatusItem *items = nullptr; };
+struct CarDataSubscribe { int cnt = 0; };
+struct NaviNextTurnInfo { int action = 0; int nextTurn = 0; std::string roadName; int totalDistance = 0; int time = 0; };
+struct NaviAssistantGuideInfo { int action = 0, assistantType = 0, trafficSignType = 0, totalDistance = 0, remainDistance = 0, cameraSpeed = 0; };
+struct MDBTPairInfo { std::string address, passKey, hash, randomizer, uuid, name; int status = 0; };
+struct StartBtAutoPairRequest { int osType = 0; std::string address; };
+struct BTIdentifyResultInd { int status = 0; std::string address; };
+struct BTHfpStatusRequest { int type = 0; };
+struct BtHfpRequest { int command = 0; std::string phoneNum; int dtmfCode = 0; };
+struct MediaInfo { std::string source, song, artist, album; int albumArtSize = 0, duration = 0, songId = 0, mode = 0; };
+struct MediaProgressBar { int progressBar = 0; };
+struct ConnectException { int exceptionType = 0; };
+
 } // namespace CommonUtilH

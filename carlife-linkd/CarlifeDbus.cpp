@@ -1,0 +1,590 @@
+#include "CarlifeDbus.h"
+
+#include "BlueToothControl.h"
+#include "CarlifeDbusAdaptor.h"
+#include "CarlifeIdentity.h"
+#include "CarlifePlayer.h"
+#include "LinkGlobals.h"
+#include "MsgQueue.h"
+#include "TouchEvent.h"
+#include "UsbManager.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDebug>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+const char *const kService = "com.vyrnetic.carlife";
+const char *const kPath = "/com/vyrnetic/carlife";
+
+void stopUsbmuxd()
+{
+    QProcess process;
+    process.start(QStringLiteral("usbmuxd"), {QStringLiteral("-X")});
+    if (process.waitForStarted(5000))
+        process.waitForFinished(10000);
+}
+
+void notifyStatus(int status)
+{
+    MsgQueue::instance()->notifyLinkStatus(1, status);
+}
+} // namespace
+
+CarlifeDbus *CarlifeDbus::instance()
+{
+    static CarlifeDbus *object = new CarlifeDbus;
+    return object;
+}
+
+CarlifeDbus::CarlifeDbus()
+{
+    m_bLinkEap = carlifeSettings().eap;
+    m_pVideoTimer = new QTimer(this);
+    connect(m_pVideoTimer, &QTimer::timeout, this, &CarlifeDbus::OnVideoTimer);
+    m_pLinkTimer = new QTimer(this);
+    m_pLinkTimer->setSingleShot(true);
+    connect(m_pLinkTimer, &QTimer::timeout, this, &CarlifeDbus::OnLinkTimer);
+    new CarlifeDbusAdaptor(this);
+    MsgQueue::instance()->setRelayTarget(this);
+}
+
+bool CarlifeDbus::initService(CarlifePlayer *player)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.registerService(QLatin1String(kService))) {
+        qDebug("%s", qPrintable(bus.lastError().message()));
+        return false;
+    }
+    // Only the adaptor's interface: relay and timer slots stay off the bus.
+    if (!bus.registerObject(QLatin1String(kPath), this, QDBusConnection::ExportAdaptors)) {
+        qDebug("%s", qPrintable(bus.lastError().message()));
+        return false;
+    }
+    m_pCarlifePlayer = player;
+    if (player) {
+        player->setStatusCallback(&CarlifeDbus::relayPlayerStatus, this);
+        player->setDialNumberCallback(&CarlifeDbus::relayDialNumber, this);
+        player->setMediaInfoCallback(&CarlifeDbus::relayMediaInfo, this);
+        player->setSpeechCallback(&CarlifeDbus::relayTtsState, this);
+        player->setLinkEap(m_bLinkEap);
+    }
+    qDebug("=== carlife linkEap = %d\r\n", int(m_bLinkEap));
+    MsgQueue::instance()->setHandler(&CarlifeDbus::onLinkMessage, this);
+    qDebug("=== carlife dbus initialize\r");
+    return true;
+}
+
+void CarlifeDbus::emitLinkStatus(int type, int status)
+{
+    emit onLinkStatusChange(type, status);
+    QCoreApplication::processEvents();
+}
+
+void CarlifeDbus::emitDialNumber(int type, const QString &number)
+{
+    emit onLinkDialNumber(type, number);
+    QCoreApplication::processEvents();
+}
+
+void CarlifeDbus::emitMediaInfo(int type, const QString &song, const QString &artist, const QString &album)
+{
+    emit onLinkMediaInfo(type, song, artist, album);
+    QCoreApplication::processEvents();
+}
+
+void CarlifeDbus::onSendSignal(int type, int status)
+{
+    qDebug() << "onSendSignal" << QThread::currentThread();
+    emitLinkStatus(type, status);
+}
+
+void CarlifeDbus::onSendPhoneNumberSignal(int type, const QString &number)
+{
+    qDebug() << "onSendPhoneNumberSignal" << QThread::currentThread();
+    emitDialNumber(type, number);
+}
+
+void CarlifeDbus::onSendMediaInfoSignal(int type, const QString &song, const QString &artist,
+                                        const QString &album)
+{
+    qDebug() << "onSendMediaInfoSignal" << QThread::currentThread();
+    emitMediaInfo(type, song, artist, album);
+}
+
+bool CarlifeDbus::iphoneTethering() const
+{
+    return !m_bLinkEap && g_type == 4;
+}
+
+void CarlifeDbus::postLinkCommand(int id, int type)
+{
+    const unsigned char payload = static_cast<unsigned char>(type);
+    MsgQueue::instance()->sendmessage(id, &payload, 1);
+}
+
+void CarlifeDbus::requestLinkStatus(int type, int status)
+{
+    if (type != 1 && type != 3 && type != 4 && type != 8)
+        return;
+    switch (status) {
+    case 3: {
+        const int count = m_nStartCount;
+        if (count == 0) {
+            m_bNoData = false;
+            if (m_pCarlifePlayer) {
+                m_pCarlifePlayer->setLinkType(type);
+                if (!m_pCarlifePlayer->isTypeMatched()) {
+                    qDebug("=== carlife authentication failed\r");
+                    emitLinkStatus(type, 255);
+                    return;
+                }
+                if (m_pCarlifePlayer->isCarplayRunning()) {
+                    qDebug("=== carlife carplay running\r");
+                    emitLinkStatus(type, 255);
+                    return;
+                }
+                if (m_pCarlifePlayer->isOnline() || type == 8) {
+                    qDebug("++ first start ++\r");
+                    emitLinkStatus(type, 3);
+                    m_pLinkTimer->start(500);
+                    m_bStarted = true;
+                    qDebug("-- first start --\r");
+                } else {
+                    emitLinkStatus(type, 2);
+                    m_nStartCount = 0;
+                    return;
+                }
+            }
+            qDebug("=== carlife link start\r");
+        } else if (count > 0) {
+            qDebug("=== carlife link foreground ++\r");
+            if (m_bStarted)
+                postLinkCommand(3, type);
+            qDebug("=== carlife link foreground --\r");
+        } else {
+            qDebug("=== carlife second start\r");
+            m_bStarted = false;
+            postLinkCommand(5, type);
+            m_nStartCount += 1;
+        }
+        m_nStartCount += 1;
+        qDebug("start = %d\r\n", m_nStartCount.load());
+        break;
+    }
+    case 6:
+        QThread::msleep(50);
+        postLinkCommand(2, type);
+        break;
+    case 14:
+        postLinkCommand(6, type);
+        break;
+    case 15:
+        postLinkCommand(7, type);
+        break;
+    case 7:
+        m_nStartCount = -1;
+        if (g_phone_type != 0 && m_bStarted) {
+            m_exitRequested.start();
+            postLinkCommand(4, type);
+            qDebug("=== carlife send exited message\r");
+        }
+        break;
+    case 24:
+        if (m_pCarlifePlayer) {
+            m_pCarlifePlayer->SetPlayForeground(false);
+            m_pCarlifePlayer->exitSession();
+        }
+        m_nStartCount = 0;
+        emitLinkStatus(1, 5);
+        break;
+    case 100:
+        qDebug("bt call incomming\r");
+        if (m_pCarlifePlayer) {
+            m_pCarlifePlayer->sendKey(29);
+            m_pCarlifePlayer->btIncomingCall(QString());
+        }
+        break;
+    case 41:
+        qDebug("control mic\r");
+        break;
+    case 200:
+        if (m_pCarlifePlayer)
+            m_pCarlifePlayer->videoEncoderStart();
+        break;
+    case 201:
+        if (m_pCarlifePlayer)
+            m_pCarlifePlayer->videoEncoderPause();
+        break;
+    case 98:
+    case 99: {
+        std::string address, pin;
+        BlueToothControl::readBluetoothFiles(&address, &pin);
+        BlueToothControl::instance()->configMDBT(address, pin, status == 99);
+        break;
+    }
+    case 60:
+    case 61:
+        if (m_pCarlifePlayer)
+            m_pCarlifePlayer->showVideo(status == 60);
+        break;
+    default:
+        break;
+    }
+}
+
+void CarlifeDbus::requestWheelStatus(int type, int pressed, int step)
+{
+    Q_UNUSED(pressed)
+    if (type != 1)
+        return;
+    qDebug("wheelStep = %d\r\n", step);
+    qDebug("++ requestWheelStatus KnobUpdate ++\r");
+    if (m_pCarlifePlayer)
+        m_pCarlifePlayer->sendKey(step);
+    qDebug("-- requestWheelStatus KnobUpdate --\r");
+}
+
+void CarlifeDbus::requestTouchStatus(int type, int touchType, const QString &touchPointXml)
+{
+    Q_UNUSED(type)
+    Q_UNUSED(touchType)
+    const QList<TouchPoint> points = parseTouchEvent(touchPointXml);
+    for (int i = 0; i < points.size() && i < 2 && m_pCarlifePlayer; ++i) {
+        const TouchPoint &p = points.at(i);
+        const bool iphone = m_pCarlifePlayer->phoneType() == 2;
+        switch (p.state) {
+        case 1:
+            m_nDownX[i] = m_nPressX[i] = p.x;
+            m_nDownY[i] = m_nPressY[i] = p.y;
+            m_bMoved = false;
+            m_pCarlifePlayer->sendTouch(p.x, p.y, 0);
+            if (iphone)
+                return;
+            break;
+        case 8:
+            if (!iphone)
+                m_pCarlifePlayer->sendTouch(p.x, p.y, 1);
+            else if (std::abs(m_nPressX[i] - p.x) <= 9 && std::abs(m_nPressY[i] - p.y) <= 9)
+                m_pCarlifePlayer->sendTouch(m_nDownX[i], m_nDownY[i], 3);
+            m_bMoved = false;
+            break;
+        case 2:
+        case 4:
+            if (iphone && !m_bMoved) {
+                m_bMoved = true;
+                m_pCarlifePlayer->sendTouch(p.x, p.y, 5);
+                m_nDownX[i] = p.x;
+                m_nDownY[i] = p.y;
+                return;
+            }
+            m_pCarlifePlayer->sendTouch(p.x, p.y, 2);
+            m_nDownX[i] = p.x;
+            m_nDownY[i] = p.y;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CarlifeDbus::requestKeyValue(int keyValue)
+{
+    int code = keyValue;
+    switch (keyValue) {
+    case 1: code = 30; break;
+    case 3: code = 14; break;
+    case 4: code = 33; break;
+    case 5: code = 31; break;
+    case 6: code = 32; break;
+    case 7: code = 16; break;
+    case 8: code = 15; break;
+    case 9: code = 2; break;
+    case 10: code = 3; break;
+    case 11: code = 11; break;
+    case 14: code = 29; break;
+    default: break;
+    }
+    if (m_pCarlifePlayer)
+        m_pCarlifePlayer->sendKey(code);
+}
+
+void CarlifeDbus::reqeustBTInfo(int status)
+{
+    if (m_pCarlifePlayer)
+        m_pCarlifePlayer->btInfo(status);
+    qDebug("status: %d\n", status);
+}
+
+void CarlifeDbus::OnLinkTimer()
+{
+    qDebug("%s:%d", __FILE__, __LINE__);
+    postLinkCommand(1, g_type);
+}
+
+void CarlifeDbus::OnVideoTimer()
+{
+    qDebug("=== carlife video not data\r");
+    m_pVideoTimer->stop();
+    m_nStartCount = 0;
+    m_bConnected = false;
+    m_bNoData = false;
+    emitLinkStatus(1, 30);
+    if (!m_pCarlifePlayer)
+        return;
+    m_pCarlifePlayer->exitSession();
+    const int result = m_pCarlifePlayer->startLink(m_pVideoTimer);
+    emitLinkStatus(1, 3);
+    emitLinkStatus(1, 4);
+    m_nStartCount += 1;
+    m_bStarted = true;
+    m_bIdle = false;
+    if (result != 0)
+        m_pCarlifePlayer->HandleFailed(result);
+}
+
+void CarlifeDbus::onLinkMessage(int id, void *data, int size, void *userData, CarlifePlayer *player)
+{
+    CarlifeDbus *self = static_cast<CarlifeDbus *>(userData);
+    const int type = data && size > 0 ? int(*static_cast<unsigned char *>(data)) : -1;
+    if (self && player)
+        self->handleLinkMessage(id, type, player);
+    qDebug("=== carlife MsgID = %d, type = %d\r\n", id, type);
+}
+
+void CarlifeDbus::handleLinkMessage(int id, int type, CarlifePlayer *player)
+{
+    switch (id) {
+    case 1: {
+        qDebug("=== carlife go link type = %d\r\n", type);
+        m_bIdle = false;
+        const int result = player->startLink(m_pVideoTimer);
+        if (result == 0) {
+            qDebug("=== carlife send link status success \r");
+        } else {
+            m_bIdle = true;
+            if (iphoneTethering())
+                stopUsbmuxd();
+            player->HandleFailed(result);
+            qDebug("=== carlife send link status failed \r");
+        }
+        break;
+    }
+    case 2:
+        if (m_nStartCount > 0) {
+            if (m_bConnected) {
+                qDebug("=== carlife go background\r");
+                player->SetPlayForeground(false);
+            }
+            notifyStatus(6);
+        }
+        break;
+    case 3:
+        if (m_nStartCount > 0) {
+            qDebug("=== carlife go foreground = %d\r\n", int(m_bConnected));
+            if (m_bConnected) {
+                player->SetPlayForeground(true);
+                notifyStatus(4);
+                qDebug("=== carlife go foreground success\r");
+            }
+            if (m_bNoData) {
+                notifyStatus(16);
+                qDebug("=== carlife go foreground nodata\r");
+            }
+        }
+        break;
+    case 4:
+        qDebug("init interval = %f\r\n", double(m_exitRequested.isValid() ? m_exitRequested.elapsed() : 0));
+        qDebug("=== carlife go exit link\r");
+        player->exitLink();
+        m_bConnected = false;
+        notifyStatus(7);
+        break;
+    case 5:
+        qDebug("=== carlife go restart link\r");
+        m_bStarted = true;
+        player->restartLink();
+        notifyStatus(4);
+        break;
+    case 6:
+        player->stopSound(true);
+        notifyStatus(14);
+        break;
+    case 7:
+        player->stopSound(false);
+        notifyStatus(15);
+        break;
+    default:
+        break;
+    }
+}
+
+void CarlifeDbus::relayPlayerStatus(int status, void *userData)
+{
+    CarlifeDbus *self = static_cast<CarlifeDbus *>(userData);
+    if (self)
+        self->handlePlayerStatus(status);
+}
+
+void CarlifeDbus::handlePlayerStatus(int status)
+{
+    CarlifePlayer *player = m_pCarlifePlayer;
+    switch (status) {
+    case 10:
+        qDebug("=== carlife ++ link background ++\r");
+        m_bConnected = true;
+        if (player)
+            player->SetPlayForeground(false);
+        qDebug("=== carlife -- link background --\r");
+        notifyStatus(6);
+        break;
+    case 11:
+        m_bNoData = false;
+        notifyStatus(17);
+        qDebug("=== carlife cmd_foreground\r");
+        break;
+    case 12:
+        m_bConnected = true;
+        break;
+    case 14:
+        qDebug("=== carlife ++ removed ++\r");
+        if (iphoneTethering())
+            stopUsbmuxd();
+        m_nStartCount = 0;
+        m_bConnected = false;
+        m_bIdle = true;
+        m_bStarted = false;
+        g_exiting = false;
+        notifyStatus(8);
+        qDebug("=== carlife -- removed --\r");
+        break;
+    case 15:
+        qDebug("=== carlife ++ success ++\r");
+        m_bIdle = true;
+        m_bConnected = true;
+        notifyStatus(4);
+        qDebug("=== carlife -- success --\r");
+        break;
+    case 16:
+        if (iphoneTethering())
+            stopUsbmuxd();
+        m_nStartCount = 0;
+        m_bConnected = false;
+        m_bIdle = true;
+        g_exiting = false;
+        m_bStarted = false;
+        notifyStatus(5);
+        if (g_type == 3 && carlifeSettings().aoa)
+            switchUsbToOtg();
+        break;
+    case 17:
+        m_bNoData = true;
+        notifyStatus(16);
+        qDebug("=== carlife cmd_nodata\r");
+        break;
+    case 18:
+        if (m_bIdle) {
+            notifyStatus(9);
+            MsgQueue::instance()->notifyLinkStatus(g_type, 9);
+            qDebug("=== carlife insert \r");
+        } else {
+            qDebug("=== carlife mode changge insert \r");
+        }
+        break;
+    case 19:
+        if (m_bIdle) {
+            notifyStatus(10);
+            if (iphoneTethering()) {
+                qDebug("++ exit process ++\r");
+                if (player)
+                    player->exitSession();
+                notifyStatus(8);
+                m_nStartCount = 0;
+                m_bConnected = false;
+                m_bStarted = false;
+                g_exiting = false;
+                qDebug("-- exit process --\r");
+            }
+            qDebug("=== carlife not insert \r");
+        } else {
+            qDebug("=== carlife mode changge not insert =%d\r\n", g_phone_type.load());
+        }
+        break;
+    case 20:
+        qDebug("recvie video data\r");
+        QMetaObject::invokeMethod(m_pVideoTimer, "stop", Qt::QueuedConnection);
+        break;
+    case 21: notifyStatus(18); break;
+    case 22: notifyStatus(12); break;
+    case 23: notifyStatus(13); break;
+    case 24: notifyStatus(33); break;
+    case 25: notifyStatus(34); break;
+    case 26: notifyStatus(35); break;
+    case 27: notifyStatus(36); break;
+    case 28: notifyStatus(28); break;
+    case 29: notifyStatus(29); break;
+    case 32: notifyStatus(39); break;
+    case 33: notifyStatus(40); break;
+    case 40: notifyStatus(3); break;
+    default:
+        if (status >= 100) {
+            qDebug("++++++++++status = %d\r\n", status);
+            notifyStatus(status);
+            bool again = true;
+            if (status == 103) {
+                qDebug("bt call activie\r");
+                if (player)
+                    player->btCallActive();
+            } else if (status == 102) {
+                qDebug("bt call terminal\r");
+                if (player)
+                    player->btCallIdle();
+            } else if (status == 101) {
+                qDebug("bt call out\r");
+                if (player)
+                    player->btCallOutgoing();
+            } else if (status == 104) {
+                qDebug("bt call reject\r");
+                if (player)
+                    player->btCallIdle();
+            } else {
+                again = false;
+            }
+            if (again)
+                notifyStatus(status);
+        }
+        break;
+    }
+}
+
+void CarlifeDbus::relayDialNumber(const std::string &number, void *userData)
+{
+    CarlifeDbus *self = static_cast<CarlifeDbus *>(userData);
+    if (!self)
+        return;
+    self->m_strPhoneNumber = QString::fromStdString(number);
+    qDebug("callback phone number %s \r\n", number.c_str());
+    MsgQueue::instance()->notifyDialNumber(1, self->m_strPhoneNumber);
+}
+
+void CarlifeDbus::relayMediaInfo(const std::string &song, const std::string &artist,
+                                 const std::string &album, void *)
+{
+    qDebug("callback song  = %s, artist = %s , album = %s\r\n", song.c_str(), artist.c_str(), album.c_str());
+    MsgQueue::instance()->notifyMediaInfo(1, QString::fromUtf8(song.c_str()), QString::fromUtf8(artist.c_str()),
+                                          QString::fromUtf8(album.c_str()));
+}
+
+void CarlifeDbus::relayTtsState(int state, void *)
+{
+    if (state == 1)
+        notifyStatus(35);
+    else if (state == 0)
+        notifyStatus(36);
+}

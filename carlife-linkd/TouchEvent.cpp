@@ -1,0 +1,41 @@
+#include "TouchEvent.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
+QList<TouchPoint> parseTouchEvent(const QString &xml)
+{
+    QList<TouchPoint> points;
+    QDomDocument document;
+    if (!document.setContent(xml))
+        return points;
+    const QDomElement root = document.documentElement();
+    if (root.isNull() || root.tagName() != QLatin1String("TouchEvent") || !root.hasChildNodes())
+        return points;
+    for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        const QDomElement group = child.toElement();
+        if (group.isNull() || group.tagName() != QLatin1String("TouchPoint"))
+            continue;
+        for (QDomNode node = group.firstChild(); !node.isNull(); node = node.nextSibling()) {
+            const QDomElement point = node.toElement();
+            if (point.isNull())
+                continue;
+            const QDomElement state = point.firstChildElement(QStringLiteral("State"));
+            const QDomElement x = point.firstChildElement(QStringLiteral("X"));
+            const QDomElement y = point.firstChildElement(QStringLiteral("Y"));
+            if (state.isNull() || x.isNull() || y.isNull())
+                continue;
+            bool okState = false, okX = false, okY = false;
+            TouchPoint p;
+            p.state = state.text().toInt(&okState);
+            p.x = x.text().toInt(&okX);
+            p.y = y.text().toInt(&okY);
+            if (!okState || !okX || !okY) {
+                points.clear();
+                break;
+            }
+            points.append(p);
+        }
+    }
+    return points;
+}

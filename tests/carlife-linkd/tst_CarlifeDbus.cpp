@@ -1,0 +1,417 @@
+#include "ZovTestSupport.h"
+
+#include <QtTest>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QProcess>
+
+// The daemon as a program on a private session bus, with the scripted phone
+// (tools/carlife-phone) serving its channels on a local socket and a fake
+// sysfs tree under the test root.
+class tst_CarlifeDbus : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void onStatus(int type, int status) { m_status.append(qMakePair(type, status)); }
+
+private slots:
+    void init();
+    void cleanup();
+    void serviceAndSecondDaemon();
+    void androidSession();
+    void iphoneSession();
+    void refusedStarts_data();
+    void refusedStarts();
+    void keysAndKnob_data();
+    void keysAndKnob();
+    void commandChannel();
+
+private:
+    enum Phone { NoPhone, Android, Iphone };
+    void makeSysfs(Phone phone);
+    void startPhone();
+    void startDaemon(Phone phone);
+    bool call(const QString &method, const QVariantList &args);
+    bool waitStatus(int type, int status, int timeout = 20000);
+    bool waitPhone(const QByteArray &line, int timeout = 20000);
+    QList<QPair<int, int>> statusSince(int from) const { return m_status.mid(from); }
+
+    QProcess *m_daemon = nullptr;
+    QProcess *m_phone = nullptr;
+    QByteArray m_phoneOut;
+    QList<QPair<int, int>> m_status;
+    QMap<QString, QString> m_env;
+};
+
+void tst_CarlifeDbus::init()
+{
+    m_status.clear();
+    m_phoneOut.clear();
+    QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/com/vyrnetic/carlife"),
+                                          QStringLiteral("Local.DbusServer.Carlife"),
+                                          QStringLiteral("onLinkStatusChange"), this,
+                                          SLOT(onStatus(int,int)));
+    QDir().mkpath(ZovTest::rootPath("/dev"));
+    QDir().mkpath(ZovTest::rootPath("/tmp"));
+    ZovTest::scriptFake("adb", "device\nu0_a91 2411 180 S com.baidu.carlife:remote\n");
+}
+
+void tst_CarlifeDbus::cleanup()
+{
+    for (QProcess *p : {m_daemon, m_phone}) {
+        if (p) {
+            p->kill();
+            p->waitForFinished(5000);
+            delete p;
+        }
+    }
+    m_daemon = m_phone = nullptr;
+    m_env.clear();
+    QDBusConnection::sessionBus().disconnect(QString(), QStringLiteral("/com/vyrnetic/carlife"),
+                                             QStringLiteral("Local.DbusServer.Carlife"),
+                                             QStringLiteral("onLinkStatusChange"), this,
+                                             SLOT(onStatus(int,int)));
+    QDir(ZovTest::rootPath("/sys")).removeRecursively();
+    QFile::remove(ZovTest::rootPath("/tmp/carlife"));
+    QTRY_VERIFY_WITH_TIMEOUT(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                                 QStringLiteral("com.vyrnetic.carlife")), 5000);
+}
+
+// One phone on controller 0: the device and two interfaces of class ff,
+// linked before and after the device, so the search sees one after it
+// whatever the directory order.
+void tst_CarlifeDbus::makeSysfs(Phone phone)
+{
+    const QString devices = ZovTest::rootPath("/sys/bus/usb/devices");
+    QDir().mkpath(devices);
+    if (phone == NoPhone)
+        return;
+    const QString device = QStringLiteral("devices/platform/musb-vyr4726.0/musb-hdrc.0/usb1/1-1");
+    const QString dir = ZovTest::rootPath("/sys/" + device);
+    QDir().mkpath(dir + "/1-1:1.0");
+    QVERIFY(ZovTest::writeFile("/sys/" + device + "/idVendor", phone == Iphone ? "05ac\n" : "18d1\n"));
+    QVERIFY(ZovTest::writeFile("/sys/" + device + "/idProduct", phone == Iphone ? "12a8\n" : "4ee7\n"));
+    QVERIFY(ZovTest::writeFile("/sys/" + device + "/1-1:1.0/bInterfaceClass", "ff\n"));
+    QVERIFY(QFile::link("../../../" + device + "/1-1:1.0", devices + "/1-1:1.0"));
+    QVERIFY(QFile::link("../../../" + device, devices + "/1-1"));
+    QVERIFY(QFile::link("../../../" + device + "/1-1:1.0", devices + "/1-1:1.1"));
+}
+
+void tst_CarlifeDbus::startPhone()
+{
+    m_phone = new QProcess(this);
+    connect(m_phone, &QProcess::readyReadStandardOutput, this,
+            [this] { m_phoneOut += m_phone->readAllStandardOutput(); });
+    m_phone->start(QCoreApplication::applicationDirPath() + "/carlife-phone",
+                   {QDir::tempPath() + "/phone.sock"});
+    QVERIFY(waitPhone("listening"));
+}
+
+void tst_CarlifeDbus::startDaemon(Phone phone)
+{
+    makeSysfs(phone);
+    startPhone();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CARLIFE_PHONE_SOCKET", QDir::tempPath() + "/phone.sock");
+    env.insert("CARLIFE_EAP", "1");
+    for (auto it = m_env.cbegin(); it != m_env.cend(); ++it)
+        env.insert(it.key(), it.value());
+    if (phone == Iphone)
+        QVERIFY(ZovTest::writeFile("/dev/eap", "1"));
+    m_daemon = new QProcess(this);
+    m_daemon->setProcessEnvironment(env);
+    m_daemon->start(QCoreApplication::applicationDirPath() + "/carlife-linkd", QStringList());
+    QVERIFY(m_daemon->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                                 QStringLiteral("com.vyrnetic.carlife")), 10000);
+}
+
+bool tst_CarlifeDbus::call(const QString &method, const QVariantList &args)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("com.vyrnetic.carlife"), QStringLiteral("/com/vyrnetic/carlife"),
+        QStringLiteral("Local.DbusServer.Carlife"), method);
+    message.setArguments(args);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 30000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool tst_CarlifeDbus::waitStatus(int type, int status, int timeout)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_status.contains(qMakePair(type, status)) && timer.elapsed() < timeout)
+        QTest::qWait(20);
+    return m_status.contains(qMakePair(type, status));
+}
+
+bool tst_CarlifeDbus::waitPhone(const QByteArray &line, int timeout)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto seen = [&] {
+        for (const QByteArray &l : m_phoneOut.split('\n'))
+            if (l.startsWith(line))
+                return true;
+        return false;
+    };
+    while (!seen() && timer.elapsed() < timeout)
+        QTest::qWait(20);
+    return seen();
+}
+
+void tst_CarlifeDbus::serviceAndSecondDaemon()
+{
+    startDaemon(Android);
+    // Start-up with an Android phone on the port: (1, 9), then (3, 9).
+    QVERIFY(waitStatus(3, 9));
+    QCOMPARE(m_status.mid(0, 2), (QList<QPair<int, int>>{{1, 9}, {3, 9}}));
+
+    // Exactly the interface's methods and signals; no relay or timer slot.
+    QDBusMessage introspect = QDBusMessage::createMethodCall(
+        "com.vyrnetic.carlife", "/com/vyrnetic/carlife", "org.freedesktop.DBus.Introspectable", "Introspect");
+    const QString xml = QDBusConnection::sessionBus().call(introspect).arguments().value(0).toString();
+    QVERIFY(xml.contains("<interface name=\"Local.DbusServer.Carlife\">"));
+    for (const char *name : {"requestLinkStatus", "requestWheelStatus", "requestTouchStatus",
+                             "requestKeyValue", "reqeustBTInfo"})
+        QVERIFY2(xml.contains(QStringLiteral("<method name=\"%1\">").arg(name)), name);
+    for (const char *name : {"onLinkStatusChange", "onLinkDialNumber", "onLinkMediaInfo"})
+        QVERIFY2(xml.contains(QStringLiteral("<signal name=\"%1\">").arg(name)), name);
+    for (const char *name : {"onSendSignal", "onSendPhoneNumberSignal", "onSendMediaInfoSignal",
+                             "OnVideoTimer", "OnLinkTimer"})
+        QVERIFY2(!xml.contains(name), name);
+    QVERIFY(!call("onSendSignal", {1, 15}));
+
+    QProcess second;
+    second.start(QCoreApplication::applicationDirPath() + "/carlife-linkd", QStringList());
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 1);
+    QCOMPARE(m_daemon->state(), QProcess::Running);
+}
+
+void tst_CarlifeDbus::androidSession()
+{
+    startDaemon(Android);
+    QVERIFY(waitStatus(3, 9));
+    int mark = m_status.size();
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QVERIFY(waitStatus(1, 4));
+    QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{1, 3}, {1, 4}}));
+    QVERIFY(QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+    QVERIFY(waitPhone("sent VideoEncoderInitDone"));
+    QVERIFY(waitPhone("recv cmdVideoEncoderStart"));
+
+    // Touch on an Android phone: down and up where pressed; the bus value
+    // beyond the screen is clamped to its last pixel.
+    const QString touch = QStringLiteral(
+        "<TouchEvent><TouchPoint><Index:0><State>%1</State><X>%2</X><Y>%3</Y></Index:0></TouchPoint></TouchEvent>");
+    QVERIFY(call("requestTouchStatus", {1, 0, touch.arg(1).arg(100).arg(200)}));
+    QVERIFY(waitPhone("recv ctrlTouchActionDown x=100 y=200"));
+    QVERIFY(call("requestTouchStatus", {1, 0, touch.arg(8).arg(5000).arg(-7)}));
+    QVERIFY(waitPhone("recv ctrlTouchActionUp x=799 y=0"));
+
+    // Background and foreground.
+    mark = m_status.size();
+    QVERIFY(call("requestLinkStatus", {1, 6}));
+    QVERIFY(waitStatus(1, 6));
+    QVERIFY(waitPhone("recv cmdVideoEncoderPause"));
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 6}, {1, 4}}), 20000);
+
+    // Exit, then a second start restarts the link.
+    mark = m_status.size();
+    QVERIFY(call("requestLinkStatus", {1, 7}));
+    QVERIFY(waitStatus(1, 7));
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 7}, {1, 4}}), 20000);
+    QVERIFY(QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+
+    // The host ends the session: the marker goes, the link closes.
+    mark = m_status.size();
+    QVERIFY(call("requestLinkStatus", {1, 24}));
+    QVERIFY(waitStatus(1, 5));
+    QVERIFY(!QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+    QVERIFY(waitPhone("channel command closed"));
+    QTRY_VERIFY_WITH_TIMEOUT(!statusSince(mark).isEmpty(), 5000);
+    for (const auto &s : statusSince(mark))
+        QCOMPARE(s, qMakePair(1, 5));
+
+    // Gone from the port meanwhile? The phone check still finds it, so a new
+    // start is accepted again.
+    mark = m_status.size();
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark).value(0), qMakePair(1, 3), 10000);
+}
+
+void tst_CarlifeDbus::iphoneSession()
+{
+    startDaemon(Iphone);
+    QVERIFY(waitStatus(4, 9));
+    QCOMPARE(m_status.mid(0, 2), (QList<QPair<int, int>>{{1, 9}, {4, 9}}));
+    int mark = m_status.size();
+    QVERIFY(call("requestLinkStatus", {4, 3}));
+    QVERIFY(waitStatus(1, 4, 30000));
+    QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{4, 3}, {1, 4}}));
+    QVERIFY(QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+    QVERIFY(waitPhone("recv cmdVideoEncoderStart"));
+
+    const QString touch = QStringLiteral(
+        "<TouchEvent><TouchPoint><Index:0><State>%1</State><X>%2</X><Y>%3</Y></Index:0></TouchPoint></TouchEvent>");
+    // Press at (100, 100), release at (108, 91): a click where it was pressed.
+    QVERIFY(call("requestTouchStatus", {1, 0, touch.arg(1).arg(100).arg(100)}));
+    QVERIFY(waitPhone("recv ctrlTouchActionDown x=100 y=100"));
+    QVERIFY(call("requestTouchStatus", {1, 0, touch.arg(8).arg(108).arg(91)}));
+    QVERIFY(waitPhone("recv ctrlTouchSigleClick x=100 y=100"));
+    // Press, two moves: a long press, then a move; a far release sends nothing.
+    QVERIFY(call("requestTouchStatus", {1, 0, touch.arg(1).arg(300).arg(300)}));
+    QVERIFY(call("requestTouchStatus", {1, 0, touch.arg(2).arg(320).arg(300)}));
+    QVERIFY(waitPhone("recv ctrlTouchLongPress x=320 y=300"));
+    QVERIFY(call("requestTouchStatus", {1, 0, touch.arg(2).arg(340).arg(300)}));
+    QVERIFY(waitPhone("recv ctrlTouchActionMove x=340 y=300"));
+    QVERIFY(call("requestTouchStatus", {1, 0, touch.arg(8).arg(340).arg(300)}));
+    QVERIFY(call("requestKeyValue", {9}));
+    QVERIFY(waitPhone("recv ctrlTouchCarHardKeyCode keycode=2"));
+    QVERIFY(!m_phoneOut.contains("ctrlTouchSigleClick x=300"));
+    QVERIFY(!m_phoneOut.contains("ctrlTouchActionUp"));
+
+    mark = m_status.size();
+    QVERIFY(call("requestLinkStatus", {4, 6}));
+    QVERIFY(waitStatus(1, 6));
+    QVERIFY(call("requestLinkStatus", {4, 3}));
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark).size(), 2, 30000);
+    QVERIFY(call("requestLinkStatus", {4, 7}));
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark).size(), 3, 30000);
+    QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{1, 6}, {1, 4}, {1, 7}}));
+
+    // The phone hangs up: the link is lost, the marker goes, (1, 8).
+    m_phone->write("hangup\n");
+    QVERIFY(waitStatus(1, 8));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(ZovTest::rootPath("/tmp/carlife")), 5000);
+}
+
+void tst_CarlifeDbus::refusedStarts_data()
+{
+    QTest::addColumn<int>("phone");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("carplay");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("no phone") << int(NoPhone) << 1 << false << 2;
+    QTest::newRow("iPhone asked of an Android phone") << int(Android) << 4 << false << 255;
+    QTest::newRow("Android asked of an iPhone") << int(Iphone) << 3 << false << 255;
+    QTest::newRow("type 8 never matches") << int(NoPhone) << 8 << false << 255;
+    QTest::newRow("CarPlay running") << int(Android) << 1 << true << 255;
+}
+
+void tst_CarlifeDbus::refusedStarts()
+{
+    QFETCH(int, phone);
+    QFETCH(int, type);
+    QFETCH(bool, carplay);
+    QFETCH(int, answer);
+    if (carplay)
+        QVERIFY(ZovTest::writeFile("/tmp/carplay", "1"));
+    startDaemon(Phone(phone));
+    QTest::qWait(300);
+    const int mark = m_status.size();
+    QVERIFY(call("requestLinkStatus", {type, 3}));
+    QVERIFY(waitStatus(type, answer));
+    QTest::qWait(800);   // the link timer would have fired by now
+    QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{type, answer}}));
+    QVERIFY(!m_phoneOut.contains("channel command connected"));
+    // Other types are ignored.
+    QVERIFY(call("requestLinkStatus", {2, 3}));
+    QTest::qWait(200);
+    QCOMPARE(statusSince(mark).size(), 1);
+    QFile::remove(ZovTest::rootPath("/tmp/carplay"));
+}
+
+void tst_CarlifeDbus::keysAndKnob_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QVariantList>("args");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("key 2 unchanged") << "requestKeyValue" << QVariantList{2} << QByteArray("keycode=2");
+    QTest::newRow("key 14") << "requestKeyValue" << QVariantList{14} << QByteArray("keycode=29");
+    QTest::newRow("key 1") << "requestKeyValue" << QVariantList{1} << QByteArray("keycode=30");
+    QTest::newRow("key 0") << "requestKeyValue" << QVariantList{0} << QByteArray("keycode=0");
+    QTest::newRow("knob step 5") << "requestWheelStatus" << QVariantList{1, 0, 5} << QByteArray("keycode=5");
+    QTest::newRow("knob type 2 ignored") << "requestWheelStatus" << QVariantList{2, 0, 5} << QByteArray();
+}
+
+void tst_CarlifeDbus::keysAndKnob()
+{
+    QFETCH(QString, method);
+    QFETCH(QVariantList, args);
+    QFETCH(QByteArray, sent);
+    startDaemon(Android);
+    QVERIFY(waitStatus(3, 9));
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QVERIFY(waitStatus(1, 4));
+    QVERIFY(call(method, args));
+    QVERIFY(call("requestKeyValue", {777}));   // a marker after the request
+    QVERIFY(waitPhone("recv ctrlTouchCarHardKeyCode keycode=777"));
+    const QList<QByteArray> keys = [this] {
+        QList<QByteArray> out;
+        for (const QByteArray &line : m_phoneOut.split('\n'))
+            if (line.startsWith("recv ctrlTouchCarHardKeyCode "))
+                out.append(line.mid(29));
+        return out;
+    }();
+    QList<QByteArray> expected;
+    if (!sent.isEmpty())
+        expected.append(sent);
+    expected.append("keycode=777");
+    QCOMPARE(keys, expected);
+}
+
+// The phone's command messages reach the host as link-status signals and
+// are answered on the command channel.
+void tst_CarlifeDbus::commandChannel()
+{
+    m_env.insert("CARLIFE_HAVE_KNOB", "1");
+    startDaemon(Android);
+    QVERIFY(waitStatus(3, 9));
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QVERIFY(waitStatus(1, 4));
+    QVERIFY(waitPhone("recv cmdVideoEncoderStart"));
+
+    m_phone->write("send 0 MdAuthenResponse encryptValue=abc\n");
+    QVERIFY(waitPhone("recv cmdHuAuthenResult result=1"));
+    m_phone->write("send 0 FeatureConfigRequest\n");
+    QVERIFY(waitPhone("recv cmdFeatureConfigResponse count=1 FOCUS_UI=1"));
+
+    int mark = m_status.size();
+    m_phone->write("send 0 BtHfpRequest command=1 phoneNum=10086 dtmfCode=0\n");
+    QVERIFY(waitPhone("recv cmdBTHfpResponse status=1 command=1 dtmfCode=0"));
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 101}, {1, 101}}), 10000);
+    // An unknown DTMF character raises 0 (no signal) and is still answered.
+    m_phone->write("send 0 BtHfpRequest command=5 dtmfCode=65\n");
+    QVERIFY(waitPhone("recv cmdBTHfpResponse status=1 command=5 dtmfCode=65"));
+
+    // Idle without a call raises nothing; ringing then idle gives 12, 13.
+    m_phone->write("send 0 TelStateChangeIdle\n");
+    m_phone->write("send 0 TelStateChangeIncoming\n");
+    m_phone->write("send 0 TelStateChangeIdle\n");
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark).size(), 4, 10000);
+    QCOMPARE(statusSince(mark).mid(2), (QList<QPair<int, int>>{{1, 12}, {1, 13}}));
+
+    // Module 2 on, then off: 35 and 28, then 36 and 29; id 9 changes nothing.
+    mark = m_status.size();
+    m_phone->write("send 0 ModuleStatus modules=2:1,9:1\n");
+    m_phone->write("send 0 ModuleStatus modules=2:0\n");
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark).size(), 4, 10000);
+    QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{1, 35}, {1, 28}, {1, 36}, {1, 29}}));
+
+    // The phone goes to its desktop: background (6); foreground notice (17).
+    mark = m_status.size();
+    m_phone->write("send 0 GoToDeskTop\n");
+    m_phone->write("send 0 Foreground\n");
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 6}, {1, 17}}), 20000);
+}
+
+QTEST_GUILESS_MAIN(tst_CarlifeDbus)
+#include "tst_CarlifeDbus.moc"

@@ -1,0 +1,150 @@
+#include "CarLifeFakePhone.h"
+#include "CarlifeIdentity.h"
+#include "CarlifePlayer.h"
+#include "LinkGlobals.h"
+#include "LinkTeardown.h"
+#include "ZovTestSupport.h"
+
+#include <QtTest>
+
+#include <mutex>
+#include <thread>
+
+namespace {
+std::mutex g_lock;
+QList<int> g_status;
+
+void onStatus(int status, void *)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_status.append(status);
+}
+
+QList<int> statuses()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_status;
+}
+} // namespace
+
+class tst_CarlifePlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void startAndExit();
+    void failedOpeningReports25();
+    void exitWithoutSession();
+    void concurrentTeardowns();
+    void carplayMarker();
+
+private:
+    CarlifePlayer *m_player = nullptr;
+};
+
+void tst_CarlifePlayer::initTestCase()
+{
+    qputenv("CARLIFE_EAP", "1");
+    loadIdentity();
+    QDir().mkpath(ZovTest::rootPath("/tmp"));
+    QDir().mkpath(ZovTest::rootPath("/sys/bus/usb/devices"));
+}
+
+void tst_CarlifePlayer::init()
+{
+    CarLifeFakePhone::reset();
+    CarLifeFakePhone::setPresent(true);
+    ZovTest::scriptFake("adb", "device\nu0_a91 2411 180 S com.baidu.carlife:remote\n");
+    g_phone_type = 1;
+    g_phone_present = true;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        g_status.clear();
+    }
+    m_player = new CarlifePlayer;
+    m_player->setStatusCallback(&onStatus, nullptr);
+    m_player->startUsbMonitor();
+    m_player->setLinkType(1);
+}
+
+void tst_CarlifePlayer::cleanup()
+{
+    LinkTeardown::instance()->drain();
+    delete m_player;
+    m_player = nullptr;
+    CarLifeFakePhone::reset();
+}
+
+void tst_CarlifePlayer::startAndExit()
+{
+    QCOMPARE(m_player->startLink(nullptr), 0);
+    QCOMPARE(statuses(), QList<int>{15});
+    QVERIFY(QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+    QVERIFY(m_player->hasSession());
+    QCOMPARE(m_player->exitSession(), 1);
+    QCOMPARE(statuses(), (QList<int>{15, 16}));
+    QVERIFY(!QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+    QVERIFY(!m_player->hasSession());
+}
+
+void tst_CarlifePlayer::failedOpeningReports25()
+{
+    CarLifeFakePhone::setResult("cmdHUProtoclVersion", -1);
+    const int result = m_player->startLink(nullptr);
+    QCOMPARE(result, -3);
+    QCOMPARE(m_player->HandleFailed(result), 1);
+    // The phone is no longer in the (empty) sysfs tree: gone, 14, then 25.
+    QCOMPARE(statuses(), (QList<int>{14, 25}));
+    QVERIFY(!m_player->hasSession());
+}
+
+void tst_CarlifePlayer::exitWithoutSession()
+{
+    QCOMPARE(m_player->exitSession(), 1);
+    QVERIFY(statuses().isEmpty());
+}
+
+// Request, failure and link loss tear down on three threads at once: one of
+// them deletes the wrapper, the others find no session.
+void tst_CarlifePlayer::concurrentTeardowns()
+{
+    for (int round = 0; round < 3; ++round) {
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            g_status.clear();
+        }
+        CarLifeFakePhone::setPresent(true);
+        QCOMPARE(m_player->startLink(nullptr), 0);
+        std::thread a([this] { m_player->exitSession(); });
+        std::thread b([this] { m_player->HandleFailed(-1); });
+        CarLifeFakePhone::hangUp();
+        a.join();
+        b.join();
+        LinkTeardown::instance()->drain();
+        QVERIFY(!m_player->hasSession());
+        QList<int> ends = statuses();
+        ends.removeAll(15);
+        QCOMPARE(ends.size(), 1);
+        QVERIFY(ends.first() == 14 || ends.first() == 16);
+        QVERIFY(!QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+    }
+}
+
+void tst_CarlifePlayer::carplayMarker()
+{
+    QVERIFY(m_player->isOnline());
+    QVERIFY(!m_player->isCarplayRunning());
+    QVERIFY(ZovTest::writeFile("/tmp/carplay", "1"));
+    QTRY_VERIFY(g_carplay_active);
+    QVERIFY(m_player->isCarplayRunning());
+    QVERIFY(m_player->isOnline());
+    QVERIFY(QFile::remove(ZovTest::rootPath("/tmp/carplay")));
+    QTRY_VERIFY(!m_player->isOnline());
+    QVERIFY(!g_carplay_active);
+}
+
+QTEST_GUILESS_MAIN(tst_CarlifePlayer)
+#include "tst_CarlifePlayer.moc"

@@ -1,0 +1,224 @@
+#include "CarlifeIdentity.h"
+#include "UsbManager.h"
+#include "ZovTestSupport.h"
+
+#include <QtTest>
+
+#include <mutex>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+struct Report {
+    int online, kind, vendor;
+    bool operator==(const Report &o) const { return online == o.online && kind == o.kind && vendor == o.vendor; }
+};
+std::mutex g_lock;
+QList<Report> g_reports;
+
+void onChange(int online, int kind, int vendor, void *)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_reports.append({online, kind, vendor});
+}
+
+QList<Report> reports()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_reports;
+}
+
+const char *const kDevice = "/devices/platform/musb-vyr4726.0/musb-hdrc.0/usb1/1-1";
+
+// A device's uevent file (and its interface's class file) under the root.
+void writeDevice(const QString &devpath, const QByteArray &product)
+{
+    QVERIFY(ZovTest::writeFile("/sys" + devpath + "/uevent",
+                               "MAJOR=189\nDEVTYPE=usb_device\nPRODUCT=" + product + "\n"));
+}
+
+void writeInterface(const QString &devpath, const QByteArray &cls)
+{
+    QVERIFY(ZovTest::writeFile("/sys" + devpath + "/uevent", "DEVTYPE=usb_interface\n"));
+    QVERIFY(ZovTest::writeFile("/sys" + devpath + "/bInterfaceClass", cls + "\n"));
+}
+} // namespace
+
+QT_BEGIN_NAMESPACE
+namespace QTest {
+template <> char *toString(const Report &r)
+{
+    return qstrdup(QStringLiteral("(%1, %2, %3)").arg(r.online).arg(r.kind).arg(r.vendor, 0, 16).toLatin1());
+}
+}
+QT_END_NAMESPACE
+
+class tst_UsbManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void plugAndPullThroughTheSocket_data();
+    void plugAndPullThroughTheSocket();
+    void startUpPhoneRemoval();
+    void otherControllerAndExcludedDevice();
+    void findDevice_data();
+    void findDevice();
+    void modeSwitch();
+
+private:
+    void send(int fd, const QByteArray &text);
+};
+
+void tst_UsbManager::init()
+{
+    qputenv("CARPLAY_USB_INDEX", "0");
+    loadIdentity();
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_reports.clear();
+    QDir(ZovTest::rootPath("/sys")).removeRecursively();
+}
+
+void tst_UsbManager::send(int fd, const QByteArray &text)
+{
+    QCOMPARE(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+}
+
+void tst_UsbManager::plugAndPullThroughTheSocket_data()
+{
+    QTest::addColumn<QByteArray>("product");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("vendor");
+    QTest::newRow("iPhone") << QByteArray("5ac/12a8/1101") << 2 << 0x05AC;
+    QTest::newRow("Android") << QByteArray("18d1/4ee7/440") << 1 << 0x18D1;
+}
+
+// The monitor thread reads uevent text from a socket pair standing in for
+// the kernel's netlink socket.
+void tst_UsbManager::plugAndPullThroughTheSocket()
+{
+    QFETCH(QByteArray, product);
+    QFETCH(int, kind);
+    QFETCH(int, vendor);
+    int pair[2];
+    QCOMPARE(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+    UsbManager manager;
+    manager.setCallback(&onChange, nullptr);
+    manager.setUeventSource(pair[0]);
+    QVERIFY(manager.startMonitor());
+
+    const QString device = QString::fromLatin1(kDevice);
+    writeDevice(device, product);
+    writeInterface(device + "/1-1:1.0", "ff");
+    writeInterface(device + "/1-1:1.1", "06");
+    send(pair[1], "add@" + device.toLatin1() + "\0ACTION=add\0");
+    send(pair[1], "add@" + device.toLatin1() + "/1-1:1.0\0ACTION=add\0");
+    send(pair[1], "add@" + device.toLatin1() + "/1-1:1.1\0ACTION=add\0");
+    QTRY_COMPARE(reports().size(), 1);
+    QTest::qWait(300);
+    QCOMPARE(reports(), (QList<Report>{{1, kind, vendor}}));   // a second interface reports nothing
+    QVERIFY(manager.inserted());
+
+    send(pair[1], "remove@" + device.toLatin1() + "\0ACTION=remove\0");
+    QTRY_COMPARE(reports().size(), 2);
+    QCOMPARE(reports().at(1), (Report{0, 0, 0}));
+    QVERIFY(!manager.inserted());
+    ::close(pair[1]);
+}
+
+void tst_UsbManager::startUpPhoneRemoval()
+{
+    UsbManager manager;
+    manager.setCallback(&onChange, nullptr);
+    manager.setDevicePath("../../../devices/platform/musb-vyr4726.0/musb-hdrc.0/usb1/1-1");
+    QVERIFY(manager.inserted());
+    QCOMPARE(QString::fromStdString(manager.devicePath()), QString("/sys") + kDevice + "/uevent");
+    // Another device's removal is not the phone's; the phone's is.
+    manager.parse_usb_info("remove@/devices/platform/musb-vyr4726.0/musb-hdrc.0/usb1/1-2", 80);
+    QCOMPARE(reports().size(), 0);
+    const QByteArray own = QByteArray("remove@") + kDevice;
+    manager.parse_usb_info(own.constData(), own.size());
+    QCOMPARE(reports(), (QList<Report>{{0, 0, 0}}));
+}
+
+void tst_UsbManager::otherControllerAndExcludedDevice()
+{
+    UsbManager manager;
+    manager.setCallback(&onChange, nullptr);
+    const QString other = "/devices/platform/musb-vyr4726.1/musb-hdrc.1/usb2/2-1";
+    writeDevice(other, "5ac/12a8/1101");
+    QByteArray text = "add@" + other.toLatin1();
+    manager.parse_usb_info(text.constData(), text.size());
+    const QString excluded = QString::fromLatin1(kDevice);
+    writeDevice(excluded, "930/6544/100");
+    text = "add@" + excluded.toLatin1();
+    manager.parse_usb_info(text.constData(), text.size());
+    writeDevice(excluded, "1a40/101/100");   // a hub
+    manager.parse_usb_info(text.constData(), text.size());
+    manager.parse_usb_info("change@/devices/x", 17);
+    QCOMPARE(reports().size(), 0);
+}
+
+void tst_UsbManager::findDevice_data()
+{
+    QTest::addColumn<QByteArray>("vendor");
+    QTest::addColumn<QByteArray>("product");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("vendorId");
+    QTest::newRow("iPhone") << QByteArray("05ac") << QByteArray("12a8") << 0 << 2 << 0x05AC;
+    QTest::newRow("Android") << QByteArray("18d1") << QByteArray("4ee7") << 0 << 1 << 0x18D1;
+    QTest::newRow("excluded device") << QByteArray("0930") << QByteArray("6544") << 0 << -1 << 0;
+    QTest::newRow("hub") << QByteArray("1d6b") << QByteArray("0002") << 0 << 0 << 0;
+    QTest::newRow("other controller") << QByteArray("05ac") << QByteArray("12a8") << 1 << 0 << 0;
+    QTest::newRow("index 2 never") << QByteArray("05ac") << QByteArray("12a8") << 2 << 0 << 0;
+}
+
+void tst_UsbManager::findDevice()
+{
+    QFETCH(QByteArray, vendor);
+    QFETCH(QByteArray, product);
+    QFETCH(int, index);
+    QFETCH(int, result);
+    QFETCH(int, vendorId);
+    const QString devices = ZovTest::rootPath("/sys/bus/usb/devices");
+    const QString device = QString("devices/platform/musb-vyr4726.0/musb-hdrc.0/usb1/1-1");
+    QDir().mkpath(devices);
+    QVERIFY(ZovTest::writeFile("/sys/" + device + "/idVendor", vendor + "\n"));
+    QVERIFY(ZovTest::writeFile("/sys/" + device + "/idProduct", product + "\n"));
+    QVERIFY(ZovTest::writeFile("/sys/" + device + "/1-1:1.0/bInterfaceClass", "ff\n"));
+    QVERIFY(QFile::link("../../../" + device + "/1-1:1.0", devices + "/1-1:1.0"));
+    QVERIFY(QFile::link("../../../" + device, devices + "/1-1"));
+    QVERIFY(QFile::link("../../../" + device + "/1-1:1.0", devices + "/1-1:1.1"));
+    int id = 0;
+    char path[256] = {0};
+    const int before = QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+    QCOMPARE(find_device(index, &id, path, sizeof(path)), result);
+    QCOMPARE(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), before);
+    QCOMPARE(id, vendorId);
+    if (result > 0)
+        QCOMPARE(QString(path), "../../../" + device);
+    QDir(ZovTest::rootPath("/sys")).removeRecursively();
+    QCOMPARE(find_device(0, &id, path, sizeof(path)), -1);
+}
+
+void tst_UsbManager::modeSwitch()
+{
+    const QString controller = "/sys/devices/platform/musb-vyr4726.0/musb-hdrc.0";
+    QDir().mkpath(ZovTest::rootPath(controller));
+    UsbManager manager;
+    manager.switchToPeripheral();
+    QCOMPARE(ZovTest::readFile(controller + "/mode"), QByteArray("peripheral\n"));
+    manager.switchToOtg();
+    QCOMPARE(ZovTest::readFile(controller + "/mode"), QByteArray("otg\n"));
+    qputenv("CARPLAY_USB_INDEX", "1");
+    loadIdentity();
+    QDir().mkpath(ZovTest::rootPath("/sys/devices/platform/musb-vyr4726.1/musb-hdrc.1"));
+    switchUsbToOtg();
+    QCOMPARE(ZovTest::readFile("/sys/devices/platform/musb-vyr4726.1/musb-hdrc.1/mode"), QByteArray("otg\n"));
+}
+
+QTEST_GUILESS_MAIN(tst_UsbManager)
+#include "tst_UsbManager.moc"

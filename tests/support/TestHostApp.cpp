@@ -7,6 +7,16 @@ TestHostApp::TestHostApp(int &argc, char **argv)
 {
 }
 
+QStringList TestHostApp::windowRequests() const
+{
+    QStringList list;
+    for (const Received &r : received) {
+        if (r.type == ZOV_EVENT_WINDOW_REQUEST)
+            list << QStringLiteral("%1 0x%2").arg(r.source).arg(r.p1, 0, 16);
+    }
+    return list;
+}
+
 void TestHostApp::onRecvMessage(const QByteArray &frame)
 {
     calls << QStringLiteral("onRecvMessage ") + QString::fromLatin1(frame.toHex());

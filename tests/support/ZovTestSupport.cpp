@@ -84,6 +84,18 @@ void clearStubLog()
     QFile::remove(rootPath(QStringLiteral("/stub-events.log")));
 }
 
+bool writeFactoryConfigFromEnv()
+{
+    const QByteArray config = qgetenv("ZOV_TEST_FACTORY_CONFIG");
+    return config.isEmpty()
+            || writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), config + '\n');
+}
+
+bool factoryConfigHas(const char *setting)
+{
+    return qgetenv("ZOV_TEST_FACTORY_CONFIG").contains(setting);
+}
+
 bool writeFile(const QString &absolutePath, const QByteArray &content)
 {
     const QString path = rootPath(absolutePath);

@@ -27,6 +27,11 @@ void scriptFake(const QString &program, const QByteArray &output, int rc = 0);
 QStringList stubLog();
 void clearStubLog();
 
+// ZOV_TEST_FACTORY_CONFIG ("Key=value" lines) lets ctest run one program
+// again with other factory settings: written to FactoryConfig.ini here.
+bool writeFactoryConfigFromEnv();
+bool factoryConfigHas(const char *setting);   // e.g. "EnableBackgroundMode=1"
+
 bool writeFile(const QString &absolutePath, const QByteArray &content);   // under the root
 QByteArray readFile(const QString &absolutePath);                         // under the root
 

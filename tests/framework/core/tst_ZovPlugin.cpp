@@ -79,12 +79,7 @@ void tst_ZovPlugin::send(ZovPlugin &plugin, ZovEventType type, quint64 p1, quint
 
 QStringList tst_ZovPlugin::requests() const
 {
-    QStringList list;
-    for (const TestHostApp::Received &r : app()->received) {
-        if (r.type == ZOV_EVENT_WINDOW_REQUEST)
-            list << QStringLiteral("%1 0x%2").arg(r.source).arg(r.p1, 0, 16);
-    }
-    return list;
+    return app()->windowRequests();
 }
 
 void tst_ZovPlugin::initTestCase()

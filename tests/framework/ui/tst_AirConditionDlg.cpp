@@ -38,7 +38,7 @@ private slots:
 private:
     template<typename T = QWidget>
     T *part(const char *name) const { return m_dlg->findChild<T *>(QLatin1String(name)); }
-    static bool enabledByFactory() { return !qgetenv("ZOV_TEST_FACTORY_CONFIG").contains("EnableAircondition=0"); }
+    static bool enabledByFactory() { return !ZovTest::factoryConfigHas("EnableAircondition=0"); }
     // Non-transparent pixels the widget paints over a transparent ground.
     static int paintedPixels(QWidget *w);
 
@@ -47,9 +47,7 @@ private:
 
 void tst_AirConditionDlg::initTestCase()
 {
-    const QByteArray config = qgetenv("ZOV_TEST_FACTORY_CONFIG");
-    if (!config.isEmpty())
-        QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), config + '\n'));
+    QVERIFY(ZovTest::writeFactoryConfigFromEnv());
     QVERIFY(DialogTestScreen::setUp());
     ZovWindowManager *manager = ZovWindowManager::instance();
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("ZovWindowManager::setVisible"));

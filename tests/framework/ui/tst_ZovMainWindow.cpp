@@ -50,7 +50,7 @@ private:
 
 bool tst_ZovMainWindow::backgroundMode()
 {
-    return qgetenv("ZOV_TEST_FACTORY_CONFIG").contains("EnableBackgroundMode=1");
+    return ZovTest::factoryConfigHas("EnableBackgroundMode=1");
 }
 
 TestWindow *tst_ZovMainWindow::window(unsigned appId, bool modeApp)
@@ -62,19 +62,12 @@ TestWindow *tst_ZovMainWindow::window(unsigned appId, bool modeApp)
 
 QStringList tst_ZovMainWindow::requests() const
 {
-    QStringList list;
-    for (const TestHostApp::Received &r : app()->received) {
-        if (r.type == ZOV_EVENT_WINDOW_REQUEST)
-            list << QStringLiteral("%1 0x%2").arg(r.source).arg(r.p1, 0, 16);
-    }
-    return list;
+    return app()->windowRequests();
 }
 
 void tst_ZovMainWindow::initTestCase()
 {
-    const QByteArray config = qgetenv("ZOV_TEST_FACTORY_CONFIG");
-    if (!config.isEmpty())
-        QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), config + '\n'));
+    QVERIFY(ZovTest::writeFactoryConfigFromEnv());
     QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/ZovProductInfo.ini"),
                                "ResourceName=Car-T909\n"));
 

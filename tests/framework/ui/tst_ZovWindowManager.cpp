@@ -50,7 +50,7 @@ private:
 
 bool tst_ZovWindowManager::backgroundMode()
 {
-    return qgetenv("ZOV_TEST_FACTORY_CONFIG").contains("EnableBackgroundMode=1");
+    return ZovTest::factoryConfigHas("EnableBackgroundMode=1");
 }
 
 TestWindow *tst_ZovWindowManager::window(unsigned appId, bool modeApp)
@@ -63,19 +63,12 @@ TestWindow *tst_ZovWindowManager::window(unsigned appId, bool modeApp)
 // Window requests the main program received, as "<app> 0x<request>".
 QStringList tst_ZovWindowManager::requests() const
 {
-    QStringList list;
-    for (const TestHostApp::Received &r : app()->received) {
-        if (r.type == ZOV_EVENT_WINDOW_REQUEST)
-            list << QStringLiteral("%1 0x%2").arg(r.source).arg(r.p1, 0, 16);
-    }
-    return list;
+    return app()->windowRequests();
 }
 
 void tst_ZovWindowManager::initTestCase()
 {
-    const QByteArray config = qgetenv("ZOV_TEST_FACTORY_CONFIG");
-    if (!config.isEmpty())
-        QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), config + '\n'));
+    QVERIFY(ZovTest::writeFactoryConfigFromEnv());
 
     ZovWindowManager *manager = ZovWindowManager::instance();
     QTest::ignoreMessage(QtDebugMsg, "ZovWindowManager::setVisible true true");

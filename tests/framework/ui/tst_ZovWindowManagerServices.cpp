@@ -70,14 +70,12 @@ private:
 
 bool tst_ZovWindowManagerServices::homeKeyToMenu()
 {
-    return qgetenv("ZOV_TEST_FACTORY_CONFIG").contains("EnableHomeKeyToMenu=1");
+    return ZovTest::factoryConfigHas("EnableHomeKeyToMenu=1");
 }
 
 void tst_ZovWindowManagerServices::initTestCase()
 {
-    const QByteArray config = qgetenv("ZOV_TEST_FACTORY_CONFIG");
-    if (!config.isEmpty())
-        QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), config + '\n'));
+    QVERIFY(ZovTest::writeFactoryConfigFromEnv());
     ZovWindowManager *manager = ZovWindowManager::instance();
     manager->show();
     manager->activateWindow();

@@ -8,6 +8,8 @@
 #include "MsgQueue.h"
 #include "TouchEvent.h"
 #include "UsbManager.h"
+#include "VyrIphoneUsbTethering.h"
+#include "VyrUsbTetheringCallbacks.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -29,6 +31,13 @@ void stopUsbmuxd()
     process.start(QStringLiteral("usbmuxd"), {QStringLiteral("-X")});
     if (process.waitForStarted(5000))
         process.waitForFinished(10000);
+}
+
+// The tethering run ends (quit datagram only), then the outside daemon.
+void stopTethering()
+{
+    VyrIphoneUsbTethering::instance()->uninit();
+    stopUsbmuxd();
 }
 
 void notifyStatus(int status)
@@ -76,6 +85,11 @@ bool CarlifeDbus::initService(CarlifePlayer *player)
         player->setLinkEap(m_bLinkEap);
     }
     qDebug("=== carlife linkEap = %d\r\n", int(m_bLinkEap));
+    if (!m_bLinkEap) {
+        if (!m_pTetheringCallbacks)
+            m_pTetheringCallbacks = new VyrUsbTetheringCallbacks;
+        VyrIphoneUsbTethering::instance()->setCallbacks(m_pTetheringCallbacks, this);
+    }
     MsgQueue::instance()->setHandler(&CarlifeDbus::onLinkMessage, this);
     qDebug("=== carlife dbus initialize\r");
     return true;
@@ -197,10 +211,12 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
         }
         break;
     case 24:
-        if (m_pCarlifePlayer) {
+        if (m_pCarlifePlayer)
             m_pCarlifePlayer->SetPlayForeground(false);
+        if (iphoneTethering())
+            VyrIphoneUsbTethering::instance()->uninit();
+        if (m_pCarlifePlayer)
             m_pCarlifePlayer->exitSession();
-        }
         m_nStartCount = 0;
         emitLinkStatus(1, 5);
         break;
@@ -364,6 +380,11 @@ void CarlifeDbus::handleLinkMessage(int id, int type, CarlifePlayer *player)
     case 1: {
         qDebug("=== carlife go link type = %d\r\n", type);
         m_bIdle = false;
+        if (iphoneTethering()) {
+            VyrIphoneUsbTethering *tethering = VyrIphoneUsbTethering::instance();
+            tethering->init();
+            tethering->start(nullptr);
+        }
         const int result = player->startLink(m_pVideoTimer);
         if (result == 0) {
             qDebug("=== carlife send link status success \r");
@@ -455,7 +476,7 @@ void CarlifeDbus::handlePlayerStatus(int status)
     case 14:
         qDebug("=== carlife ++ removed ++\r");
         if (iphoneTethering())
-            stopUsbmuxd();
+            stopTethering();
         m_nStartCount = 0;
         m_bConnected = false;
         m_bIdle = true;
@@ -473,7 +494,7 @@ void CarlifeDbus::handlePlayerStatus(int status)
         break;
     case 16:
         if (iphoneTethering())
-            stopUsbmuxd();
+            stopTethering();
         m_nStartCount = 0;
         m_bConnected = false;
         m_bIdle = true;
@@ -502,6 +523,7 @@ void CarlifeDbus::handlePlayerStatus(int status)
             notifyStatus(10);
             if (iphoneTethering()) {
                 qDebug("++ exit process ++\r");
+                VyrIphoneUsbTethering::instance()->uninit();
                 if (player)
                     player->exitSession();
                 notifyStatus(8);

@@ -8,6 +8,7 @@
 #include <string>
 
 class CarlifePlayer;
+class VyrUsbTetheringCallbacks;
 class QTimer;
 
 // The daemon's D-Bus object: takes the host's link requests, keys, knob and
@@ -42,6 +43,7 @@ public:
     static void relayTtsState(int state, void *userData);
 
     int startCount() const { return m_nStartCount; }
+    CarlifePlayer *player() const { return m_pCarlifePlayer; }
 
 public slots:
     void requestLinkStatus(int type, int status);
@@ -84,6 +86,7 @@ private:
     bool m_bLinkEap = true;
     QString m_strPhoneNumber;
     QElapsedTimer m_exitRequested;
+    VyrUsbTetheringCallbacks *m_pTetheringCallbacks = nullptr;   // lives as long as this object
 
     Q_DISABLE_COPY(CarlifeDbus)
 };

@@ -1,0 +1,212 @@
+#include "CarLifeFakePhone.h"
+#include "CarlifeDbus.h"
+#include "CarlifeIdentity.h"
+#include "CarlifePlayer.h"
+#include "LinkGlobals.h"
+#include "LinkTeardown.h"
+#include "LogCapture.h"
+#include "MsgQueue.h"
+#include "VyrIphoneUsbTethering.h"
+#include "ZovTestSupport.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+typedef QPair<int, int> Status;
+
+// A UDP datagram from a loopback sender address to a loopback listener:
+// nothing leaves the machine.
+class LoopbackPeer
+{
+public:
+    LoopbackPeer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = loopback("127.0.0.1", 0);
+        socklen_t length = sizeof(address);
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~LoopbackPeer() { ::close(m_listener); }
+
+    bool send(const char *from, const QByteArray &payload) const
+    {
+        const int sock = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in source = loopback(from, 0);
+        sockaddr_in target = loopback("127.0.0.1", m_port);
+        const bool ok = ::bind(sock, reinterpret_cast<sockaddr *>(&source), sizeof(source)) == 0
+                        && ::sendto(sock, payload.constData(), size_t(payload.size()), 0,
+                                    reinterpret_cast<sockaddr *>(&target), sizeof(target)) == payload.size();
+        ::close(sock);
+        return ok;
+    }
+
+private:
+    static sockaddr_in loopback(const char *address, uint16_t port)
+    {
+        sockaddr_in a;
+        std::memset(&a, 0, sizeof(a));
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        inet_pton(AF_INET, address, &a.sin_addr);
+        return a;
+    }
+
+    int m_listener = -1;
+    uint16_t m_port = 0;
+};
+
+QList<Status> statuses(const QSignalSpy &spy)
+{
+    QList<Status> list;
+    for (const QList<QVariant> &args : spy)
+        list.append(qMakePair(args.at(0).toInt(), args.at(1).toInt()));
+    return list;
+}
+} // namespace
+
+// An iPhone without EAP through the daemon's own objects: the D-Bus object
+// drives the tethering thread, whose notices reach the session controller
+// through VyrUsbTetheringCallbacks.
+class tst_VyrUsbTetheringCallbacks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void iphoneSession();
+    void phonePulledWhileWaiting();
+
+private:
+    void startIphoneLink(QSignalSpy &spy);
+
+    CarlifePlayer *m_player = nullptr;
+    LogCapture m_log;
+};
+
+void tst_VyrUsbTetheringCallbacks::initTestCase()
+{
+    m_log.install();
+    qputenv("CARLIFE_EAP", "0");
+    loadIdentity();
+    QVERIFY(QDir().mkpath(ZovTest::rootPath("/tmp")));
+    QVERIFY(QDir().mkpath(ZovTest::rootPath("/sys/bus/usb/devices")));
+    CarLifeFakePhone::reset();
+    CarLifeFakePhone::setPresent(true);
+    g_phone_type = 2;
+    g_phone_vid = 0x05ac;
+    g_phone_present = true;
+    g_type = 4;
+    m_player = new CarlifePlayer;
+    m_player->startUsbMonitor();
+    QVERIFY(CarlifeDbus::instance()->initService(m_player));
+    // The phone's announcement comes over loopback here.
+    VyrIphoneUsbTethering::instance()->setListenInterface("lo");
+    QCOMPARE(MsgQueue::instance()->start(m_player), 0);
+}
+
+void tst_VyrUsbTetheringCallbacks::cleanupTestCase()
+{
+    VyrIphoneUsbTethering::instance()->uninit();
+    LinkTeardown::instance()->drain();
+}
+
+// Start request for an iPhone: the link command runs the tethering before
+// the controller waits for the phone's address.
+void tst_VyrUsbTetheringCallbacks::startIphoneLink(QSignalSpy &spy)
+{
+    const int waits = m_log.count(QStringLiteral("try wait\r"));
+    const int runs = m_log.count(QStringLiteral("run --\r"));
+    ZovTest::clearFakeCalls();
+    CarlifeDbus::instance()->requestLinkStatus(4, 3);
+    QCOMPARE(statuses(spy).value(0), Status(4, 3));
+    QTRY_COMPARE_WITH_TIMEOUT(m_log.count(QStringLiteral("try wait\r")), waits + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log.count(QStringLiteral("run --\r")), runs + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ZovTest::fakeCalls(), (QList<QStringList>{{"usbmuxd", "-v", "-s"}}), 10000);
+}
+
+void tst_VyrUsbTetheringCallbacks::iphoneSession()
+{
+    QSignalSpy spy(CarlifeDbus::instance(), &CarlifeDbus::onLinkStatusChange);
+    startIphoneLink(spy);
+
+    // The iPhone tooling's marker: trust, then trust withdrawn and the USB
+    // network restarted, then the phone's app open.
+    QVERIFY(ZovTest::writeFile("/tmp/iphone_notify", "1"));
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 35)), 10000);
+    QVERIFY(m_log.contains(QStringLiteral("notifyTrustUserCallback\r")));
+    QVERIFY(QFile::remove(ZovTest::rootPath("/tmp/iphone_notify")));
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 36)), 15000);
+    QVERIFY(m_log.contains(QStringLiteral("notifyOpenCalifeCallback\r")));
+    QCOMPARE(statuses(spy).mid(1), (QList<Status>{{1, 35}, {1, 3}, {1, 36}}));
+    QCOMPARE(ZovTest::fakeCalls(), (QList<QStringList>{
+        {"usbmuxd", "-v", "-s"},
+        {"usbmuxd", "-X"},
+        {"ifconfig", "eth0", "up"},
+        {"killall", "udhcpc"},
+        {"udhcpc", "-i", "eth0", "-s", ZovTest::rootPath("/etc/udhcpc.script")},
+    }));
+
+    // Still waiting for the address: no connection yet.
+    QVERIFY(CarLifeFakePhone::calls("connectionSetup").empty());
+    QVERIFY(!m_player->hasSession() || !QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+
+    // The phone announces itself; the link comes up with its address.
+    LoopbackPeer peer;
+    QVERIFY(peer.send("127.0.0.2", "iPhone CarlifeHost"));
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 20000);
+    QVERIFY(m_log.contains(QStringLiteral("usbEtheringReadyCallback = 127.0.0.2\r\n")));
+    QVERIFY(m_log.contains(QStringLiteral("== carlife ++ 127.0.0.2 ++\r\n")));
+    const std::vector<CarLifeFakePhone::Call> setups = CarLifeFakePhone::calls("connectionSetup");
+    QCOMPARE(int(setups.size()), 1);
+    QCOMPARE(QString::fromStdString(setups.front().fields), QStringLiteral("address=127.0.0.2\n"));
+    QVERIFY(QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+    QVERIFY(m_player->hasSession());
+
+    // The host ends the session: the tethering run ends and usbmuxd stops.
+    const int ends = m_log.count(QStringLiteral("quit fd --\r"));
+    ZovTest::clearFakeCalls();
+    spy.clear();
+    CarlifeDbus::instance()->requestLinkStatus(1, 24);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log.count(QStringLiteral("quit fd --\r")), ends + 1, 10000);
+    QVERIFY(m_log.count(QStringLiteral("++ uninit ++\r")) >= 1);
+    QVERIFY(m_log.contains(QStringLiteral("quit fd =====\r")));
+    QTRY_COMPARE_WITH_TIMEOUT(statuses(spy), (QList<Status>{{1, 5}, {1, 5}}), 10000);
+    QCOMPARE(ZovTest::fakeCalls("usbmuxd"), (QList<QStringList>{{"usbmuxd", "-X"}}));
+    QVERIFY(!m_player->hasSession());
+    QVERIFY(!QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+    QCOMPARE(CarlifeDbus::instance()->startCount(), 0);
+}
+
+// The phone goes away while the controller waits for its address: the start
+// fails, usbmuxd is stopped and the tethering run ends.
+void tst_VyrUsbTetheringCallbacks::phonePulledWhileWaiting()
+{
+    QSignalSpy spy(CarlifeDbus::instance(), &CarlifeDbus::onLinkStatusChange);
+    CarLifeFakePhone::clearCalls();
+    startIphoneLink(spy);
+    const int ends = m_log.count(QStringLiteral("quit fd --\r"));
+
+    CarlifePlayer::onUsbChange(0, 0, 0, m_player);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("==== failed\r")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 8)), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log.count(QStringLiteral("quit fd --\r")), ends + 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("=== carlife send link status failed \r")), 10000);
+    QCOMPARE(ZovTest::fakeCalls("usbmuxd"), (QList<QStringList>{
+        {"usbmuxd", "-v", "-s"}, {"usbmuxd", "-X"}, {"usbmuxd", "-X"}}));
+    QVERIFY(CarLifeFakePhone::calls("connectionSetup").empty());
+    QVERIFY(!m_player->hasSession());
+}
+
+QTEST_GUILESS_MAIN(tst_VyrUsbTetheringCallbacks)
+#include "tst_VyrUsbTetheringCallbacks.moc"

@@ -138,8 +138,9 @@ void CmdChannel::onEncoderInitDone(CommonUtilH::VideoEncoderInitDone *done)
     if (CmdChannel *channel = current())
         channel->raiseEvent(20);
     if (done->width && done->height && done->frameRate) {
-        if (VideoChannel *video = VideoChannel::current())
-            video->setVideoParam(done->width, done->height, done->frameRate);
+        // The phone may answer before the video channel has started: create it
+        // here so the video size is never lost (touches are scaled by it).
+        VideoChannel::instance()->setVideoParam(done->width, done->height, done->frameRate);
         qDebug("\tsend video encode start");
         CCarLifeLibH::CCarLifeLib::getInstance()->cmdVideoEncoderStart();
         if (MicCapture *mic = MicCapture::current())

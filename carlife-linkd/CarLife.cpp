@@ -488,7 +488,10 @@ void CarLife::indicateCallEnded()
 // A channel thread that ends must not tear its own link down: the link-lost
 // and microphone-ended notices run on the teardown thread, and only while
 // the wrapper that started the channel is still the current one.
-void CarLife::relayLinkLost()
+// Posts the current wrapper's callback (picked by member) to the teardown
+// thread; it runs only if that wrapper is still the current one by then.
+template <typename Callback>
+void CarLife::postToTeardown(Callback CarLife::*member)
 {
     unsigned long generation;
     {
@@ -497,14 +500,14 @@ void CarLife::relayLinkLost()
             return;
         generation = g_current->m_generation;
     }
-    LinkTeardown::instance()->post([generation] {
-        LinkLostCallback callback = nullptr;
+    LinkTeardown::instance()->post([generation, member] {
+        Callback callback = nullptr;
         void *owner = nullptr;
         {
             std::lock_guard<std::mutex> guard(g_currentLock);
             if (!g_current || g_current->m_generation != generation)
                 return;
-            callback = g_current->m_linkLost;
+            callback = g_current->*member;
             owner = g_current->m_owner;
         }
         if (callback)
@@ -512,28 +515,14 @@ void CarLife::relayLinkLost()
     });
 }
 
+void CarLife::relayLinkLost()
+{
+    postToTeardown(&CarLife::m_linkLost);
+}
+
 void CarLife::relayMicEnded()
 {
-    unsigned long generation;
-    {
-        std::lock_guard<std::mutex> guard(g_currentLock);
-        if (!g_current)
-            return;
-        generation = g_current->m_generation;
-    }
-    LinkTeardown::instance()->post([generation] {
-        MicEndedCallback callback = nullptr;
-        void *owner = nullptr;
-        {
-            std::lock_guard<std::mutex> guard(g_currentLock);
-            if (!g_current || g_current->m_generation != generation)
-                return;
-            callback = g_current->m_micEnded;
-            owner = g_current->m_owner;
-        }
-        if (callback)
-            callback(owner);
-    });
+    postToTeardown(&CarLife::m_micEnded);
 }
 
 void CarLife::relayEvent(int code, void *)

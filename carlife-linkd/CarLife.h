@@ -67,6 +67,8 @@ public:
     int screenHeight() const { return m_screenHeight; }
 
 private:
+    template <typename Callback>
+    static void postToTeardown(Callback CarLife::*member);
     int eapBringUp();
     int adbBringUp();
 

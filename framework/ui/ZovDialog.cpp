@@ -211,23 +211,7 @@ void ZovDialog::stepListRow(int direction)
     const bool moved = focusNextPrevChild(direction > 0);
     if (moved && QApplication::focusWidget() != before)
         return;
-
-    auto *view = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
-    if (!view || !view->model())
-        return;
-    QAbstractItemModel *model = view->model();
-    const QModelIndex root = view->rootIndex();
-    const int rows = model->rowCount(root);
-    const QModelIndex current = view->currentIndex();
-    if (rows <= 0 || !current.isValid() || current.row() >= rows)
-        return;
-
-    int row = current.row() + direction;
-    if (m_listLoop)
-        row = row < 0 ? rows - 1 : (row >= rows ? 0 : row);
-    else
-        row = qBound(0, row, rows - 1);
-    view->setCurrentIndex(model->index(row, 0, root));
+    stepFocusedListRow(direction, m_listLoop);
 }
 
 void ZovDialog::paintEvent(QPaintEvent *event)

@@ -337,7 +337,11 @@ void ZovMainWindow::stepListRow(int direction)
     const bool moved = focusNextPrevChild(direction > 0);
     if (moved && QApplication::focusWidget() != before)
         return;
+    stepFocusedListRow(direction, m_listItemFocusLoop);
+}
 
+void stepFocusedListRow(int direction, bool loop)
+{
     auto *view = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
     if (!view || !view->model())
         return;
@@ -350,13 +354,9 @@ void ZovMainWindow::stepListRow(int direction)
         return;
 
     int row = current.row() + direction;
-    if (m_listItemFocusLoop) {
-        if (row < 0)
-            row = rows - 1;
-        else if (row >= rows)
-            row = 0;
-    } else {
+    if (loop)
+        row = row < 0 ? rows - 1 : (row >= rows ? 0 : row);
+    else
         row = qBound(0, row, rows - 1);
-    }
     view->setCurrentIndex(model->index(row, 0, root));
 }

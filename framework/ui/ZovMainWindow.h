@@ -112,3 +112,7 @@ private:
 
     Q_DISABLE_COPY(ZovMainWindow)
 };
+
+// Arrow-key stepping of the focused list view's current row, wrapping when
+// loop is set (the "ListItemFocusLoopMode" factory setting).
+void stepFocusedListRow(int direction, bool loop);

@@ -36,15 +36,8 @@ endfunction()
 #   it into their root's usr/lib with ZovTest::installPlugin().
 function(zov_add_stub_plugin name)
     cmake_parse_arguments(S "" "" "SOURCES;DEFINES;LIBS" ${ARGN})
-    set(target stub_${name})
-    add_library(${target} MODULE ${S_SOURCES})
-    target_link_libraries(${target} PRIVATE Zovkit::Zovkit ${S_LIBS})
-    target_compile_definitions(${target} PRIVATE STUB_PLUGIN_NAME="${name}" ${S_DEFINES})
-    set_target_properties(${target} PROPERTIES
-        OUTPUT_NAME ${name}
-        LIBRARY_OUTPUT_DIRECTORY ${ZOV_TEST_PLUGIN_DIR}
-        CXX_VISIBILITY_PRESET hidden
-        VISIBILITY_INLINES_HIDDEN ON)
-    target_link_options(${target} PRIVATE LINKER:--no-undefined)
-    set_property(GLOBAL APPEND PROPERTY ZOV_STUB_PLUGINS ${target})
+    zov_add_plugin(${name} TARGET stub_${name} OUTPUT_DIR ${ZOV_TEST_PLUGIN_DIR}
+        SOURCES ${S_SOURCES} LIBS ${S_LIBS}
+        DEFINES STUB_PLUGIN_NAME="${name}" ${S_DEFINES})
+    set_property(GLOBAL APPEND PROPERTY ZOV_STUB_PLUGINS stub_${name})
 endfunction()

@@ -169,6 +169,10 @@ cp "$build"/zovprofile/resources/*.rcc "$root/zovprofile/resources/" 2>/dev/null
 for name in Launcher Setting Backsight Pelmora Kanvio; do
     cp "$build/testplugins/lib$name.so" "$root/usr/lib/lib$name.so"
 done
+# Every real plugin built so far, in place of its stub.
+for lib in "$build"/plugins/lib*.so; do
+    [ -e "$lib" ] && cp "$lib" "$root/usr/lib/"
+done
 
 if [ -n "${DISPLAY:-}" ]; then
     if command -v Xephyr >/dev/null; then

@@ -24,7 +24,10 @@ QString rootPath(const QString &absolutePath)
 
 bool installPlugin(const QString &builtName, const QString &installName)
 {
-    const QString from = QStringLiteral(ZOV_TEST_PLUGIN_DIR "/lib%1.so").arg(builtName);
+    // Test plugins first, then the real ones.
+    QString from = QStringLiteral(ZOV_TEST_PLUGIN_DIR "/lib%1.so").arg(builtName);
+    if (!QFileInfo::exists(from))
+        from = QStringLiteral(ZOV_PLUGIN_DIR "/lib%1.so").arg(builtName);
     const QString to = rootPath(QStringLiteral("/usr/lib/lib%1.so")
                                         .arg(installName.isEmpty() ? builtName : installName));
     QDir().mkpath(QFileInfo(to).absolutePath());

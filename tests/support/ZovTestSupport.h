@@ -12,7 +12,8 @@ namespace ZovTest {
 QString root();                                  // $ZOV_ROOT, checked to exist
 QString rootPath(const QString &absolutePath);   // same as ZovPath()
 
-// Copies testplugins/lib<builtName>.so to <root>/usr/lib/lib<installName>.so.
+// Copies lib<builtName>.so (test plugins first, then the real plugins) to
+// <root>/usr/lib/lib<installName>.so.
 bool installPlugin(const QString &builtName, const QString &installName = QString());
 
 // Every call the recording fakes saw, oldest first: {program, arg1, ...}.

@@ -18,6 +18,19 @@ void logLine(const QString &line)
         file.write(line.toUtf8() + '\n');
 }
 
+// " bytes=<hex>" and " variant=<type>:<text>" when the event carries more
+// than the default (no bytes, int 0).
+QString extras(const ZovEvent &e)
+{
+    QString text;
+    if (!e.getByteArrayParam().isEmpty())
+        text += QStringLiteral(" bytes=") + QString::fromLatin1(e.getByteArrayParam().toHex());
+    const QVariant v = e.getVariantParam();
+    if (!(v.userType() == QMetaType::Int && v.toInt() == 0))
+        text += QStringLiteral(" variant=%1:%2").arg(QString::fromLatin1(v.typeName()), v.toString());
+    return text;
+}
+
 // A window with nothing on it, for the app the first event was addressed to.
 class StubWindow : public ZovMainWindow
 {
@@ -55,7 +68,7 @@ public:
                         .arg(e->getTargetApp())
                         .arg(e->getParam())
                         .arg(e->getParam2())
-                        .arg(e->getStringParams()));
+                        .arg(e->getStringParams()) + extras(*e));
         if (e->getStringParams() == QLatin1String("throw"))
             throw std::runtime_error("stub plugin asked to throw");
         if (!getMainWindow())

@@ -200,8 +200,9 @@ void tst_ZovProtocol::sendMsgToPelmora()
         const quint8 next = app->sendMsgToPelmora(0x13, 0x15, data, 2);
         QCOMPARE(int(next), (i + 1) % 256);
         // Delivered before the call returned, once.
-        const QStringList log = ZovTest::stubLog();
-        QCOMPARE(log.count(delivered), i + 1);
+        const QStringList log = ZovTest::stubLog().filter(QRegularExpression(
+                QStringLiteral("^") + QRegularExpression::escape(delivered)));
+        QCOMPARE(log.size(), i + 1);
     }
     qApp->removeEventFilter(&recorder);
 
@@ -212,6 +213,7 @@ void tst_ZovProtocol::sendMsgToPelmora()
         QCOMPARE(recorder.frames.at(i), ::makeProtocolPackage(seq, 0x13, 0x15, data, 2));
     }
     QCOMPARE(recorder.frames.at(0), hex("FA0013150201 02FDAF"));
+    QCOMPARE(ZovTest::stubLog().at(1), delivered + QStringLiteral(" bytes=fa0013150201" "02fdaf"));
 }
 
 ZOV_TEST_MAIN(tst_ZovProtocol)

@@ -25,6 +25,8 @@ enum AppTag : unsigned {
     APP_TAG_CLOCK_12H        = 0x1100A,
     APP_TAG_LINKED_APP       = 0x1100D,   // the linked phone-link app, 0 when none
     APP_TAG_1101A            = 0x1101A,
+    APP_TAG_USB_PHONE_VID    = 0x1101F,   // USB vendor id of a plugged phone, 0 when none
+    APP_TAG_USB_PHONE_PID    = 0x11020,   // its product id
     APP_TAG_WLAN_TYPE        = 0x11021,
     APP_TAG_NAVI_VOLUME      = 0x11022,   // volume steps 0 to 32
     APP_TAG_VOICE_VOLUME     = 0x11023,

@@ -128,6 +128,14 @@ void tst_LauncherWindow::initTestCase()
                             "DVR", "Axlenote", "Duovane", "Pelmora", "Kanvio", "StubA" };
     for (const char *name : stubs)
         QVERIFY2(ZovTest::installPlugin(QString::fromLatin1(name)), name);
+    // An icon message as the first event: the base makes the window, hidden
+    // and without its form, so the launcher has no model yet to take it.
+    send(APP_ID_MCU, APP_ID_LAUNCHER, ZOV_EVENT_ADD_ICON, 520, 0, QStringLiteral("a.png,b.png"));
+    QVERIFY(launcher());
+    QVERIFY(!launcher()->isVisible());
+    QCOMPARE(app()->getMainWindow(), launcher());
+    QCOMPARE(ZovTest::stubLog(), QStringList());
+
     // Ids without a plugin name: a recording stub under each, so that an
     // event sent there would show.
     for (unsigned id : { 510u, 511u, 512u, 767u, 768u, 1023u })

@@ -56,15 +56,6 @@ void RecordingAdapter::zovAppNotify(ZovEvent *event)
     logLine(QStringLiteral("zovAppNotify 0x%1 %2").arg(event->getParam(), 0, 16).arg(event->getParam2()));
 }
 
-QByteArray RecordingAdapter::keyFrame(quint8 type, quint16 group, quint16 code, quint32 defaultKey,
-                                      bool pressed, bool held)
-{
-    const quint8 data[11] = { type, quint8(group >> 8), quint8(group), quint8(code >> 8), quint8(code),
-                              quint8(defaultKey >> 24), quint8(defaultKey >> 16), quint8(defaultKey >> 8),
-                              quint8(defaultKey), quint8(pressed), quint8(held) };
-    return makeProtocolPackage(0, 0x20, 0x01, data, sizeof(data));
-}
-
 void RecordingAdapter::onRecvMcuProtocol(const QByteArray &frame)
 {
     logLine(QStringLiteral("onRecvMcuProtocol ") + hex(frame));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KanvioAdapter.h"
+#include "ZovProtocol.h"
 
 // The CAN-box adapter of test builds (CAN type KANVIO_TEST_ADAPTER_TYPE):
 // writes every call the base and the plugin make on it to
@@ -23,9 +24,6 @@ public:
     void zovAppStateChange(quint64 states, quint64 changed) override;
     void zovAppNotify(ZovEvent *event) override;
 
-    static QByteArray keyFrame(quint8 type, quint16 group, quint16 code, quint32 defaultKey,
-                               bool pressed, bool held);
-
 public slots:
     void onRecvMcuProtocol(const QByteArray &frame) override;
     void onRecvAppProtocol(const QByteArray &bytes) override;
@@ -34,3 +32,13 @@ public slots:
 protected:
     void onInited() override;
 };
+
+// The recording adapter's key frame.
+inline QByteArray recordingKeyFrame(quint8 type, quint16 group, quint16 code, quint32 defaultKey,
+                                    bool pressed, bool held)
+{
+    const quint8 data[11] = { type, quint8(group >> 8), quint8(group), quint8(code >> 8), quint8(code),
+                              quint8(defaultKey >> 24), quint8(defaultKey >> 16), quint8(defaultKey >> 8),
+                              quint8(defaultKey), quint8(pressed), quint8(held) };
+    return makeProtocolPackage(0, 0x20, 0x01, data, sizeof(data));
+}

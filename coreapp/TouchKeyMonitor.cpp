@@ -16,3 +16,7 @@ void TouchKeyMonitor::startMonitor()
     qCInfo(lcZovHub) << "TouchKeyMonitor::startMonitor";
     m_monitoring = true;
 }
+
+void TouchKeyMonitor::onReloadConfig()
+{
+}

@@ -19,4 +19,5 @@ void TouchKeyMonitor::startMonitor()
 
 void TouchKeyMonitor::onReloadConfig()
 {
+    qCInfo(lcZovHub) << "TouchKeyMonitor::onReloadConfig";
 }

@@ -131,9 +131,9 @@ void ZovHub::onFirstInit()
     m_callVolume = quint8(m_stateConfig.value(QStringLiteral("CallVolume"), 32).toUInt());
     m_softVol1.setVolume(softVolumeValue(m_callVolume), false);
     setTag(APP_TAG_CALL_VOLUME, m_callVolume);
-    const quint8 mediaStep = quint8(m_stateConfig.value(QStringLiteral("MediaVolume"), 32).toUInt());
-    setSoftVolume(SOFT_VOL_MEDIA, mediaStep, false, false);
-    setTag(APP_TAG_MEDIA_VOLUME, mediaStep);
+    m_mediaVolume = quint8(m_stateConfig.value(QStringLiteral("MediaVolume"), 32).toUInt());
+    setSoftVolume(SOFT_VOL_MEDIA, m_mediaVolume, false, false);
+    setTag(APP_TAG_MEDIA_VOLUME, m_mediaVolume);
 
     // User settings, read only here.
     ZovIniConfig settings(FileSystemService::GetUserDataAbsolutePath(

@@ -64,6 +64,8 @@ enum ZovNotifyCode {
     APP_NOTIFY_ANDROID_AUTO_LINKCHANGE = 0x500E,
     APP_NOTIFY_LINK_LAST             = 0x500E,
     APP_NOTIFY_WALLPAPER             = 0x500F,
+    // 0x5010 and 0x5013 are posted with a void* to the sender's list, which
+    // the sender keeps for the life of the process; the receiver copies it.
     APP_NOTIFY_REPLACE_CTRLKEY_MAP   = 0x5010,   // variant: void* to a QList<CtrlKeyPair>
     APP_NOTIFY_VIRKEY_RELOAD         = 0x5012,
     APP_NOTIFY_REPLACE_CTRLKEY_MAP2  = 0x5013,   // variant: void* to a QList<unsigned int>

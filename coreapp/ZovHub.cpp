@@ -328,8 +328,11 @@ void ZovHub::zovAppNotify(ZovEvent *event)
         onReadCtrlBtnMaps();
         if (getTag(APP_TAG_CAN_TYPE, 0).toInt() != 0) {
             // The CAN plugin reloads its keys too.
-            ZovEvent forward(*event);
-            forward.setTargetApp(APP_ID_CAN);
+            ZovEvent forward(event->getSourceApp(), APP_ID_CAN, ZOV_EVENT_NOTIFY);
+            forward.setParams(event->getParam(), event->getParam2());
+            forward.setVariantParam(event->getVariantParam());
+            forward.setStringParams(event->getStringParams());
+            forward.setByteArrayParams(event->getByteArrayParam());
             dispatchZovEvent(&forward);
         }
         break;

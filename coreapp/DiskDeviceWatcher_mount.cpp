@@ -152,7 +152,7 @@ void DiskDeviceWatcher::afterMount(const QString &mountPoint)
         UnLockRebootSystem();
     } else if (QFileInfo::exists(mountPoint + QStringLiteral("auto_touchcalibration"))) {
         auto *notice = new ZovEvent(APP_ID_MAIN, APP_ID_MAIN, ZOV_EVENT_NOTIFY);
-        notice->setParams(APP_NOTIFY_TOUCH_CALIBRATION_OPEN, 0);
+        notice->setParams(APP_NOTIFY_CALIBRATE_SHOW, 0);
         QCoreApplication::postEvent(ZovApplication::instance(), notice);
     }
 }

@@ -35,3 +35,22 @@ enum AppTag : unsigned {
     APP_TAG_VIDEO_PROHIBIT_STATE = 0x11026,
     APP_TAG_MCU_SETUP        = 0x11029,
 };
+
+// Bits of the app-state word (tag 0x10001).
+enum AppStateBit : unsigned long long {
+    APP_STATE_UNIT_ON            = 0x1,
+    APP_STATE_ACC_ON             = 0x2,
+    APP_STATE_BACKSIGHT          = 0x4,
+    APP_STATE_HEADLIGHT          = 0x8,
+    APP_STATE_GPIO30_ACTIVE      = 0x10,
+    APP_STATE_SCREEN_OFF         = 0x4000,
+    APP_STATE_USER_MUTE          = 0x10000,
+    APP_STATE_DISK_MOUNTED       = 0x20000,
+    APP_STATE_APPLE_PHONE_USB    = 0x200000,
+    APP_STATE_ANDROID_PHONE_USB  = 0x400000,
+    APP_STATE_BT_CONNECTED       = 0x800000,
+    APP_STATE_BT_CALL            = 0x1000000,   // a Bluetooth call exists
+    APP_STATE_OTHER_CALL         = 0x2000000,   // a call of another source exists
+    APP_STATE_BT_CALL_TALKING    = 0x4000000,
+    APP_STATE_OTHER_CALL_TALKING = 0x8000000,
+};

@@ -26,6 +26,9 @@ public:
     bool isTrackEnable();
     void setRadarEnable(bool enable);
     void setTrackEnable(bool enable);
+    // Camera selection; the form has no control for it, so it is no slot
+    // (an automatic connection would find no sender).
+    void on_pushButton_clicked();
 
 signals:
     void dlgVisibleChange(bool visible);
@@ -40,7 +43,6 @@ private slots:
     void on_sliderContrast_valueChanged(int value);
     void on_chkRadar_clicked(bool checked);
     void on_chkTrack_clicked(bool checked);
-    void on_pushButton_clicked();
 
 private:
     void factoryPicture(quint8 *brightness, quint8 *contrast, quint8 *saturation);

@@ -224,15 +224,17 @@ QColor levelColour(int level)
 
 // 74 x 80: one corner's two sensors, the first on the left half, the second
 // on the right; the car lies below the sprite (front) or above it (rear).
-// Level 1 is the nearest band, 6 the farthest, 0 no obstacle.
-void corner(QPainter &p, bool rear, int first, int second)
+// The bands are centred on the car's middle line, so the four sprites make
+// one fan around each end of the car. Level 1 is the nearest band, 6 the
+// farthest, 0 no obstacle.
+void corner(QPainter &p, bool right, bool rear, int first, int second)
 {
     if (rear) {
         p.translate(0, 80);
         p.scale(1, -1);
     }
     const int levels[2] = { first, second };
-    const QPointF centre(37, 86);
+    const QPointF centre(right ? 0 : 74, 92);
     for (int half = 0; half < 2; ++half) {
         const int level = levels[half];
         if (level < 1 || level > 6)
@@ -240,17 +242,16 @@ void corner(QPainter &p, bool rear, int first, int second)
         p.save();
         p.setClipRect(QRectF(half == 0 ? 0 : 38, 0, 36, 80));
         for (int band = 1; band <= 6; ++band) {
-            const qreal rx = 22 + band * 9;
-            const qreal ry = 12 + band * 11.5;
+            const qreal rx = 40 + band * 7;
+            const qreal ry = 14 + band * 11.5;
             const QRectF ellipse(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry);
-            if (band == level) {
+            if (band == level)
                 p.setPen(QPen(levelColour(level), 8.0, Qt::SolidLine, Qt::FlatCap));
-            } else if (band > level) {
+            else if (band > level)
                 p.setPen(QPen(QColor(0xc0, 0xc0, 0xc0, 90), 2.0, Qt::SolidLine, Qt::FlatCap));
-            } else {
+            else
                 continue;
-            }
-            p.drawArc(ellipse, 20 * 16, 140 * 16);
+            p.drawArc(ellipse, 0, 180 * 16);
         }
         p.restore();
     }
@@ -308,7 +309,7 @@ int main(int argc, char **argv)
                 if (a == 0 && b == 0)
                     continue;
                 paint(QStringLiteral("radar/%1_%2%3.png").arg(QLatin1String(corners[c])).arg(a).arg(b),
-                      QSize(74, 80), [c, a, b](QPainter &p) { corner(p, c >= 2, a, b); });
+                      QSize(74, 80), [c, a, b](QPainter &p) { corner(p, c & 1, c >= 2, a, b); });
             }
         }
     }

@@ -45,6 +45,7 @@ BacksightWindow::~BacksightWindow()
 {
     qApp->removeEventFilter(this);
     delete mRadarDialog;
+    delete m_stateNotifier;
     if (mCarbackFd >= 0)
         ::close(mCarbackFd);
 }

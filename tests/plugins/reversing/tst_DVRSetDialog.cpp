@@ -208,28 +208,22 @@ void tst_DVRSetDialog::defaultButton()
 {
     makeDialog();
     QPushButton *button = part<QPushButton>("btnDefault");
-    const int factoryB = factoryValues() ? 100 : 20;
+    const int factoryB = qBound(32, factoryValues() ? 100 : 20, 219);
 
-    // Sliders at the factory values already: nothing changes.
-    if (!factoryValues())
-        part<QSlider>("sliderBrightness")->setValue(qBound(32, factoryB, 219));
+    // The sliders hold the factory values already: nothing is written and
+    // the vendor is not called.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(BacksightTestRoot::platformLog("VYRAPI_DVR_SET").size() == 3);   // the load's own
     QTest::qWait(1200);
-    QFile::remove(ZovTest::rootPath(QStringLiteral("/data/zovcfg/DVRConfig.ini")));
-    if (factoryValues()) {
-        BacksightTestRoot::clearLog();
-        QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(BacksightTestRoot::platformLog("VYRAPI_DVR_SET").isEmpty());
-        QTest::qWait(1200);
-        QVERIFY(userFile().isEmpty());
-    }
+    QVERIFY(userFile().isEmpty());
 
     part<QSlider>("sliderBrightness")->setValue(150);
     BacksightTestRoot::clearLog();
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(part<QSlider>("sliderBrightness")->value(), qBound(32, factoryB, 219));
+    QCOMPARE(part<QSlider>("sliderBrightness")->value(), factoryB);
     QCOMPARE(BacksightTestRoot::platformLog("VYRAPI_DVR_SET"),
-             QStringList { QStringLiteral("VYRAPI_DVR_SET_BRIGHTNESS 7 %1 -> 0").arg(qBound(32, factoryB, 219)) });
-    QTRY_COMPARE_WITH_TIMEOUT(iniValue("DVRBrightness"), qBound(32, factoryB, 219), 3000);
+             QStringList { QStringLiteral("VYRAPI_DVR_SET_BRIGHTNESS 7 %1 -> 0").arg(factoryB) });
+    QTRY_COMPARE_WITH_TIMEOUT(iniValue("DVRBrightness"), factoryB, 3000);
 }
 
 void tst_DVRSetDialog::switchesClicked()

@@ -76,11 +76,16 @@ enum ZovNotifyCode {
     APP_NOTIFY_FRONT_RADAR           = 0x5018,
     APP_NOTIFY_REAR_RADAR            = 0x5019,
     APP_NOTIFY_DOORS                 = 0x501A,
+    APP_NOTIFY_RADAR_DOOR_SWITCH     = 0x501B,   // bit 0 radar overlay, bit 1 door overlay
     APP_NOTIFY_STEERING_ANGLE        = 0x501C,
+    APP_NOTIFY_DRIVER_RADAR          = 0x501D,   // the camera driver draws the radar bars
+    APP_NOTIFY_DRIVER_TRACK          = 0x501E,   // the camera driver draws the guide track
     APP_NOTIFY_FACTORY_RESET         = 0x501F,
     APP_NOTIFY_BACKLIGHT             = 0x5020,
     APP_NOTIFY_CALIBRATE_SHOW        = 0x5021,
     APP_NOTIFY_CALIBRATE_HIDE        = 0x5022,
+    APP_NOTIFY_TRACK_MAX_ANGLE       = 0x5025,
+    APP_NOTIFY_TRACK_RADAR_ENABLE    = 0x5026,   // master switch of the driver's drawing
     APP_NOTIFY_TAG_CHANGED           = 0x5027,
     APP_NOTIFY_START_AP              = 0x5028,
     APP_NOTIFY_AP_SWITCH             = 0x5029,

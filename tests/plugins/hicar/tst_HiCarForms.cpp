@@ -229,8 +229,15 @@ void tst_HiCarForms::scaling()
     QCOMPARE(tips->layoutButtons->spacing(), int(36 * scale()));
     QVERIFY(m_window->connectTipsForm()->styleSheet().contains(
         QStringLiteral("QPushButton{border-radius:%1px;}").arg(scaled(220, 52).height() / 2)));
-    QVERIFY(m_window->connectTipsForm()->styleSheet().contains(
-        QStringLiteral("#labWirelessTips2{font-size:18px;color:rgb(162, 162, 162)}")));
+    // The rules added after the form was built reach its labels and buttons.
+    tips->labWirelessTips1->ensurePolished();
+    QCOMPARE(tips->labWirelessTips1->font().pixelSize(), 22);
+    QCOMPARE(tips->labWirelessTips1->palette().color(QPalette::WindowText), QColor(232, 232, 232));
+    QCOMPARE(tips->labWirelessTips2->font().pixelSize(), 18);
+    QCOMPARE(tips->labWirelessTips2->palette().color(QPalette::WindowText), QColor(162, 162, 162));
+    const Ui_ConnectFaileForm *failedUi = m_window->connectFaileForm()->form();
+    QCOMPARE(failedUi->txtConnectFaileTips1->font().pixelSize(), 18);
+    QCOMPARE(failedUi->txtConnectFaileTips3->palette().color(QPalette::WindowText), QColor(0xcc, 0xcc, 0xcc));
 
     // connecting form
     const Ui_ConnectingForm *connecting = m_window->connectingForm()->form();
@@ -301,6 +308,8 @@ void tst_HiCarForms::pictures()
 
 void tst_HiCarForms::screenshots()
 {
+    // The product style sheet gives windows their ground and text colour.
+    qApp->setStyleSheet(QStringLiteral("HICarWindow{background:#0b0f14;} QLabel,QPushButton{color:#f0f0f0;}"));
     makeWindow();
     ZovEvent code(APP_ID_MAIN, APP_ID_HICAR, ZOV_EVENT_NOTIFY);
     code.setParams(APP_NOTIFY_HICAR_PINCODE, 0);
@@ -325,6 +334,7 @@ void tst_HiCarForms::screenshots()
     wired.raise();
     m_window->connectFaileForm()->hide();
     DialogTestScreen::shot(m_window, QStringLiteral("hicar-connect-tips-wired"));
+    qApp->setStyleSheet(QString());
 }
 
 ZOV_TEST_MAIN(tst_HiCarForms)

@@ -187,6 +187,15 @@ void tst_DuovanePlugin::adapterThreads()
     // A pairing secret: in no log.
     QVERIFY(!ZovTest::readFile(QStringLiteral("/tmp/platform-calls.log")).contains("482913"));
 
+    // Audio focus, from the adapter's thread: the window takes status 33
+    // and leaves the link as it was.
+    QSignalSpy statuses(ZovLink::instance(), &ZovLink::onLinkStatusChange);
+    QTest::ignoreMessage(QtDebugMsg, "\r\n==========HiCar onLinkStatusChange: 9 33 ==========\r\n");
+    QCOMPARE(VyrAdaptStandIn::fireAudio(96, 1, 16, true), 0);
+    QTRY_COMPARE(statuses.count(), 1);
+    QCOMPARE(statuses.at(0), (QList<QVariant> { 9, 33 }));
+    QVERIFY(app()->getTag(APP_TAG_HICAR_LINKED).toBool());
+
     // Link down, from the adapter's thread.
     QCOMPARE(VyrAdaptStandIn::fireLinkStatus(9, 8, true), 0);
     QTRY_VERIFY(!app()->getTag(APP_TAG_HICAR_LINKED).toBool());

@@ -1,7 +1,7 @@
 #include "ConnectFaileForm.h"
 
 #include "HICarWindow.h"
-#include "Ui_ConnectFaileForm.h"
+#include "ui_ConnectFaileForm.h"
 #include "ZovApplication.h"
 #include "HiCarStyle.h"
 #include "ZovUIScale.h"

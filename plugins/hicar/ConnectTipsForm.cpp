@@ -1,7 +1,7 @@
 #include "ConnectTipsForm.h"
 
 #include "HICarWindow.h"
-#include "Ui_ConnectTipsForm.h"
+#include "ui_ConnectTipsForm.h"
 #include "ZovApplication.h"
 #include "HiCarStyle.h"
 #include "ZovUIScale.h"
@@ -49,8 +49,10 @@ void ConnectTipsForm::setPinCode(const QString &code)
 {
     if (code.size() < 6)
         return;
+    QLabel *const boxes[] = { m_ui->txtCode0, m_ui->txtCode1, m_ui->txtCode2,
+                              m_ui->txtCode3, m_ui->txtCode4, m_ui->txtCode5 };
     for (int i = 0; i < 6; ++i)
-        m_ui->txtCode(i)->setText(code.at(i));
+        boxes[i]->setText(code.at(i));
 }
 
 void ConnectTipsForm::retranslateUi()

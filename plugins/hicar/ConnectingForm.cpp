@@ -1,6 +1,6 @@
 #include "ConnectingForm.h"
 
-#include "Ui_ConnectingForm.h"
+#include "ui_ConnectingForm.h"
 #include "ZovMainWindow.h"
 #include "ZovUIScale.h"
 

@@ -6,8 +6,8 @@
 #include "HiCarTestSupport.h"
 #include "TestHostApp.h"
 #include "TipsDialog.h"
-#include "Ui_ConnectTipsForm.h"
-#include "Ui_ConnectingForm.h"
+#include "ui_ConnectTipsForm.h"
+#include "ui_ConnectingForm.h"
 #include "ZovEvent.h"
 #include "ZovLink.h"
 #include "ZovWindowManager.h"
@@ -605,7 +605,7 @@ void tst_HICarWindow::notices()
     m_window->zovAppNotify(&code);
     QString boxes;
     for (int i = 0; i < 6; ++i)
-        boxes += m_window->connectTipsForm()->form()->txtCode(i)->text();
+        boxes += m_window->connectTipsForm()->findChild<QLabel *>(QStringLiteral("txtCode%1").arg(i))->text();
     QCOMPARE(boxes, QStringLiteral("418203"));
 
     ZovEvent at(APP_ID_BLUETOOTH, APP_ID_HICAR, ZOV_EVENT_NOTIFY);

@@ -5,9 +5,9 @@
 #include "HICarWindow.h"
 #include "HiCarTestSupport.h"
 #include "TestHostApp.h"
-#include "Ui_ConnectFaileForm.h"
-#include "Ui_ConnectTipsForm.h"
-#include "Ui_ConnectingForm.h"
+#include "ui_ConnectFaileForm.h"
+#include "ui_ConnectTipsForm.h"
+#include "ui_ConnectingForm.h"
 #include "ZovEvent.h"
 #include "ZovLink.h"
 #include "ZovUIScale.h"
@@ -106,7 +106,7 @@ void tst_HiCarForms::pinCode()
         form.setPinCode(code);
     QString shown;
     for (int i = 0; i < 6; ++i)
-        shown += form.form()->txtCode(i)->text();
+        shown += form.findChild<QLabel *>(QStringLiteral("txtCode%1").arg(i))->text();
     QCOMPARE(shown, boxes);
 }
 

@@ -118,6 +118,7 @@ private slots:
     void injectedThroughWindowSystem();
     void threeLineFrames_data();
     void threeLineFrames();
+    void silentLineReleased();
     void panelDefaults();
     void panelFromFactorySettings();
     void knobMaps_data();
@@ -330,11 +331,16 @@ void tst_ZovHubKeys::injectedThroughWindowSystem()
     settle();
     QCOMPARE(log(), QStringList({ "200000 key press 1000010", "200100 key release 1000010" }));
 
-    // Frames too short to carry two lines are ignored.
+    // Frames too short to carry two lines are ignored, also one cut short
+    // behind a length byte that promises more.
     log().clear();
+    const QByteArray cut("\xFA\x00\x13\x15\x06\x01\x2C", 7);
     for (int i = 0; i < 6; ++i) {
         hub()->processCtrlButtonProtocol(21, rawFrame(21, QByteArray("\x01\x2C\x00", 3)));
         hub()->processCtrlButtonProtocol(21, QByteArray("\xFA\x00\x13\x15\x04\x01", 6));
+        hub()->processCtrlButtonProtocol(21, cut);
+        hub()->processCtrlButtonProtocol2(26, cut);
+        hub()->processIRKeyProtocol(24, cut);
     }
     hub()->processCtrlButtonProtocol(21, frame(21, { 0xFFFF, 0xFFFF }));
     settle();
@@ -375,6 +381,21 @@ void tst_ZovHubKeys::threeLineFrames()
     if (channel == 26)
         QCOMPARE(ctrlKey(26)->hightKey(), 0u);
     releaseAll(channel);
+}
+
+void tst_ZovHubKeys::silentLineReleased()
+{
+    // The decoders' control keys run their release timers: a tap whose
+    // line then stays silent is pressed and released 750 ms later.
+    setKeyMap(27, { { kEnd, (quint64(300) << 32) | (quint64(200) << 16) | 100 } });
+    feed(27, { 100, 200, 300 }, 2);
+    settle();
+    QCOMPARE(log(), QStringList());
+    QTest::ignoreMessage(QtDebugMsg, "onLowKeyTimeout 0");
+    QTRY_COMPARE_WITH_TIMEOUT(log().size(), 2, 5000);
+    QCOMPARE(log().at(0).section(QLatin1Char(' '), 1), QStringLiteral("key press 1000011"));
+    QCOMPARE(log().at(1).section(QLatin1Char(' '), 1), QStringLiteral("key release 1000011"));
+    QCOMPARE(ctrlKey(27)->lowKey(), 0u);
 }
 
 void tst_ZovHubKeys::panelDefaults()

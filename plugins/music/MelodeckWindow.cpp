@@ -14,11 +14,14 @@
 
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QLoggingCategory>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QRandomGenerator>
+
+Q_LOGGING_CATEGORY(lcMelodeck, "zov.plugin.melodeck", QtInfoMsg)
 
 namespace {
 
@@ -249,6 +252,7 @@ void MelodeckWindow::playMusicFromFile(QString path, int startSecond)
 {
     if (!player || getAppRunningState() == NotRunning || (pauseFlags & PauseByFocusLoss))
         return;
+    qCInfo(lcMelodeck) << "play" << path << "from second" << startSecond;
     pauseFlags = 0;
     playFilePath = path;
     resetMetaInfo(QFileInfo(path).completeBaseName());
@@ -264,6 +268,7 @@ void MelodeckWindow::playMusicFromIndex(int index, int startSecond)
 {
     const int count = playListDlg->getPlayListCount();
     if (count == 0) {
+        qCInfo(lcMelodeck) << "the play list is empty: nothing to play";
         postLauncherNotify(APP_NOTIFY_PLAY_STATE, MEDIA_STATE_NOT_FOUND);
         return;
     }

@@ -230,7 +230,7 @@ void tst_MelodeckWindow::initTestCase()
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Launcher")));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Setting")));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("BlueTooth")));
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("StubA"), QStringLiteral("Cinevra")));
+    QVERIFY(ZovTest::installPlugin(QStringLiteral("Cinevra")));
     host()->setTag(APP_TAG_SOUND_TYPE, 1);
 
     // Three tagged songs on the first USB disk, made once.
@@ -806,7 +806,7 @@ void tst_MelodeckWindow::buttonsSendRequests()
     m_window->on_btnBtMusic_clicked();
     const QStringList log = ZovTest::stubLog();
     QVERIFY2(log.contains(QStringLiteral("Setting event 51009 2 8 4100 0 ")), qPrintable(log.join('\n')));
-    QVERIFY2(log.contains(QStringLiteral("StubA event 51001 10 7 1 0 ")), qPrintable(log.join('\n')));
+    QVERIFY2(log.contains(QStringLiteral("Cinevra event 51001 10 7 1 0 ")), qPrintable(log.join('\n')));
     QVERIFY2(log.contains(QStringLiteral("BlueTooth event 51001 2 26 1 0 ")), qPrintable(log.join('\n')));
 }
 

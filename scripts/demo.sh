@@ -149,7 +149,8 @@ DoorPrompt=1
 EOF
 
 # The music player (app 2) was playing when the unit went off: it comes
-# back at start-up; without a disk it shows its empty state.
+# back at start-up and waits for the disks ("Scanning media files..."); when
+# the disk watcher's start-up wait ends without a disk, it leaves again.
 cat > "$root/data/zovcfg/StartupApp.config" <<'EOF'
 StartupApp=2
 StartAction=4096

@@ -3,6 +3,7 @@
 #include "MusicFixtures.h"
 #include "PlayListDlg.h"
 #include "TestHostApp.h"
+#include "LoadingDlg.h"
 #include "TipsDialog.h"
 #include "ZovEvent.h"
 #include "ZovIniConfig.h"
@@ -197,6 +198,7 @@ private slots:
     void keyBeforeShown_data();
     void keyBeforeShown();
     void noDiskRefusesToShow();
+    void registryReadyWithoutDisk();
     void lastDiskRemovedBacksOut();
     void oneOfTwoDisksRemoved_data();
     void oneOfTwoDisksRemoved();
@@ -695,6 +697,26 @@ void tst_MelodeckWindow::noDiskRefusesToShow()
     QCoreApplication::processEvents();
     QCOMPARE(m_window->getAppRunningState(), int(ZovMainWindow::NotRunning));
     QVERIFY(!m_window->isVisible());
+}
+
+// Shown before the disk watcher is ready: the list's busy dialog, then the
+// watcher's "no disk at all" report sends the app back.
+void tst_MelodeckWindow::registryReadyWithoutDisk()
+{
+    FileSystemService::s_IsInited = false;
+    FileSystemService::UnBindDiskMountedDiskPath(DISK_TYPE_UDISK);
+    makeWindow();
+    auto *list = m_window->findChild<PlayListDlg *>();
+    QVERIFY(list->loadingDlg() && list->loadingDlg()->isVisible());
+
+    ZovTest::clearStubLog();
+    FileSystemService::Inited();
+    emit host()->diskDeviceStatusChange(DISK_TYPE_NONE, DISK_STATUS_UNMOUNTED);
+    QTRY_COMPARE(m_window->getAppRunningState(), int(ZovMainWindow::NotRunning));
+    QVERIFY(!list->loadingDlg()->isVisible());
+    QVERIFY(host()->windowRequests().contains(QStringLiteral("2 0x1003")));
+    QTRY_COMPARE(launcherNotices().value(launcherNotices().size() - 1), QStringLiteral("5002 4"));
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")).size(), 0);
 }
 
 void tst_MelodeckWindow::lastDiskRemovedBacksOut()

@@ -324,6 +324,26 @@ void tst_MelodeckLayout::picturesDrawn()
     }
     QVERIFY2(bright > 100, qPrintable(QString::number(bright)));
     QVERIFY(!part<QLabel>(m_window, "imageCoverBk")->pixmap(Qt::ReturnByValue).isNull());
+
+    // A renamed button takes the picture of its new name.
+    auto *mode = part<QPushButton>(m_window, "btnOrderMode");
+    QVERIFY(mode);
+    const QImage order = mode->grab().toImage();
+    QVERIFY(QMetaObject::invokeMethod(m_window, "onSwitchPlayMode"));
+    QCOMPARE(mode->objectName(), QStringLiteral("btnShuffleMode"));
+    QVERIFY(mode->grab().toImage() != order);
+    QVERIFY(QMetaObject::invokeMethod(m_window, "onSwitchPlayMode"));
+    QVERIFY(QMetaObject::invokeMethod(m_window, "onSwitchPlayMode"));
+    QCOMPARE(mode->objectName(), QStringLiteral("btnOrderMode"));
+    QCOMPARE(mode->grab().toImage(), order);
+
+    const QImage pausePicture = pause->grab().toImage();
+    QVERIFY(QMetaObject::invokeMethod(m_window, "onPlayOrPause"));
+    QCOMPARE(pause->objectName(), QStringLiteral("btnPlay"));
+    QVERIFY(pause->grab().toImage() != pausePicture);
+    QVERIFY(QMetaObject::invokeMethod(m_window, "onPlayOrPause"));
+    QCOMPARE(pause->objectName(), QStringLiteral("btnPause"));
+    QCOMPARE(pause->grab().toImage(), pausePicture);
 }
 
 // The Car-T909 layout has no name label: the file name shows on the title

@@ -127,6 +127,7 @@ private slots:
     void picturesDrawn();
     void untaggedName();
     void screenshots();
+    void retranslate();
 
 private:
     QString shot(const QString &what) const;
@@ -150,6 +151,7 @@ void tst_MelodeckLayout::initTestCase()
     QCOMPARE(ZovApplication::getScreenSize(), s_screen);
     m_scale = qMin(s_screen.width() / 800.0f, s_screen.height() / 480.0f);
 
+    QVERIFY(ZovTest::writeFactoryConfigFromEnv());
     const QByteArray resource = qgetenv("ZOV_TEST_RESOURCE");
     m_carT909 = resource == "Car-T909";
     if (!resource.isEmpty())
@@ -227,6 +229,8 @@ void tst_MelodeckLayout::formFollowsResourceName()
     QCOMPARE(part<QPushButton>(m_window, "btnVideo") != nullptr, !m_carT909);
     QCOMPARE(part<QPushButton>(m_window, "btnBtMusic") != nullptr, m_carT909);
     QCOMPARE(part<QWidget>(m_window, "widget1") != nullptr, !m_carT909);
+    if (!m_carT909)
+        QCOMPARE(part<QPushButton>(m_window, "btnVideo")->isVisible(), ZovTest::factoryConfigHas("EnableMediaMode=1"));
     QCOMPARE(m_window->size(), s_screen);
 
     const QString sheet = m_window->styleSheet();
@@ -381,6 +385,21 @@ void tst_MelodeckLayout::screenshots()
     QVERIFY(list->isVisible());
     QVERIFY(screen->grab().save(dir + QLatin1Char('/') + shot(QStringLiteral("list"))));
     list->setVisible(false);
+}
+
+// Last: the Car-T909 layout renames app 2 for the whole process.
+void tst_MelodeckLayout::retranslate()
+{
+    ZovEvent notify(APP_ID_MAIN, APP_ID_MUSIC, ZOV_EVENT_NOTIFY);
+    notify.setParams(APP_NOTIFY_RETRANSLATE, 0);
+    QVERIFY(host()->dispatchZovEvent(&notify));
+    // In media mode the window carries the title of the media app (24).
+    QString title = m_carT909 ? QStringLiteral("多媒体音乐") : QStringLiteral("Music");
+    if (ZovTest::factoryConfigHas("EnableMediaMode=1"))
+        title = AppTitleFromAppId(APP_ID_MEDIA);
+    QCOMPARE(m_window->windowTitle(), title);
+    for (const char *name : { "btnPre", "btnNext", "btnPlayList", "btnEqSet" })
+        QVERIFY(part<QPushButton>(m_window, name)->text().isEmpty());
 }
 
 ZOV_TEST_MAIN(tst_MelodeckLayout)

@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 
 using namespace KanvioTest;
@@ -63,6 +64,7 @@ private slots:
     void rightView();
     void versionFile();
     void daoJunVariant();
+    void drivenBySimulator();
 
 private:
     bool prepare(const QByteArray &productExtra = QByteArray(), const QByteArray &factory = QByteArray());
@@ -435,6 +437,47 @@ void tst_Kanvio_Raise_Honda::daoJunVariant()
     // A one-byte 0xD1 is not read past its end.
     adapter.onRecvMcuProtocol(raise(0xD1, QByteArray::fromHex("00")));
     QCOMPARE(eventsOf("Roadglass").size(), 1);
+}
+
+// The CAN-box simulator in script mode as the box: it answers the ready
+// commands with a version and drives the climate overlay and the angle.
+void tst_Kanvio_Raise_Honda::drivenBySimulator()
+{
+    QVERIFY(prepare());
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/sim.script"),
+                               "wait 300\n"
+                               "climate 22 24.5 fan 4\n"
+                               "doors C0\n"
+                               "angle -20\n"));
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
+    QProcess sim;
+    sim.setProgram(QStringLiteral(ZOV_BIN_DIR "/can-sim"));
+    sim.setArguments({ "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0", "--script",
+                       ZovTest::rootPath("/sim.script") });
+    sim.start();
+    QVERIFY(sim.waitForStarted());
+    QTRY_VERIFY(QFileInfo::exists(ZovTest::rootPath("/dev/ttyHS0")));
+
+    auto *adapter = qobject_cast<Kanvio_Raise_Honda *>(KanvioAdapter::getAdapterInstance(7));
+    QVERIFY(adapter);
+    QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/can_version")), QByteArray("RAISE-HONDA-SIM V1.0\n"));
+    AirConditionDlg *dialog = adapter->airConditionDlg();
+    QTRY_COMPARE(dialog->findChild<QLabel *>("txtRightTemp")->text(), QString::fromUtf8("24.5°C"));
+    QVERIFY(dialog->isVisible());
+    QTRY_VERIFY(eventsOf("Backsight").contains("Backsight event 51007 400 12 20508 0  variant=int:-20"));
+    QVERIFY(eventsOf("Backsight").contains("Backsight event 51007 400 12 20506 3 "));
+
+    const QString shots = qEnvironmentVariable("ZOV_SHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        ZovWindowManager::instance()->grab().save(shots + QStringLiteral("/honda-climate-simulator.png"));
+    }
+    sim.kill();
+    sim.waitForFinished();
+    // The simulator saw the three ready commands and acknowledged frames.
+    const QString printed = QString::fromLocal8Bit(sim.readAllStandardOutput());
+    QCOMPARE(printed.count(QStringLiteral("recv 81 ready len=1 data=01 ok")), 3);
+    QVERIFY(printed.count(QStringLiteral("] ack")) >= 3);
 }
 
 int main(int argc, char **argv)

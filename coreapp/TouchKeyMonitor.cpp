@@ -5,6 +5,7 @@
 #include "SystemHelpers.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
+#include "ZovHubLogging.h"
 #include "ZovIniConfig.h"
 #include "ZovProtocol.h"
 #include "ZovRoot.h"
@@ -91,6 +92,7 @@ void TouchKeyMonitor::startMonitor()
 
 void TouchKeyMonitor::onReloadConfig()
 {
+    qCInfo(lcZovHub) << "TouchKeyMonitor::onReloadConfig";
     const QString user = FileSystemService::GetUserDataAbsolutePath(QStringLiteral("VirKey.config"));
     const QString file = QFile::exists(user) ? user : ZovPath(QStringLiteral("/zovprofile/VirKey.config"));
     ZovIniConfig config(file, 0);

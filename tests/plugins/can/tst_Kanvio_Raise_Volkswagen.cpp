@@ -486,7 +486,7 @@ void tst_Kanvio_Raise_Volkswagen::radarLevels()
             ? QList<Step>{ { raiseHex(0x32, "01020304"), "0203000005040000" },
                            { raiseHex(0x33, "0a0b0cff"), "02030c0b05040d00" },
                            { raiseHex(0x22, "0a0a0a0a"), "" },
-                           { raiseHex(0x32, "00000000"), "01010c0b01010101" } }
+                           { raiseHex(0x32, "ffffffff"), "00000c0b00000101" } }   // + 1 wraps
             : QList<Step>{ { raiseHex(0x32, "01020304"), "0102000003020000" },
                            { raiseHex(0x33, "0a646432"), "01023d0603023d1f" },
                            { raiseHex(0x23, "ffffffff"), "" },

@@ -72,7 +72,7 @@ void SettingPlugin::onSettingCommand(ZovEvent *event)
     SettingWindow *window = qobject_cast<SettingWindow *>(getMainWindow());
     if (!window)
         return;
-    // Senders pass the command as a 64-bit value; only the low word names it.
+    // A command with any of the upper 32 bits set matches no row.
     switch (event->getParam()) {
     case CmdSoundPage:
     case CmdDateTimePage:

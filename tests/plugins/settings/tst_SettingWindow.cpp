@@ -153,6 +153,7 @@ private slots:
     void arrowsInItemViews();
     void notices_data();
     void notices();
+    void wallpaperNotice();
     void appStates_data();
     void appStates();
     void screenshots();
@@ -645,6 +646,21 @@ void tst_SettingWindow::notices()
         QCOMPARE(m_window->getSettingValue(key).toInt(), stored.toInt());
 }
 
+void tst_SettingWindow::wallpaperNotice()
+{
+    host()->received.clear();
+    send(ZOV_EVENT_NOTIFY, 0x500F, 0, QVariant(0), 1, QByteArray(), 8, QStringLiteral("/data/wallpaper/sea.jpg"));
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("Wallpaper")).toString(),
+             QStringLiteral("/data/wallpaper/sea.jpg"));
+    // The main program is told at once.
+    QCOMPARE(host()->received.size(), 1);
+    const TestHostApp::Received r = host()->received.first();
+    QCOMPARE(r.type, int(ZOV_EVENT_NOTIFY));
+    QCOMPARE(r.source, 8u);
+    QCOMPARE(r.p1, quint64(0x500F));
+    QCOMPARE(r.text, QStringLiteral("/data/wallpaper/sea.jpg"));
+}
+
 void tst_SettingWindow::appStates_data()
 {
     QTest::addColumn<quint64>("states");
@@ -707,7 +723,11 @@ void tst_SettingWindow::appStates()
 
 void tst_SettingWindow::screenshots()
 {
-    // The window as the user opens it, with a page that a plugin attached.
+    // The window as the user opens it, with a page that a plugin attached,
+    // in the colours of the demo's product style.
+    qApp->setStyleSheet(QStringLiteral(
+            "#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}"
+            "#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}"));
     auto *layout = new QVBoxLayout;
     auto *label = new QLabel(QStringLiteral("Car settings of the CAN box"));
     label->setStyleSheet(QStringLiteral("color:#f0f0f0;font-size:22px;"));

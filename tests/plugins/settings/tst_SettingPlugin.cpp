@@ -8,6 +8,7 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
+#include <QLabel>
 #include <QLibrary>
 #include <QListView>
 #include <QProcess>
@@ -26,8 +27,11 @@ private slots:
     void hiddenStart();
     void volumeButton();
     void mcuSetupAppSharesThePlugin();
+    void pagesOfOtherPlugins();
 
 private:
+    void tell(unsigned stub, const QString &command);
+    QStringList listTexts() const;
     TestHostApp *app() const { return static_cast<TestHostApp *>(ZovApplication::instance()); }
     static QString libraryPath() { return ZovTest::rootPath(QStringLiteral("/usr/lib/libSetting.so")); }
 };
@@ -40,6 +44,8 @@ void tst_SettingPlugin::initTestCase()
     // The real library, not the stub of the same name.
     QVERIFY(ZovTest::installBuiltPlugin(QStringLiteral("Setting")));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("ZovSound")));
+    QVERIFY(ZovTest::installPlugin(QStringLiteral("Pelmora")));
+    QVERIFY(ZovTest::installPlugin(QStringLiteral("Kanvio")));
     ZovWindowManager *manager = ZovWindowManager::instance();
     manager->show();
     QVERIFY(QTest::qWaitForWindowExposed(manager));
@@ -113,6 +119,58 @@ void tst_SettingPlugin::mcuSetupAppSharesThePlugin()
     QCOMPARE(app()->getPlugin(APP_ID_MCU_SETUP), app()->getPlugin(APP_ID_SETTING));
     // The tag the start-up published.
     QCOMPARE(app()->getTag(APP_TAG_MCU_SETUP, 0).toUInt(), 0x2CAB0201u);
+}
+
+void tst_SettingPlugin::tell(unsigned stub, const QString &command)
+{
+    ZovEvent event(APP_ID_MAIN, stub, ZOV_EVENT_NOTIFY);
+    event.setStringParams(command);
+    QVERIFY(app()->dispatchZovEvent(&event));
+}
+
+QStringList tst_SettingPlugin::listTexts() const
+{
+    ZovMainWindow *window = app()->getPlugin(APP_ID_SETTING)->getMainWindow();
+    auto *list = window->findChild<QListView *>(QStringLiteral("setItemListView"));
+    QStringList texts;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        texts << list->model()->index(row, 0).data().toString();
+    return texts;
+}
+
+void tst_SettingPlugin::pagesOfOtherPlugins()
+{
+    ZovMainWindow *window = app()->getPlugin(APP_ID_SETTING)->getMainWindow();
+    auto *list = window->findChild<QListView *>(QStringLiteral("setItemListView"));
+    const QStringList builtIn = listTexts();
+    QCOMPARE(builtIn.value(0), QStringLiteral("Common"));
+
+    // The MCU and the CAN plugin attach pages of their own.
+    tell(APP_ID_MCU, QStringLiteral("attach-page CarSetting Car Setting"));
+    tell(APP_ID_CAN, QStringLiteral("attach-page Body Body"));
+    QStringList expected = builtIn;
+    expected.insert(1, QStringLiteral("Car Setting"));
+    expected.insert(1, QStringLiteral("Body"));
+    QCOMPARE(listTexts(), expected);
+    tell(APP_ID_MCU, QStringLiteral("retitle-page CarSetting Vehicle"));
+    expected[2] = QStringLiteral("Vehicle");
+    QCOMPARE(listTexts(), expected);
+
+    // Picking the row shows the MCU plugin's layout.
+    list->clicked(list->model()->index(2, 0));
+    auto *label = window->findChild<QLabel *>(QStringLiteral("stubPageLabel"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("Pelmora page CarSetting"));
+    QTRY_VERIFY(label->isVisible());
+    DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("setting-plugin-pages"));
+
+    // The CAN plugin drops its layout without a word; the MCU plugin detaches.
+    tell(APP_ID_CAN, QStringLiteral("delete-page Body"));
+    expected.removeAt(1);
+    QCOMPARE(listTexts(), expected);
+    tell(APP_ID_MCU, QStringLiteral("detach-page CarSetting"));
+    QCOMPARE(listTexts(), builtIn);
+    QVERIFY(!label->isVisible());
 }
 
 ZOV_TEST_MAIN(tst_SettingPlugin)

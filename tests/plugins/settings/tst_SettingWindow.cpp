@@ -1,4 +1,5 @@
 #include "DialogTestScreen.h"
+#include "FlickCharm.h"
 #include "SetItemListDelegate.h"
 #include "SettingPlugin.h"
 #include "SettingTestRoot.h"
@@ -439,6 +440,14 @@ void tst_SettingWindow::geometry()
     const int itemHeight = qBound(36, int(getUIScaleWith800x480() * 56), 72);
     QCOMPARE(list()->itemDelegate()->sizeHint(QStyleOptionViewItem(), list()->model()->index(0, 0)),
              QSize(listWidth, itemHeight));
+    // Kinetic scrolling snaps to whole rows.
+    auto *charm = m_window->findChild<FlickCharm *>();
+    QVERIFY(charm);
+    QVERIFY(charm->flickData(list()));
+    QCOMPARE(charm->flickData(list())->adjustPoint, QPoint(0, itemHeight));
+    // The skin the window registered.
+    QCOMPARE(m_window->getResourceName(), ZovTest::rootPath(QStringLiteral("/zovprofile/resources/Setting.rcc")));
+    QVERIFY(QFile::exists(QStringLiteral(":/images/xuanzhong.png")));
     if (screen.width() == 800)
         QCOMPARE(listWidth, 200);
     if (screen.width() == 1280)

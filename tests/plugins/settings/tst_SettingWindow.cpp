@@ -602,35 +602,39 @@ void tst_SettingWindow::notices_data()
     QTest::addColumn<QStringList>("log");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("mcuWindowShown");
 
     const QByteArray captured = QByteArray::fromHex("fa0113100102aaaf");
     QTest::newRow("resistor high") << 1u << 8u << quint64(0x5036) << quint64(1) << QByteArray() << quint64(3)
-                                   << QStringList{ "pending setResistanceValue(1)" } << QString() << QVariant();
+                                   << QStringList{ "pending setResistanceValue(1)" } << QString() << QVariant() << true;
     QTest::newRow("resistor low") << 1u << 8u << quint64(0x5036) << quint64(0) << QByteArray() << quint64(3)
-                                  << QStringList{ "pending setResistanceValue(0)" } << QString() << QVariant();
+                                  << QStringList{ "pending setResistanceValue(0)" } << QString() << QVariant() << true;
     QTest::newRow("day backlight capped") << 401u << 8u << quint64(0x5020) << quint64(150) << QByteArray()
                                           << quint64(3) << QStringList{ "pending resetConfigBackLightValue" }
-                                          << QStringLiteral("DayBackLight") << QVariant(100);
+                                          << QStringLiteral("DayBackLight") << QVariant(100) << true;
     QTest::newRow("night backlight") << 401u << 8u << quint64(0x5020) << quint64(40) << QByteArray()
                                      << quint64(0xB) << QStringList{ "pending resetConfigBackLightValue" }
-                                     << QStringLiteral("NightBackLight") << QVariant(40);
+                                     << QStringLiteral("NightBackLight") << QVariant(40) << true;
     QTest::newRow("ACC on") << 1u << 8u << quint64(0x502B) << quint64(0) << QByteArray() << quint64(3)
-                            << QStringList{ "pending initSoundParams" } << QString() << QVariant();
+                            << QStringList{ "pending initSoundParams" } << QString() << QVariant() << true;
     QTest::newRow("vehicle speed") << 400u << 8u << quint64(0x5031) << quint64(0x10037) << QByteArray()
                                    << quint64(3) << QStringList{ "pending speed volume 55" } << QString()
-                                   << QVariant();
+                                   << QVariant() << true;
     QTest::newRow("captured from the MCU") << 401u << 8u << quint64(0x5039) << quint64(0) << captured
             << quint64(3) << QStringList{ "ProtocolCaptureWindow::recvCaptureDatas 401 0x5039 fa0113100102aaaf" }
-            << QString() << QVariant();
+            << QString() << QVariant() << true;
     QTest::newRow("sent to the CAN box") << 400u << 8u << quint64(0x503A) << quint64(0) << captured
             << quint64(3) << QStringList{ "ProtocolCaptureWindow::recvCaptureDatas 400 0x503a fa0113100102aaaf" }
-            << QString() << QVariant();
+            << QString() << QVariant() << true;
     QTest::newRow("tag change for app 311") << 1u << 311u << quint64(0x5027) << quint64(0x11029) << QByteArray()
-            << quint64(3) << QStringList{ "MCUSettingWindow::updateUIValues" } << QString() << QVariant();
+            << quint64(3) << QStringList{ "MCUSettingWindow::updateUIValues" } << QString() << QVariant() << true;
+    QTest::newRow("tag change for app 311, window hidden")
+            << 1u << 311u << quint64(0x5027) << quint64(0x11029) << QByteArray() << quint64(3) << QStringList()
+            << QString() << QVariant() << false;
     QTest::newRow("tag change for app 8") << 1u << 8u << quint64(0x5027) << quint64(0x11029) << QByteArray()
-                                          << quint64(3) << QStringList() << QString() << QVariant();
+                                          << quint64(3) << QStringList() << QString() << QVariant() << true;
     QTest::newRow("other code") << 1u << 8u << quint64(0x5007) << quint64(1) << QByteArray() << quint64(3)
-                                << QStringList() << QString() << QVariant();
+                                << QStringList() << QString() << QVariant() << true;
 }
 
 void tst_SettingWindow::notices()
@@ -644,9 +648,10 @@ void tst_SettingWindow::notices()
     QFETCH(QStringList, log);
     QFETCH(QString, key);
     QFETCH(QVariant, stored);
+    QFETCH(bool, mcuWindowShown);
 
     MCUSettingWindow mcuWindow;
-    mcuWindow.show();
+    mcuWindow.setVisible(mcuWindowShown);
     host()->setTag(APP_TAG_APP_STATE, states);
     const int mark = logMark();
     send(ZOV_EVENT_NOTIFY, code, value, QVariant(0), source, bytes, target);

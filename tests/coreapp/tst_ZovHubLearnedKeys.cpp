@@ -1,0 +1,136 @@
+#include "KeyTestHelpers.h"
+#include "SimulateCtrlKey.h"
+#include "ZovProtocol.h"
+#include "factory/FKLearnWindow.h"
+
+#include <QLoggingCategory>
+#include <QtTest>
+
+// Keys learned in the settings app's learning window, written to its
+// key-map files, read by the main program on the reload notice and matched
+// against the MCU's key-line frames.
+Q_LOGGING_CATEGORY(lcSetting, "zov.plugin.setting", QtInfoMsg)
+
+using namespace HubTest;
+using namespace KeyTest;
+
+namespace {
+
+const unsigned kHome = 0x01000010;
+const unsigned kVolUp = 0x01000072;
+const unsigned kMute = 0x01000071;
+
+bool prepareRoot()
+{
+    bool ok = ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
+                                 "LauncherName=Launcher\nProductType=1\nCanType=0\n")
+            && ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"), "RadioArea=2\n");
+    for (const char *name : { "Launcher", "Setting", "Pelmora", "Kanvio" })
+        ok = ok && ZovTest::installPlugin(QLatin1String(name));
+    return ok;
+}
+
+CtrlKeyPair pair(quint32 key, quint64 value)
+{
+    CtrlKeyPair p;
+    p.key = key;
+    p.value = value;
+    return p;
+}
+
+QByteArray frame(quint8 command, const QList<int> &words)
+{
+    QByteArray data;
+    for (int word : words)
+        data.append(char(word >> 8)).append(char(word & 0xFF));
+    return makeProtocolPackage(0, 19, command, reinterpret_cast<const quint8 *>(data.constData()),
+                               quint8(data.size()));
+}
+
+// Held long enough for the simulated control key to take it, then released.
+QPair<unsigned, unsigned> press(int channel, const QList<int> &words)
+{
+    for (int i = 0; i < 5; ++i) {
+        clockMs() += 40;
+        hub()->processCtrlButtonProtocol(channel, frame(quint8(channel), words));
+    }
+    SimulateCtrlKey *key = SimulateCtrlKeyMap.value(channel);
+    const QPair<unsigned, unsigned> keys = key ? qMakePair(key->hightKey(), key->lowKey())
+                                               : qMakePair(0u, 0u);
+    if (key) {
+        key->releaseHightKey();
+        key->releaseLowKey();
+    }
+    settle();
+    return keys;
+}
+
+} // namespace
+
+class tst_ZovHubLearnedKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void steeringWheelKeys();
+    void panelKeys();
+
+private:
+    QWidget m_window;
+};
+
+void tst_ZovHubLearnedKeys::initTestCase()
+{
+    SetTickCountSource(testClock);
+    QVERIFY(startHub());
+    QVERIFY(showKeyWindow(&m_window));
+}
+
+void tst_ZovHubLearnedKeys::steeringWheelKeys()
+{
+    // Volume up at 1234 on the first line, Home at 300 on the second; Mute
+    // learned later near volume up wins that value.
+    FKLearnWindow learn(APP_ID_SWC_LEARN);
+    learn.setKeyPairs({ pair(kVolUp, 0xFF04D2), pair(kHome, 0x12C), pair(kMute, 0xFF04E0) });
+    QVERIFY(learn.onSaveConfig());
+    notify(APP_ID_SETTING, 0x5000, 0);
+
+    QCOMPARE(hub()->ctrlKeyMap(21).size(), 3);
+    QCOMPARE(hub()->ctrlKeyMap(21).at(0).value, quint64(0xFF04D2));
+    QCOMPARE(press(21, { 1300, 0xFFFF }), qMakePair(0u, 0u));   // nothing learned there
+    QCOMPARE(press(21, { 1234, 0xFFFF }).first, kMute);
+    QCOMPARE(press(21, { 0xFFFF, 310 }).second, kHome);
+
+    learn.setKeyPairs({ pair(kVolUp, 0xFF04D2) });
+    QVERIFY(learn.onSaveConfig());
+    notify(APP_ID_SETTING, 0x5000, 0);
+    QCOMPARE(press(21, { 1240, 0xFFFF }).first, kVolUp);
+}
+
+void tst_ZovHubLearnedKeys::panelKeys()
+{
+    FKLearnWindow learn(APP_ID_PANEL_LEARN);
+    learn.setKeyPairs({ pair(kHome, 0xFF0BB8) });
+    QVERIFY(learn.onSaveConfig());
+    notify(APP_ID_SETTING, 0x5001, 0);
+    const QList<CtrlKeyPair> panel = hub()->ctrlKeyMap(16);
+    QVERIFY(!panel.isEmpty());
+    QCOMPARE(panel.last().key, kHome);
+    QCOMPARE(panel.last().value, quint64(0xFF0BB8));
+}
+
+int main(int argc, char **argv)
+{
+    if (!prepareRoot()) {
+        qCritical("cannot prepare the test root");
+        return 1;
+    }
+    ZovHub app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_ZovHubLearnedKeys tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_ZovHubLearnedKeys.moc"

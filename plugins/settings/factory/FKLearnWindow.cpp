@@ -164,8 +164,8 @@ void FKLearnWindow::buildForm()
         if (key)
             m_keyButtons.insert(key, button);
         else
-            qCWarning(lcSetting).noquote() << "can not get button:%s accessible keycode!"
-                                           << QStringLiteral("\"%1\"").arg(button->objectName());
+            qWarning().noquote() << "can not get button:%s accessible keycode!"
+                                 << QStringLiteral("\"%1\"").arg(button->objectName());
     }
 }
 

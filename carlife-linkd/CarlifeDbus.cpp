@@ -5,6 +5,7 @@
 #include "CarlifeIdentity.h"
 #include "CarlifePlayer.h"
 #include "LinkGlobals.h"
+#include "LinkdPause.h"
 #include "MsgQueue.h"
 #include "TouchEvent.h"
 #include "UsbManager.h"
@@ -193,7 +194,7 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
         break;
     }
     case 6:
-        QThread::msleep(50);
+        LinkdPause(50);
         postLinkCommand(2, type);
         break;
     case 14:

@@ -3,6 +3,7 @@
 #include "CarlifeIdentity.h"
 #include "LinkEvent.h"
 #include "LinkGlobals.h"
+#include "LinkdPause.h"
 #include "LinkdRoot.h"
 #include "NaluReader.h"
 #include "VyrDisplay.h"
@@ -120,7 +121,7 @@ bool VideoDecode::ShowPlayer(bool show)
 
 void VideoDecode::uninit()
 {
-    eventWait(linkEvent(VideoInitDoneEvent), 5000);
+    eventWait(linkEvent(VideoInitDoneEvent), LinkdWaitLimit(5000));
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     qDebug("=== carlife ++ uninit mediaplayer ++");
     ShowPlayer(false);
@@ -310,7 +311,7 @@ int VideoDecode::decodePacket(const uint8_t *data, int length)
         // A head too long to have been kept is not put in front.
         const int head = headLength <= HeadCapacity - 1 ? headLength : 0;
         qDebug("find idr i frame\r");
-        eventWait(linkEvent(RestartGateEvent), 5000);
+        eventWait(linkEvent(RestartGateEvent), LinkdWaitLimit(5000));
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         if (!inputUsable() || head + length > m_inputSize) {
             qWarning("=== carlife video packet skipped, %d bytes\r", length);

@@ -117,6 +117,7 @@ void tst_CarlifeDbus::startDaemon(Phone phone)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CARLIFE_PHONE_SOCKET", QDir::tempPath() + "/phone.sock");
     env.insert("CARLIFE_EAP", "1");
+    env.insert("ZOV_PAUSE_DIVISOR", "100");
     for (auto it = m_env.cbegin(); it != m_env.cend(); ++it)
         env.insert(it.key(), it.value());
     if (phone == Iphone)

@@ -1,5 +1,6 @@
 #include "ExceptionHandler.h"
 #include "FileSystemService.h"
+#include "SignalStop.h"
 #include "SystemHelpers.h"
 #include "ZovHub.h"
 #include "ZovHubCommandLine.h"
@@ -65,5 +66,6 @@ int main(int argc, char **argv)
 
     windowManager->activateWindow();
     windowManager->raise();
+    SignalStop stop;
     return app.exec();
 }

@@ -246,7 +246,7 @@ void ZovHub::timerEvent(QTimerEvent *event)
             IsFirstEnable = true;
             SecondStartAp = true;
             enableHostApd(0, 100);
-            m_apTimerId = startTimer(1000);
+            m_apTimerId = startTimer(accessPointRestartDelay());
         } else if (SecondStartAp) {
             SecondStartAp = false;
             enableHostApd(1, 100);

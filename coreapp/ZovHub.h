@@ -86,6 +86,9 @@ public:
 
     // Access point (ZovHub_drivers.cpp)
     void enableHostApd(int enable, int delayMs);
+    // The first start is stopped after stopMs (2 s) and started again
+    // restartMs (1 s) later; tests shorten both.
+    static void setAccessPointRestartDelays(int stopMs, int restartMs);
 
     // Media databases (ZovHub_media.cpp)
     void checkMediaDatabases();
@@ -129,6 +132,7 @@ private:
     QString findStyleSheetText(const QString &elementName) const;
     bool isInputEvent(const QEvent *event) const;
     SoftVolCtrl *softVolControl(int number);
+    static int accessPointRestartDelay();
 
     // Members in construction order.
     QTimer m_modeAppRestoryTimer;

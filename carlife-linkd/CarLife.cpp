@@ -1,6 +1,7 @@
 #include "CarLife.h"
 
 #include "AdbCommand.h"
+#include "AudioChannel.h"
 #include "BlueToothControl.h"
 #include "CCarLifeLib.h"
 #include "CarlifeIdentity.h"
@@ -10,10 +11,7 @@
 #include "LinkTeardown.h"
 #include "LinkdPause.h"
 #include "LinkdRoot.h"
-#include "MediaChannel.h"
 #include "MicCapture.h"
-#include "TTSChannel.h"
-#include "VRChannel.h"
 #include "VideoChannel.h"
 #include "VideoDecode.h"
 #include "VyrSys.h"

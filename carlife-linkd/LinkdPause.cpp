@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <cerrno>
 
 #include <time.h>
 
@@ -19,7 +20,7 @@ void LinkdPause(int milliseconds)
     g_asked += milliseconds;
     const long long micros = 1000LL * milliseconds / g_divisor.load();
     timespec left{time_t(micros / 1000000), long(micros % 1000000) * 1000L};
-    while (::nanosleep(&left, &left) != 0) {
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
 }
 

@@ -59,6 +59,7 @@ void SignalStop::onReadable()
     unsigned char byte = 0;
     while (::read(s_fds[1], &byte, 1) == 1) {
         qCInfo(lcZovHub) << "ZovHub stops on signal" << int(byte);
+        m_stopRequested = true;
         QCoreApplication::quit();
     }
 }

@@ -16,9 +16,13 @@ public:
     explicit SignalStop(QObject *parent = nullptr);
     ~SignalStop() override;
 
+    // A stop signal was taken in before the event loop ran.
+    bool stopRequested() const { return m_stopRequested; }
+
 private:
     static void onSignal(int sig);
     void onReadable();
 
     QSocketNotifier *m_notifier = nullptr;
+    bool m_stopRequested = false;
 };

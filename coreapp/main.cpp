@@ -45,6 +45,7 @@ int main(int argc, char **argv)
     ZovHub app(argc, argv);
     if (app.isRunning())
         return -1;
+    SignalStop stop;
 
     qDebug().noquote() << "ZovHub version:" << GetAppVersionString();
 
@@ -66,6 +67,7 @@ int main(int argc, char **argv)
 
     windowManager->activateWindow();
     windowManager->raise();
-    SignalStop stop;
+    if (stop.stopRequested())
+        return 0;   // asked to stop during start-up
     return app.exec();
 }

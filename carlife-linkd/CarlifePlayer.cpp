@@ -351,7 +351,7 @@ void CarlifePlayer::onSocketDisconnect(void *owner)
     if (self->m_bTearingDown)
         return;
     qDebug("++ socket disconnect ++\r");
-    self->m_semStartDone.tryAcquire(1, LinkdWaitLimit(10000));
+    self->m_semStartDone.tryAcquire(1, 10000);
     std::lock_guard<std::recursive_mutex> teardown(self->m_teardownLock);
     qDebug("=== carlife wait finished\r");
     CarLife *wrapper = self->takeWrapper();

@@ -7,9 +7,9 @@ void LinkdPause(int milliseconds);
 
 // Every later pause lasts milliseconds / divisor (divisor >= 1).
 void setLinkdPauseDivisor(int divisor);
-// Upper bound of a wait for the phone or the video decoder: milliseconds /
-// the wait divisor (1 on the unit). Tests in which no video runs, so that the
-// decoder's events never come, shorten these.
+// Upper bound of a wait for the video decoder (its first frame, its going
+// idle): milliseconds / the wait divisor (1 on the unit). Tests in which no
+// video runs, so that these events never come, shorten them.
 int LinkdWaitLimit(int milliseconds);
 void setLinkdWaitDivisor(int divisor);
 

@@ -311,7 +311,7 @@ int VideoDecode::decodePacket(const uint8_t *data, int length)
         // A head too long to have been kept is not put in front.
         const int head = headLength <= HeadCapacity - 1 ? headLength : 0;
         qDebug("find idr i frame\r");
-        eventWait(linkEvent(RestartGateEvent), LinkdWaitLimit(5000));
+        eventWait(linkEvent(RestartGateEvent), 5000);
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         if (!inputUsable() || head + length > m_inputSize) {
             qWarning("=== carlife video packet skipped, %d bytes\r", length);

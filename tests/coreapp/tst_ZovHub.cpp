@@ -329,13 +329,8 @@ void tst_ZovHub::accessPointRestartedOnce()
     QCOMPARE(s_apCalls, QStringList({ "1 100", "0 100", "1 100" }));
 
     // Later starts are not restarted: the AP timer expires without effect.
-    // A timer of twice both delays, started now, runs out after it would.
     hub()->enableHostApd(1, 100);
-    QTimer sentinel;
-    sentinel.setSingleShot(true);
-    QSignalSpy sentinelSpy(&sentinel, &QTimer::timeout);
-    sentinel.start(2 * (stopMs + restartMs));
-    QVERIFY(sentinelSpy.wait(10000));
+    QVERIFY(ZovTest::passTimers(2 * (stopMs + restartMs)));
     ZovHub::setAccessPointRestartDelays(2000, 1000);
     QCOMPARE(s_apCalls, QStringList({ "1 100", "0 100", "1 100", "1 100" }));
 

@@ -51,15 +51,10 @@ quint64 inodeOf(const QString &path)
 // The deferred save's quiet time, shortened (1 s on the unit).
 const int kSaveDelayMs = 200;
 
-// Runs the event loop until a timer of twice the quiet time, started now, has
-// run out: a deferred save already pending has had its turn by then.
+// A deferred save already pending has had its turn after this.
 void passSaveDelay()
 {
-    QTimer sentinel;
-    sentinel.setSingleShot(true);
-    QSignalSpy spy(&sentinel, &QTimer::timeout);
-    sentinel.start(2 * kSaveDelayMs);
-    QVERIFY(spy.wait(10000));
+    QVERIFY(ZovTest::passTimers(2 * kSaveDelayMs));
 }
 
 } // namespace

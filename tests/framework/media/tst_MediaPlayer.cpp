@@ -331,13 +331,7 @@ void tst_MediaPlayer::failureFollowedByLoadIsNotReported()
     player.playMusicFile(QString(), 0);
     player.playMusicFile(file, 0);
     QTRY_VERIFY(commands().contains(QStringLiteral("loadfile \"%1\"").arg(file)));
-    // A timer started now for twice the delay runs out after any failure
-    // report already queued.
-    QTimer sentinel;
-    sentinel.setSingleShot(true);
-    QSignalSpy sentinelSpy(&sentinel, &QTimer::timeout);
-    sentinel.start(2 * kFailureReportMs);
-    QVERIFY(sentinelSpy.wait(10000));
+    QVERIFY(ZovTest::passTimers(2 * kFailureReportMs));   // a failure report would have come
     QVERIFY(!states(stateSpy).contains(4));
     QCOMPARE(states(stateSpy).last(), 1);
     player.quit();

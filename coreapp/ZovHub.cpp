@@ -294,7 +294,7 @@ void ZovHub::customEvent(QEvent *event)
         }
         break;
     case ZOV_EVENT_WINDOW_REQUEST:
-        m_modeAppRestoryTimer.start();
+        m_modeAppRestoryTimer.start(modeAppRestoreDelay());
         pluginRunningStateChange(zovEvent->getSourceApp(), int(zovEvent->getParam()));
         break;
     case ZOV_EVENT_NOTIFY:

@@ -87,6 +87,9 @@ public:
     bool isFocusHighlight() const { return m_focusHighlight; }
 
     // Mode apps and the launcher (ZovHub_modeapp.cpp)
+    // Quiet time after the last window request before the saved mode app is
+    // shown again (10 s); tests shorten it.
+    static void setModeAppRestoreDelay(int milliseconds);
     void buildModeAppList();
     void loadLauncherPlugin();
     void pluginRunningStateChange(unsigned int app, int request);
@@ -172,6 +175,7 @@ private:
     bool isInputEvent(const QEvent *event) const;
     SoftVolCtrl *softVolControl(int number);
     static int accessPointRestartDelay();
+    static int modeAppRestoreDelay();
     void setSoftVolControl(int number, unsigned char step);
     void broadcastAppStates(unsigned long long bits);
     void autoStartPhoneLink(bool apple);

@@ -253,6 +253,8 @@ void tst_ZovHubModeApp::restoreTimer()
 
 void tst_ZovHubModeApp::restoreTimerWaitsForQuiet()
 {
+    const int delayMs = 1000;   // 10 s on the unit
+    ZovHub::setModeAppRestoreDelay(delayMs);
     makeRadioModeApp();
     showApp(APP_ID_SETTING);
     ZovTest::clearStubLog();
@@ -261,8 +263,9 @@ void tst_ZovHubModeApp::restoreTimerWaitsForQuiet()
 
     QTRY_VERIFY_WITH_TIMEOUT(ZovTest::stubLog().contains(QStringLiteral("Tunerix event 51001 1 6 0 0 ")),
                              20000);
-    // 10 s after the last window request (coarse timers may fire 5 % early).
-    QVERIFY2(quiet.elapsed() >= 9500, QByteArray::number(quiet.elapsed()));
+    ZovHub::setModeAppRestoreDelay(10000);
+    // The delay after the last window request (coarse timers may fire 5 % early).
+    QVERIFY2(quiet.elapsed() >= delayMs * 95 / 100, QByteArray::number(quiet.elapsed()));
     QCOMPARE(ZovWindowManager::getCurWindowAppId(), unsigned(APP_ID_RADIO));
 }
 

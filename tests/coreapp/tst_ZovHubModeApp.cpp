@@ -1,5 +1,6 @@
 #include "HubTestHelpers.h"
 
+#include "ZovIniConfig.h"
 #include "ZovWindowManager.h"
 
 #include <QtTest>
@@ -310,6 +311,7 @@ int main(int argc, char **argv)
         qCritical("cannot prepare the test root");
         return 1;
     }
+    ZovIniConfig::setSaveDelay(100);   // the stores' deferred save, 1 s on the unit
     ZovHub app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     tst_ZovHubModeApp tc;

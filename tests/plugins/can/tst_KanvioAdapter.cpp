@@ -189,7 +189,9 @@ void tst_KanvioAdapter::capture()
                                                captureLine(0x503A, ack), captureLine(0x5039, f3),
                                                "KanvioAdapter onRecvMcuProtocol " + f3.toHex(),
                                                captureLine(0x503A, written) }));
-    QCOMPARE(m_pty.read(4 + written.size()), ack + ack + written);
+    // The port's writes may wait for the event loop: read while it runs.
+    QByteArray got;
+    QTRY_COMPARE((got += m_pty.drain()), ack + ack + written);
 
     // Capture off: frames are still acknowledged and decoded, not reported.
     ZovTest::clearStubLog();
@@ -198,7 +200,8 @@ void tst_KanvioAdapter::capture()
     QVERIFY(m_pty.write(f4));
     QTRY_VERIFY(ZovTest::stubLog().contains("KanvioAdapter onRecvMcuProtocol " + f4.toHex()));
     adapter->writeDatas(written);
-    QCOMPARE(m_pty.read(ack.size() + written.size()), ack + written);
+    got.clear();
+    QTRY_COMPARE((got += m_pty.drain()), ack + written);
     QCoreApplication::processEvents();
     QCOMPARE(ZovTest::stubLog(), QStringList({ "KanvioAdapter onRecvMcuProtocol " + f4.toHex() }));
 }

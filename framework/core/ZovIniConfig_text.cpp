@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QTextCodec>
 
+#include <limits>
+
 namespace {
 
 // Stream format of "@Variant(": the one of Qt 4.0, kept for existing files.
@@ -26,6 +28,15 @@ void chopTrailingSpaces(QString &str, int limit)
     QChar ch;
     while (n >= limit && ((ch = str.at(n)) == QLatin1Char(' ') || ch == QLatin1Char('\t')))
         str.truncate(n--);
+}
+
+// QRect computes start + length - 1 and gives the length back as
+// end - start + 1: each step must stay within int.
+bool edgeFits(int start, int length)
+{
+    const qint64 pastEnd = qint64(start) + length;
+    return pastEnd > std::numeric_limits<int>::min() && pastEnd <= std::numeric_limits<int>::max()
+            && length != std::numeric_limits<int>::min();
 }
 
 } // namespace
@@ -322,9 +333,16 @@ QVariant ZovIniConfig::stringToVariant(const QString &s)
                 return result;
             } else if (s.startsWith(QLatin1String("@Rect("))) {
                 const QStringList args = splitArgs(s, 5);
-                if (args.size() == 4)
-                    return QVariant(QRect(args[0].toInt(), args[1].toInt(),
-                                          args[2].toInt(), args[3].toInt()));
+                if (args.size() == 4) {
+                    const int x = args[0].toInt();
+                    const int y = args[1].toInt();
+                    const int w = args[2].toInt();
+                    const int h = args[3].toInt();
+                    // QRect keeps the right and bottom edges as int: a
+                    // rectangle whose edges leave that range stays text.
+                    if (edgeFits(x, w) && edgeFits(y, h))
+                        return QVariant(QRect(x, y, w, h));
+                }
             } else if (s.startsWith(QLatin1String("@Size("))) {
                 const QStringList args = splitArgs(s, 5);
                 if (args.size() == 2)

@@ -278,6 +278,14 @@ void tst_ZovIniConfig::readRaw_data()
     QTest::newRow("empty value") << QByteArray("k=") << QVariant(QString(""));
     QTest::newRow("number") << QByteArray("k=12") << QVariant("12");
     QTest::newRow("three-part rect") << QByteArray("k=@Rect(1 2 3)") << QVariant("@Rect(1 2 3)");
+    QTest::newRow("rect right edge past int") << QByteArray("k=@Rect(2147483647 0 1 1)")
+                                              << QVariant("@Rect(2147483647 0 1 1)");
+    QTest::newRow("rect bottom edge past int") << QByteArray("k=@Rect(0 -2147483648 1 -1)")
+                                               << QVariant("@Rect(0 -2147483648 1 -1)");
+    QTest::newRow("rect of int-min width") << QByteArray("k=@Rect(5 0 -2147483648 1)")
+                                           << QVariant("@Rect(5 0 -2147483648 1)");
+    QTest::newRow("widest rect kept") << QByteArray("k=@Rect(-2147483648 0 2147483647 1)")
+                                      << QVariant(QRect(-2147483647 - 1, 0, 2147483647, 1));
     QTest::newRow("bad size") << QByteArray("k=@Size(1)") << QVariant("@Size(1)");
     QTest::newRow("unknown mark") << QByteArray("k=@Foo(1)") << QVariant("@Foo(1)");
     QTest::newRow("doubled at") << QByteArray("k=@@Rect(1 2 3 4)") << QVariant("@Rect(1 2 3 4)");

@@ -15,6 +15,8 @@ if(ZOV_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link,${ZOV_SANITIZERS}
                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1)
     add_link_options(-fsanitize=${ZOV_SANITIZERS})
+    # Tests skip the rows that are undefined in C++ itself, and say so.
+    add_compile_definitions(ZOV_SANITIZED)
     # Shared libraries leave the sanitizer runtime to the program that loads
     # them: their --no-undefined check is the ordinary build's job.
     link_libraries(-Wl,-z,undefs)

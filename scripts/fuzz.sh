@@ -53,7 +53,7 @@ fi
 if [ "$mode" = suite ]; then
     cmake --build "$build" --parallel "$(nproc)" || exit 1
     cd "$build" || exit 1
-    exec ctest --output-on-failure --parallel "$(nproc)" "$@"
+    exec ctest --output-on-failure --parallel "${ZOV_TEST_JOBS:-$(nproc)}" "$@"
 fi
 
 cmake --build "$build" --parallel "$(nproc)" --target fuzz_targets || exit 1

@@ -85,6 +85,7 @@ bool VyrIphoneUsbTethering::parseAnnouncement(const uint8_t *packet, size_t leng
     *source = address;
     return true;
 }
+
 VyrIphoneUsbTethering *VyrIphoneUsbTethering::instance()
 {
     static std::mutex lock;

@@ -11,6 +11,7 @@
 #include <QTextCodec>
 
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -329,7 +330,14 @@ QVariant ZovIniConfig::stringToVariant(const QString &s)
                 QDataStream stream(&a, QIODevice::ReadOnly);
                 stream.setVersion(variantStreamVersion);
                 QVariant result;
-                stream >> result;
+                // A damaged value can claim a list longer than memory holds;
+                // Qt answers with bad_alloc, which must not end the program.
+                try {
+                    stream >> result;
+                } catch (const std::bad_alloc &) {
+                    qWarning("ini value: a @Variant claims more than memory holds, kept as text");
+                    return QVariant(s);
+                }
                 return result;
             } else if (s.startsWith(QLatin1String("@Rect("))) {
                 const QStringList args = splitArgs(s, 5);

@@ -284,6 +284,10 @@ void tst_ZovIniConfig::readRaw_data()
                                                << QVariant("@Rect(0 -2147483648 1 -1)");
     QTest::newRow("rect of int-min width") << QByteArray("k=@Rect(5 0 -2147483648 1)")
                                            << QVariant("@Rect(5 0 -2147483648 1)");
+    // a list that claims 2^30 strings (Qt gives up with bad_alloc)
+    QTest::newRow("variant of a huge list kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0\\x0b\\x40\\0\\0\\0)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0\x0b\x40\0\0\0)", 18));
     QTest::newRow("widest rect kept") << QByteArray("k=@Rect(-2147483648 0 2147483647 1)")
                                       << QVariant(QRect(-2147483647 - 1, 0, 2147483647, 1));
     QTest::newRow("bad size") << QByteArray("k=@Size(1)") << QVariant("@Size(1)");

@@ -288,6 +288,13 @@ void tst_ZovIniConfig::readRaw_data()
     QTest::newRow("variant of a huge list kept as text")
             << QByteArray("k=@Variant(\\0\\0\\0\\x0b\\x40\\0\\0\\0)")
             << QVariant(QString::fromLatin1("@Variant(\0\0\0\x0b\x40\0\0\0)", 18));
+    // polygons, pens, brushes ... are not read from files: their readers crash on a damaged length
+    QTest::newRow("variant of a polygon kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0G\\x40\\0\\0\\0)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0G\x40\0\0\0)", 18));
+    QTest::newRow("polygon in a variant list kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0\\x09\\0\\0\\0\\x01\\0\\0\\0G\\x40\\0\\0\\0)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0\x09\0\0\0\x01\0\0\0G\x40\0\0\0)", 26));
     QTest::newRow("widest rect kept") << QByteArray("k=@Rect(-2147483648 0 2147483647 1)")
                                       << QVariant(QRect(-2147483647 - 1, 0, 2147483647, 1));
     QTest::newRow("bad size") << QByteArray("k=@Size(1)") << QVariant("@Size(1)");

@@ -31,7 +31,8 @@ while [ $# -gt 0 ]; do
 done
 
 all_targets=(fuzz_ProtocolUtils fuzz_IniFile fuzz_IniValue fuzz_PlayerAnswers fuzz_RfcommHandshake
-             fuzz_TouchXml fuzz_Uevent fuzz_VideoPackets fuzz_TetheringDatagram fuzz_CarLifeWire)
+             fuzz_TouchXml fuzz_Uevent fuzz_VideoPackets fuzz_TetheringDatagram fuzz_CarLifeWire
+             fuzz_DiskUevent)
 if [ "$mode" = list ]; then
     printf '%s\n' "${all_targets[@]}"
     exit 0

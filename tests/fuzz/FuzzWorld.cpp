@@ -9,6 +9,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,8 +32,12 @@ namespace ZovFuzz {
 
 void setUpWorld(int *argc, char ***argv, AppKind kind)
 {
+    // In memory where it can be: the INI targets sync every file they save.
     const char *tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zovfuzz.XXXXXX";
+    std::string folder = tmp && *tmp ? tmp : "/tmp";
+    if (::access("/dev/shm", W_OK) == 0)
+        folder = "/dev/shm";
+    std::string pattern = folder + "/zovfuzz.XXXXXX";
     if (!mkdtemp(&pattern[0])) {
         std::perror("mkdtemp");
         std::abort();

@@ -4,9 +4,10 @@
 #include <cstdint>
 
 // The world every fuzz target runs in, made before any product code runs:
-// a fresh temporary root (ZOV_ROOT) with HOME, TMPDIR and XDG_RUNTIME_DIR
-// inside it, the recording fakes first on PATH, the offscreen platform, and
-// one application object for the whole process. The root is removed at exit.
+// a fresh temporary root (ZOV_ROOT; in /dev/shm where it can) with HOME,
+// TMPDIR and XDG_RUNTIME_DIR inside it, the recording fakes first on PATH,
+// the offscreen platform, and one application object for the whole process.
+// The root is removed at exit.
 namespace ZovFuzz {
 
 enum AppKind { CoreApp, GuiApp };

@@ -118,6 +118,7 @@ private slots:
     void keys();
     void knobs_data();
     void knobs();
+    void knobCanKeys();
     void touch_data();
     void touch();
     void clock();
@@ -283,6 +284,23 @@ void tst_ZovHubMcu::knobs()
     for (const QString &line : log())
         got << line.section(QLatin1Char(' '), 2);
     QCOMPARE(got, expected);
+}
+
+// Codes above the Qt range are keys of the CAN plugin: down, then up.
+void tst_ZovHubMcu::knobCanKeys()
+{
+    static const QList<unsigned> canKeys = { 0x2000001, 0x2000002 };
+    notify(APP_ID_SETTING, APP_NOTIFY_REPLACE_CTRLKEY_MAP2, 20,
+           QVariant::fromValue(const_cast<void *>(static_cast<const void *>(&canKeys))));
+    ZovTest::clearStubLog();
+    feed({ sys(20, QByteArray("\x00\x02", 2)) });
+    QCOMPARE(stubLines(QStringLiteral("Kanvio event 51006")),
+             QStringList({ "Kanvio event 51006 1 400 33554434 1 ", "Kanvio event 51006 1 400 33554434 0 ",
+                           "Kanvio event 51006 1 400 33554434 1 ", "Kanvio event 51006 1 400 33554434 0 " }));
+    QVERIFY(log().filter(QStringLiteral(" key ")).isEmpty());
+    static const QList<unsigned> none;
+    notify(APP_ID_SETTING, APP_NOTIFY_REPLACE_CTRLKEY_MAP2, 20,
+           QVariant::fromValue(const_cast<void *>(static_cast<const void *>(&none))));
 }
 
 void tst_ZovHubMcu::touch_data()

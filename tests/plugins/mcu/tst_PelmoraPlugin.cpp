@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 #include <dlfcn.h>
@@ -43,6 +45,7 @@ private slots:
     void ownMcuType5();
     void ownMcuType10();
     void ownMcuType23();
+    void ownMcuUpdateWithSimulator();
 
 private:
     void ownMcuType(unsigned type, unsigned baud, bool looksForFile);
@@ -443,6 +446,50 @@ void tst_PelmoraPlugin::ownMcuType23()
 {
     QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"), "FlashwrightName=fw.bin\n"));
     ownMcuType(23, 115200, true);
+}
+
+// The whole update against the MCU simulator of tools/ playing the MCU: a
+// disk with the file, the user's OK, every packet asked for and received,
+// the end. The simulator keeps the image it got.
+void tst_PelmoraPlugin::ownMcuUpdateWithSimulator()
+{
+    const QString port = ZovTest::rootPath(QStringLiteral("/dev/ttyS2"));
+    const QString image = ZovTest::rootPath(QStringLiteral("/tmp/mcu-image.bin"));
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp"))));
+    QProcess sim;
+    QByteArray simOutput;
+    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
+    sim.start(QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+              { QStringLiteral("--link"), port, QStringLiteral("--stay"), QStringLiteral("--update"),
+                QStringLiteral("--update-out"), image });
+    QVERIFY(sim.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("link: "), 10000);
+    QVERIFY(loadPelmora(false, 3));
+    QTRY_COMPARE_WITH_TIMEOUT(simOutput.count(" ok ready\n"), 3, 10000);
+
+    QByteArray firmware;
+    for (int i = 0; i < 1000; ++i)
+        firmware.append(char(i * 13 + 1));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/mnt/sdisk/p1/cb_carplay_upgrade.bin"), firmware));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_SDISK, { ZovTest::rootPath(QStringLiteral("/mnt/sdisk/p1/")) });
+    emit app()->diskDeviceStatusChange(DISK_TYPE_SDISK, 1);
+    UpdateDialog *dialog = ZovWindowManager::instance()->findChild<UpdateDialog *>();
+    QVERIFY(dialog && !dialog->isHidden());
+    dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isHidden(), 20000);
+    QVERIFY2(simOutput.contains("update: 8 packets"), simOutput.constData());
+    QCOMPARE(simOutput.count("ok update packet\n"), 8);
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("update: image written"), 10000);
+    QFile got(image);
+    QVERIFY(got.open(QIODevice::ReadOnly));
+    QCOMPARE(got.readAll().toHex(), (firmware + QByteArray(24, char(0xFF))).toHex());
+    QVERIFY(MessageLog::contains(QStringLiteral("End Update Mcu!")));
+    // No update frame reached the main program.
+    QVERIFY(app()->calls.isEmpty());
+
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
 }
 
 ZOV_TEST_MAIN(tst_PelmoraPlugin)

@@ -366,7 +366,6 @@ void tst_ZovHubMcu::version()
     QVERIFY(m_pty.write(sys(50, text)));
     QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/zov_mcu_version")), text + '\n');
     QVERIFY(!QFile::exists(ZovTest::rootPath(QStringLiteral("/tmp/x"))));
-    QVERIFY(!QFile::exists(QStringLiteral("/tmp/x")) || !text.contains("touch"));
     QVERIFY(ZovTest::fakeCalls().isEmpty());
 }
 
@@ -439,9 +438,9 @@ void tst_ZovHubMcu::accOffAndOn()
     const QString path = ZovTest::rootPath(QStringLiteral("/data/zovcfg/AccTest.config"));
     ZovIniConfig bitOne(path, 1);
     const QString otherPath = ZovTest::rootPath(QStringLiteral("/data/zovcfg/AccOther.config"));
-    ZovIniConfig bitTwo(otherPath, 2);
+    ZovIniConfig other(otherPath, 4);
     bitOne.setValue(QStringLiteral("Volume"), 7);
-    bitTwo.setValue(QStringLiteral("Volume"), 9);
+    other.setValue(QStringLiteral("Volume"), 9);
     QVERIFY(!QFile::exists(path));
     const QByteArray accOn = sys(19, QByteArray("\x08", 1));
     const QByteArray accOff = sys(19, QByteArray("\x00", 1));

@@ -225,6 +225,8 @@ void tst_ZovHubProgram::stopSignalGivesBackSharedMemory()
     QCOMPARE(QDir(ZovTest::rootPath(QStringLiteral("/data/minidump")))
                  .entryList({ QStringLiteral("err-*.log") }, QDir::Files),
              QStringList());
+}
+
 // The unit as an own-MCU unit (McuType 3) with the MCU simulator of tools/
 // on its MCU port: the ready frames reach the simulator, the simulator's
 // clock and ACC messages reach the system programs.

@@ -8,7 +8,7 @@
 #include "EapChannel.h"
 #include "LinkGlobals.h"
 #include "LinkTeardown.h"
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 #include "MediaChannel.h"
 #include "MicCapture.h"
 #include "TTSChannel.h"
@@ -123,7 +123,7 @@ int CarLife::eapBringUp()
 {
     loadIdentity();
     iap2_start();
-    const int fd = ::open(LinkdPathNative(QStringLiteral("/dev/eap")).constData(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(ZovPathNative(QStringLiteral("/dev/eap")).constData(), O_RDWR | O_CLOEXEC);
     qDebug("=== carlife fd = %d\r\n", fd);
     bool up = false;
     for (int poll = 0; poll < 100 && !up; ++poll) {

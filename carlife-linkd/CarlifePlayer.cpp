@@ -5,7 +5,7 @@
 #include "CarlifeIdentity.h"
 #include "LinkEvent.h"
 #include "LinkGlobals.h"
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 #include "UsbManager.h"
 #include "VideoChannel.h"
 
@@ -30,7 +30,7 @@ void runProgram(const QString &program, const QStringList &arguments)
 
 void removeMarker(const char *path)
 {
-    QFile::remove(LinkdPath(QString::fromLatin1(path)));
+    QFile::remove(ZovPath(QString::fromLatin1(path)));
 }
 } // namespace
 
@@ -41,7 +41,7 @@ CarlifePlayer::CarlifePlayer(QObject *parent)
     , m_nVid(g_phone_vid.load())
 {
     m_watcher = new QFileSystemWatcher(this);
-    m_watcher->addPath(LinkdPath(QStringLiteral("/tmp")));
+    m_watcher->addPath(ZovPath(QStringLiteral("/tmp")));
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &CarlifePlayer::onDirectoryChanged);
 }
 
@@ -121,7 +121,7 @@ bool CarlifePlayer::isTypeMatched() const
 
 bool CarlifePlayer::isCarplayRunning() const
 {
-    return LinkdFileExists(QStringLiteral("/tmp/carplay"));
+    return ZovFileExists(QStringLiteral("/tmp/carplay"));
 }
 
 bool CarlifePlayer::hasSession() const
@@ -213,7 +213,7 @@ int CarlifePlayer::startLink(QTimer *videoTimer)
     if (!wrapper->startChannels(address))
         return -1;
 
-    QFile marker(LinkdPath(QStringLiteral("/tmp/carlife")));
+    QFile marker(ZovPath(QStringLiteral("/tmp/carlife")));
     marker.open(QIODevice::WriteOnly | QIODevice::Append);
     marker.close();
     m_bLinked = true;
@@ -333,7 +333,7 @@ int CarlifePlayer::exitSession()
     wrapper->DisconnectHandler();
     setIpAddress(QString());
     delete wrapper;
-    if (LinkdFileExists(QStringLiteral("/tmp/carlife"))) {
+    if (ZovFileExists(QStringLiteral("/tmp/carlife"))) {
         removeMarker("/tmp/carlife");
         qDebug("=== carlife exited\r");
     }
@@ -441,12 +441,12 @@ void CarlifePlayer::cleanupLinkFiles()
 {
     m_bLinked = false;
     QThread::msleep(200);
-    if (LinkdFileExists(QStringLiteral("/tmp/carlife"))) {
+    if (ZovFileExists(QStringLiteral("/tmp/carlife"))) {
         removeMarker("/tmp/carlife");
         qDebug("=== carlife exited\r");
     }
-    if (LinkdFileExists(QStringLiteral("/tmp/iphone_notify"))) {
-        QDir(LinkdPath(QStringLiteral("/tmp/iphone_notify"))).removeRecursively();
+    if (ZovFileExists(QStringLiteral("/tmp/iphone_notify"))) {
+        QDir(ZovPath(QStringLiteral("/tmp/iphone_notify"))).removeRecursively();
         removeMarker("/tmp/iphone_notify");
         runProgram(QStringLiteral("sync"), {});
         qDebug("=== carlife iphone_notify exited\r");
@@ -493,7 +493,7 @@ void CarlifePlayer::onUsbChange(int online, int kind, int vendorId, void *owner)
 
 void CarlifePlayer::onDirectoryChanged(const QString &path)
 {
-    if (path != LinkdPath(QStringLiteral("/tmp")))
+    if (path != ZovPath(QStringLiteral("/tmp")))
         return;
     if (isCarplayRunning()) {
         qDebug("=== carlife  carplay connected\r");

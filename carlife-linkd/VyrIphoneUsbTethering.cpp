@@ -1,7 +1,7 @@
 #include "VyrIphoneUsbTethering.h"
 
 #include "IUsbTetheringCallbacks.h"
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 #include "VyrUtils.h"
 
 #include <QDebug>
@@ -130,7 +130,7 @@ bool VyrIphoneUsbTethering::init()
         closeAll();
         return false;
     }
-    m_watch = inotify_add_watch(m_inotifyFd, LinkdPathNative(QStringLiteral("/tmp")).constData(),
+    m_watch = inotify_add_watch(m_inotifyFd, ZovPathNative(QStringLiteral("/tmp")).constData(),
                                 IN_CREATE | IN_DELETE);
     if (m_watch < 0) {
         closeAll();
@@ -330,7 +330,7 @@ bool VyrIphoneUsbTethering::handleNotify(int inotifyFd, bool *marker)
                         runProgram({"killall", "udhcpc"});
                         ::usleep(100 * 1000);
                         runProgram({"udhcpc", "-i", kInterface, "-s",
-                                    LinkdPathNative(QStringLiteral("/etc/udhcpc.script")).toStdString()});
+                                    ZovPathNative(QStringLiteral("/etc/udhcpc.script")).toStdString()});
                         reportOpen(1);
                     }
                 }

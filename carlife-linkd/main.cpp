@@ -2,7 +2,7 @@
 #include "CarlifeIdentity.h"
 #include "CarlifePlayer.h"
 #include "LinkGlobals.h"
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 #include "MsgQueue.h"
 #include "UsbManager.h"
 
@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     QCoreApplication *app = new QCoreApplication(argc, argv);
 
     // Every log line of the daemon goes to the serial console.
-    const QByteArray console = LinkdPathNative(QStringLiteral("/dev/ttyS0"));
+    const QByteArray console = ZovPathNative(QStringLiteral("/dev/ttyS0"));
     if (!std::freopen(console.constData(), "a", stdout) || !std::freopen(console.constData(), "a", stderr))
         std::fprintf(stderr, "=== carlife cannot open %s\r\n", console.constData());
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

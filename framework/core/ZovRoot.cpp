@@ -1,6 +1,7 @@
 #include "ZovRoot.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 QString ZovRootDir()
 {
@@ -23,4 +24,9 @@ QString ZovPath(const QString &absolutePath)
 QByteArray ZovPathNative(const QString &absolutePath)
 {
     return QFile::encodeName(ZovPath(absolutePath));
+}
+
+bool ZovFileExists(const QString &absolutePath)
+{
+    return QFileInfo::exists(ZovPath(absolutePath));
 }

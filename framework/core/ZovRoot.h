@@ -9,3 +9,4 @@
 QString ZovRootDir();
 QString ZovPath(const QString &absolutePath);
 QByteArray ZovPathNative(const QString &absolutePath);   // local 8-bit, for C APIs
+bool ZovFileExists(const QString &absolutePath);

@@ -4,6 +4,7 @@
 #include "CarlifeDbusAdaptor.h"
 #include "CarlifeIdentity.h"
 #include "CarlifePlayer.h"
+#include "LinkDefine.h"
 #include "LinkGlobals.h"
 #include "MsgQueue.h"
 #include "TouchEvent.h"
@@ -134,7 +135,7 @@ void CarlifeDbus::onSendMediaInfoSignal(int type, const QString &song, const QSt
 
 bool CarlifeDbus::iphoneTethering() const
 {
-    return !m_bLinkEap && g_type == 4;
+    return !m_bLinkEap && g_type == LinkType::CarLifeIPhone;
 }
 
 void CarlifeDbus::postLinkCommand(int id, int type)
@@ -145,10 +146,11 @@ void CarlifeDbus::postLinkCommand(int id, int type)
 
 void CarlifeDbus::requestLinkStatus(int type, int status)
 {
-    if (type != 1 && type != 3 && type != 4 && type != 8)
+    if (type != LinkType::CarLife && type != LinkType::CarLifeAndroid
+            && type != LinkType::CarLifeIPhone && type != LinkType::CarLifeWireless)
         return;
     switch (status) {
-    case 3: {
+    case LinkCommand::Start: {
         const int count = m_nStartCount;
         if (count == 0) {
             m_bNoData = false;
@@ -156,22 +158,22 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
                 m_pCarlifePlayer->setLinkType(type);
                 if (!m_pCarlifePlayer->isTypeMatched()) {
                     qDebug("=== carlife authentication failed\r");
-                    emitLinkStatus(type, 255);
+                    emitLinkStatus(type, LinkStatus::Refused);
                     return;
                 }
                 if (m_pCarlifePlayer->isCarplayRunning()) {
                     qDebug("=== carlife carplay running\r");
-                    emitLinkStatus(type, 255);
+                    emitLinkStatus(type, LinkStatus::Refused);
                     return;
                 }
-                if (m_pCarlifePlayer->isOnline() || type == 8) {
+                if (m_pCarlifePlayer->isOnline() || type == LinkType::CarLifeWireless) {
                     qDebug("++ first start ++\r");
-                    emitLinkStatus(type, 3);
+                    emitLinkStatus(type, LinkStatus::Starting);
                     m_pLinkTimer->start(500);
                     m_bStarted = true;
                     qDebug("-- first start --\r");
                 } else {
-                    emitLinkStatus(type, 2);
+                    emitLinkStatus(type, LinkStatus::NoPhone);
                     m_nStartCount = 0;
                     return;
                 }
@@ -192,17 +194,17 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
         qDebug("start = %d\r\n", m_nStartCount.load());
         break;
     }
-    case 6:
+    case LinkCommand::Background:
         QThread::msleep(50);
         postLinkCommand(2, type);
         break;
-    case 14:
+    case LinkCommand::StopSound:
         postLinkCommand(6, type);
         break;
-    case 15:
+    case LinkCommand::ResumeSound:
         postLinkCommand(7, type);
         break;
-    case 7:
+    case LinkCommand::Exit:
         m_nStartCount = -1;
         if (g_phone_type != 0 && m_bStarted) {
             m_exitRequested.start();
@@ -210,7 +212,7 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
             qDebug("=== carlife send exited message\r");
         }
         break;
-    case 24:
+    case LinkCommand::SwitchOff:
         if (m_pCarlifePlayer)
             m_pCarlifePlayer->SetPlayForeground(false);
         if (iphoneTethering())
@@ -218,7 +220,7 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
         if (m_pCarlifePlayer)
             m_pCarlifePlayer->exitSession();
         m_nStartCount = 0;
-        emitLinkStatus(1, 5);
+        emitLinkStatus(LinkType::CarLife, LinkStatus::Ended);
         break;
     case 100:
         qDebug("bt call incomming\r");
@@ -351,13 +353,13 @@ void CarlifeDbus::OnVideoTimer()
     m_nStartCount = 0;
     m_bConnected = false;
     m_bNoData = false;
-    emitLinkStatus(1, 30);
+    emitLinkStatus(LinkType::CarLife, LinkStatus::NoVideo);
     if (!m_pCarlifePlayer)
         return;
     m_pCarlifePlayer->exitSession();
     const int result = m_pCarlifePlayer->startLink(m_pVideoTimer);
-    emitLinkStatus(1, 3);
-    emitLinkStatus(1, 4);
+    emitLinkStatus(LinkType::CarLife, LinkStatus::Starting);
+    emitLinkStatus(LinkType::CarLife, LinkStatus::Connected);
     m_nStartCount += 1;
     m_bStarted = true;
     m_bIdle = false;

@@ -1,6 +1,7 @@
 #include "CarlifeDbus.h"
 #include "CarlifeIdentity.h"
 #include "CarlifePlayer.h"
+#include "LinkDefine.h"
 #include "LinkGlobals.h"
 #include "ZovRoot.h"
 #include "MsgQueue.h"
@@ -40,13 +41,13 @@ int main(int argc, char *argv[])
         return 1;
 
     if (g_phone_present) {
-        service->emitLinkStatus(1, 9);
+        service->emitLinkStatus(LinkType::CarLife, LinkStatus::PhonePresent);
         if (g_phone_type == 2) {
-            g_type = 4;
-            service->emitLinkStatus(4, 9);
+            g_type = LinkType::CarLifeIPhone;
+            service->emitLinkStatus(LinkType::CarLifeIPhone, LinkStatus::PhonePresent);
         } else if (g_phone_type == 1) {
-            g_type = 3;
-            service->emitLinkStatus(3, 9);
+            g_type = LinkType::CarLifeAndroid;
+            service->emitLinkStatus(LinkType::CarLifeAndroid, LinkStatus::PhonePresent);
         }
     }
 

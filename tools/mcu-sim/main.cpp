@@ -169,10 +169,8 @@ private:
             const int size = quint8(m_buffer.at(s + 4)) + ZOV_FRAME_MIN_SIZE;
             if (s + size > m_buffer.size())
                 break;
-            const QByteArray frame = m_buffer.mid(s, size);
-            const bool good = quint8(frame.at(size - 1)) == ZOV_FRAME_END
-                    && quint8(frame.at(size - 2)) == getProtocolCheckSum(frame, 0, size - 2);
-            if (!good) {
+            const ZovFrameView frame(m_buffer.mid(s, size));
+            if (!frame.isValid()) {
                 skipped += m_buffer.at(s);
                 p = s + 1;
                 continue;
@@ -192,12 +190,11 @@ private:
         skipped->clear();
     }
 
-    static void print(const QByteArray &frame)
+    static void print(const ZovFrameView &frame)
     {
-        const int n = quint8(frame.at(4));
         say(QString::asprintf("recv seq=%02X group=%02X cmd=%02X len=%d data=%s check=%02X ok",
-                              quint8(frame.at(1)), quint8(frame.at(2)), quint8(frame.at(3)), n,
-                              frame.mid(5, n).toHex().toUpper().constData(), quint8(frame.at(5 + n))));
+                              frame.sequence(), frame.group(), frame.command(), frame.dataLength(),
+                              frame.data().toHex().toUpper().constData(), frame.checkSum()));
     }
 
     int m_master = -1;

@@ -1,0 +1,80 @@
+#include "LogCapture.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::mutex s_lock;   // a lock the thread checker sees
+QStringList s_lines;
+QtMessageHandler s_previous = nullptr;
+std::atomic<bool> s_forwardAll{false};
+
+void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_lines.append(message);
+    }
+    if (s_previous && (type != QtDebugMsg || s_forwardAll))
+        s_previous(type, context, message);
+}
+
+} // namespace
+
+void LogCapture::install(Forward forward)
+{
+    clear();
+    s_forwardAll = forward == ForwardAll;
+    s_previous = qInstallMessageHandler(&handler);
+    m_installed = true;
+}
+
+LogCapture::~LogCapture()
+{
+    if (!m_installed)
+        return;
+    qInstallMessageHandler(s_previous);
+    s_previous = nullptr;
+}
+
+QStringList LogCapture::lines()
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    return s_lines;
+}
+
+bool LogCapture::contains(const QString &line)
+{
+    return lines().contains(line);
+}
+
+bool LogCapture::anyContains(const QString &text)
+{
+    for (const QString &line : lines()) {
+        if (line.contains(text))
+            return true;
+    }
+    return false;
+}
+
+int LogCapture::count(const QString &line)
+{
+    return lines().count(line);
+}
+
+int LogCapture::countStartingWith(const QString &prefix)
+{
+    int n = 0;
+    for (const QString &line : lines()) {
+        if (line.startsWith(prefix))
+            ++n;
+    }
+    return n;
+}
+
+void LogCapture::clear()
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    s_lines.clear();
+}

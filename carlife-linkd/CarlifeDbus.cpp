@@ -43,7 +43,7 @@ void stopTethering()
 
 void notifyStatus(int status)
 {
-    MsgQueue::instance()->notifyLinkStatus(1, status);
+    MsgQueue::instance()->notifyLinkStatus(LinkType::CarLife, status);
 }
 } // namespace
 
@@ -405,7 +405,7 @@ void CarlifeDbus::handleLinkMessage(int id, int type, CarlifePlayer *player)
                 qDebug("=== carlife go background\r");
                 player->SetPlayForeground(false);
             }
-            notifyStatus(6);
+            notifyStatus(LinkStatus::Background);
         }
         break;
     case 3:
@@ -413,11 +413,11 @@ void CarlifeDbus::handleLinkMessage(int id, int type, CarlifePlayer *player)
             qDebug("=== carlife go foreground = %d\r\n", int(m_bConnected));
             if (m_bConnected) {
                 player->SetPlayForeground(true);
-                notifyStatus(4);
+                notifyStatus(LinkStatus::Connected);
                 qDebug("=== carlife go foreground success\r");
             }
             if (m_bNoData) {
-                notifyStatus(16);
+                notifyStatus(LinkStatus::NoData);
                 qDebug("=== carlife go foreground nodata\r");
             }
         }
@@ -427,21 +427,21 @@ void CarlifeDbus::handleLinkMessage(int id, int type, CarlifePlayer *player)
         qDebug("=== carlife go exit link\r");
         player->exitLink();
         m_bConnected = false;
-        notifyStatus(7);
+        notifyStatus(LinkStatus::Exited);
         break;
     case 5:
         qDebug("=== carlife go restart link\r");
         m_bStarted = true;
         player->restartLink();
-        notifyStatus(4);
+        notifyStatus(LinkStatus::Connected);
         break;
     case 6:
         player->stopSound(true);
-        notifyStatus(14);
+        notifyStatus(LinkStatus::SoundStopped);
         break;
     case 7:
         player->stopSound(false);
-        notifyStatus(15);
+        notifyStatus(LinkStatus::SoundResumed);
         break;
     default:
         break;
@@ -465,11 +465,11 @@ void CarlifeDbus::handlePlayerStatus(int status)
         if (player)
             player->SetPlayForeground(false);
         qDebug("=== carlife -- link background --\r");
-        notifyStatus(6);
+        notifyStatus(LinkStatus::Background);
         break;
     case 11:
         m_bNoData = false;
-        notifyStatus(17);
+        notifyStatus(LinkStatus::DataAgain);
         qDebug("=== carlife cmd_foreground\r");
         break;
     case 12:
@@ -484,14 +484,14 @@ void CarlifeDbus::handlePlayerStatus(int status)
         m_bIdle = true;
         m_bStarted = false;
         g_exiting = false;
-        notifyStatus(8);
+        notifyStatus(LinkStatus::Removed);
         qDebug("=== carlife -- removed --\r");
         break;
     case 15:
         qDebug("=== carlife ++ success ++\r");
         m_bIdle = true;
         m_bConnected = true;
-        notifyStatus(4);
+        notifyStatus(LinkStatus::Connected);
         qDebug("=== carlife -- success --\r");
         break;
     case 16:
@@ -502,19 +502,19 @@ void CarlifeDbus::handlePlayerStatus(int status)
         m_bIdle = true;
         g_exiting = false;
         m_bStarted = false;
-        notifyStatus(5);
-        if (g_type == 3 && carlifeSettings().aoa)
+        notifyStatus(LinkStatus::Ended);
+        if (g_type == LinkType::CarLifeAndroid && carlifeSettings().aoa)
             switchUsbToOtg();
         break;
     case 17:
         m_bNoData = true;
-        notifyStatus(16);
+        notifyStatus(LinkStatus::NoData);
         qDebug("=== carlife cmd_nodata\r");
         break;
     case 18:
         if (m_bIdle) {
-            notifyStatus(9);
-            MsgQueue::instance()->notifyLinkStatus(g_type, 9);
+            notifyStatus(LinkStatus::PhonePresent);
+            MsgQueue::instance()->notifyLinkStatus(g_type, LinkStatus::PhonePresent);
             qDebug("=== carlife insert \r");
         } else {
             qDebug("=== carlife mode changge insert \r");
@@ -522,13 +522,13 @@ void CarlifeDbus::handlePlayerStatus(int status)
         break;
     case 19:
         if (m_bIdle) {
-            notifyStatus(10);
+            notifyStatus(LinkStatus::PulledOut);
             if (iphoneTethering()) {
                 qDebug("++ exit process ++\r");
                 VyrIphoneUsbTethering::instance()->uninit();
                 if (player)
                     player->exitSession();
-                notifyStatus(8);
+                notifyStatus(LinkStatus::Removed);
                 m_nStartCount = 0;
                 m_bConnected = false;
                 m_bStarted = false;
@@ -608,7 +608,7 @@ void CarlifeDbus::relayMediaInfo(const std::string &song, const std::string &art
 void CarlifeDbus::relayTtsState(int state, void *)
 {
     if (state == 1)
-        notifyStatus(35);
+        notifyStatus(LinkStatus::NaviVoiceOn);
     else if (state == 0)
-        notifyStatus(36);
+        notifyStatus(LinkStatus::NaviVoiceOff);
 }

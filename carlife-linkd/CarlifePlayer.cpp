@@ -3,6 +3,7 @@
 #include "BlueToothControl.h"
 #include "CarLife.h"
 #include "CarlifeIdentity.h"
+#include "LinkDefine.h"
 #include "LinkEvent.h"
 #include "LinkGlobals.h"
 #include "ZovRoot.h"
@@ -103,10 +104,10 @@ void CarlifePlayer::setSpeechCallback(SpeechCallback callback, void *userData)
 void CarlifePlayer::setLinkType(int requestType)
 {
     switch (requestType) {
-    case 1: m_nLinkType = m_nPhoneType.load(); break;
-    case 3: m_nLinkType = 1; break;
-    case 4: m_nLinkType = 2; break;
-    case 8: m_nLinkType = 3; break;
+    case LinkType::CarLife: m_nLinkType = m_nPhoneType.load(); break;
+    case LinkType::CarLifeAndroid: m_nLinkType = 1; break;
+    case LinkType::CarLifeIPhone: m_nLinkType = 2; break;
+    case LinkType::CarLifeWireless: m_nLinkType = 3; break;
     default: break;
     }
 }
@@ -477,9 +478,9 @@ void CarlifePlayer::onUsbChange(int online, int kind, int vendorId, void *owner)
     if (self->m_statusCallback.load()) {
         if (online) {
             if (kind == 2)
-                g_type = 4;
+                g_type = LinkType::CarLifeIPhone;
             else if (kind == 1)
-                g_type = 3;
+                g_type = LinkType::CarLifeAndroid;
             qDebug("g_type = %d\r\n", g_type.load());
             self->reportStatus(18);
         } else {

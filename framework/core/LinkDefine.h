@@ -57,6 +57,8 @@ enum : int {
     NoData       = 16,
     DataAgain    = 17,
     NoVideo      = 30,    // no video arrived in time
+    NaviVoiceOn  = 35,
+    NaviVoiceOff = 36,
     HiCarFocusStream1 = 33,   // HiCar takes the audio focus for stream type 1
     HiCarFocusOther   = 34,   // ... for any other stream type
     Refused      = 255,   // a first start was refused: wrong type or CarPlay running

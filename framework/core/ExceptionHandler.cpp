@@ -58,7 +58,7 @@ void copyFileTo(const char *from, int to)
     char buffer[4096];
     ssize_t n;
     while ((n = read(in, buffer, sizeof(buffer))) > 0)
-        ZovFdIo::writeFull(to, buffer, size_t(n));
+        ZovWriteFull(to, buffer, size_t(n));
     close(in);
 }
 
@@ -108,7 +108,7 @@ void crashHandler(int sig)
         qDebug() << "Create TMP Error Log Failed!";
     } else {
         const QByteArray text = header.toLocal8Bit();
-        ZovFdIo::writeFull(fd, text.constData(), size_t(text.size()));
+        ZovWriteFull(fd, text.constData(), size_t(text.size()));
         backtrace_symbols_fd(frames, frameCount, fd);
         appendKernelLog(fd);
         close(fd);

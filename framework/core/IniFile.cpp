@@ -294,7 +294,7 @@ int IniFile::saveas(const std::string &fname, bool /*sync*/, bool withSectionHea
 
     const char *failed = nullptr;
     int err = 0;
-    if (!ZovFdIo::writeFull(fd, data.data(), data.size()))
+    if (!ZovWriteFull(fd, data.data(), data.size()))
         failed = "write";
     else if (fdatasync(fd) != 0)
         failed = "sync";

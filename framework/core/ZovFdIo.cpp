@@ -4,9 +4,7 @@
 
 #include <unistd.h>
 
-namespace ZovFdIo {
-
-bool readFull(int fd, void *buffer, size_t size)
+bool ZovReadFull(int fd, void *buffer, size_t size)
 {
     char *p = static_cast<char *>(buffer);
     while (size > 0) {
@@ -21,7 +19,7 @@ bool readFull(int fd, void *buffer, size_t size)
     return true;
 }
 
-bool writeFull(int fd, const void *buffer, size_t size)
+bool ZovWriteFull(int fd, const void *buffer, size_t size)
 {
     const char *p = static_cast<const char *>(buffer);
     while (size > 0) {
@@ -35,5 +33,3 @@ bool writeFull(int fd, const void *buffer, size_t size)
     }
     return true;
 }
-
-} // namespace ZovFdIo

@@ -6,9 +6,5 @@
 // retrying after signals and short transfers. False on an error or an end
 // of file before the last byte. Only read(2) and write(2) are called, so the
 // crash handler may use them.
-namespace ZovFdIo {
-
-bool readFull(int fd, void *buffer, size_t size);
-bool writeFull(int fd, const void *buffer, size_t size);
-
-} // namespace ZovFdIo
+bool ZovReadFull(int fd, void *buffer, size_t size);
+bool ZovWriteFull(int fd, const void *buffer, size_t size);

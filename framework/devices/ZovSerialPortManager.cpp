@@ -87,7 +87,7 @@ void ZovSerialPortManager::stop()
     if (!m_threadCreated)
         return;
     const char command = CMD_STOP;
-    ZovFdIo::writeFull(m_controlSockets[0], &command, 1);
+    ZovWriteFull(m_controlSockets[0], &command, 1);
     pthread_join(m_thread, nullptr);
     m_threadCreated = false;
 }
@@ -113,10 +113,10 @@ bool ZovSerialPortManager::sendCommand(char command, int fd)
     char message[1 + sizeof(int)];
     message[0] = command;
     memcpy(message + 1, &fd, sizeof(int));
-    if (!ZovFdIo::writeFull(m_controlSockets[0], message, sizeof(message)))
+    if (!ZovWriteFull(m_controlSockets[0], message, sizeof(message)))
         return false;
     char answer = 0;
-    return ZovFdIo::readFull(m_controlSockets[0], &answer, 1);
+    return ZovReadFull(m_controlSockets[0], &answer, 1);
 }
 
 void ZovSerialPortManager::addSerialPort(int fd, ProtocolUtils *adapter)
@@ -200,7 +200,7 @@ int ZovSerialPortManager::processIOEvents()
                 continue;
             int portFd = -1;
             char answer = 0;
-            if (ZovFdIo::readFull(controlFd, &portFd, sizeof(portFd))) {
+            if (ZovReadFull(controlFd, &portFd, sizeof(portFd))) {
                 answer = 1;
                 if (command == CMD_ADD) {
                     if (addIOMonitor(portFd) != 0) {
@@ -214,7 +214,7 @@ int ZovSerialPortManager::processIOEvents()
                              "processIOEvents", err, strerror(err));
                 }
             }
-            ZovFdIo::writeFull(controlFd, &answer, 1);
+            ZovWriteFull(controlFd, &answer, 1);
             continue;
         }
 

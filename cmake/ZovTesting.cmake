@@ -1,17 +1,20 @@
 # Test helpers shared by every folder under tests/.
 #
 # zov_add_qtest(<name> SOURCES ... [LIBS ...] [DEPENDS ...] [TIMEOUT s] [DBUS]
-#               [DBUS_CONFIG file] [CORE])
+#               [DBUS_CONFIG file] [SCENARIOS function...] [CORE])
 #   One Qt Test program, run by ctest through tests/support/zov-test-run, which
 #   gives it its own root (ZOV_ROOT), HOME, TMPDIR and XDG_RUNTIME_DIR, puts the
 #   recording fakes first on PATH and selects the offscreen platform.
 #   DBUS runs the test on a private session bus of its own; DBUS_CONFIG gives
 #   that bus a configuration file of the test's (e.g. with a <servicedir> of
 #   activatable test services).
+#   SCENARIOS runs each named test function as a test of its own,
+#   <name>_<function>, in a process and root of its own (for code with
+#   process-wide singletons); "a+b" runs functions a and b in one process.
 #   CORE builds a test that needs only the framework's Qt Core base: it links
 #   Zovkit::Base and the kit's Core part instead of libZovkit.
 function(zov_add_qtest name)
-    cmake_parse_arguments(T "DBUS;CORE" "TIMEOUT;DBUS_CONFIG" "SOURCES;LIBS;DEPENDS" ${ARGN})
+    cmake_parse_arguments(T "DBUS;CORE" "TIMEOUT;DBUS_CONFIG" "SOURCES;LIBS;DEPENDS;SCENARIOS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
@@ -35,8 +38,17 @@ function(zov_add_qtest name)
     endif()
     set_property(TARGET ${name} PROPERTY ZOV_TEST_COMMAND ${runner} $<TARGET_FILE:${name}>)
     set_property(TARGET ${name} PROPERTY ZOV_TEST_TIMEOUT ${T_TIMEOUT})
-    add_test(NAME ${name} COMMAND ${runner} $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    if(NOT T_SCENARIOS)
+        add_test(NAME ${name} COMMAND ${runner} $<TARGET_FILE:${name}>)
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+        return()
+    endif()
+    foreach(scenario ${T_SCENARIOS})
+        string(REPLACE "+" ";" functions ${scenario})
+        string(REPLACE "+" "_" testname ${scenario})
+        add_test(NAME ${name}_${testname} COMMAND ${runner} $<TARGET_FILE:${name}> ${functions})
+        set_tests_properties(${name}_${testname} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    endforeach()
 endfunction()
 
 # zov_add_qtest_variant(<name> <variant> ENV <VAR=value>... [RUN_SERIAL])

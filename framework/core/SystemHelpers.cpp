@@ -21,8 +21,19 @@
 #include <cstring>
 #include <time.h>
 
+namespace {
+TickCountSource s_tickSource = nullptr;
+}
+
+void SetTickCountSource(TickCountSource source)
+{
+    s_tickSource = source;
+}
+
 quint64 GetTickCountMs()
 {
+    if (s_tickSource)
+        return s_tickSource();
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return quint64(ts.tv_sec) * 1000 + quint64(ts.tv_nsec) / 1000000;

@@ -14,6 +14,8 @@ private slots:
     void printsAndExits_data();
     void printsAndExits();
     void secondInstanceExitsAndRaisesFirst();
+    void launcherFallback_data();
+    void launcherFallback();
 
 private:
     static QString program() { return QStringLiteral(ZOV_BIN_DIR "/ZovHub"); }
@@ -23,7 +25,8 @@ void tst_ZovHubProgram::initTestCase()
 {
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
                                "LauncherName=Launcher\nProductType=1\n"));
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Launcher")));
+    for (const char *name : { "Launcher", "Dashhome", "Cratehome" })
+        QVERIFY(ZovTest::installPlugin(QString::fromLatin1(name)));
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/proc"))));
 }
 
@@ -86,6 +89,44 @@ void tst_ZovHubProgram::secondInstanceExitsAndRaisesFirst()
 
     first.kill();
     QVERIFY(first.waitForFinished(10000));
+}
+
+void tst_ZovHubProgram::launcherFallback_data()
+{
+    QTest::addColumn<QByteArray>("product");
+    QTest::addColumn<QString>("launcher");
+
+    QTest::newRow("named launcher") << QByteArray("LauncherName=Launcher\nProductType=1\n") << "Launcher";
+    QTest::newRow("car, missing launcher") << QByteArray("LauncherName=Clockless\nProductType=1\n") << "Dashhome";
+    QTest::newRow("box, missing launcher") << QByteArray("LauncherName=Clockless\nProductType=2\n") << "Cratehome";
+    QTest::newRow("box, no name") << QByteArray("ProductType=3\n") << "Cratehome";
+}
+
+// The launcher the product names, else the product kind's default, loaded as
+// app 10 and shown.
+void tst_ZovHubProgram::launcherFallback()
+{
+    QFETCH(QByteArray, product);
+    QFETCH(QString, launcher);
+
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), product));
+    ZovTest::clearStubLog();
+    QProcess hub;
+    hub.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray output;
+    connect(&hub, &QProcess::readyRead, this, [&] { output += hub.readAll(); });
+    hub.start(program(), QStringList());
+    QVERIFY(hub.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains("ZovHub End init"), 30000);
+    hub.kill();
+    QVERIFY(hub.waitForFinished(10000));
+
+    const QStringList log = ZovTest::stubLog();
+    QVERIFY2(log.contains(launcher + QStringLiteral(" event 51001 1 10 0 0 ")), qPrintable(log.join('\n')));
+    for (const char *other : { "Launcher", "Dashhome", "Cratehome" }) {
+        if (launcher != QLatin1String(other))
+            QVERIFY(log.filter(QString::fromLatin1(other) + QLatin1Char(' ')).isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ZovHubProgram)

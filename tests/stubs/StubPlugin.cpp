@@ -4,8 +4,10 @@
 #include "ZovPlugin.h"
 #include "ZovRoot.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -19,7 +21,8 @@ void logLine(const QString &line)
 }
 
 // " bytes=<hex>" and " variant=<type>:<text>" when the event carries more
-// than the default (no bytes, int 0).
+// than the default (no bytes, int 0); " thread=other" when it arrived off
+// the GUI thread.
 QString extras(const ZovEvent &e)
 {
     QString text;
@@ -28,6 +31,8 @@ QString extras(const ZovEvent &e)
     const QVariant v = e.getVariantParam();
     if (!(v.userType() == QMetaType::Int && v.toInt() == 0))
         text += QStringLiteral(" variant=%1:%2").arg(QString::fromLatin1(v.typeName()), v.toString());
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        text += QStringLiteral(" thread=other");
     return text;
 }
 

@@ -74,5 +74,5 @@ void TestHostApp::customEvent(QEvent *event)
     if (e->getTargetApp() != APP_ID_MAIN)
         return;
     received.append({ int(e->type()), e->getSourceApp(), e->getTargetApp(),
-                      e->getParam(), e->getParam2(), e->getStringParams() });
+                      e->getParam(), e->getParam2(), e->getStringParams(), e->getVariantParam() });
 }

@@ -17,7 +17,7 @@ public:
     TestHostApp(int &argc, char **argv);
 
     QStringList calls;                 // "onRecvMessage fa01...", "powerOff", ...
-    struct Received { int type; unsigned source; unsigned target; quint64 p1; quint64 p2; QString text; };
+    struct Received { int type; unsigned source; unsigned target; quint64 p1; quint64 p2; QString text; QVariant variant; };
     QList<Received> received;          // events handled as the main program
     // Window requests (51004) received, as "<app> 0x<request>".
     QStringList windowRequests() const;

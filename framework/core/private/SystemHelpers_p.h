@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // The pure steps behind the version texts, for tests.
 QString AppVersionFromBuildDate(const QString &buildDate);   // "Oct 17 2022"
@@ -8,3 +9,8 @@ QString SystemVersionFromKernelText(const QString &kernelVersion, const QString 
 
 // Raised each time the reboot command has been run.
 int RebootSystemRunCount();
+
+// Tests only: GetTickCountMs() returns what source returns until it is
+// reset with nullptr.
+using TickCountSource = quint64 (*)();
+void SetTickCountSource(TickCountSource source);

@@ -29,6 +29,7 @@ private slots:
     void pressDuringThrowStops();
     void speedFromSamples_data();
     void speedFromSamples();
+    void resetEndsDragWithoutThrow();
 
 private:
     bool send(QEvent::Type type, QPoint global, Qt::MouseButtons buttons = Qt::LeftButton,
@@ -214,6 +215,20 @@ void tst_FlickCharm::speedFromSamples()
     data.samplePoints = points;
     data.updateSpeed();
     QCOMPARE(data.speed, speed);
+}
+
+// After the reset the drag is over: its release is not taken as a throw and
+// passes on to the widget.
+void tst_FlickCharm::resetEndsDragWithoutThrow()
+{
+    send(QEvent::MouseButtonPress, { 100, 400 });
+    QVERIFY(send(QEvent::MouseMove, { 100, 300 }));
+    QCOMPARE(m_charm->flickData(m_area)->state, 1);
+    m_charm->resetAutoScrollStates();
+    QCOMPARE(m_charm->flickData(m_area)->state, 0);
+    QSignalSpy thrown(m_charm, &FlickCharm::flling);
+    QVERIFY(!send(QEvent::MouseButtonRelease, { 100, 250 }, Qt::NoButton));
+    QCOMPARE(thrown.size(), 0);
 }
 
 QTEST_MAIN(tst_FlickCharm)

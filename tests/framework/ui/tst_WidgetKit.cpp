@@ -13,7 +13,25 @@ void pressKey(QWidget *widget, int key)
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
+// Left and top edge of the pixels in the text colour, (-1, -1) without any.
+QPoint textCorner(const QImage &image, QRgb colour)
+{
+    int left = -1;
+    int top = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != colour)
+                continue;
+            if (left < 0 || x < left)
+                left = x;
+            if (top < 0)
+                top = y;
+        }
+    }
+    return QPoint(left, top);
+}
 } // namespace
+Q_DECLARE_METATYPE(QMargins)
 
 // QZovSlider, ZovListView and ZovPushButton.
 class tst_WidgetKit : public QObject
@@ -31,6 +49,8 @@ private slots:
     void listItemMoveSizeOnlyGrows();
     void buttonClickWhenStill();
     void buttonNoClickWhenContentScrolled();
+    void buttonTextPadding_data();
+    void buttonTextPadding();
 };
 
 void tst_WidgetKit::sliderTap_data()
@@ -173,6 +193,40 @@ void tst_WidgetKit::buttonNoClickWhenContentScrolled()
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(50, 20));
     QCOMPARE(clicked.size(), 0);
     QVERIFY(!button->isDown());
+}
+
+void tst_WidgetKit::buttonTextPadding_data()
+{
+    QTest::addColumn<QMargins>("padding");
+    QTest::addColumn<QPoint>("shift");   // of the centred text
+
+    QTest::newRow("left 60") << QMargins(60, 0, 0, 0) << QPoint(30, 0);
+    QTest::newRow("right 40") << QMargins(0, 0, 40, 0) << QPoint(-20, 0);
+    QTest::newRow("top 20, bottom 4") << QMargins(0, 20, 0, 4) << QPoint(0, 8);
+}
+
+// The text is drawn centred in the button less the padding.
+void tst_WidgetKit::buttonTextPadding()
+{
+    QFETCH(QMargins, padding);
+    QFETCH(QPoint, shift);
+
+    const QRgb red = qRgb(255, 0, 0);
+    ZovPushButton button(QStringLiteral("Radio"));
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::ButtonText, red);
+    button.setPalette(palette);
+    QFont font = button.font();
+    font.setPixelSize(20);
+    button.setFont(font);
+    button.resize(240, 80);
+
+    const QPoint plain = textCorner(button.grab().toImage().convertToFormat(QImage::Format_RGB32), red);
+    QVERIFY(plain.x() > 0);
+    button.setTextPadding(padding.left(), padding.top(), padding.right(), padding.bottom());
+    const QPoint padded = textCorner(button.grab().toImage().convertToFormat(QImage::Format_RGB32), red);
+    QVERIFY(qAbs(padded.x() - plain.x() - shift.x()) <= 1);
+    QVERIFY(qAbs(padded.y() - plain.y() - shift.y()) <= 1);
 }
 
 QTEST_MAIN(tst_WidgetKit)

@@ -1,0 +1,51 @@
+#include "LauncherPlugin.h"
+
+#include "LauncherWindow.h"
+#include "ZovApplication.h"
+#include "ZovEvent.h"
+
+#include <QStringList>
+
+LauncherWindow *gLauncherWindow = nullptr;
+
+LauncherPlugin::LauncherPlugin() = default;
+
+LauncherPlugin::~LauncherPlugin() = default;
+
+void LauncherPlugin::customEvent(QEvent *event)
+{
+    ZovPlugin::customEvent(event);
+    if (!event || !gLauncherWindow)
+        return;
+
+    auto *zovEvent = static_cast<ZovEvent *>(event);
+    if (ZovEvent::isSameType(event->type(), ZOV_EVENT_ADD_ICON)) {
+        // "normal,pressed": every comma splits, empty parts count, a third
+        // part and beyond are ignored.
+        const QStringList parts = zovEvent->getStringParams().split(QLatin1Char(','));
+        gLauncherWindow->appendAppIcon(quint32(zovEvent->getParam()), parts.value(0),
+                                       parts.value(1));
+    } else if (ZovEvent::isSameType(event->type(), ZOV_EVENT_REMOVE_ICON)) {
+        gLauncherWindow->removeAppIcon(quint32(zovEvent->getParam()));
+    }
+}
+
+ZovMainWindow *LauncherPlugin::createMainWindow()
+{
+    if (!gLauncherWindow) {
+        gLauncherWindow = new LauncherWindow;
+        if (ZovApplication *app = ZovApplication::instance())
+            app->setMainWindow(gLauncherWindow);
+    }
+    return gLauncherWindow;
+}
+
+ZOV_PLUGIN_EXPORT ZovPlugin *create()
+{
+    return new LauncherPlugin;
+}
+
+ZOV_PLUGIN_EXPORT void destroy(LauncherPlugin *plugin)
+{
+    delete plugin;
+}

@@ -16,3 +16,8 @@ void TouchKeyMonitor::startMonitor()
     qCInfo(lcZovHub) << "TouchKeyMonitor::startMonitor";
     m_monitoring = true;
 }
+
+void TouchKeyMonitor::onReloadConfig()
+{
+    qCInfo(lcZovHub) << "TouchKeyMonitor::onReloadConfig";
+}

@@ -15,6 +15,9 @@ public:
     void startMonitor();
     bool isMonitoring() const { return m_monitoring; }
 
+public slots:
+    void onReloadConfig();
+
 private:
     bool m_monitoring = false;
 

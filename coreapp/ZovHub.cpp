@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QTimerEvent>
 
+#include <climits>
 #include <cstring>
 
 // The access point is restarted once per process, 2 s after its first start.
@@ -23,6 +24,16 @@ namespace {
 void sendToApp(ZovEvent &event)
 {
     QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+}
+
+// The list pointer of a key-list notice (0x5010, 0x5013): null unless the
+// variant holds a non-null pointer and the channel is not 0.
+const void *keyListPointer(const ZovEvent &event)
+{
+    const QVariant variant = event.getVariantParam();
+    if (!variant.isValid() || variant.userType() != QMetaType::VoidStar || event.getParam2() == 0)
+        return nullptr;
+    return variant.value<void *>();
 }
 
 } // namespace
@@ -121,9 +132,9 @@ void ZovHub::onFirstInit()
     m_callVolume = quint8(m_stateConfig.value(QStringLiteral("CallVolume"), 32).toUInt());
     m_softVol1.setVolume(softVolumeValue(m_callVolume), false);
     setTag(APP_TAG_CALL_VOLUME, m_callVolume);
-    const quint8 mediaStep = quint8(m_stateConfig.value(QStringLiteral("MediaVolume"), 32).toUInt());
-    setSoftVolume(SOFT_VOL_MEDIA, mediaStep, false, false);
-    setTag(APP_TAG_MEDIA_VOLUME, mediaStep);
+    m_mediaVolume = quint8(m_stateConfig.value(QStringLiteral("MediaVolume"), 32).toUInt());
+    setSoftVolume(SOFT_VOL_MEDIA, m_mediaVolume, false, false);
+    setTag(APP_TAG_MEDIA_VOLUME, m_mediaVolume);
 
     // User settings, read only here.
     ZovIniConfig settings(FileSystemService::GetUserDataAbsolutePath(
@@ -257,17 +268,188 @@ void ZovHub::timerEvent(QTimerEvent *event)
 
 void ZovHub::customEvent(QEvent *event)
 {
-    ZovApplication::customEvent(event);
     if (!event || !ZovEvent::isZovEventType(event->type()))
         return;
+    ZovApplication::customEvent(event);
+
     auto *zovEvent = static_cast<ZovEvent *>(event);
+    const unsigned target = zovEvent->getTargetApp();
     switch (int(event->type())) {
+    case ZOV_EVENT_SHOW_APP:
+        if (target == APP_ID_VERSION) {
+            showVersionDlg();
+        } else if (target == APP_ID_MEDIA) {
+            if (m_mediaApp != APP_ID_MUSIC && m_mediaApp != APP_ID_VIDEO)
+                m_mediaApp = APP_ID_MUSIC;
+            ZovEvent show(APP_ID_MAIN, m_mediaApp, ZOV_EVENT_SHOW_APP);
+            sendToApp(show);
+        } else if (target >= APP_ID_MCU_SUB_FIRST && target <= APP_ID_MCU_SUB_LAST) {
+            // The MCU plugin shows its own sub-app.
+            ZovEvent show(zovEvent->getSourceApp(), APP_ID_MCU, ZOV_EVENT_SHOW_APP);
+            show.setParams(target, 0);
+            ZovApplication::customEvent(&show);
+        } else if (target >= APP_ID_CAN_SUB_FIRST && target <= APP_ID_CAN_SUB_LAST) {
+            ZovEvent show(zovEvent->getSourceApp(), APP_ID_CAN, ZOV_EVENT_SHOW_APP);
+            show.setParams(target, 0);
+            ZovApplication::customEvent(&show);
+        }
+        break;
+    case ZOV_EVENT_WINDOW_REQUEST:
+        m_modeAppRestoryTimer.start();
+        pluginRunningStateChange(zovEvent->getSourceApp(), int(zovEvent->getParam()));
+        break;
+    case ZOV_EVENT_NOTIFY:
+        zovAppNotify(zovEvent);
+        break;
     case ZOV_EVENT_LANGUAGE:
         setCurLanguage(unsigned(zovEvent->getParam()));
+        break;
+    case ZOV_EVENT_AUDIO_REQUEST:
+        setAppVolumeMute(zovEvent->getSourceApp(), zovEvent->getParam() == ZOV_AUDIO_MUTE);
+        refreshAppAudioChannel();
+        break;
+    case ZOV_EVENT_REMOVE_ICON:
+        if (zovEvent->getParam() <= UINT_MAX)
+            m_modeAppList.removeAll(unsigned(zovEvent->getParam()));
         break;
     default:
         break;
     }
+}
+
+void ZovHub::zovAppNotify(ZovEvent *event)
+{
+    if (!event || !ZovEvent::isSameType(event->type(), ZOV_EVENT_NOTIFY))
+        return;
+
+    const quint64 second = event->getParam2();
+    const bool secondIsOne = second == 1;
+    switch (quint32(event->getParam())) {
+    case APP_NOTIFY_RELOAD_KEYMAP:
+        onReadCtrlBtnMaps();
+        if (getTag(APP_TAG_CAN_TYPE, 0).toInt() != 0) {
+            // The CAN plugin reloads its keys too.
+            ZovEvent forward(event->getSourceApp(), APP_ID_CAN, ZOV_EVENT_NOTIFY);
+            forward.setParams(event->getParam(), event->getParam2());
+            forward.setVariantParam(event->getVariantParam());
+            forward.setStringParams(event->getStringParams());
+            forward.setByteArrayParams(event->getByteArrayParam());
+            dispatchZovEvent(&forward);
+        }
+        break;
+    case APP_NOTIFY_RELOAD_PANEL_KEYMAP:
+        onReloadPanelKeyMaps();
+        break;
+    case APP_NOTIFY_ADD_APP_STATES:
+        addAppStates(second);
+        break;
+    case APP_NOTIFY_REMOVE_APP_STATES:
+        removeAppStates(second);
+        break;
+    case APP_NOTIFY_KEY_BEEP:
+        m_keyBeep = secondIsOne;
+        break;
+    case APP_NOTIFY_CARPLAY_LINKCHANGE:
+        onPhoneLinkAppLinkStateChange(APP_ID_CARPLAY, secondIsOne);
+        break;
+    case APP_NOTIFY_HICAR_LINKCHANGE:
+        onPhoneLinkAppLinkStateChange(APP_ID_HICAR, secondIsOne);
+        break;
+    case APP_NOTIFY_CARLIFE_LINKCHANGE:
+        onPhoneLinkAppLinkStateChange(APP_ID_CARLIFE, secondIsOne);
+        break;
+    case APP_NOTIFY_ECLINK_LINKCHANGE:
+        onPhoneLinkAppLinkStateChange(APP_ID_ECLINK, secondIsOne);
+        break;
+    case APP_NOTIFY_MIRRORING_LINKCHANGE:
+        // Mirroring, whichever mirroring window sends it.
+        onPhoneLinkAppLinkStateChange(APP_ID_MIRRORING, secondIsOne);
+        break;
+    case APP_NOTIFY_ANDROID_AUTO_LINKCHANGE:
+        onPhoneLinkAppLinkStateChange(APP_ID_ANDROID_AUTO, secondIsOne);
+        break;
+    case APP_NOTIFY_WALLPAPER:
+        onWallpaperChange(event->getStringParams());
+        break;
+    case APP_NOTIFY_REPLACE_CTRLKEY_MAP: {
+        // The sender keeps the list for the life of the process; it is copied here.
+        const auto *list = static_cast<const QList<CtrlKeyPair> *>(keyListPointer(*event));
+        if (list) {
+            m_ctrlKeyMaps.insert(unsigned(second), *list);
+            qDebug() << "APP_NOTIFY_REPLACE_CTRLKEY_MAP" << unsigned(second) << list->size();
+        }
+        break;
+    }
+    case APP_NOTIFY_VIRKEY_RELOAD:
+        m_touchKeyMonitor.onReloadConfig();
+        break;
+    case APP_NOTIFY_REPLACE_CTRLKEY_MAP2: {
+        const auto *list = static_cast<const QList<unsigned int> *>(keyListPointer(*event));
+        if (list)
+            m_knobMaps.insert(unsigned(second), *list);
+        break;
+    }
+    case APP_NOTIFY_RELOAD_IR_KEYMAP:
+        onReloadIRKeyMaps();
+        break;
+    case APP_NOTIFY_LAUNCHER_VISIBLE:
+        emit launcherVisibleChange(secondIsOne);
+        break;
+    case APP_NOTIFY_PHONE_AVAILABLE:
+        autoStartPhoneLink(secondIsOne);
+        break;
+    case APP_NOTIFY_CALIBRATE_SHOW:
+        showCalibrationDialog();
+        break;
+    case APP_NOTIFY_CALIBRATE_HIDE:
+        hideCalibrationDialog();
+        break;
+    case APP_NOTIFY_START_AP:
+        if (m_wifiFitted)
+            enableHostApd(1, 0);
+        break;
+    case APP_NOTIFY_AP_SWITCH:
+        if (m_wifiFitted)
+            enableHostApd(secondIsOne ? 1 : 0, 0);
+        break;
+    case APP_NOTIFY_WLAN_SWITCH:
+        enableWLAN(secondIsOne);
+        break;
+    case APP_NOTIFY_SOFT_VOLUME:
+        setSoftVolume(SoftVolType((second >> 8) & 0xFF), quint8(second & 0xFF), true, false);
+        break;
+    default:
+        break;
+    }
+}
+
+// Automatic start of a phone link for a phone that became available.
+void ZovHub::autoStartPhoneLink(bool apple)
+{
+    unsigned app = APP_ID_MAIN;
+    if (apple) {
+        static const int CarPlayType = getFactorySetting(QStringLiteral("IPhoneLinkType"), 1).toInt();
+        app = linkAppOfType(LinkPathAutoStart, true, CarPlayType);
+    } else {
+        static const int CarLifeType = getFactorySetting(QStringLiteral("AndroidLinkType"), 1).toInt();
+        app = linkAppOfType(LinkPathAutoStart, false, CarLifeType);
+        if (app == APP_ID_CARLIFE)
+            refresh_wpa_supplicatn_config_use_btconnect();
+    }
+
+    if (!(m_appStates & APP_STATE_UNIT_ON))
+        return;
+    if (!getTag(APP_TAG_AUTO_START_CARLINK, false).toBool())
+        return;
+    if (getTag(APP_TAG_LINKED_APP, 0).toUInt() != 0)
+        return;
+    const unsigned top = ZovWindowManager::getCurWindowAppId();
+    if (isPhoneLinkApp(top)) {
+        qDebug() << "current app is phone link app, not auto start carlife app!" << top;
+        return;
+    }
+    if (app != APP_ID_MAIN)
+        QCoreApplication::postEvent(this, new ZovEvent(APP_ID_MAIN, app, ZOV_EVENT_SHOW_APP));
 }
 
 bool ZovHub::isInputEvent(const QEvent *event) const

@@ -20,6 +20,7 @@
 #include <QTranslator>
 
 class QTimerEvent;
+class ZovEvent;
 class ZovLink;
 class ZovThread;
 class ZovWindowManager;
@@ -30,6 +31,12 @@ enum SoftVolType {
     SOFT_VOL_VOICE = 2,
     SOFT_VOL_CALL  = 3,
     SOFT_VOL_MEDIA = 4,
+};
+
+// Link sound flags: what a phone link is playing.
+enum LinkSoundFlag {
+    LinkSoundVoice = 4,   // navigation prompt or speech
+    LinkSoundAudio = 8,
 };
 
 // The main program's application object: owns the start-up order, the
@@ -64,9 +71,13 @@ public:
     QString getDefaultZovDialogStyleSheet() override;
     QColor getFocusBorderColor() override;
 
-    // Start-up (ZovHub.cpp)
+    // Start-up and events (ZovHub.cpp)
     void onLoadStartupApp();
     bool isInputEnabled() const { return m_inputEnabled; }
+    void zovAppNotify(ZovEvent *event);
+    bool isKeyBeepOn() const { return m_keyBeep; }
+    QList<CtrlKeyPair> ctrlKeyMap(unsigned channel) const { return m_ctrlKeyMaps.value(channel); }
+    QList<unsigned int> knobKeyMap(unsigned channel) const { return m_knobMaps.value(channel); }
 
     // Product values and style sheets (ZovHub_style.cpp)
     void copyZovProductValues();
@@ -78,14 +89,42 @@ public:
     // Mode apps and the launcher (ZovHub_modeapp.cpp)
     void buildModeAppList();
     void loadLauncherPlugin();
+    void pluginRunningStateChange(unsigned int app, int request);
+    static bool isPhoneLinkApp(unsigned int app);
+    static bool isStartupApp(unsigned int app);
+    unsigned int getAppStates() const { return unsigned(m_appStates); }
+    unsigned int getMediaApp() const { return m_mediaApp; }
+    const QTimer &modeAppRestoryTimer() const { return m_modeAppRestoryTimer; }
 
-    // Volumes (ZovHub_audio.cpp)
+    // Audio channels, app states and volumes (ZovHub_audio.cpp)
     static unsigned char softVolumeValue(unsigned step);
     void setSoftVolume(SoftVolType type, unsigned char step, bool save, bool smooth);
     unsigned long long getAppStatesWord() const { return m_appStates; }
+    void addAppStates(unsigned long long bits);
+    void removeAppStates(unsigned long long bits);
+    void switchToAppAudioChannel(unsigned int app, bool request);
+    void refreshAppAudioChannel();
+    SoftVolCtrl *getAppSoftVolCtrl(unsigned int app);
+    bool isAppSoftVolumeIsMute(unsigned int app);
+    void setAppSoftVolumeMute(unsigned int app, bool mute);
+    void setAppVolumeMute(unsigned int app, bool mute);
+    unsigned int getAudioApp() const { return m_audioApp; }
+    int getLinkSoundFlags() const { return m_linkSoundFlags; }
 
-    // Access point (ZovHub_drivers.cpp)
+    // Phone links (ZovHub_links.cpp)
+    enum LinkTypePath { LinkPathModeAppList, LinkPathAutoStart, LinkPathUsbPhone };
+    static unsigned int linkAppOfType(LinkTypePath path, bool apple, int linkType);
+    void onPhoneLinkAppLinkStateChange(unsigned int app, bool linked);
+
+    // Dialogs (ZovHub_dialogs.cpp)
+    void showVersionDlg();
+    void showCalibrationDialog();
+    void hideCalibrationDialog();
+
+    // Access point and WLAN (ZovHub_drivers.cpp)
     void enableHostApd(int enable, int delayMs);
+    void enableWLAN(bool enable);
+    void refresh_wpa_supplicatn_config_use_btconnect();
 
     // Media databases (ZovHub_media.cpp)
     void checkMediaDatabases();
@@ -129,6 +168,9 @@ private:
     QString findStyleSheetText(const QString &elementName) const;
     bool isInputEvent(const QEvent *event) const;
     SoftVolCtrl *softVolControl(int number);
+    void setSoftVolControl(int number, unsigned char step);
+    void broadcastAppStates(unsigned long long bits);
+    void autoStartPhoneLink(bool apple);
 
     // Members in construction order.
     QTimer m_modeAppRestoryTimer;

@@ -29,3 +29,13 @@ void ZovHub::onWLANStateChange(uint state)
 {
     qCInfo(lcZovHub) << "ZovHub::onWLANStateChange" << state;
 }
+
+void ZovHub::enableWLAN(bool enable)
+{
+    qCInfo(lcZovHub) << "ZovHub::enableWLAN" << enable;
+}
+
+void ZovHub::refresh_wpa_supplicatn_config_use_btconnect()
+{
+    qCInfo(lcZovHub) << "ZovHub::refresh_wpa_supplicatn_config_use_btconnect";
+}

@@ -110,6 +110,11 @@ rm -rf "$root"
 mkdir -p "$root/data/zovcfg" "$root/zovprofile" "$root/usr/lib" "$root/proc" \
          "$root/tmp" "$root/run" "$root/dev"
 chmod 700 "$root/run"
+# The reversing camera's driver and display layer: a byte written into the
+# FIFO is the reverse state (1 in reverse, 0 out), "/proc/display" takes the
+# layer commands.
+mkfifo "$root/dev/carback"
+: > "$root/proc/display"
 
 cat > "$root/data/zovcfg/ZovProductInfo.ini" <<'EOF'
 ProductId=Car-T100
@@ -139,6 +144,8 @@ AndroidLinkType=1
 MirroringLinkType=1
 EnableAvin=1
 AUXType=3
+DrivingRadar=1
+DoorPrompt=1
 EOF
 
 cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'

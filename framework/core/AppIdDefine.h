@@ -36,6 +36,7 @@ enum AppId : unsigned {
     APP_ID_MIRRORING2     = 27,
     APP_ID_VEHICLE_INFO   = 28,
     APP_ID_HICAR          = 29,
+    APP_ID_OTHER_CALL     = 200,   // no plugin: the audio of a call carried by another source
     APP_ID_MCU_UPDATE     = 201,
     APP_ID_VERSION        = 202,
     APP_ID_SCREEN_SAVER   = 203,

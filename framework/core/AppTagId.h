@@ -25,6 +25,8 @@ enum AppTag : unsigned {
     APP_TAG_CLOCK_12H        = 0x1100A,
     APP_TAG_LINKED_APP       = 0x1100D,   // the linked phone-link app, 0 when none
     APP_TAG_1101A            = 0x1101A,
+    APP_TAG_USB_PHONE_VID    = 0x1101F,   // USB vendor id of a plugged phone, 0 when none
+    APP_TAG_USB_PHONE_PID    = 0x11020,   // its product id
     APP_TAG_WLAN_TYPE        = 0x11021,
     APP_TAG_NAVI_VOLUME      = 0x11022,   // volume steps 0 to 32
     APP_TAG_VOICE_VOLUME     = 0x11023,
@@ -32,4 +34,23 @@ enum AppTag : unsigned {
     APP_TAG_MEDIA_VOLUME     = 0x11025,
     APP_TAG_VIDEO_PROHIBIT_STATE = 0x11026,
     APP_TAG_MCU_SETUP        = 0x11029,
+};
+
+// Bits of the app-state word (tag 0x10001).
+enum AppStateBit : unsigned long long {
+    APP_STATE_UNIT_ON            = 0x1,
+    APP_STATE_ACC_ON             = 0x2,
+    APP_STATE_BACKSIGHT          = 0x4,
+    APP_STATE_HEADLIGHT          = 0x8,
+    APP_STATE_GPIO30_ACTIVE      = 0x10,
+    APP_STATE_SCREEN_OFF         = 0x4000,
+    APP_STATE_USER_MUTE          = 0x10000,
+    APP_STATE_DISK_MOUNTED       = 0x20000,
+    APP_STATE_APPLE_PHONE_USB    = 0x200000,
+    APP_STATE_ANDROID_PHONE_USB  = 0x400000,
+    APP_STATE_BT_CONNECTED       = 0x800000,
+    APP_STATE_BT_CALL            = 0x1000000,   // a Bluetooth call exists
+    APP_STATE_OTHER_CALL         = 0x2000000,   // a call of another source exists
+    APP_STATE_BT_CALL_TALKING    = 0x4000000,
+    APP_STATE_OTHER_CALL_TALKING = 0x8000000,
 };

@@ -47,31 +47,52 @@ enum ZovAudioRequest {
 // param1 of ZOV_EVENT_NOTIFY. Each sender defines its payload.
 enum ZovNotifyCode {
     APP_NOTIFY_RELOAD_KEYMAP         = 0x5000,
+    APP_NOTIFY_RELOAD_PANEL_KEYMAP   = 0x5001,
     APP_NOTIFY_PLAY_STATE            = 0x5002,
     APP_NOTIFY_MEDIA_TEXT            = 0x5003,
     APP_NOTIFY_ADD_APP_STATES        = 0x5004,
     APP_NOTIFY_REMOVE_APP_STATES     = 0x5005,
     APP_NOTIFY_RETRANSLATE           = 0x5006,
     APP_NOTIFY_RADIO_REGION          = 0x5007,
+    APP_NOTIFY_KEY_BEEP              = 0x5008,
     APP_NOTIFY_LINK_FIRST            = 0x5009,
+    APP_NOTIFY_CARPLAY_LINKCHANGE    = 0x5009,
     APP_NOTIFY_HICAR_LINKCHANGE      = 0x500A,
+    APP_NOTIFY_CARLIFE_LINKCHANGE    = 0x500B,
+    APP_NOTIFY_ECLINK_LINKCHANGE     = 0x500C,
     APP_NOTIFY_MIRRORING_LINKCHANGE  = 0x500D,
+    APP_NOTIFY_ANDROID_AUTO_LINKCHANGE = 0x500E,
     APP_NOTIFY_LINK_LAST             = 0x500E,
     APP_NOTIFY_WALLPAPER             = 0x500F,
-    APP_NOTIFY_REPLACE_CTRLKEY_MAP   = 0x5010,
-    APP_NOTIFY_REPLACE_CTRLKEY_MAP2  = 0x5013,
+    // 0x5010 and 0x5013 are posted with a void* to the sender's list, which
+    // the sender keeps for the life of the process; the receiver copies it.
+    APP_NOTIFY_REPLACE_CTRLKEY_MAP   = 0x5010,   // variant: void* to a QList<CtrlKeyPair>
+    APP_NOTIFY_VIRKEY_RELOAD         = 0x5012,
+    APP_NOTIFY_REPLACE_CTRLKEY_MAP2  = 0x5013,   // variant: void* to a QList<unsigned int>
+    APP_NOTIFY_RELOAD_IR_KEYMAP      = 0x5014,
     APP_NOTIFY_LAUNCHER_VISIBLE      = 0x5015,
+    APP_NOTIFY_PHONE_AVAILABLE       = 0x5016,
     APP_NOTIFY_RADAR_LEVELS          = 0x5017,
     APP_NOTIFY_FRONT_RADAR           = 0x5018,
     APP_NOTIFY_REAR_RADAR            = 0x5019,
     APP_NOTIFY_DOORS                 = 0x501A,
+    APP_NOTIFY_RADAR_DOOR_SWITCH     = 0x501B,   // bit 0 radar overlay, bit 1 door overlay
     APP_NOTIFY_STEERING_ANGLE        = 0x501C,
+    APP_NOTIFY_DRIVER_RADAR          = 0x501D,   // the camera driver draws the radar bars
+    APP_NOTIFY_DRIVER_TRACK          = 0x501E,   // the camera driver draws the guide track
     APP_NOTIFY_FACTORY_RESET         = 0x501F,
     APP_NOTIFY_BACKLIGHT             = 0x5020,
+    APP_NOTIFY_CALIBRATE_SHOW        = 0x5021,
+    APP_NOTIFY_CALIBRATE_HIDE        = 0x5022,
+    APP_NOTIFY_TRACK_MAX_ANGLE       = 0x5025,
+    APP_NOTIFY_TRACK_RADAR_ENABLE    = 0x5026,   // master switch of the driver's drawing
     APP_NOTIFY_TAG_CHANGED           = 0x5027,
+    APP_NOTIFY_START_AP              = 0x5028,
+    APP_NOTIFY_AP_SWITCH             = 0x5029,
     APP_NOTIFY_CAR_SIGNAL            = 0x502B,
     APP_NOTIFY_LINK_AUDIO_ON         = 0x502C,
     APP_NOTIFY_LINK_AUDIO_OFF        = 0x502D,
+    APP_NOTIFY_WLAN_SWITCH           = 0x502E,
     APP_NOTIFY_SOFT_VOLUME           = 0x5030,
     APP_NOTIFY_DVR_VIEW_MODE         = 0x5033,
     APP_NOTIFY_AUDIO_CHANNEL         = 0x5035,

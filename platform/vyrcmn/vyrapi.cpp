@@ -7,7 +7,9 @@
 // Stand-in: a panel of type 1, 800x480, drawn from an 800x480 source. The
 // environment variables VYR_SCREEN_TYPE, VYR_SCREEN_WIDTH and
 // VYR_SCREEN_HEIGHT describe another panel; VYR_SCREEN_FAIL makes the call
-// fail.
+// fail. The camera picture starts at brightness 128, contrast 128 and
+// saturation 64 (VYR_DVR_BRIGHTNESS, VYR_DVR_CONTRAST, VYR_DVR_SATURATION
+// give others); the set calls change what the get calls answer.
 namespace {
 
 int envInt(const char *name, int fallback)
@@ -18,6 +20,42 @@ int envInt(const char *name, int fallback)
 
 int s_guiTvout = 0;
 int s_tvoutEnabled = 0;
+
+const int kDvrHandle = 7;
+
+struct DvrPicture {
+    int brightness = envInt("VYR_DVR_BRIGHTNESS", 128);
+    int contrast = envInt("VYR_DVR_CONTRAST", 128);
+    int saturation = envInt("VYR_DVR_SATURATION", 64);
+};
+
+DvrPicture &dvrPicture()
+{
+    static DvrPicture picture;
+    return picture;
+}
+
+int getDvr(const char *name, int handle, int DvrPicture::*field)
+{
+    if (handle != kDvrHandle) {
+        PlatformCallLog("%s %d -> -1", name, handle);
+        return -1;
+    }
+    const int value = dvrPicture().*field;
+    PlatformCallLog("%s %d -> %d", name, handle, value);
+    return value;
+}
+
+int setDvr(const char *name, int handle, int value, int DvrPicture::*field)
+{
+    if (handle != kDvrHandle) {
+        PlatformCallLog("%s %d %d -> -1", name, handle, value);
+        return -1;
+    }
+    dvrPicture().*field = value;
+    PlatformCallLog("%s %d %d -> 0", name, handle, value);
+    return 0;
+}
 
 } // namespace
 
@@ -54,4 +92,52 @@ extern "C" int vyrapi_tvout_enable(int enable)
     s_tvoutEnabled = enable ? 1 : 0;
     PlatformCallLog("vyrapi_tvout_enable %d -> 0", s_tvoutEnabled);
     return 0;
+}
+
+extern "C" int vyrapi_enter_carback(void)
+{
+    PlatformCallLog("vyrapi_enter_carback -> 0");
+    return 0;
+}
+
+extern "C" int vyrapi_exit_carback(void)
+{
+    PlatformCallLog("vyrapi_exit_carback -> 0");
+    return 0;
+}
+
+extern "C" int vyrapi_open_dvr(void)
+{
+    PlatformCallLog("vyrapi_open_dvr -> %d", kDvrHandle);
+    return kDvrHandle;
+}
+
+extern "C" int VYRAPI_DVR_GET_BRIGHTNESS(int handle)
+{
+    return getDvr("VYRAPI_DVR_GET_BRIGHTNESS", handle, &DvrPicture::brightness);
+}
+
+extern "C" int VYRAPI_DVR_GET_CONTRAST(int handle)
+{
+    return getDvr("VYRAPI_DVR_GET_CONTRAST", handle, &DvrPicture::contrast);
+}
+
+extern "C" int VYRAPI_DVR_GET_SATURATION(int handle)
+{
+    return getDvr("VYRAPI_DVR_GET_SATURATION", handle, &DvrPicture::saturation);
+}
+
+extern "C" int VYRAPI_DVR_SET_BRIGHTNESS(int handle, int value)
+{
+    return setDvr("VYRAPI_DVR_SET_BRIGHTNESS", handle, value, &DvrPicture::brightness);
+}
+
+extern "C" int VYRAPI_DVR_SET_CONTRAST(int handle, int value)
+{
+    return setDvr("VYRAPI_DVR_SET_CONTRAST", handle, value, &DvrPicture::contrast);
+}
+
+extern "C" int VYRAPI_DVR_SET_SATURATION(int handle, int value)
+{
+    return setDvr("VYRAPI_DVR_SET_SATURATION", handle, value, &DvrPicture::saturation);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The SoC display library's screen and TV-out calls.
+// The SoC display library's screen, TV-out and camera calls.
 
 #ifdef __cplusplus
 extern "C" {
@@ -21,6 +21,20 @@ int vyrapi_get_screen_info(struct vyr_screen_info *info);
 int vyrapi_gui_tvout(int enable);
 // Switches the TV-out encoder on (1) or off (0); 0 on success.
 int vyrapi_tvout_enable(int enable);
+
+// Reversing camera: the display goes to the camera driver's layers and back.
+int vyrapi_enter_carback(void);
+int vyrapi_exit_carback(void);
+
+// Camera picture: a handle for the picture calls, then the current values
+// (0..255) and new ones (0 on success).
+int vyrapi_open_dvr(void);
+int VYRAPI_DVR_GET_BRIGHTNESS(int handle);
+int VYRAPI_DVR_GET_CONTRAST(int handle);
+int VYRAPI_DVR_GET_SATURATION(int handle);
+int VYRAPI_DVR_SET_BRIGHTNESS(int handle, int value);
+int VYRAPI_DVR_SET_CONTRAST(int handle, int value);
+int VYRAPI_DVR_SET_SATURATION(int handle, int value);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,631 @@
+#include "DiskDeviceWatcher.h"
+
+#include "AppTagId.h"
+#include "TestHostApp.h"
+#include "UsbHostScript.h"
+#include "ZovChooseDialog.h"
+#include "ZovEvent.h"
+#include "ZovTestSupport.h"
+#include "ZovWindowManager.h"
+
+#include <QtTest>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include <linux/netlink.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+// The disk and USB phone watcher with the kernel's uevents written into a
+// socket pair, disk images made by mkfs under the root (probed by the real
+// blkid), recording fakes for mount, ntfs-3g and umount, and the USB host
+// stand-in's scripted device table.
+namespace {
+
+const char kPort1[] = "/devices/platform/musb-vyr4726.0/musb-hdrc.0/usb1/1-1/1-1:1.0/host0/"
+                      "target0:0:0/0:0:0:0/block/";
+const char kPort2[] = "/devices/platform/musb-vyr4726.1/musb-hdrc.1/usb2/2-1/2-1:1.0/host1/"
+                      "target1:0:0/1:0:0:0/block/";
+const char kSdHost1[] = "/devices/platform/dw_mmc.1/mmc_host/mmc1/mmc1:0001/block/";
+
+QString tool(const QString &name)
+{
+    return QStandardPaths::findExecutable(name, { "/usr/sbin", "/sbin", "/usr/bin", "/bin" });
+}
+
+// A filesystem image made once per process: "vfat", "ext4" or "zero".
+QString image(const QString &kind)
+{
+    const QString path = QDir::temp().filePath(kind + QStringLiteral(".img"));
+    if (QFileInfo::exists(path))
+        return path;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(8 * 1024 * 1024))
+        return QString();
+    file.close();
+    if (kind == QLatin1String("vfat"))
+        QProcess::execute(tool("mkfs.vfat"), { "-F", "32", path });
+    else if (kind == QLatin1String("ext4"))
+        QProcess::execute(tool("mkfs.ext4"), { "-q", "-F", path });
+    return path;
+}
+
+// The device node under the root, holding an image of the given kind.
+bool makeNode(const QString &node, const QString &kind)
+{
+    const QString to = ZovTest::rootPath(node);
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile::remove(to);
+    return QFile::copy(image(kind), to);
+}
+
+QString mountPoint(const char *path)
+{
+    return ZovTest::rootPath(QLatin1String(path));
+}
+
+} // namespace
+
+class tst_DiskDeviceWatcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void stickOnPort1MountsOnce();
+    void slotChoice_data();
+    void slotChoice();
+    void mountCommandByFilesystem_data();
+    void mountCommandByFilesystem();
+    void pulledStickUnmountsAllOnce();
+    void bootWaitReportsAtItsEnd();
+    void bootWaitWithoutDisks();
+    void sameBootRestart();
+    void existingMountAdopted();
+    void autoCopy_data();
+    void autoCopy();
+    void calibrationMarker();
+    void unexpectedNodesIgnored_data();
+    void unexpectedNodesIgnored();
+    void umountOfUnmountedNode();
+    void usbPhones_data();
+    void usbPhones();
+    void phoneRemoval();
+    void kernelSocketIgnoresOtherSenders();
+
+private:
+    void startAfterWait();
+    void send(const QByteArray &action, const QByteArray &devPath);
+    QList<QStringList> mountCalls() const;
+
+    std::unique_ptr<DiskDeviceWatcher> m_watcher;
+    std::unique_ptr<QSignalSpy> m_disks;
+    std::unique_ptr<QSignalSpy> m_phones;
+    int m_sockets[2] = { -1, -1 };
+};
+
+void tst_DiskDeviceWatcher::initTestCase()
+{
+    QVERIFY(!tool("mkfs.vfat").isEmpty());
+    QVERIFY(!tool("mkfs.ext4").isEmpty());
+    QVERIFY(!image("vfat").isEmpty() && !image("ext4").isEmpty() && !image("zero").isEmpty());
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev/input"))));
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp"))));
+    usbhost_script_enable();
+    ZovWindowManager::instance()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
+}
+
+void tst_DiskDeviceWatcher::init()
+{
+    for (int slot = DISK_TYPE_SDISK; slot <= DISK_TYPE_UDISK8; ++slot)
+        FileSystemService::UnBindDiskMountedDiskPath(DiskDeviceType(slot));
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/tmp/zovloaddriver")));
+    QDir(ZovTest::rootPath(QStringLiteral("/media"))).removeRecursively();
+    QDir(ZovTest::rootPath(QStringLiteral("/fake"))).removeRecursively();
+    ZovTest::clearFakeCalls();
+
+    QCOMPARE(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, m_sockets), 0);
+    m_watcher.reset(new DiskDeviceWatcher);
+    m_watcher->setUeventSource(m_sockets[0]);
+    m_disks.reset(new QSignalSpy(m_watcher.get(), &DiskDeviceWatcher::diskDeviceStatusChange));
+    m_phones.reset(new QSignalSpy(m_watcher.get(), &DiskDeviceWatcher::usbPhoneStatusChange));
+}
+
+void tst_DiskDeviceWatcher::cleanup()
+{
+    m_disks.reset();
+    m_phones.reset();
+    m_watcher.reset();
+    ::close(m_sockets[0]);
+    ::close(m_sockets[1]);
+}
+
+// Started, with the start-up wait over and nothing mounted.
+void tst_DiskDeviceWatcher::startAfterWait()
+{
+    m_watcher->startWatcher();
+    m_watcher->onWaiteDiskTimeout();
+    QCOMPARE(m_disks->takeFirst(), QVariantList({ 0, 0 }));
+}
+
+// One kernel message: header line, then the environment, NUL-separated.
+void tst_DiskDeviceWatcher::send(const QByteArray &action, const QByteArray &devPath)
+{
+    const QByteArray name = devPath.mid(devPath.lastIndexOf('/') + 1);
+    QByteArray message = action + '@' + devPath + '\0';
+    message += "ACTION=" + action + '\0' + "DEVPATH=" + devPath + '\0' + "SUBSYSTEM=block" + '\0'
+            + "DEVNAME=" + name + '\0' + "SEQNUM=1" + '\0';
+    QCOMPARE(::write(m_sockets[1], message.constData(), size_t(message.size())), ssize_t(message.size()));
+}
+
+QList<QStringList> tst_DiskDeviceWatcher::mountCalls() const
+{
+    QList<QStringList> calls;
+    for (const QStringList &call : ZovTest::fakeCalls()) {
+        if (call.first() == "mount" || call.first() == "ntfs-3g" || call.first() == "umount")
+            calls << call;
+    }
+    return calls;
+}
+
+void tst_DiskDeviceWatcher::stickOnPort1MountsOnce()
+{
+    QVERIFY(makeNode("/dev/sda", "zero"));
+    QVERIFY(makeNode("/dev/sda1", "vfat"));
+    startAfterWait();
+
+    QElapsedTimer clock;
+    clock.start();
+    send("add", QByteArray(kPort1) + "sda");
+    send("add", QByteArray(kPort1) + "sda/sda1");
+    QVERIFY(m_disks->wait(3000));
+    // About 300 ms after the last partition.
+    QVERIFY2(clock.elapsed() >= 290, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_disks->takeFirst(), QVariantList({ 3, 1 }));
+
+    // The whole disk holds no filesystem: skipped while its partition mounts.
+    QCOMPARE(mountCalls(), QList<QStringList>({ { "mount", ZovTest::rootPath("/dev/sda1"), "-o", "utf8",
+                                                  mountPoint("/media/udisk/p1/") } }));
+    QCOMPARE(FileSystemService::GetDiskMountedPath(DISK_TYPE_UDISK), mountPoint("/media/udisk/"));
+    QCOMPARE(FileSystemService::getDiskPartitionPaths(DISK_TYPE_UDISK),
+             QStringList(mountPoint("/media/udisk/p1/")));
+    QVERIFY(QFileInfo(mountPoint("/media/udisk/p1/")).isDir());
+
+    // No second report for the same disk.
+    QTest::qWait(400);
+    QCOMPARE(m_disks->size(), 0);
+}
+
+void tst_DiskDeviceWatcher::slotChoice_data()
+{
+    QTest::addColumn<QByteArray>("taken");   // uevent path of a disk already there
+    QTest::addColumn<QByteArray>("devPath");
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("mountPoint");
+
+    QTest::newRow("port 1 prefers slot 3") << QByteArray() << QByteArray(kPort1) + "sda/sda1"
+                                           << "/dev/sda1" << 3 << "/media/udisk/p1/";
+    QTest::newRow("port 2 prefers slot 4") << QByteArray() << QByteArray(kPort2) + "sdb/sdb1"
+                                           << "/dev/sdb1" << 4 << "/media/udisk2/p1/";
+    QTest::newRow("port 1 with slot 3 taken") << QByteArray(kPort1) + "sda/sda1"
+                                              << QByteArray(kPort1) + "sdb/sdb2" << "/dev/sdb2" << 5
+                                              << "/media/udisk3/p2/";
+    QTest::newRow("SD card in host 1") << QByteArray() << QByteArray(kSdHost1) + "mmcblk1/mmcblk1p1"
+                                       << "/dev/mmcblk1p1" << 2 << "/media/sdisk2/p1/";
+}
+
+void tst_DiskDeviceWatcher::slotChoice()
+{
+    QFETCH(QByteArray, taken);
+    QFETCH(QByteArray, devPath);
+    QFETCH(QString, node);
+    QFETCH(int, slot);
+    QFETCH(QString, mountPoint);
+
+    startAfterWait();
+    if (!taken.isEmpty()) {
+        QVERIFY(makeNode("/dev/sda1", "vfat"));
+        send("add", taken);
+        QVERIFY(m_disks->wait(3000));
+        m_disks->clear();
+    }
+    QVERIFY(makeNode(node, "vfat"));
+    send("add", devPath);
+    QVERIFY(m_disks->wait(3000));
+    QCOMPARE(m_disks->takeFirst(), QVariantList({ slot, 1 }));
+    QCOMPARE(mountCalls().last(), QStringList({ "mount", ZovTest::rootPath(node), "-o", "utf8",
+                                                ZovTest::rootPath(mountPoint) }));
+}
+
+void tst_DiskDeviceWatcher::mountCommandByFilesystem_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("command");   // %N the node, %M the mount point
+
+    QTest::newRow("FAT32") << "vfat" << QStringList({ "mount", "%N", "-o", "utf8", "%M" });
+    QTest::newRow("ext4") << "ext4" << QStringList({ "mount", "%N", "%M" });
+    QTest::newRow("NTFS") << "ntfs" << QStringList({ "ntfs-3g", "-o,ischarset=utf8", "%N", "%M" });
+    QTest::newRow("no filesystem") << "zero" << QStringList();
+}
+
+void tst_DiskDeviceWatcher::mountCommandByFilesystem()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, command);
+
+    const QByteArray path = qgetenv("PATH");
+    if (kind == QLatin1String("ntfs")) {
+        // No NTFS image can be made here: a blkid that names it.
+        const QString bin = ZovTest::rootPath(QStringLiteral("/ntfsbin"));
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/ntfsbin/blkid"), "#!/bin/sh\necho TYPE=ntfs\n"));
+        QFile(bin + "/blkid").setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+        QVERIFY(makeNode("/dev/sda1", "zero"));
+    } else {
+        QVERIFY(makeNode("/dev/sda1", kind));
+    }
+    startAfterWait();
+    if (command.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, "unknow disk type: \"data\"");
+
+    send("add", QByteArray(kPort1) + "sda/sda1");
+    if (command.isEmpty()) {
+        QVERIFY(!m_disks->wait(700));
+        QVERIFY(mountCalls().isEmpty());
+    } else {
+        QVERIFY(m_disks->wait(3000));
+        command.replaceInStrings("%N", ZovTest::rootPath("/dev/sda1"));
+        command.replaceInStrings("%M", mountPoint("/media/udisk/p1/"));
+        QCOMPARE(mountCalls(), QList<QStringList>({ command }));
+    }
+    qputenv("PATH", path);
+}
+
+void tst_DiskDeviceWatcher::pulledStickUnmountsAllOnce()
+{
+    QVERIFY(makeNode("/dev/sda1", "vfat"));
+    QVERIFY(makeNode("/dev/sda2", "ext4"));
+    startAfterWait();
+    send("add", QByteArray(kPort1) + "sda");
+    send("add", QByteArray(kPort1) + "sda/sda1");
+    send("add", QByteArray(kPort1) + "sda/sda2");
+    QVERIFY(m_disks->wait(3000));
+    QCOMPARE(m_disks->takeFirst(), QVariantList({ 3, 1 }));
+    QCOMPARE(FileSystemService::getDiskPartitionPaths(DISK_TYPE_UDISK).size(), 2);
+    ZovTest::clearFakeCalls();
+
+    send("remove", QByteArray(kPort1) + "sda/sda1");
+    QVERIFY(m_disks->wait(3000));
+    QCOMPARE(m_disks->takeFirst(), QVariantList({ 3, 0 }));
+    QCOMPARE(mountCalls(), QList<QStringList>({ { "umount", "-l", mountPoint("/media/udisk/p1/") },
+                                                { "umount", "-l", mountPoint("/media/udisk/p2/") } }));
+    QVERIFY(FileSystemService::GetDiskBindDevPath(DISK_TYPE_UDISK).isEmpty());
+    QVERIFY(FileSystemService::GetDiskMountedPath(DISK_TYPE_UDISK).isEmpty());
+
+    // The rest of the disk's remove events find nothing.
+    send("remove", QByteArray(kPort1) + "sda/sda2");
+    send("remove", QByteArray(kPort1) + "sda");
+    QVERIFY(!m_disks->wait(500));
+    QCOMPARE(mountCalls().size(), 2);
+}
+
+void tst_DiskDeviceWatcher::bootWaitReportsAtItsEnd()
+{
+    QVERIFY(makeNode("/dev/sda1", "vfat"));
+    QVERIFY(makeNode("/dev/mmcblk1p1", "vfat"));
+    m_watcher->startWatcher();
+    QVERIFY(m_watcher->isBootWaiting());
+    QVERIFY(m_watcher->bootWaitRemainingMs() > 9000 && m_watcher->bootWaitRemainingMs() <= 10500);
+
+    send("add", QByteArray(kPort1) + "sda/sda1");
+    send("add", QByteArray(kSdHost1) + "mmcblk1/mmcblk1p1");
+    // Mounted meanwhile, reported not yet; the wait now ends 2 s after the mount.
+    QTRY_COMPARE(FileSystemService::GetMounteDiskCount(), 2);
+    QCOMPARE(m_disks->size(), 0);
+    QVERIFY(m_watcher->bootWaitRemainingMs() > 1500 && m_watcher->bootWaitRemainingMs() <= 2100);
+
+    QVERIFY(m_disks->wait(3000));
+    QCOMPARE(m_disks->size(), 2);
+    QCOMPARE(m_disks->at(0), QVariantList({ 2, 1 }));
+    QCOMPARE(m_disks->at(1), QVariantList({ 3, 1 }));
+    QVERIFY(!m_watcher->isBootWaiting());
+    QVERIFY(FileSystemService::IsInited());
+}
+
+void tst_DiskDeviceWatcher::bootWaitWithoutDisks()
+{
+    m_watcher->startWatcher();
+    QVERIFY(m_watcher->bootWaitRemainingMs() > 9000);
+    m_watcher->onWaiteDiskTimeout();
+    QCOMPARE(m_disks->size(), 1);
+    QCOMPARE(m_disks->first(), QVariantList({ 0, 0 }));
+}
+
+void tst_DiskDeviceWatcher::sameBootRestart()
+{
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/tmp/zovloaddriver"), QByteArray()));
+    ZovTest::scriptFake(QStringLiteral("mount"),
+                        "/dev/root on / type ext4 (ro)\n"
+                        "/dev/sda1 on /media/udisk/p1 type vfat (rw)\n"
+                        "/dev/mmcblk0p1 on /media/sdisk/p1 type vfat (rw)\n"
+                        "tmpfs on /tmp type tmpfs (rw)\n");
+    QTest::ignoreMessage(QtDebugMsg, "boot remount disk!");
+    m_watcher->startWatcher();
+
+    QCOMPARE(mountCalls(), QList<QStringList>({ { "mount", "-v" },
+                                                { "umount", "-l", "/media/sdisk/p1" },
+                                                { "umount", "-l", "/media/udisk/p1" } }));
+    const int left = m_watcher->bootWaitRemainingMs();
+    // Coarse timers may run up to 5 % long.
+    QVERIFY2(left > 4000 && left <= 5250, qPrintable(QString::number(left)));
+}
+
+void tst_DiskDeviceWatcher::existingMountAdopted()
+{
+    QVERIFY(makeNode("/dev/sda1", "vfat"));
+    QVERIFY(QDir().mkpath(mountPoint("/media/udisk/p1/auto_touchcalibration")));
+    ZovTest::scriptFake(QStringLiteral("mount"), "/dev/sda1 on /media/elsewhere type vfat (rw)\n", 32);
+    startAfterWait();
+    auto *app = static_cast<TestHostApp *>(ZovApplication::instance());
+    app->received.clear();
+
+    send("add", QByteArray(kPort1) + "sda/sda1");
+    QVERIFY(m_disks->wait(3000));
+    QCOMPARE(m_disks->takeFirst(), QVariantList({ 3, 1 }));
+    QCOMPARE(FileSystemService::getDiskPartitionPaths(DISK_TYPE_UDISK),
+             QStringList("/media/elsewhere"));
+    // No after-mount action for a mount that was not ours.
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(app->received.isEmpty());
+}
+
+void tst_DiskDeviceWatcher::autoCopy_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("refused by the default button") << false;
+}
+
+void tst_DiskDeviceWatcher::autoCopy()
+{
+    QFETCH(bool, confirm);
+
+    QVERIFY(makeNode("/dev/sda1", "vfat"));
+    // The copy goes over the root; the calibration marker is not acted on.
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/udisk/p1/zov_autocopy/etc/zov-update.txt"),
+                               "new\n"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/udisk/p1/auto_touchcalibration"), "1"));
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/etc/zov-update.txt")));
+    startAfterWait();
+    auto *app = static_cast<TestHostApp *>(ZovApplication::instance());
+    app->received.clear();
+
+    QString asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        for (ZovChooseDialog *dialog : ZovWindowManager::instance()->findChildren<ZovChooseDialog *>()) {
+            if (!dialog->isVisible())
+                continue;
+            answer.stop();
+            asked = dialog->findChild<QLabel *>("labTips")->text();
+            if (confirm)
+                dialog->findChild<QPushButton *>("btnOk")->click();
+            else
+                QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        }
+    });
+    answer.start(20);
+
+    send("add", QByteArray(kPort1) + "sda/sda1");
+    QVERIFY(m_disks->wait(5000));
+    QVERIFY(!asked.isEmpty());
+    const QString root = ZovTest::rootPath("/");
+    if (confirm) {
+        QCOMPARE(ZovTest::readFile(QStringLiteral("/etc/zov-update.txt")), QByteArray("new\n"));
+        QCOMPARE(mountCalls().mid(1), QList<QStringList>({ { "mount", "-o", "remount,rw", root },
+                                                           { "mount", "-o", "remount,ro", root } }));
+        QCOMPARE(ZovTest::fakeCalls(QStringLiteral("sync")).size(), 1);
+    } else {
+        QVERIFY(!QFileInfo::exists(ZovTest::rootPath(QStringLiteral("/etc/zov-update.txt"))));
+        QCOMPARE(mountCalls().size(), 1);
+    }
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(app->received.isEmpty());
+}
+
+void tst_DiskDeviceWatcher::calibrationMarker()
+{
+    QVERIFY(makeNode("/dev/sda1", "vfat"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/udisk/p1/auto_touchcalibration"), "1"));
+    startAfterWait();
+    auto *app = static_cast<TestHostApp *>(ZovApplication::instance());
+    app->received.clear();
+
+    send("add", QByteArray(kPort1) + "sda/sda1");
+    QVERIFY(m_disks->wait(3000));
+    // Posted, not sent.
+    QVERIFY(app->received.isEmpty());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(app->received.size(), 1);
+    QCOMPARE(app->received.first().type, int(ZOV_EVENT_NOTIFY));
+    QCOMPARE(app->received.first().source, 1u);
+    QCOMPARE(app->received.first().p1, quint64(0x5021));
+}
+
+void tst_DiskDeviceWatcher::unexpectedNodesIgnored_data()
+{
+    QTest::addColumn<QByteArray>("devPath");
+    QTest::newRow("shell text") << QByteArray(kPort1) + "sda/sda1;reboot";
+    QTest::newRow("quote") << QByteArray(kPort1) + "sda/sda'1";
+    QTest::newRow("upper case") << QByteArray(kPort1) + "sda/SDA1";
+    QTest::newRow("not a block device") << QByteArray(
+            "/devices/platform/musb-vyr4726.0/musb-hdrc.0/usb1/1-1/1-1:1.0/tty/ttyUSB0");
+    QTest::newRow("other controller") << QByteArray(
+            "/devices/platform/ehci.0/usb3/3-1/3-1:1.0/host2/target2:0:0/2:0:0:0/block/sdc/sdc1");
+}
+
+void tst_DiskDeviceWatcher::unexpectedNodesIgnored()
+{
+    QFETCH(QByteArray, devPath);
+    startAfterWait();
+    send("add", devPath);
+    // A good one behind it shows the first was handled.
+    QVERIFY(makeNode("/dev/mmcblk1p1", "vfat"));
+    send("add", QByteArray(kSdHost1) + "mmcblk1/mmcblk1p1");
+    QVERIFY(m_disks->wait(3000));
+    QCOMPARE(m_disks->takeFirst(), QVariantList({ 2, 1 }));
+    QCOMPARE(mountCalls().size(), 1);
+    QVERIFY(FileSystemService::GetDiskBindDevPath(DISK_TYPE_UDISK).isEmpty());
+}
+
+void tst_DiskDeviceWatcher::umountOfUnmountedNode()
+{
+    QTest::ignoreMessage(QtDebugMsg, "remove unmounted device,  \"/dev/sdz1\"");
+    QCOMPARE(m_watcher->umountDiskPartition(DISK_TYPE_UDISK, QStringLiteral("/dev/sdz1")), -1);
+}
+
+void tst_DiskDeviceWatcher::usbPhones_data()
+{
+    QTest::addColumn<QString>("devName");
+    QTest::addColumn<int>("vendor");
+    QTest::addColumn<int>("product");
+    QTest::addColumn<int>("deviceClass");
+    QTest::addColumn<int>("aoa");            // -1: the request fails
+    QTest::addColumn<int>("openFailures");
+    QTest::addColumn<int>("phoneType");      // 0: no signal
+
+    const QString bus1 = QStringLiteral("/dev/bus/usb/001/");
+    QTest::newRow("Apple") << bus1 + "002" << 0x05AC << 0x12A8 << 0 << -1 << 0 << 1;
+    QTest::newRow("Apple hub-class device") << bus1 + "003" << 0x05AC << 0x1234 << 9 << -1 << 0 << 1;
+    QTest::newRow("Android, AOA 2") << bus1 + "004" << 0x2717 << 0xFF48 << 0 << 2 << 0 << 2;
+    QTest::newRow("Android, AOA 1, opens on the 6th try") << bus1 + "005" << 0x22D9 << 0x2765 << 0 << 1
+                                                          << 5 << 2;
+    QTest::newRow("never opens") << bus1 + "006" << 0x2717 << 0xFF48 << 0 << 2 << 6 << 0;
+    QTest::newRow("already in accessory mode") << bus1 + "007" << 0x18D1 << 0x2D01 << 0 << 2 << 0 << 0;
+    QTest::newRow("hub") << bus1 + "008" << 0x05E3 << 0x0608 << 9 << 2 << 0 << 0;
+    QTest::newRow("AOA 3") << bus1 + "009" << 0x2717 << 0xFF48 << 0 << 3 << 0 << 0;
+    QTest::newRow("no accessory protocol") << bus1 + "010" << 0x0781 << 0x5567 << 0 << -1 << 0 << 0;
+    QTest::newRow("second bus") << QStringLiteral("/dev/bus/usb/002/002") << 0x05AC << 0x12A8 << 0
+                                << -1 << 0 << 0;
+}
+
+void tst_DiskDeviceWatcher::usbPhones()
+{
+    QFETCH(QString, devName);
+    QFETCH(int, vendor);
+    QFETCH(int, product);
+    QFETCH(int, deviceClass);
+    QFETCH(int, aoa);
+    QFETCH(int, openFailures);
+    QFETCH(int, phoneType);
+
+    startAfterWait();
+    ZovApplication *app = ZovApplication::instance();
+    app->setTag(APP_TAG_USB_PHONE_VID, -1);
+    const QByteArray name = devName.toLatin1();
+    static QStringList s_lines;
+    s_lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { s_lines << text; });
+    usbhost_script_add({ name.constData(), quint16(vendor), quint16(product), quint8(deviceClass),
+                         aoa, openFailures });
+    // The host callback logs first, then handles the device in the same call.
+    QTRY_VERIFY(s_lines.contains(QStringLiteral("usb_device_added ") + devName));
+    qInstallMessageHandler(previous);
+
+    if (phoneType == 0) {
+        QCOMPARE(m_phones->size(), 0);
+        QCOMPARE(app->getTag(APP_TAG_USB_PHONE_VID).toInt(), -1);
+    } else {
+        QCOMPARE(m_phones->size(), 1);
+        QCOMPARE(m_phones->first(), QVariantList({ 1, 1, phoneType }));
+        QCOMPARE(app->getTag(APP_TAG_USB_PHONE_VID).toInt(), vendor);
+        QCOMPARE(app->getTag(APP_TAG_USB_PHONE_PID).toInt(), product);
+    }
+    if (phoneType == 2) {
+        QVERIFY(ZovTest::readFile("/tmp/platform-calls.log")
+                        .contains("usb_device_control_transfer " + name + " 0xc0 51 0 0 2 2000"));
+    }
+    usbhost_script_remove(name.constData());
+    if (phoneType != 0) {
+        QVERIFY(m_phones->wait(3000));
+        QCOMPARE(m_phones->last(), QVariantList({ 1, 0, 0 }));
+    }
+}
+
+void tst_DiskDeviceWatcher::phoneRemoval()
+{
+    startAfterWait();
+    ZovApplication *app = ZovApplication::instance();
+    usbhost_script_add({ "/dev/bus/usb/001/020", 0x05AC, 0x12A8, 0, -1, 0 });
+    QVERIFY(m_phones->wait(3000));
+    m_phones->clear();
+
+    // Another device going does not clear the phone.
+    usbhost_script_add({ "/dev/bus/usb/001/021", 0x0781, 0x5567, 0, -1, 0 });
+    usbhost_script_remove("/dev/bus/usb/001/021");
+    usbhost_script_remove("/dev/bus/usb/001/020");
+    QVERIFY(m_phones->wait(3000));
+    QCOMPARE(m_phones->size(), 1);
+    QCOMPARE(m_phones->first(), QVariantList({ 1, 0, 0 }));
+    QCOMPARE(app->getTag(APP_TAG_USB_PHONE_VID).toInt(), 0);
+    QCOMPARE(app->getTag(APP_TAG_USB_PHONE_PID).toInt(), 0);
+}
+
+void tst_DiskDeviceWatcher::kernelSocketIgnoresOtherSenders()
+{
+    // The watcher's own netlink socket, as on the unit.
+    DiskDeviceWatcher watcher;
+    QStringList warnings;
+    static QStringList *s_warnings = nullptr;
+    s_warnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &, const QString &text) {
+                if (type == QtWarningMsg && s_warnings)
+                    s_warnings->append(text);
+            });
+    watcher.initialize();
+    if (!watcher.isWatching()) {
+        qInstallMessageHandler(previous);
+        QSKIP("no netlink uevent socket here");
+    }
+
+    // A process sends a disk announcement straight to the watcher's port.
+    const int sender = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT);
+    QVERIFY(sender >= 0);
+    sockaddr_nl to {};
+    to.nl_family = AF_NETLINK;
+    to.nl_pid = __u32(::getpid());
+    const QByteArray forged = QByteArray("add@") + kPort1 + "sda/sda1" + '\0' + "ACTION=add" + '\0';
+    const ssize_t sent = ::sendto(sender, forged.constData(), size_t(forged.size()), 0,
+                                  reinterpret_cast<sockaddr *>(&to), sizeof to);
+    ::close(sender);
+    if (sent < 0) {
+        qInstallMessageHandler(previous);
+        QSKIP("this machine does not let a process send on the uevent family");
+    }
+    QTRY_VERIFY(!warnings.filter("uevent from port").isEmpty());
+    qInstallMessageHandler(previous);
+    s_warnings = nullptr;
+    QVERIFY(FileSystemService::GetDiskBindDevPath(DISK_TYPE_UDISK).isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    TestHostApp app(argc, argv);
+    tst_DiskDeviceWatcher tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_DiskDeviceWatcher.moc"

@@ -1,5 +1,7 @@
 #include "LogCapture.h"
 
+#include <QTest>
+
 #include <atomic>
 #include <mutex>
 
@@ -7,7 +9,7 @@ namespace {
 
 std::mutex s_lock;   // a lock the thread checker sees
 QStringList s_lines;
-QtMessageHandler s_previous = nullptr;
+std::atomic<QtMessageHandler> s_previous{nullptr};
 std::atomic<bool> s_forwardAll{false};
 
 void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -16,8 +18,9 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &m
         std::lock_guard<std::mutex> guard(s_lock);
         s_lines.append(message);
     }
-    if (s_previous && (type != QtDebugMsg || s_forwardAll))
-        s_previous(type, context, message);
+    const QtMessageHandler previous = s_previous;
+    if (previous && (type != QtDebugMsg || s_forwardAll))
+        previous(type, context, message);
 }
 
 } // namespace
@@ -34,7 +37,10 @@ LogCapture::~LogCapture()
 {
     if (!m_installed)
         return;
-    qInstallMessageHandler(s_previous);
+    // Once a test run is over Qt Test has put its own predecessor back, and
+    // its handler must not be called again.
+    if (QTest::currentTestFunction())
+        qInstallMessageHandler(s_previous);
     s_previous = nullptr;
 }
 
@@ -77,4 +83,12 @@ void LogCapture::clear()
 {
     std::lock_guard<std::mutex> guard(s_lock);
     s_lines.clear();
+}
+
+QStringList LogCapture::take()
+{
+    std::lock_guard<std::mutex> guard(s_lock);
+    QStringList lines;
+    lines.swap(s_lines);
+    return lines;
 }

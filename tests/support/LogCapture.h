@@ -24,6 +24,7 @@ public:
     static int count(const QString &line);              // exact matches
     static int countStartingWith(const QString &prefix);
     static void clear();
+    static QStringList take();                          // the lines so far, then clear
 
 private:
     bool m_installed = false;

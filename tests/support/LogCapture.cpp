@@ -29,7 +29,9 @@ void LogCapture::install(Forward forward)
 {
     clear();
     s_forwardAll = forward == ForwardAll;
-    s_previous = qInstallMessageHandler(&handler);
+    const QtMessageHandler previous = qInstallMessageHandler(&handler);
+    if (previous != &handler)   // a second install keeps the first predecessor
+        s_previous = previous;
     m_installed = true;
 }
 

@@ -35,6 +35,15 @@ bool installPlugin(const QString &builtName, const QString &installName)
     return QFile::copy(from, to);
 }
 
+bool installBuiltPlugin(const QString &name)
+{
+    const QString from = QStringLiteral(ZOV_PLUGIN_DIR "/lib%1.so").arg(name);
+    const QString to = rootPath(QStringLiteral("/usr/lib/lib%1.so").arg(name));
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
 static QString fakeLogPath()
 {
     const QByteArray env = qgetenv("ZOV_FAKE_LOG");

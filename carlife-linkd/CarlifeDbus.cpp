@@ -608,7 +608,7 @@ void CarlifeDbus::relayMediaInfo(const std::string &song, const std::string &art
 void CarlifeDbus::relayTtsState(int state, void *)
 {
     if (state == 1)
-        notifyStatus(LinkStatus::NaviVoiceOn);
+        notifyStatus(LinkStatus::VoiceOn);
     else if (state == 0)
-        notifyStatus(LinkStatus::NaviVoiceOff);
+        notifyStatus(LinkStatus::VoiceOff);
 }

@@ -125,8 +125,8 @@ int ZovLink::onRecvHiCarAudioDatas(int action, int streamType, int focusType)
         return 0;
     }
     if (action == 96 && focusType == 16)
-        deliverLinkStatus(this, LinkType::HiCar, streamType == 1 ? LinkStatus::HiCarFocusStream1
-                                                                : LinkStatus::HiCarFocusOther);
+        deliverLinkStatus(this, LinkType::HiCar, streamType == 1 ? LinkStatus::AudioOn
+                                                                : LinkStatus::AudioOff);
     return 0;
 }
 

@@ -57,10 +57,10 @@ enum : int {
     NoData       = 16,
     DataAgain    = 17,
     NoVideo      = 30,    // no video arrived in time
-    NaviVoiceOn  = 35,
-    NaviVoiceOff = 36,
-    HiCarFocusStream1 = 33,   // HiCar takes the audio focus for stream type 1
-    HiCarFocusOther   = 34,   // ... for any other stream type
+    AudioOn      = 33,    // the link's sound plays (HiCar: focus for stream type 1)
+    AudioOff     = 34,
+    VoiceOn      = 35,    // the link's voice (navigation) speaks
+    VoiceOff     = 36,
     Refused      = 255,   // a first start was refused: wrong type or CarPlay running
 };
 

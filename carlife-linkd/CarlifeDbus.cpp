@@ -6,6 +6,7 @@
 #include "CarlifePlayer.h"
 #include "LinkDefine.h"
 #include "LinkGlobals.h"
+#include "LinkdPause.h"
 #include "MsgQueue.h"
 #include "TouchEvent.h"
 #include "UsbManager.h"
@@ -195,7 +196,7 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
         break;
     }
     case LinkCommand::Background:
-        QThread::msleep(50);
+        LinkdPause(50);
         postLinkCommand(2, type);
         break;
     case LinkCommand::StopSound:
@@ -448,6 +449,26 @@ void CarlifeDbus::handleLinkMessage(int id, int type, CarlifePlayer *player)
     }
 }
 
+// The start bookkeeping after a session ended: idle, nothing started.
+void CarlifeDbus::resetLinkState()
+{
+    m_nStartCount = 0;
+    m_bConnected = false;
+    m_bIdle = true;
+    m_bStarted = false;
+    g_exiting = false;
+}
+
+// A session ended (phone removed, link ended): the tethering and usbmuxd
+// stop, the bookkeeping is reset, then the host hears `status`.
+void CarlifeDbus::endLink(int status)
+{
+    if (iphoneTethering())
+        stopTethering();
+    resetLinkState();
+    notifyStatus(status);
+}
+
 void CarlifeDbus::relayPlayerStatus(int status, void *userData)
 {
     CarlifeDbus *self = static_cast<CarlifeDbus *>(userData);
@@ -477,14 +498,7 @@ void CarlifeDbus::handlePlayerStatus(int status)
         break;
     case 14:
         qDebug("=== carlife ++ removed ++\r");
-        if (iphoneTethering())
-            stopTethering();
-        m_nStartCount = 0;
-        m_bConnected = false;
-        m_bIdle = true;
-        m_bStarted = false;
-        g_exiting = false;
-        notifyStatus(LinkStatus::Removed);
+        endLink(LinkStatus::Removed);
         qDebug("=== carlife -- removed --\r");
         break;
     case 15:
@@ -495,14 +509,7 @@ void CarlifeDbus::handlePlayerStatus(int status)
         qDebug("=== carlife -- success --\r");
         break;
     case 16:
-        if (iphoneTethering())
-            stopTethering();
-        m_nStartCount = 0;
-        m_bConnected = false;
-        m_bIdle = true;
-        g_exiting = false;
-        m_bStarted = false;
-        notifyStatus(LinkStatus::Ended);
+        endLink(LinkStatus::Ended);
         if (g_type == LinkType::CarLifeAndroid && carlifeSettings().aoa)
             switchUsbToOtg();
         break;
@@ -528,11 +535,8 @@ void CarlifeDbus::handlePlayerStatus(int status)
                 VyrIphoneUsbTethering::instance()->uninit();
                 if (player)
                     player->exitSession();
+                resetLinkState();
                 notifyStatus(LinkStatus::Removed);
-                m_nStartCount = 0;
-                m_bConnected = false;
-                m_bStarted = false;
-                g_exiting = false;
                 qDebug("-- exit process --\r");
             }
             qDebug("=== carlife not insert \r");

@@ -3,6 +3,7 @@
 #include "CarlifePlayer.h"
 #include "LinkDefine.h"
 #include "LinkGlobals.h"
+#include "LinkdPause.h"
 #include "ZovRoot.h"
 #include "MsgQueue.h"
 #include "UsbManager.h"
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
 
+    applyLinkdPauseFromEnvironment();
     loadIdentity();
 
     char devicePath[256] = {0};

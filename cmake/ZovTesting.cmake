@@ -51,18 +51,22 @@ function(zov_add_qtest name)
     endforeach()
 endfunction()
 
-# zov_add_qtest_variant(<name> <variant> ENV <VAR=value>... [RUN_SERIAL])
+# zov_add_qtest_variant(<name> <variant> ENV <VAR=value>... [RUN_SERIAL]
+#                       [RESOURCE_LOCK <name>])
 #   Runs the program of zov_add_qtest(<name>) once more, as test
 #   <name>_<variant>, with the same runner and timeout and extra environment
 #   (e.g. ZOV_TEST_SCREEN=1024x600 or ZOV_TEST_FACTORY_CONFIG=Key=1).
 function(zov_add_qtest_variant name variant)
-    cmake_parse_arguments(V "RUN_SERIAL" "" "ENV" ${ARGN})
+    cmake_parse_arguments(V "RUN_SERIAL" "RESOURCE_LOCK" "ENV" ${ARGN})
     get_property(command TARGET ${name} PROPERTY ZOV_TEST_COMMAND)
     get_property(timeout TARGET ${name} PROPERTY ZOV_TEST_TIMEOUT)
     add_test(NAME ${name}_${variant} COMMAND ${command})
     set_tests_properties(${name}_${variant} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${V_ENV}")
     if(V_RUN_SERIAL)
         set_tests_properties(${name}_${variant} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+    if(V_RESOURCE_LOCK)
+        set_tests_properties(${name}_${variant} PROPERTIES RESOURCE_LOCK ${V_RESOURCE_LOCK})
     endif()
 endfunction()
 

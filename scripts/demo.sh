@@ -70,10 +70,11 @@ run_unit() {
         "$build/bin/ZovHub" "$@" >> "$log" 2>&1 &
     local runner=$!
 
-    # A program started in the background ignores SIGINT, and SIGTERM would
-    # make the crash handler write a crash log: SIGHUP ends it plainly.
+    # SIGINT ends ZovHub plainly and gives back the window effect's shared
+    # memory, also under nohup (where SIGHUP stays ignored); SIGTERM would
+    # make the crash handler write a crash log.
     stop_unit() {
-        [ -f "$pidfile" ] && kill -HUP "$(cat "$pidfile")" 2>/dev/null || true
+        [ -f "$pidfile" ] && kill -INT "$(cat "$pidfile")" 2>/dev/null || true
         wait "$runner" 2>/dev/null || true
         kill "$cansim" 2>/dev/null || true
     }
@@ -134,6 +135,16 @@ chmod 700 "$root/run"
 # layer commands.
 mkfifo "$root/dev/carback"
 : > "$root/proc/display"
+# The panel's backlight level and the GPIO pins the unit drives (35 amplifier,
+# 33 backlight enable, 38 steering-wheel key resistor).
+mkdir -p "$root/sys/devices/platform/pwm-backlight/backlight/pwm-backlight" "$root/sys/class/gpio"
+: > "$root/sys/devices/platform/pwm-backlight/backlight/pwm-backlight/brightness"
+: > "$root/sys/class/gpio/export"
+for pin in 33 35 38; do
+    mkdir -p "$root/sys/class/gpio/gpio$pin"
+    : > "$root/sys/class/gpio/gpio$pin/direction"
+    : > "$root/sys/class/gpio/gpio$pin/value"
+done
 
 case "$can" in
     vw0) can_type=3; can_subtype=0 ;;
@@ -185,7 +196,7 @@ cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <StyleSheets>
   <Screen_800x480 fontsize="28">
-    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}</WidgetStyleSheet>
+    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}</WidgetStyleSheet>
     <ButtonStyleSheet>QPushButton{color:#f0f0f0;}</ButtonStyleSheet>
     <SliderStyleSheet>QSlider::groove:horizontal{height:6px;background:#457b9d;}</SliderStyleSheet>
     <ScrollBarStyleSheet>QScrollBar:vertical{width:8px;}</ScrollBarStyleSheet>
@@ -205,8 +216,9 @@ mkdir -p "$root/zovprofile/resources"
 cp "$build"/zovprofile/resources/*.rcc "$root/zovprofile/resources/" 2>/dev/null || true
 
 # Stub plugins for the apps the start-up order loads (launcher 10,
-# settings 8, reversing camera 12, MCU 401, CAN 400).
-for name in Launcher Setting Backsight Pelmora Kanvio; do
+# settings 8, reversing camera 12, MCU 401, CAN 400) and for the sound
+# processor (403), which takes the settings' sound frames.
+for name in Launcher Setting Backsight Pelmora Kanvio ZovSound; do
     cp "$build/testplugins/lib$name.so" "$root/usr/lib/lib$name.so"
 done
 # Every real plugin built so far, in place of its stub.

@@ -6,6 +6,7 @@ namespace {
 
 bool s_accOn = true;                 // the write gate
 bool s_boxProduct = false;           // set by the application object; tools are car products
+int s_saveDelayMs = 1000;            // quiet time before a deferred save
 QList<ZovIniConfig *> s_stores;      // stores that loaded a file, in load order
 
 } // namespace
@@ -13,7 +14,7 @@ QList<ZovIniConfig *> s_stores;      // stores that loaded a file, in load order
 ZovIniConfig::ZovIniConfig()
 {
     m_syncTimer.setParent(this);
-    m_syncTimer.setInterval(1000);
+    m_syncTimer.setInterval(s_saveDelayMs);
     m_syncTimer.setSingleShot(true);
     connect(&m_syncTimer, &QTimer::timeout, this, &ZovIniConfig::onSyncTimer);
 }
@@ -232,6 +233,11 @@ void ZovIniConfig::setAccOff()
 bool ZovIniConfig::isAccOn()
 {
     return s_accOn;
+}
+
+void ZovIniConfig::setSaveDelay(int milliseconds)
+{
+    s_saveDelayMs = milliseconds;
 }
 
 void ZovIniConfig::saveAllConfigOnACCOff()

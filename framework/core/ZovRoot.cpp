@@ -30,3 +30,9 @@ bool ZovFileExists(const QString &absolutePath)
 {
     return QFileInfo::exists(ZovPath(absolutePath));
 }
+
+QString ZovIpcKey(const QString &name)
+{
+    const QString root = ZovRootDir();
+    return root.isEmpty() ? name : name + QLatin1Char('@') + root;
+}

@@ -1,7 +1,7 @@
 #include "BlueToothControl.h"
 
 #include "CCarLifeLib.h"
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 
 #include <QDebug>
 #include <QFile>
@@ -117,7 +117,7 @@ void BlueToothControl::setPhoneAddress(const std::string &address)
 
 static std::string firstWord(const QString &path)
 {
-    QFile file(LinkdPath(path));
+    QFile file(ZovPath(path));
     if (!file.open(QIODevice::ReadOnly))
         return std::string();
     const QList<QByteArray> words = file.read(4096).simplified().split(' ');
@@ -129,10 +129,10 @@ void BlueToothControl::readBluetoothFiles(std::string *address, std::string *pin
     address->clear();
     pin->clear();
     qDebug("pin ++\r");
-    if (LinkdFileExists(QStringLiteral("/tmp/bluetoothpin")))
+    if (ZovFileExists(QStringLiteral("/tmp/bluetoothpin")))
         *pin = firstWord(QStringLiteral("/tmp/bluetoothpin"));   // never logged
     qDebug("pin --\r");
-    if (LinkdFileExists(QStringLiteral("/tmp/bluetoothaddress"))) {
+    if (ZovFileExists(QStringLiteral("/tmp/bluetoothaddress"))) {
         *address = firstWord(QStringLiteral("/tmp/bluetoothaddress"));
         qDebug("%s", address->c_str());
     }

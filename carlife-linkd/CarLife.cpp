@@ -10,7 +10,7 @@
 #include "LinkGlobals.h"
 #include "LinkTeardown.h"
 #include "LinkdPause.h"
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 #include "MicCapture.h"
 #include "VideoChannel.h"
 #include "VideoDecode.h"
@@ -122,7 +122,7 @@ int CarLife::eapBringUp()
 {
     loadIdentity();
     iap2_start();
-    const int fd = ::open(LinkdPathNative(QStringLiteral("/dev/eap")).constData(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(ZovPathNative(QStringLiteral("/dev/eap")).constData(), O_RDWR | O_CLOEXEC);
     qDebug("=== carlife fd = %d\r\n", fd);
     bool up = false;
     for (int poll = 0; poll < 100 && !up; ++poll) {

@@ -4,6 +4,7 @@
 #include "CarlifeDbusAdaptor.h"
 #include "CarlifeIdentity.h"
 #include "CarlifePlayer.h"
+#include "LinkDefine.h"
 #include "LinkGlobals.h"
 #include "LinkdPause.h"
 #include "MsgQueue.h"
@@ -43,7 +44,7 @@ void stopTethering()
 
 void notifyStatus(int status)
 {
-    MsgQueue::instance()->notifyLinkStatus(1, status);
+    MsgQueue::instance()->notifyLinkStatus(LinkType::CarLife, status);
 }
 } // namespace
 
@@ -135,7 +136,7 @@ void CarlifeDbus::onSendMediaInfoSignal(int type, const QString &song, const QSt
 
 bool CarlifeDbus::iphoneTethering() const
 {
-    return !m_bLinkEap && g_type == 4;
+    return !m_bLinkEap && g_type == LinkType::CarLifeIPhone;
 }
 
 void CarlifeDbus::postLinkCommand(int id, int type)
@@ -146,10 +147,11 @@ void CarlifeDbus::postLinkCommand(int id, int type)
 
 void CarlifeDbus::requestLinkStatus(int type, int status)
 {
-    if (type != 1 && type != 3 && type != 4 && type != 8)
+    if (type != LinkType::CarLife && type != LinkType::CarLifeAndroid
+            && type != LinkType::CarLifeIPhone && type != LinkType::CarLifeWireless)
         return;
     switch (status) {
-    case 3: {
+    case LinkCommand::Start: {
         const int count = m_nStartCount;
         if (count == 0) {
             m_bNoData = false;
@@ -157,22 +159,22 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
                 m_pCarlifePlayer->setLinkType(type);
                 if (!m_pCarlifePlayer->isTypeMatched()) {
                     qDebug("=== carlife authentication failed\r");
-                    emitLinkStatus(type, 255);
+                    emitLinkStatus(type, LinkStatus::Refused);
                     return;
                 }
                 if (m_pCarlifePlayer->isCarplayRunning()) {
                     qDebug("=== carlife carplay running\r");
-                    emitLinkStatus(type, 255);
+                    emitLinkStatus(type, LinkStatus::Refused);
                     return;
                 }
-                if (m_pCarlifePlayer->isOnline() || type == 8) {
+                if (m_pCarlifePlayer->isOnline() || type == LinkType::CarLifeWireless) {
                     qDebug("++ first start ++\r");
-                    emitLinkStatus(type, 3);
+                    emitLinkStatus(type, LinkStatus::Starting);
                     m_pLinkTimer->start(500);
                     m_bStarted = true;
                     qDebug("-- first start --\r");
                 } else {
-                    emitLinkStatus(type, 2);
+                    emitLinkStatus(type, LinkStatus::NoPhone);
                     m_nStartCount = 0;
                     return;
                 }
@@ -193,17 +195,17 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
         qDebug("start = %d\r\n", m_nStartCount.load());
         break;
     }
-    case 6:
+    case LinkCommand::Background:
         LinkdPause(50);
         postLinkCommand(2, type);
         break;
-    case 14:
+    case LinkCommand::StopSound:
         postLinkCommand(6, type);
         break;
-    case 15:
+    case LinkCommand::ResumeSound:
         postLinkCommand(7, type);
         break;
-    case 7:
+    case LinkCommand::Exit:
         m_nStartCount = -1;
         if (g_phone_type != 0 && m_bStarted) {
             m_exitRequested.start();
@@ -211,7 +213,7 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
             qDebug("=== carlife send exited message\r");
         }
         break;
-    case 24:
+    case LinkCommand::SwitchOff:
         if (m_pCarlifePlayer)
             m_pCarlifePlayer->SetPlayForeground(false);
         if (iphoneTethering())
@@ -219,7 +221,7 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
         if (m_pCarlifePlayer)
             m_pCarlifePlayer->exitSession();
         m_nStartCount = 0;
-        emitLinkStatus(1, 5);
+        emitLinkStatus(LinkType::CarLife, LinkStatus::Ended);
         break;
     case 100:
         qDebug("bt call incomming\r");
@@ -352,13 +354,13 @@ void CarlifeDbus::OnVideoTimer()
     m_nStartCount = 0;
     m_bConnected = false;
     m_bNoData = false;
-    emitLinkStatus(1, 30);
+    emitLinkStatus(LinkType::CarLife, LinkStatus::NoVideo);
     if (!m_pCarlifePlayer)
         return;
     m_pCarlifePlayer->exitSession();
     const int result = m_pCarlifePlayer->startLink(m_pVideoTimer);
-    emitLinkStatus(1, 3);
-    emitLinkStatus(1, 4);
+    emitLinkStatus(LinkType::CarLife, LinkStatus::Starting);
+    emitLinkStatus(LinkType::CarLife, LinkStatus::Connected);
     m_nStartCount += 1;
     m_bStarted = true;
     m_bIdle = false;
@@ -404,7 +406,7 @@ void CarlifeDbus::handleLinkMessage(int id, int type, CarlifePlayer *player)
                 qDebug("=== carlife go background\r");
                 player->SetPlayForeground(false);
             }
-            notifyStatus(6);
+            notifyStatus(LinkStatus::Background);
         }
         break;
     case 3:
@@ -412,11 +414,11 @@ void CarlifeDbus::handleLinkMessage(int id, int type, CarlifePlayer *player)
             qDebug("=== carlife go foreground = %d\r\n", int(m_bConnected));
             if (m_bConnected) {
                 player->SetPlayForeground(true);
-                notifyStatus(4);
+                notifyStatus(LinkStatus::Connected);
                 qDebug("=== carlife go foreground success\r");
             }
             if (m_bNoData) {
-                notifyStatus(16);
+                notifyStatus(LinkStatus::NoData);
                 qDebug("=== carlife go foreground nodata\r");
             }
         }
@@ -426,21 +428,21 @@ void CarlifeDbus::handleLinkMessage(int id, int type, CarlifePlayer *player)
         qDebug("=== carlife go exit link\r");
         player->exitLink();
         m_bConnected = false;
-        notifyStatus(7);
+        notifyStatus(LinkStatus::Exited);
         break;
     case 5:
         qDebug("=== carlife go restart link\r");
         m_bStarted = true;
         player->restartLink();
-        notifyStatus(4);
+        notifyStatus(LinkStatus::Connected);
         break;
     case 6:
         player->stopSound(true);
-        notifyStatus(14);
+        notifyStatus(LinkStatus::SoundStopped);
         break;
     case 7:
         player->stopSound(false);
-        notifyStatus(15);
+        notifyStatus(LinkStatus::SoundResumed);
         break;
     default:
         break;
@@ -484,11 +486,11 @@ void CarlifeDbus::handlePlayerStatus(int status)
         if (player)
             player->SetPlayForeground(false);
         qDebug("=== carlife -- link background --\r");
-        notifyStatus(6);
+        notifyStatus(LinkStatus::Background);
         break;
     case 11:
         m_bNoData = false;
-        notifyStatus(17);
+        notifyStatus(LinkStatus::DataAgain);
         qDebug("=== carlife cmd_foreground\r");
         break;
     case 12:
@@ -496,30 +498,30 @@ void CarlifeDbus::handlePlayerStatus(int status)
         break;
     case 14:
         qDebug("=== carlife ++ removed ++\r");
-        endLink(8);
+        endLink(LinkStatus::Removed);
         qDebug("=== carlife -- removed --\r");
         break;
     case 15:
         qDebug("=== carlife ++ success ++\r");
         m_bIdle = true;
         m_bConnected = true;
-        notifyStatus(4);
+        notifyStatus(LinkStatus::Connected);
         qDebug("=== carlife -- success --\r");
         break;
     case 16:
-        endLink(5);
-        if (g_type == 3 && carlifeSettings().aoa)
+        endLink(LinkStatus::Ended);
+        if (g_type == LinkType::CarLifeAndroid && carlifeSettings().aoa)
             switchUsbToOtg();
         break;
     case 17:
         m_bNoData = true;
-        notifyStatus(16);
+        notifyStatus(LinkStatus::NoData);
         qDebug("=== carlife cmd_nodata\r");
         break;
     case 18:
         if (m_bIdle) {
-            notifyStatus(9);
-            MsgQueue::instance()->notifyLinkStatus(g_type, 9);
+            notifyStatus(LinkStatus::PhonePresent);
+            MsgQueue::instance()->notifyLinkStatus(g_type, LinkStatus::PhonePresent);
             qDebug("=== carlife insert \r");
         } else {
             qDebug("=== carlife mode changge insert \r");
@@ -527,14 +529,14 @@ void CarlifeDbus::handlePlayerStatus(int status)
         break;
     case 19:
         if (m_bIdle) {
-            notifyStatus(10);
+            notifyStatus(LinkStatus::PulledOut);
             if (iphoneTethering()) {
                 qDebug("++ exit process ++\r");
                 VyrIphoneUsbTethering::instance()->uninit();
                 if (player)
                     player->exitSession();
                 resetLinkState();
-                notifyStatus(8);
+                notifyStatus(LinkStatus::Removed);
                 qDebug("-- exit process --\r");
             }
             qDebug("=== carlife not insert \r");
@@ -610,7 +612,7 @@ void CarlifeDbus::relayMediaInfo(const std::string &song, const std::string &art
 void CarlifeDbus::relayTtsState(int state, void *)
 {
     if (state == 1)
-        notifyStatus(35);
+        notifyStatus(LinkStatus::VoiceOn);
     else if (state == 0)
-        notifyStatus(36);
+        notifyStatus(LinkStatus::VoiceOff);
 }

@@ -1,6 +1,6 @@
 #include "CarlifeIdentity.h"
 
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 #include "VyrCommon.h"
 #include "VyrSys.h"
 
@@ -150,7 +150,7 @@ void readScreenSize(int *width, int *height, const char *device)
 {
     *width = 800;
     *height = 480;
-    const int fd = ::open(LinkdPathNative(QString::fromLocal8Bit(device)).constData(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(ZovPathNative(QString::fromLocal8Bit(device)).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return;
     fb_var_screeninfo info;

@@ -3,10 +3,11 @@
 #include "BlueToothControl.h"
 #include "CarLife.h"
 #include "CarlifeIdentity.h"
+#include "LinkDefine.h"
 #include "LinkEvent.h"
 #include "LinkGlobals.h"
 #include "LinkdPause.h"
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 #include "UsbManager.h"
 #include "VideoChannel.h"
 
@@ -31,7 +32,7 @@ void runProgram(const QString &program, const QStringList &arguments)
 
 void removeMarker(const char *path)
 {
-    QFile::remove(LinkdPath(QString::fromLatin1(path)));
+    QFile::remove(ZovPath(QString::fromLatin1(path)));
 }
 } // namespace
 
@@ -42,7 +43,7 @@ CarlifePlayer::CarlifePlayer(QObject *parent)
     , m_nVid(g_phone_vid.load())
 {
     m_watcher = new QFileSystemWatcher(this);
-    m_watcher->addPath(LinkdPath(QStringLiteral("/tmp")));
+    m_watcher->addPath(ZovPath(QStringLiteral("/tmp")));
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &CarlifePlayer::onDirectoryChanged);
 }
 
@@ -104,10 +105,10 @@ void CarlifePlayer::setSpeechCallback(SpeechCallback callback, void *userData)
 void CarlifePlayer::setLinkType(int requestType)
 {
     switch (requestType) {
-    case 1: m_nLinkType = m_nPhoneType.load(); break;
-    case 3: m_nLinkType = 1; break;
-    case 4: m_nLinkType = 2; break;
-    case 8: m_nLinkType = 3; break;
+    case LinkType::CarLife: m_nLinkType = m_nPhoneType.load(); break;
+    case LinkType::CarLifeAndroid: m_nLinkType = 1; break;
+    case LinkType::CarLifeIPhone: m_nLinkType = 2; break;
+    case LinkType::CarLifeWireless: m_nLinkType = 3; break;
     default: break;
     }
 }
@@ -122,7 +123,7 @@ bool CarlifePlayer::isTypeMatched() const
 
 bool CarlifePlayer::isCarplayRunning() const
 {
-    return LinkdFileExists(QStringLiteral("/tmp/carplay"));
+    return ZovFileExists(QStringLiteral("/tmp/carplay"));
 }
 
 bool CarlifePlayer::hasSession() const
@@ -214,7 +215,7 @@ int CarlifePlayer::startLink(QTimer *videoTimer)
     if (!wrapper->startChannels(address))
         return -1;
 
-    QFile marker(LinkdPath(QStringLiteral("/tmp/carlife")));
+    QFile marker(ZovPath(QStringLiteral("/tmp/carlife")));
     marker.open(QIODevice::WriteOnly | QIODevice::Append);
     marker.close();
     m_bLinked = true;
@@ -334,7 +335,7 @@ int CarlifePlayer::exitSession()
     wrapper->DisconnectHandler();
     setIpAddress(QString());
     delete wrapper;
-    if (LinkdFileExists(QStringLiteral("/tmp/carlife"))) {
+    if (ZovFileExists(QStringLiteral("/tmp/carlife"))) {
         removeMarker("/tmp/carlife");
         qDebug("=== carlife exited\r");
     }
@@ -442,12 +443,12 @@ void CarlifePlayer::cleanupLinkFiles()
 {
     m_bLinked = false;
     LinkdPause(200);
-    if (LinkdFileExists(QStringLiteral("/tmp/carlife"))) {
+    if (ZovFileExists(QStringLiteral("/tmp/carlife"))) {
         removeMarker("/tmp/carlife");
         qDebug("=== carlife exited\r");
     }
-    if (LinkdFileExists(QStringLiteral("/tmp/iphone_notify"))) {
-        QDir(LinkdPath(QStringLiteral("/tmp/iphone_notify"))).removeRecursively();
+    if (ZovFileExists(QStringLiteral("/tmp/iphone_notify"))) {
+        QDir(ZovPath(QStringLiteral("/tmp/iphone_notify"))).removeRecursively();
         removeMarker("/tmp/iphone_notify");
         runProgram(QStringLiteral("sync"), {});
         qDebug("=== carlife iphone_notify exited\r");
@@ -478,9 +479,9 @@ void CarlifePlayer::onUsbChange(int online, int kind, int vendorId, void *owner)
     if (self->m_statusCallback.load()) {
         if (online) {
             if (kind == 2)
-                g_type = 4;
+                g_type = LinkType::CarLifeIPhone;
             else if (kind == 1)
-                g_type = 3;
+                g_type = LinkType::CarLifeAndroid;
             qDebug("g_type = %d\r\n", g_type.load());
             self->reportStatus(18);
         } else {
@@ -494,7 +495,7 @@ void CarlifePlayer::onUsbChange(int online, int kind, int vendorId, void *owner)
 
 void CarlifePlayer::onDirectoryChanged(const QString &path)
 {
-    if (path != LinkdPath(QStringLiteral("/tmp")))
+    if (path != ZovPath(QStringLiteral("/tmp")))
         return;
     if (isCarplayRunning()) {
         qDebug("=== carlife  carplay connected\r");

@@ -4,7 +4,7 @@
 #include "CCarLifeLib.h"
 #include "CarlifeIdentity.h"
 #include "LinkGlobals.h"
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 #include "MicCapture.h"
 #include "VideoChannel.h"
 
@@ -238,7 +238,7 @@ void CmdChannel::onFeatureConfigRequest()
     qDebug("recv feature config request");
     std::string address, pin;
     BlueToothControl::readBluetoothFiles(&address, &pin);
-    if (LinkdFileExists(QStringLiteral("/tmp/bluetoothunmanaged"))) {
+    if (ZovFileExists(QStringLiteral("/tmp/bluetoothunmanaged"))) {
         g_bluetooth_unmanaged = true;
         qDebug(" === carlife bt unmanaged\r");
     }

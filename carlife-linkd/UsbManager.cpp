@@ -1,6 +1,6 @@
 #include "UsbManager.h"
 
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 #include "VyrCommon.h"
 
 #include <QDebug>
@@ -49,7 +49,7 @@ const char *controllerName(int index)
 // with the key.
 bool readKeyLine(const QString &file, const char *key, char *out, size_t outSize)
 {
-    FILE *f = std::fopen(LinkdPathNative(file).constData(), "re");
+    FILE *f = std::fopen(ZovPathNative(file).constData(), "re");
     if (!f)
         return false;
     char line[257];
@@ -70,7 +70,7 @@ bool readKeyLine(const QString &file, const char *key, char *out, size_t outSize
 
 bool readLastLine(const QString &file, char *out, size_t outSize)
 {
-    FILE *f = std::fopen(LinkdPathNative(file).constData(), "re");
+    FILE *f = std::fopen(ZovPathNative(file).constData(), "re");
     if (!f)
         return false;
     char line[257];
@@ -97,7 +97,7 @@ bool isPhoneInterfaceClass(const char *text)
 
 void writeMode(const QString &controller, const char *mode)
 {
-    QFile file(LinkdPath(controller + QStringLiteral("/mode")));
+    QFile file(ZovPath(controller + QStringLiteral("/mode")));
     if (!file.open(QIODevice::WriteOnly) || file.write(mode) < 0)
         qWarning("=== carlife cannot write %s\r", qPrintable(file.fileName()));
 }
@@ -328,7 +328,7 @@ void UsbManager::parse_usb_info(const char *message, int length)
 
 int find_device(int index, int *vendorId, char *path, size_t pathSize)
 {
-    const QByteArray devices = LinkdPathNative(QStringLiteral("/sys/bus/usb/devices"));
+    const QByteArray devices = ZovPathNative(QStringLiteral("/sys/bus/usb/devices"));
     DIR *dir = ::opendir(devices.constData());
     if (!dir) {
         qDebug("=== carlife cannot open %s\n", devices.constData());

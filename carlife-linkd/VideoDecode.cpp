@@ -4,7 +4,7 @@
 #include "LinkEvent.h"
 #include "LinkGlobals.h"
 #include "LinkdPause.h"
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 #include "NaluReader.h"
 #include "VyrDisplay.h"
 #include "VyrSys.h"
@@ -65,7 +65,7 @@ void VideoDecode::initVideo(int x, int y, int width, int height, int screenWidth
     m_x = x;
     m_y = y;
     eventReset(linkEvent(VideoInitDoneEvent));
-    if (!LinkdFileExists(QStringLiteral("/tmp/video")))
+    if (!ZovFileExists(QStringLiteral("/tmp/video")))
         openLayer(x, y, width, height, screenWidth, screenHeight);
     eventSet(linkEvent(VideoInitDoneEvent));
     m_readyShown = false;
@@ -148,12 +148,12 @@ int VideoDecode::allocInputBuffer()
 
     const QString allocPath = QStringLiteral("/tmp/dev/memalloc");
     const QString memPath = QStringLiteral("/dev/mem");
-    const int allocFd = ::open(LinkdPathNative(allocPath).constData(), O_RDWR | O_SYNC | O_CLOEXEC);
+    const int allocFd = ::open(ZovPathNative(allocPath).constData(), O_RDWR | O_SYNC | O_CLOEXEC);
     if (allocFd < 0) {
         qDebug("Failed to open: %s\n", qPrintable(allocPath));
         return -1;
     }
-    const int memFd = ::open(LinkdPathNative(memPath).constData(), O_RDWR | O_SYNC | O_CLOEXEC);
+    const int memFd = ::open(ZovPathNative(memPath).constData(), O_RDWR | O_SYNC | O_CLOEXEC);
     if (memFd < 0) {
         qDebug("Failed to open: %s\n", qPrintable(memPath));
         ::close(allocFd);
@@ -191,7 +191,7 @@ int VideoDecode::freeInputBuffer()
     qDebug("=== carlife ++ free input buff ++\r");
     MFCRelease(kDecodeMode);
     MFCUnlock();
-    const int fd = ::open(LinkdPathNative(QStringLiteral("/tmp/dev/memalloc")).constData(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(ZovPathNative(QStringLiteral("/tmp/dev/memalloc")).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         qDebug("open memalloc failed!");
         return -1;
@@ -334,7 +334,7 @@ int VideoDecode::decodePacket(const uint8_t *data, int length)
         m_shown = true;
         m_readyShown = true;
         m_waitForKeyFrame = false;
-        if (!LinkdFileExists(QStringLiteral("/tmp/video"))) {
+        if (!ZovFileExists(QStringLiteral("/tmp/video"))) {
             int screenWidth = 0, screenHeight = 0;
             readScreenSize(&screenWidth, &screenHeight, "/dev/fb0");
             openLayer(carlifeSettings().x, carlifeSettings().y, m_videoWidth, m_videoHeight,

@@ -2,7 +2,7 @@
 
 #include "IUsbTetheringCallbacks.h"
 #include "LinkdPause.h"
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 #include "VyrUtils.h"
 
 #include <QDebug>
@@ -132,7 +132,7 @@ bool VyrIphoneUsbTethering::init()
         closeAll();
         return false;
     }
-    m_watch = inotify_add_watch(m_inotifyFd, LinkdPathNative(QStringLiteral("/tmp")).constData(),
+    m_watch = inotify_add_watch(m_inotifyFd, ZovPathNative(QStringLiteral("/tmp")).constData(),
                                 IN_CREATE | IN_DELETE);
     if (m_watch < 0) {
         closeAll();
@@ -332,7 +332,7 @@ bool VyrIphoneUsbTethering::handleNotify(int inotifyFd, bool *marker)
                         runProgram({"killall", "udhcpc"});
                         LinkdPause(100);
                         runProgram({"udhcpc", "-i", kInterface, "-s",
-                                    LinkdPathNative(QStringLiteral("/etc/udhcpc.script")).toStdString()});
+                                    ZovPathNative(QStringLiteral("/etc/udhcpc.script")).toStdString()});
                         reportOpen(1);
                     }
                 }

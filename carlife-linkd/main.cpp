@@ -1,9 +1,10 @@
 #include "CarlifeDbus.h"
 #include "CarlifeIdentity.h"
 #include "CarlifePlayer.h"
+#include "LinkDefine.h"
 #include "LinkGlobals.h"
 #include "LinkdPause.h"
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 #include "MsgQueue.h"
 #include "UsbManager.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char *argv[])
     QCoreApplication *app = new QCoreApplication(argc, argv);
 
     // Every log line of the daemon goes to the serial console.
-    const QByteArray console = LinkdPathNative(QStringLiteral("/dev/ttyS0"));
+    const QByteArray console = ZovPathNative(QStringLiteral("/dev/ttyS0"));
     if (!std::freopen(console.constData(), "a", stdout) || !std::freopen(console.constData(), "a", stderr))
         std::fprintf(stderr, "=== carlife cannot open %s\r\n", console.constData());
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -42,13 +43,13 @@ int main(int argc, char *argv[])
         return 1;
 
     if (g_phone_present) {
-        service->emitLinkStatus(1, 9);
+        service->emitLinkStatus(LinkType::CarLife, LinkStatus::PhonePresent);
         if (g_phone_type == 2) {
-            g_type = 4;
-            service->emitLinkStatus(4, 9);
+            g_type = LinkType::CarLifeIPhone;
+            service->emitLinkStatus(LinkType::CarLifeIPhone, LinkStatus::PhonePresent);
         } else if (g_phone_type == 1) {
-            g_type = 3;
-            service->emitLinkStatus(3, 9);
+            g_type = LinkType::CarLifeAndroid;
+            service->emitLinkStatus(LinkType::CarLifeAndroid, LinkStatus::PhonePresent);
         }
     }
 

@@ -1,7 +1,7 @@
 # Test helpers shared by every folder under tests/.
 #
 # zov_add_qtest(<name> SOURCES ... [LIBS ...] [DEPENDS ...] [TIMEOUT s] [DBUS]
-#               [DBUS_CONFIG file] [SCENARIOS function...])
+#               [DBUS_CONFIG file] [SCENARIOS function...] [CORE])
 #   One Qt Test program, run by ctest through tests/support/zov-test-run, which
 #   gives it its own root (ZOV_ROOT), HOME, TMPDIR and XDG_RUNTIME_DIR, puts the
 #   recording fakes first on PATH and selects the offscreen platform.
@@ -11,13 +11,19 @@
 #   SCENARIOS runs each named test function as a test of its own,
 #   <name>_<function>, in a process and root of its own (for code with
 #   process-wide singletons); "a+b" runs functions a and b in one process.
+#   CORE builds a test that needs only the framework's Qt Core base: it links
+#   Zovkit::Base and the kit's Core part instead of libZovkit.
 function(zov_add_qtest name)
-    cmake_parse_arguments(T "DBUS" "TIMEOUT;DBUS_CONFIG" "SOURCES;LIBS;DEPENDS;SCENARIOS" ${ARGN})
+    cmake_parse_arguments(T "DBUS;CORE" "TIMEOUT;DBUS_CONFIG" "SOURCES;LIBS;DEPENDS;SCENARIOS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE zovtestsupport Zovkit::Zovkit Qt5::Test ${T_LIBS})
+    if(T_CORE)
+        target_link_libraries(${name} PRIVATE ZovTest::Core Zovkit::Base Qt5::Test ${T_LIBS})
+    else()
+        target_link_libraries(${name} PRIVATE ZovTest::Widgets Zovkit::Zovkit Qt5::Test ${T_LIBS})
+    endif()
     target_compile_definitions(${name} PRIVATE
         ZOV_TEST_PLUGIN_DIR="${ZOV_TEST_PLUGIN_DIR}"
         ZOV_PLUGIN_DIR="${ZOV_PLUGIN_DIR}"
@@ -30,6 +36,8 @@ function(zov_add_qtest name)
     elseif(T_DBUS)
         set(runner ${runner} --dbus)
     endif()
+    set_property(TARGET ${name} PROPERTY ZOV_TEST_COMMAND ${runner} $<TARGET_FILE:${name}>)
+    set_property(TARGET ${name} PROPERTY ZOV_TEST_TIMEOUT ${T_TIMEOUT})
     if(NOT T_SCENARIOS)
         add_test(NAME ${name} COMMAND ${runner} $<TARGET_FILE:${name}>)
         set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
@@ -41,6 +49,25 @@ function(zov_add_qtest name)
         add_test(NAME ${name}_${testname} COMMAND ${runner} $<TARGET_FILE:${name}> ${functions})
         set_tests_properties(${name}_${testname} PROPERTIES TIMEOUT ${T_TIMEOUT})
     endforeach()
+endfunction()
+
+# zov_add_qtest_variant(<name> <variant> ENV <VAR=value>... [RUN_SERIAL]
+#                       [RESOURCE_LOCK <name>])
+#   Runs the program of zov_add_qtest(<name>) once more, as test
+#   <name>_<variant>, with the same runner and timeout and extra environment
+#   (e.g. ZOV_TEST_SCREEN=1024x600 or ZOV_TEST_FACTORY_CONFIG=Key=1).
+function(zov_add_qtest_variant name variant)
+    cmake_parse_arguments(V "RUN_SERIAL" "RESOURCE_LOCK" "ENV" ${ARGN})
+    get_property(command TARGET ${name} PROPERTY ZOV_TEST_COMMAND)
+    get_property(timeout TARGET ${name} PROPERTY ZOV_TEST_TIMEOUT)
+    add_test(NAME ${name}_${variant} COMMAND ${command})
+    set_tests_properties(${name}_${variant} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${V_ENV}")
+    if(V_RUN_SERIAL)
+        set_tests_properties(${name}_${variant} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+    if(V_RESOURCE_LOCK)
+        set_tests_properties(${name}_${variant} PROPERTIES RESOURCE_LOCK ${V_RESOURCE_LOCK})
+    endif()
 endfunction()
 
 # zov_add_stub_plugin(<Name> SOURCES ... [DEFINES ...])

@@ -1,6 +1,7 @@
 #include "ZovHub.h"
 
 #include "SystemHelpers.h"
+#include "LinkDefine.h"
 #include "ZovEvent.h"
 #include "ZovHubLogging.h"
 #include "ZovLink.h"
@@ -232,7 +233,7 @@ void ZovHub::onEndInit()
                 this, SLOT(onLinkStatusChange(int,int)));
         connect(m_link, SIGNAL(onLinkSoundChange(int,int)),
                 this, SLOT(onLinkSoundChange(int,int)));
-        m_link->checkServiceRunningState(0);
+        m_link->checkServiceRunningState(LinkType::CarPlay);
     }
 
     if (getTag(APP_TAG_DVR_TYPE, 0).toUInt() != 0) {

@@ -2,6 +2,7 @@
 
 #include "AppIdDefine.h"
 #include "AppTagId.h"
+#include "LinkDefine.h"
 #include "ZovEvent.h"
 #include "ZovHubLogging.h"
 #include "ZovWindowManager.h"
@@ -26,27 +27,27 @@ void ZovHub::onLinkStatusChange(int type, int status)
     if (getTag(APP_TAG_LINKED_APP, 0).toUInt() == 0)
         return;
     switch (status) {
-    case 8:
-        if (type == 0)
+    case LinkStatus::Removed:
+        if (type == LinkType::CarPlay)
             removeAppStates(APP_STATE_APPLE_PHONE_USB);
         break;
-    case 33:
-    case 34:
-        if (status == 33)
+    case LinkStatus::AudioOn:
+    case LinkStatus::AudioOff:
+        if (status == LinkStatus::AudioOn)
             m_linkSoundFlags |= LinkSoundAudio;
         else
             m_linkSoundFlags &= ~LinkSoundAudio;
         refreshAppAudioChannel();
-        notifyMcu(APP_NOTIFY_LINK_AUDIO, status == 33 ? 1 : 0);
+        notifyMcu(APP_NOTIFY_LINK_AUDIO, status == LinkStatus::AudioOn ? 1 : 0);
         break;
-    case 35:
-    case 36:
-        if (status == 35)
+    case LinkStatus::VoiceOn:
+    case LinkStatus::VoiceOff:
+        if (status == LinkStatus::VoiceOn)
             m_linkSoundFlags |= LinkSoundVoice;
         else
             m_linkSoundFlags &= ~LinkSoundVoice;
         refreshAppAudioChannel();
-        notifyMcu(APP_NOTIFY_LINK_VOICE, status == 35 ? 1 : 0);
+        notifyMcu(APP_NOTIFY_LINK_VOICE, status == LinkStatus::VoiceOn ? 1 : 0);
         break;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "LocalDbusServerECLinkInterface.h"
 #include "LocalDbusServerMirrorInterface.h"
 #include "ZovLink.h"
+#include "LinkDefine.h"
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
@@ -88,15 +89,15 @@ void LinkPrivate::checkServiceIsStarted(int linkType)
 void LinkPrivate::requestCarplayHandler(int command)
 {
     qDebug() << "============== requestCarplayHandler ================" << command;
-    checkServiceIsStarted(0);
-    carplay->requestLinkStatus(0, command);
+    checkServiceIsStarted(LinkType::CarPlay);
+    carplay->requestLinkStatus(LinkType::CarPlay, command);
 }
 
 void LinkPrivate::requestCarplayWirelessHandler(int command)
 {
     qDebug() << "============== requestCarplayWirelessHandler ================" << command;
-    checkServiceIsStarted(7);
-    carplay->requestLinkStatus(7, command);
+    checkServiceIsStarted(LinkType::CarPlayWireless);
+    carplay->requestLinkStatus(LinkType::CarPlayWireless, command);
 }
 
 // The CarLife service knows only a few commands; switch-off (24) is its 8.
@@ -105,14 +106,14 @@ void LinkPrivate::requestCarlifeHandler(int linkType, int command)
     qDebug() << "==================== requestCarlifeHandler===================" << command;
     int sent = -1;
     switch (command) {
-    case 3:
-    case 6:
-    case 7:
-    case 8:
+    case LinkCommand::Start:
+    case LinkCommand::Background:
+    case LinkCommand::Exit:
+    case LinkCommand::End:
         sent = command;
         break;
-    case 24:
-        sent = 8;
+    case LinkCommand::SwitchOff:
+        sent = LinkCommand::End;
         break;
     default:
         return;
@@ -123,39 +124,39 @@ void LinkPrivate::requestCarlifeHandler(int linkType, int command)
 void LinkPrivate::requestMirrorHandler(int linkType, int command)
 {
     qDebug() << "requestMirrorHandler" << command;
-    checkServiceIsStarted(2);
+    checkServiceIsStarted(LinkType::Mirror);
     mirror->requestLinkStatus(linkType, command);
 }
 
 void LinkPrivate::requestAutoHandler(int command)
 {
     qDebug() << "====================== requestAutoHandler ======================" << command;
-    checkServiceIsStarted(5);
-    autoLink->requestLinkStatus(5, command);
-    if (command == 24)
+    checkServiceIsStarted(LinkType::AndroidAuto);
+    autoLink->requestLinkStatus(LinkType::AndroidAuto, command);
+    if (command == LinkCommand::SwitchOff)
         switchUSB0ToOtgMode();
 }
 
 void LinkPrivate::requestAutoWirelessHandler(int command)
 {
     qDebug() << "====================== requestAutoHandler ======================" << command;
-    checkServiceIsStarted(5);
-    autoLink->requestLinkStatus(11, command);
-    if (command == 24)
+    checkServiceIsStarted(LinkType::AndroidAuto);
+    autoLink->requestLinkStatus(LinkType::AndroidAutoWireless, command);
+    if (command == LinkCommand::SwitchOff)
         switchUSB0ToOtgMode();
 }
 
 void LinkPrivate::requestECLinkHandler(int command)
 {
-    checkServiceIsStarted(6);
-    const QDBusPendingCall call = eclink->requestLinkStatus(6, command);
+    checkServiceIsStarted(LinkType::ECLink);
+    const QDBusPendingCall call = eclink->requestLinkStatus(LinkType::ECLink, command);
     qDebug() << "==================== requestECLinkHandler===================" << command
              << call.error();
 }
 
 void LinkPrivate::requestAirPlayHandler(int linkType, int command)
 {
-    checkServiceIsStarted(240);
+    checkServiceIsStarted(LinkType::AirPlay);
     const QDBusPendingCall call = airplay->requestLinkStatus(linkType, command);
     qDebug() << "==================== requestAirPlayHandler===================" << command
              << call.error();

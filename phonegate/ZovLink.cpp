@@ -1,5 +1,6 @@
 #include "ZovLink.h"
 
+#include "LinkDefine.h"
 #include "LinkPrivate.h"
 #include "ZovApplication.h"
 
@@ -20,20 +21,20 @@ namespace {
 QString serviceOfLinkType(int linkType)
 {
     switch (linkType) {
-    case 0:
-    case 7:
+    case LinkType::CarPlay:
+    case LinkType::CarPlayWireless:
         return QStringLiteral("com.vyrnetic.carplay");
-    case 1:
-    case 244:
+    case LinkType::CarLife:
+    case LinkType::CarLife2:
         return QStringLiteral("com.zovrena.carlife");
-    case 2:
+    case LinkType::Mirror:
         return QStringLiteral("com.zovrena.mirror");
-    case 5:
-    case 11:
+    case LinkType::AndroidAuto:
+    case LinkType::AndroidAutoWireless:
         return QStringLiteral("com.vyrnetic.auto");
-    case 6:
+    case LinkType::ECLink:
         return QStringLiteral("com.vyrnetic.eclink");
-    case 240:
+    case LinkType::AirPlay:
         return QStringLiteral("com.zovrena.airplay");
     default:
         return QString();
@@ -44,27 +45,25 @@ QString serviceOfLinkType(int linkType)
 QList<int> endedLinkTypesOfService(const QString &service)
 {
     if (service == QLatin1String("com.zovrena.mirror"))
-        return { 2, 243 };
+        return { LinkType::Mirror, LinkType::Mirror2 };
     if (service == QLatin1String("com.vyrnetic.carplay"))
-        return { 0, 7 };
+        return { LinkType::CarPlay, LinkType::CarPlayWireless };
     if (service == QLatin1String("com.zovrena.carlife"))
-        return { 1, 244 };
+        return { LinkType::CarLife, LinkType::CarLife2 };
     if (service == QLatin1String("com.vyrnetic.auto"))
-        return { 5 };
+        return { LinkType::AndroidAuto };
     if (service == QLatin1String("com.vyrnetic.eclink"))
-        return { 6 };
+        return { LinkType::ECLink };
     if (service == QLatin1String("com.zovrena.airplay"))
-        return { 240, 241 };
+        return { LinkType::AirPlay, LinkType::AirPlay2 };
     return {};
 }
-
-constexpr int kNoLink = 255;
 
 } // namespace
 
 ZovLink::ZovLink(QObject *parent)
     : QObject(parent)
-    , m_connectedLinkType(kNoLink)
+    , m_connectedLinkType(LinkType::None)
     , m_forceExitTimerId(0)
     , m_hiCarInited(false)
     , m_private(new LinkPrivate(this))
@@ -91,7 +90,7 @@ ZovLink *ZovLink::instance()
 void ZovLink::checkServiceRunningState(int linkType)
 {
     QString name;
-    if (linkType == 9 || linkType == 16) {
+    if (linkType == LinkType::HiCar || linkType == LinkType::HiCar2) {
         if (!m_hiCarInited)
             initHiCarSDK();
     } else {
@@ -125,19 +124,19 @@ void ZovLink::onServiceUnregistered(QString service)
     qDebug() << "ZovLink::onServiceUnregistered" << service;
     // Straight to the signal: the connected-link record stays as it is.
     for (int type : endedLinkTypesOfService(service))
-        emit onLinkStatusChange(type, 5);
+        emit onLinkStatusChange(type, LinkStatus::Ended);
     m_runningServices.removeAll(service);
 }
 
 void ZovLink::onLinkStatusChangeNative(int type, int status)
 {
-    if (status == 4) {
+    if (status == LinkStatus::Connected) {
         m_connectedLinkType = type;
         qDebug() << "ZovLink status success:" << type << status;
-    } else if (status == 5 || status == 8 || status == 10) {
+    } else if (LinkStatus::isEnded(status)) {
         if (type == m_connectedLinkType) {
             qDebug() << "ZovLink status exit:" << m_connectedLinkType << status;
-            m_connectedLinkType = kNoLink;
+            m_connectedLinkType = LinkType::None;
             if (m_forceExitTimerId != 0)
                 killTimer(m_forceExitTimerId);
         }
@@ -181,12 +180,14 @@ void ZovLink::timerEvent(QTimerEvent *event)
     const int id = event->timerId();
     if (id == m_forceExitTimerId) {
         const int link = m_connectedLinkType;
-        const bool wireless = link == 7 || link == 11 || link == 241 || link == 243 || link == 244;
+        const bool wireless = link == LinkType::CarPlayWireless
+                || link == LinkType::AndroidAutoWireless || link == LinkType::AirPlay2
+                || link == LinkType::Mirror2 || link == LinkType::CarLife2;
         if (!wireless) {
             qDebug() << "ZovLink force exited" << link;
-            requestLinkStatus(link, 7);
-            emit onLinkStatusChange(link, 5);
-            m_connectedLinkType = kNoLink;
+            requestLinkStatus(link, LinkCommand::Exit);
+            emit onLinkStatusChange(link, LinkStatus::Ended);
+            m_connectedLinkType = LinkType::None;
         }
     }
     killTimer(id);

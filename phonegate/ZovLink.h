@@ -12,10 +12,9 @@ class QTimerEvent;
 // the D-Bus session bus, started on demand by bus activation; HiCar has no bus
 // service and reports through two callbacks handed to the HiCar plugin.
 //
-// Link types are plain ints: 0 CarPlay, 1/244 CarLife, 2/243 mirroring,
-// 5 Android Auto, 6 ECLink, 7 CarPlay wireless, 9/16 HiCar, 11 Android Auto
-// wireless, 240/241 AirPlay. Link statuses: 4 connected; 5, 8, 10 ended;
-// 33/34 HiCar audio; anything else is passed on as the service sent it.
+// Link types, commands and statuses are plain ints, named in LinkDefine.h.
+// Statuses other than connected and ended are passed on as the service sent
+// them.
 class ZovLink : public QObject
 {
     Q_OBJECT

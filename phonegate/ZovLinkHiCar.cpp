@@ -2,6 +2,7 @@
 
 #include "ZovApplication.h"
 #include "ZovEvent.h"
+#include "LinkDefine.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -124,7 +125,8 @@ int ZovLink::onRecvHiCarAudioDatas(int action, int streamType, int focusType)
         return 0;
     }
     if (action == 96 && focusType == 16)
-        deliverLinkStatus(this, 9, streamType == 1 ? 33 : 34);
+        deliverLinkStatus(this, LinkType::HiCar, streamType == 1 ? LinkStatus::AudioOn
+                                                                : LinkStatus::AudioOff);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "ZovLink.h"
 
+#include "LinkDefine.h"
 #include "LinkPrivate.h"
 #include "LocalDbusServerAirPlayInterface.h"
 #include "LocalDbusServerAndroidCarlifeInterface.h"
@@ -26,31 +27,31 @@ void ZovLink::requestLinkStatus(int linkType, int command)
 {
     qDebug() << "requestLinkStatus" << linkType << command;
     switch (linkType) {
-    case 0:
+    case LinkType::CarPlay:
         m_private->requestCarplayHandler(command);
         break;
-    case 7:
+    case LinkType::CarPlayWireless:
         m_private->requestCarplayWirelessHandler(command);
         break;
-    case 1:
-    case 244:
+    case LinkType::CarLife:
+    case LinkType::CarLife2:
         m_private->requestCarlifeHandler(linkType, command);
         break;
-    case 2:
-    case 243:
+    case LinkType::Mirror:
+    case LinkType::Mirror2:
         m_private->requestMirrorHandler(linkType, command);
         break;
-    case 5:
+    case LinkType::AndroidAuto:
         m_private->requestAutoHandler(command);
         break;
-    case 11:
+    case LinkType::AndroidAutoWireless:
         m_private->requestAutoWirelessHandler(command);
         break;
-    case 6:
+    case LinkType::ECLink:
         m_private->requestECLinkHandler(command);
         break;
-    case 240:
-    case 241:
+    case LinkType::AirPlay:
+    case LinkType::AirPlay2:
         m_private->requestAirPlayHandler(linkType, command);
         break;
     default:
@@ -63,21 +64,21 @@ void ZovLink::requestTouchStatus(int linkType, int touchType, const QString &doc
 {
     QDBusPendingReply<> reply;
     switch (linkType) {
-    case 1:
-    case 244:
+    case LinkType::CarLife:
+    case LinkType::CarLife2:
         reply = m_private->carlife->requestTouchStatus(linkType, touchType, document);
         break;
-    case 2:
+    case LinkType::Mirror:
         reply = m_private->mirror->requestTouchStatus(linkType, touchType, document);
         break;
-    case 5:
-    case 11:
+    case LinkType::AndroidAuto:
+    case LinkType::AndroidAutoWireless:
         reply = m_private->autoLink->requestTouchStatus(linkType, touchType, document);
         break;
-    case 6:
+    case LinkType::ECLink:
         reply = m_private->eclink->requestTouchStatus(linkType, touchType, document);
         break;
-    case 7:
+    case LinkType::CarPlayWireless:
         reply = m_private->carplay->requestTouchStatus(linkType, touchType, document);
         break;
     default:
@@ -90,11 +91,11 @@ void ZovLink::requestTouchAction(int linkType, int touchType, uint x, uint y)
 {
     QDBusPendingReply<> reply;
     switch (linkType) {
-    case 1:
-    case 244:
+    case LinkType::CarLife:
+    case LinkType::CarLife2:
         reply = m_private->carlife->requestTouchAction(uint(touchType), x, y);
         break;
-    case 2:
+    case LinkType::Mirror:
         reply = m_private->mirror->requestTouchAction(uint(touchType), x, y);
         break;
     default:
@@ -108,19 +109,19 @@ void ZovLink::requestWheelStatus(int linkType, int selectPressed, int wheelStep)
     qDebug() << "requestWheelStatus" << linkType << selectPressed << wheelStep;
     QDBusPendingReply<> reply;
     switch (linkType) {
-    case 0:
-    case 7:
+    case LinkType::CarPlay:
+    case LinkType::CarPlayWireless:
         reply = m_private->carplay->requestWheelStatus(linkType, selectPressed, wheelStep);
         break;
-    case 1:
-    case 244:
+    case LinkType::CarLife:
+    case LinkType::CarLife2:
         reply = m_private->carlife->requestWheelStatus(linkType, selectPressed, wheelStep);
         break;
-    case 5:
-    case 11:
+    case LinkType::AndroidAuto:
+    case LinkType::AndroidAutoWireless:
         reply = m_private->autoLink->requestWheelStatus(linkType, selectPressed, wheelStep);
         break;
-    case 6:
+    case LinkType::ECLink:
         reply = m_private->eclink->requestWheelStatus(linkType, selectPressed, wheelStep);
         break;
     default:
@@ -137,21 +138,21 @@ void ZovLink::requestKeyValue(int linkType, int key)
     qDebug() << "Link::requestKeyValue" << linkType << key;
     QDBusPendingReply<> reply;
     switch (linkType) {
-    case 1:
-    case 244:
+    case LinkType::CarLife:
+    case LinkType::CarLife2:
         reply = m_private->carlife->requestKeyValue(key);
         break;
-    case 2:
+    case LinkType::Mirror:
         reply = m_private->mirror->requestKeyValue(key);
         break;
-    case 5:
-    case 11:
+    case LinkType::AndroidAuto:
+    case LinkType::AndroidAutoWireless:
         reply = m_private->autoLink->requestKeyValue(key);
         break;
-    case 6:
+    case LinkType::ECLink:
         reply = m_private->eclink->requestKeyValue(key);
         break;
-    case 7:
+    case LinkType::CarPlayWireless:
         reply = m_private->carplay->requestKeyValue(key);
         break;
     default:
@@ -165,23 +166,23 @@ void ZovLink::requestKeyValue(int linkType, int key)
 
 void ZovLink::setCarlifeWifiConnectInfo(const QString &ip, const QString &interface)
 {
-    m_private->checkServiceIsStarted(1);
+    m_private->checkServiceIsStarted(LinkType::CarLife);
     m_private->carlife->setConnectIp(ip, interface);
 }
 
 void ZovLink::setUSBConnectInfo(int linkType, uint vid, uint pid)
 {
-    if (linkType != 1)
+    if (linkType != LinkType::CarLife)
         return;
-    m_private->checkServiceIsStarted(1);
+    m_private->checkServiceIsStarted(LinkType::CarLife);
     m_private->carlife->setUSBVendorInfo(vid, pid);
 }
 
 void ZovLink::setCarplayPhoneBTAddr(const QString &address, int auth)
 {
-    m_private->checkServiceIsStarted(0);
+    m_private->checkServiceIsStarted(LinkType::CarPlay);
     qDebug() << "requestSetPhoneBTAddr" << 7 << address << auth;
-    m_private->carplay->requestSetPhoneBTAddr(7, address, auth);
+    m_private->carplay->requestSetPhoneBTAddr(LinkType::CarPlayWireless, address, auth);
 }
 
 void switchUSB0ToOtgMode()

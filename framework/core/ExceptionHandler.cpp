@@ -3,6 +3,7 @@
 #include "FileSystemService.h"
 #include "SystemHelpers.h"
 #include "SystemHelpers_p.h"
+#include "ZovFdIo.h"
 #include "ZovRoot.h"
 
 #include <QByteArray>
@@ -51,20 +52,6 @@ void copyPath(char *to, size_t size, const QString &path)
     _exit(128 + sig);
 }
 
-void writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-}
-
 // Copies the file at from to the descriptor to.
 void copyFileTo(const char *from, int to)
 {
@@ -74,7 +61,7 @@ void copyFileTo(const char *from, int to)
     char buffer[4096];
     ssize_t n;
     while ((n = read(in, buffer, sizeof(buffer))) > 0)
-        writeAll(to, buffer, size_t(n));
+        ZovWriteFull(to, buffer, size_t(n));
     close(in);
 }
 
@@ -124,7 +111,7 @@ void crashHandler(int sig)
         qDebug() << "Create TMP Error Log Failed!";
     } else {
         const QByteArray text = header.toLocal8Bit();
-        writeAll(fd, text.constData(), size_t(text.size()));
+        ZovWriteFull(fd, text.constData(), size_t(text.size()));
         backtrace_symbols_fd(frames, frameCount, fd);
         appendKernelLog(fd);
         close(fd);

@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "ZovFdIo.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -35,20 +37,6 @@ std::string folderOf(const std::string &path)
     return path.substr(0, slash);
 }
 
-bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
 
 // A fresh file next to the target; 0666 less the umask like a plain create.
 int createTemporary(const std::string &target, std::string *tmpName)
@@ -299,7 +287,7 @@ int IniFile::saveas(const std::string &fname, bool /*sync*/, bool withSectionHea
 
     const char *failed = nullptr;
     int err = 0;
-    if (!writeAll(fd, data.data(), data.size()))
+    if (!ZovWriteFull(fd, data.data(), data.size()))
         failed = "write";
     else if (fdatasync(fd) != 0)
         failed = "sync";

@@ -2,7 +2,6 @@
 #include "SystemHelpers_p.h"
 
 #include "AppTagId.h"
-#include "ZovApplication.h"
 #include "ZovLogging.h"
 #include "ZovRoot.h"
 
@@ -75,6 +74,13 @@ QString SystemVersionFromKernelText(const QString &kernelVersion, const QString 
     return prefix + date;
 }
 
+static SystemInfoSource s_infoSource;
+
+void SetSystemInfoSource(const SystemInfoSource &source)
+{
+    s_infoSource = source;
+}
+
 QString GetSystemVersionString()
 {
     static QString cache;
@@ -91,19 +97,17 @@ QString GetSystemVersionString()
         content.truncate(nul);
 
     QString label = QStringLiteral("Linux_3.4.0_");
-    if (ZovApplication *app = ZovApplication::instance())
-        label = app->getFactorySetting(QStringLiteral("SysVersionLabel"), label, QString(), false)
-                        .toString();
+    if (s_infoSource.versionLabel)
+        label = s_infoSource.versionLabel(label);
     cache = SystemVersionFromKernelText(QString::fromUtf8(content), label);
     return cache;
 }
 
 QString GetHardwareInfoString()
 {
-    ZovApplication *app = ZovApplication::instance();
-    if (!app)
+    if (!s_infoSource.tag)
         return QString();
-    auto tag = [app](AppTagId id) { return app->getTag(id, 0).toUInt(); };
+    const auto &tag = s_infoSource.tag;
     const QLatin1Char zero('0');
     return QStringLiteral("%1-%2-%3-%4-%5-%6-%7-%8")
             .arg(tag(APP_TAG_PRODUCT_TYPE) & 0xFF, 2, 16, zero)

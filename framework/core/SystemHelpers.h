@@ -1,12 +1,26 @@
 #pragma once
 
+#include "AppTagId.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 // Milliseconds of the monotonic clock; does not jump when the date is set.
 quint64 GetTickCountMs();
+
+// What only the application object knows: the system version label of the
+// factory settings and the product configuration tags. It installs them;
+// without them (tools, daemons) the label keeps its default and the hardware
+// info is empty.
+struct SystemInfoSource {
+    std::function<QString(const QString &fallback)> versionLabel;
+    std::function<unsigned(AppTagId)> tag;
+};
+void SetSystemInfoSource(const SystemInfoSource &source);
 
 // Version texts and the product configuration.
 QString GetAppVersionString();        // "V3.16.00.MMdd" from the library's build date

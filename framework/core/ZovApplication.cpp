@@ -4,6 +4,7 @@
 #include "ZovLogging.h"
 #include "ZovPlugin.h"
 #include "ZovRoot.h"
+#include "SystemHelpers.h"
 #include "ZovWindowManager.h"
 
 #include <QDebug>
@@ -39,11 +40,22 @@ ZovApplication::ZovApplication(int &argc, char **argv)
     , m_localServer(new QLocalServer(this))
 {
     initLongPressKeys();
+    ZovIniConfig::setBoxProduct(isBoxProduct());
+
+    SystemInfoSource info;
+    info.versionLabel = [this](const QString &fallback) {
+        return getFactorySetting(QStringLiteral("SysVersionLabel"), fallback, QString(), false)
+                .toString();
+    };
+    info.tag = [this](AppTagId id) { return getTag(id, 0).toUInt(); };
+    SetSystemInfoSource(info);
 }
 
 ZovApplication::~ZovApplication()
 {
     closeSingleInstanceServer();
+    SetSystemInfoSource({});
+    ZovIniConfig::setBoxProduct(false);
     disconnect(this, nullptr, this, nullptr);
     // Records are shared between ids; plugins and libraries stay loaded.
     m_plugins.clear();
@@ -216,6 +228,8 @@ QVariant ZovApplication::getTag(AppTagId tag, const QVariant &defaultValue) cons
 void ZovApplication::setTag(AppTagId tag, const QVariant &value)
 {
     m_tags.insert(tag, value);
+    if (tag == APP_TAG_PRODUCT_TYPE)
+        ZovIniConfig::setBoxProduct(isBoxProduct());
     bordcastTagChangeNotify(tag);
 }
 

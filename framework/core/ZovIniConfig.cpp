@@ -1,25 +1,13 @@
 #include "ZovIniConfig.h"
 
-#include "ZovApplication.h"
-
-#include <QCoreApplication>
-
 #include <cstdlib>
 
 namespace {
 
 bool s_accOn = true;                 // the write gate
+bool s_boxProduct = false;           // set by the application object; tools are car products
 int s_saveDelayMs = 1000;            // quiet time before a deferred save
 QList<ZovIniConfig *> s_stores;      // stores that loaded a file, in load order
-
-bool isBoxProduct()
-{
-    // Only the unit's application object knows the product kind; a bare
-    // QCoreApplication (tools) counts as a car product.
-    if (!qobject_cast<ZovApplication *>(QCoreApplication::instance()))
-        return false;
-    return ZovApplication::isBoxProduct();
-}
 
 } // namespace
 
@@ -215,10 +203,20 @@ void ZovIniConfig::onSyncTimer()
     m_syncTimer.stop();
     if (m_autoSaveType == 0 || !s_accOn)
         return;
-    if (!(m_autoSaveType & 2) && !isBoxProduct())
+    if (!(m_autoSaveType & 2) && !s_boxProduct)
         return;
     if (m_dirty)
         flush(true);
+}
+
+void ZovIniConfig::setBoxProduct(bool box)
+{
+    s_boxProduct = box;
+}
+
+bool ZovIniConfig::isBoxProduct()
+{
+    return s_boxProduct;
 }
 
 void ZovIniConfig::setAccOn()

@@ -60,6 +60,11 @@ public:
     bool clear(bool save = false);
 
     // The ACC write gate, shared by every store of the process.
+    // The product kind decides whether stores of auto-save type 1 save on
+    // their own: only a box product does. The application object sets it.
+    static void setBoxProduct(bool box);
+    static bool isBoxProduct();
+
     static void setAccOn();
     static void setAccOff();
     static void saveAllConfigOnACCOff();

@@ -1,6 +1,7 @@
 #include "ZovRoot.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 QString ZovRootDir()
 {
@@ -23,6 +24,11 @@ QString ZovPath(const QString &absolutePath)
 QByteArray ZovPathNative(const QString &absolutePath)
 {
     return QFile::encodeName(ZovPath(absolutePath));
+}
+
+bool ZovFileExists(const QString &absolutePath)
+{
+    return QFileInfo::exists(ZovPath(absolutePath));
 }
 
 QString ZovIpcKey(const QString &name)

@@ -19,6 +19,24 @@ QByteArray makeProtocolPackage(quint8 sequence, quint8 group, quint8 command,
     return frame;
 }
 
+ZovFrameView::ZovFrameView(const QByteArray &frame)
+    : m_frame(frame)
+{
+    const int size = frame.size();
+    m_valid = size >= ZOV_FRAME_MIN_SIZE
+            && quint8(frame.at(0)) == ZOV_FRAME_START
+            && size == ZOV_FRAME_MIN_SIZE + quint8(frame.at(4))
+            && quint8(frame.at(size - 1)) == ZOV_FRAME_END
+            && quint8(frame.at(size - 2)) == getProtocolCheckSum(frame, 0, size - 2);
+}
+
+quint8 ZovFrameView::dataAt(int i, quint8 fallback) const
+{
+    if (i < 0 || i >= dataLength())
+        return fallback;
+    return quint8(m_frame.at(5 + i));
+}
+
 int getProtocolCheckSum(const QByteArray &bytes, int start, int count)
 {
     if (count <= 0 || start < 0 || start > bytes.size() || count > bytes.size() - start)

@@ -1,5 +1,6 @@
 #include "ZovSerialPortManager.h"
 #include "ProtocolUtils.h"
+#include "ZovFdIo.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -15,37 +16,6 @@ ZovSerialPortManager *gSerialPortManager = nullptr;
 namespace {
 
 enum ControlCommand : char { CMD_STOP = 0, CMD_ADD = 1, CMD_REMOVE = 2 };
-
-// Reads or writes exactly size bytes on a blocking socket, retrying on EINTR.
-bool readFull(int fd, void *buffer, size_t size)
-{
-    char *p = static_cast<char *>(buffer);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-bool writeFull(int fd, const void *buffer, size_t size)
-{
-    const char *p = static_cast<const char *>(buffer);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -117,7 +87,7 @@ void ZovSerialPortManager::stop()
     if (!m_threadCreated)
         return;
     const char command = CMD_STOP;
-    writeFull(m_controlSockets[0], &command, 1);
+    ZovWriteFull(m_controlSockets[0], &command, 1);
     pthread_join(m_thread, nullptr);
     m_threadCreated = false;
 }
@@ -143,10 +113,10 @@ bool ZovSerialPortManager::sendCommand(char command, int fd)
     char message[1 + sizeof(int)];
     message[0] = command;
     memcpy(message + 1, &fd, sizeof(int));
-    if (!writeFull(m_controlSockets[0], message, sizeof(message)))
+    if (!ZovWriteFull(m_controlSockets[0], message, sizeof(message)))
         return false;
     char answer = 0;
-    return readFull(m_controlSockets[0], &answer, 1);
+    return ZovReadFull(m_controlSockets[0], &answer, 1);
 }
 
 void ZovSerialPortManager::addSerialPort(int fd, ProtocolUtils *adapter)
@@ -230,7 +200,7 @@ int ZovSerialPortManager::processIOEvents()
                 continue;
             int portFd = -1;
             char answer = 0;
-            if (readFull(controlFd, &portFd, sizeof(portFd))) {
+            if (ZovReadFull(controlFd, &portFd, sizeof(portFd))) {
                 answer = 1;
                 if (command == CMD_ADD) {
                     if (addIOMonitor(portFd) != 0) {
@@ -244,7 +214,7 @@ int ZovSerialPortManager::processIOEvents()
                              "processIOEvents", err, strerror(err));
                 }
             }
-            writeFull(controlFd, &answer, 1);
+            ZovWriteFull(controlFd, &answer, 1);
             continue;
         }
 

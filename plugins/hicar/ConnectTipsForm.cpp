@@ -1,6 +1,7 @@
 #include "ConnectTipsForm.h"
 
 #include "HICarWindow.h"
+#include "LinkDefine.h"
 #include "ui_ConnectTipsForm.h"
 #include "ZovApplication.h"
 #include "HiCarStyle.h"
@@ -40,7 +41,7 @@ ConnectTipsForm::~ConnectTipsForm()
 
 void ConnectTipsForm::setConnTipsType(unsigned type)
 {
-    const bool wireless = type == 16;
+    const bool wireless = type == LinkType::HiCar2;
     m_ui->widgetWireless->setVisible(wireless);
     m_ui->widgetWired->setVisible(!wireless);
 }

@@ -5,6 +5,7 @@
 #include "ConnectingForm.h"
 #include "AppIdDefine.h"
 #include "AppTagId.h"
+#include "LinkDefine.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovLink.h"
@@ -20,11 +21,11 @@
 namespace {
 
 // Every adapter call names HiCar by link type 9, whatever the connect type.
-const int kAdapterLinkType = 9;
+const int kAdapterLinkType = LinkType::HiCar;
 
 bool isHiCarLinkType(int type)
 {
-    return type == 9 || type == 16;
+    return type == LinkType::HiCar || type == LinkType::HiCar2;
 }
 
 unsigned long long appState()
@@ -96,7 +97,7 @@ void HICarWindow::onLinkStatusChange(int type, int status)
 
     switch (status) {
     case 2:
-        if (m_connectType == 9)
+        if (m_connectType == LinkType::HiCar)
             m_linkState = 2;
         break;
     case 3:
@@ -308,7 +309,7 @@ void HICarWindow::setVisible(bool visible)
         qDebug() << "Bluetooth is not inited, cannot start hicar";
         return;
     }
-    m_link->checkServiceRunningState(9);
+    m_link->checkServiceRunningState(LinkType::HiCar);
     ZovMainWindow::setVisible(true);
 }
 
@@ -325,7 +326,7 @@ void HICarWindow::onLoadUiSkin()
     }
     // The skin may load before the first showing took the link object.
     ZovLink *link = m_link ? m_link : ZovLink::instance();
-    link->checkServiceRunningState(9);
+    link->checkServiceRunningState(LinkType::HiCar);
 }
 
 void HICarWindow::onVisibleChange(bool visible)
@@ -333,7 +334,7 @@ void HICarWindow::onVisibleChange(bool visible)
     if (!visible || !isAppForeground())
         return;
     setFocus(Qt::OtherFocusReason);
-    if (m_connectType == 16)
+    if (m_connectType == LinkType::HiCar2)
         enabletWirelessHiCar(true);
     retryConnect();
     onSwitchToModeApp();

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QMutex>
 #include <QTest>
 
 #include <csignal>
@@ -204,59 +203,3 @@ bool killAll()
 }
 
 } // namespace LinkBus
-
-namespace {
-
-QMutex s_logMutex;
-QStringList s_lines;
-QtMessageHandler s_previous = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker locker(&s_logMutex);
-        s_lines.append(message);
-    }
-    if (s_previous)
-        s_previous(type, context, message);
-}
-
-} // namespace
-
-LogCapture::LogCapture()
-{
-    s_previous = qInstallMessageHandler(captureMessage);
-}
-
-LogCapture::~LogCapture()
-{
-    qInstallMessageHandler(s_previous);
-    s_previous = nullptr;
-}
-
-QStringList LogCapture::lines()
-{
-    QMutexLocker locker(&s_logMutex);
-    return s_lines;
-}
-
-int LogCapture::count(const QString &line)
-{
-    return lines().count(line);
-}
-
-int LogCapture::countStartingWith(const QString &prefix)
-{
-    int n = 0;
-    for (const QString &line : lines()) {
-        if (line.startsWith(prefix))
-            ++n;
-    }
-    return n;
-}
-
-void LogCapture::clear()
-{
-    QMutexLocker locker(&s_logMutex);
-    s_lines.clear();
-}

@@ -33,20 +33,3 @@ bool killAll();
 int runningProcesses();
 
 } // namespace LinkBus
-
-// Keeps every log line (formatted as the default handler prints it) while
-// still passing it on to Qt Test.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-
-    static QStringList lines();
-    static int count(const QString &line);            // exact matches
-    static int countStartingWith(const QString &prefix);
-    static void clear();
-
-private:
-    Q_DISABLE_COPY(LogCapture)
-};

@@ -1,4 +1,5 @@
 #include "LinkBusTest.h"
+#include "LogCapture.h"
 #include "LocalDbusServerAirPlayInterface.h"
 #include "LocalDbusServerAndroidCarlifeInterface.h"
 #include "LocalDbusServerAutoInterface.h"
@@ -85,6 +86,7 @@ void tst_LinkDbusInterfaces::initTestCase()
 {
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no private session bus");
     m_log = new LogCapture;
+    m_log->install(LogCapture::ForwardAll);
 }
 
 void tst_LinkDbusInterfaces::init()

@@ -1,4 +1,5 @@
 #include "LinkBusTest.h"
+#include "LogCapture.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
 #include "ZovLink.h"
@@ -92,6 +93,7 @@ void tst_ZovLinkHiCar::initTestCase()
 {
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Duovane")));
     m_log = new LogCapture;
+    m_log->install(LogCapture::ForwardAll);
 }
 
 void tst_ZovLinkHiCar::init()

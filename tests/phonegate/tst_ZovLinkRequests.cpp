@@ -1,4 +1,5 @@
 #include "LinkBusTest.h"
+#include "LogCapture.h"
 #include "TestHostApp.h"
 #include "ZovLink.h"
 #include "ZovTestSupport.h"
@@ -102,6 +103,7 @@ void tst_ZovLinkRequests::initTestCase()
 {
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no private session bus");
     m_log = new LogCapture;
+    m_log->install(LogCapture::ForwardAll);
 }
 
 void tst_ZovLinkRequests::init()

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-// A window that records every hook the framework calls on it.
+// The window fixture: records every hook the framework calls on it.
 class TestWindow : public ZovMainWindow
 {
 public:
@@ -17,11 +17,18 @@ public:
         : ZovMainWindow(appId), modeApp(modeApp) {}
 
     QStringList hooks;
+    int shows = 0;               // setVisible(true) calls
     bool modeApp = false;
     QString retranslatedTitle;   // set as title by retranslateUi when not empty
     std::function<void()> homeAction;   // run when the window is sent home
 
     bool isModeApp() override { return modeApp; }
+    void setVisible(bool visible) override
+    {
+        if (visible)
+            ++shows;
+        ZovMainWindow::setVisible(visible);
+    }
     void onLoadUiSkin() override { hooks << QStringLiteral("loadSkin"); }
     void onHomeEvent() override
     {

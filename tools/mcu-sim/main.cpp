@@ -236,16 +236,14 @@ private:
             const int size = quint8(m_buffer.at(s + 4)) + ZOV_FRAME_MIN_SIZE;
             if (s + size > m_buffer.size())
                 break;
-            const QByteArray frame = m_buffer.mid(s, size);
-            const bool good = quint8(frame.at(size - 1)) == ZOV_FRAME_END
-                    && quint8(frame.at(size - 2)) == getProtocolCheckSum(frame, 0, size - 2);
-            if (!good) {
+            const ZovFrameView frame(m_buffer.mid(s, size));
+            if (!frame.isValid()) {
                 skipped += m_buffer.at(s);
                 p = s + 1;
                 continue;
             }
             flushSkipped(&skipped);
-            received(frame);
+            received(frame.bytes());
             p = s + size;
         }
         flushSkipped(&skipped);

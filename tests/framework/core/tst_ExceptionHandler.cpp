@@ -102,7 +102,7 @@ void tst_ExceptionHandler::faultWritesLogAndReboots()
     QCOMPARE(lines.at(2), QByteArray("HardwareInfos:02-002a-00-00-11-00-00-00"));
     QCOMPARE(lines.at(3), "ErrorCode:" + QByteArray::number(signal));
     QCOMPARE(lines.at(4), QByteArray("CallStack:"));
-    QVERIFY2(lines.at(5).contains("libZovkit") || lines.at(5).contains("zovtesthelper"),
+    QVERIFY2(lines.at(5).contains("libZovbase") || lines.at(5).contains("zovtesthelper"),
              lines.at(5).constData());
     QVERIFY(log.endsWith("[    0.000000] Booting Linux (fake)\n"));
 

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "IniFile.h"
 
 #include <QDir>
@@ -6,10 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <cstdio>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 using inifile::IniFile;
@@ -53,24 +52,6 @@ private:
     int m_saved = -1;
     int m_pipe[2] = { -1, -1 };
     QByteArray m_text;
-};
-
-// Writes beyond `bytes` fail with EFBIG while it lives; works as root too.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        struct rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    struct rlimit m_old;
 };
 
 std::string s(const QByteArray &a) { return a.toStdString(); }

@@ -1,4 +1,5 @@
 #include "TestHostApp.h"
+#include "TestWindow.h"
 #include "ZovMainWindow.h"
 #include "ZovTestSupport.h"
 
@@ -11,25 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A window that counts how often it is asked to show.
-class TestWindow : public ZovMainWindow
-{
-public:
-    TestWindow() : ZovMainWindow(10) {}
-    int shows = 0;
-    void setVisible(bool visible) override
-    {
-        if (visible)
-            ++shows;
-        ZovMainWindow::setVisible(visible);
-    }
-
-protected:
-    void onLoadUiSkin() {}
-    void onHomeEvent() {}
-    void onBackEvent() {}
-};
 
 QString helper()
 {
@@ -238,7 +220,7 @@ void tst_ZovApplicationScreen::staleSocketDoesNotBlockStart()
 void tst_ZovApplicationScreen::secondInstanceRaisesFirst()
 {
     // This process is the first instance since staleSocketDoesNotBlockStart.
-    TestWindow window;
+    TestWindow window(APP_ID_LAUNCHER);
     app()->setMainWindow(&window);
     QCOMPARE(app()->getMainWindow(), &window);
 

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestHostApp.h"
 #include "ZovIniConfig.h"
 #include "ZovTestSupport.h"
@@ -14,30 +15,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
-
-// Writes beyond `bytes` fail with EFBIG while it lives; works as root too.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        struct rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    struct rlimit m_old;
-};
 
 // Every save puts a new file in place, so the inode tells saves apart.
 quint64 inodeOf(const QString &path)

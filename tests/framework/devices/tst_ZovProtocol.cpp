@@ -21,6 +21,8 @@ private slots:
     void makeUInt();
     void hexString_data();
     void hexString();
+    void frameView_data();
+    void frameView();
     void sendMsgToPelmora();
 };
 
@@ -184,6 +186,55 @@ protected:
 };
 
 } // namespace
+
+void tst_ZovProtocol::frameView_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("sequence");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("data");
+
+    // whole frames
+    QTest::newRow("no data") << hex("fa011315 00 fd af") << true << 0x01 << 0x13 << 0x15 << QByteArray();
+    QTest::newRow("one byte") << hex("fa051157 01 01 b9 af") << true << 0x05 << 0x11 << 0x57 << hex("01");
+    QTest::newRow("three bytes") << hex("fa7f1319 03 0a0b0c 81 af") << true << 0x7f << 0x13 << 0x19
+                                 << hex("0a0b0c");
+    const QByteArray longest = ::makeProtocolPackage(0xff, 0x50, 0x70, reinterpret_cast<const quint8 *>(
+                                                         QByteArray(255, '\x5a').constData()), 255);
+    QTest::newRow("255 bytes") << longest << true << 0xff << 0x50 << 0x70 << QByteArray(255, '\x5a');
+    // not one whole frame
+    QTest::newRow("empty") << QByteArray() << false << 0 << 0 << 0 << QByteArray();
+    QTest::newRow("too short") << hex("fa011315 00 af") << false << 0 << 0 << 0 << QByteArray();
+    QTest::newRow("bad check") << hex("fa011315 00 fe af") << false << 0 << 0 << 0 << QByteArray();
+    QTest::newRow("bad start") << hex("fb011315 00 fc af") << false << 0 << 0 << 0 << QByteArray();
+    QTest::newRow("bad end") << hex("fa011315 00 fd ae") << false << 0 << 0 << 0 << QByteArray();
+    QTest::newRow("length past end") << hex("fa051157 02 01 ba af") << false << 0 << 0 << 0 << QByteArray();
+    QTest::newRow("trailing byte") << hex("fa011315 00 fd af 00") << false << 0 << 0 << 0 << QByteArray();
+}
+
+void tst_ZovProtocol::frameView()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QFETCH(int, sequence);
+    QFETCH(int, group);
+    QFETCH(int, command);
+    QFETCH(QByteArray, data);
+
+    const ZovFrameView view(bytes);
+    QCOMPARE(view.isValid(), valid);
+    QCOMPARE(int(view.sequence()), sequence);
+    QCOMPARE(int(view.group()), group);
+    QCOMPARE(int(view.command()), command);
+    QCOMPARE(view.data(), data);
+    QCOMPARE(view.dataLength(), data.size());
+    QCOMPARE(view.bytes(), bytes);
+    QCOMPARE(int(view.dataAt(0, 0xee)), data.isEmpty() ? 0xee : int(quint8(data.at(0))));
+    QCOMPARE(int(view.dataAt(data.size(), 0xee)), 0xee);
+    QCOMPARE(int(view.dataAt(-1, 0xee)), 0xee);
+}
 
 void tst_ZovProtocol::sendMsgToPelmora()
 {

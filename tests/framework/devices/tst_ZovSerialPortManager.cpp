@@ -1,4 +1,5 @@
 #include "ProtocolUtils.h"
+#include "LogCapture.h"
 #include "PtyPair.h"
 #include "ZovProtocol.h"
 #include "ZovSerialPort.h"
@@ -6,7 +7,6 @@
 
 #include <QtTest>
 
-#include <mutex>
 
 // The one reader thread: frames written on a pseudo-terminal's master reach
 // the adapter's slots in the GUI thread, once each and in order.
@@ -28,6 +28,9 @@ private slots:
     void closedMasterRemovesOnlyThatPort();
     void removeFromGuiThread();
     void talkToSimulatedMcu();
+
+private:
+    LogCapture m_log;
 };
 
 namespace {
@@ -41,23 +44,9 @@ QByteArray frame(quint8 seq, quint8 group, quint8 command, const QByteArray &dat
 }
 
 // Log lines, including those of the reader thread.
-std::mutex s_logMutex;
-QStringList s_log;
-QtMessageHandler s_previousHandler = nullptr;
-
-void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    {
-        std::lock_guard<std::mutex> lock(s_logMutex);
-        s_log.append(text);
-    }
-    s_previousHandler(type, context, text);
-}
-
 bool logged(const QString &text)
 {
-    std::lock_guard<std::mutex> lock(s_logMutex);
-    return s_log.contains(text);
+    return LogCapture::contains(text);
 }
 
 // An adapter as the plugins have one: it lives in the GUI thread and takes
@@ -100,13 +89,12 @@ struct Line {
 
 void tst_ZovSerialPortManager::initTestCase()
 {
-    s_previousHandler = qInstallMessageHandler(recordMessage);
+    m_log.install(LogCapture::ForwardAll);
 }
 
 void tst_ZovSerialPortManager::cleanup()
 {
-    std::lock_guard<std::mutex> lock(s_logMutex);
-    s_log.clear();
+    LogCapture::clear();
 }
 
 void tst_ZovSerialPortManager::oneManager()

@@ -1,9 +1,9 @@
 #include "SqliteDatabase.h"
+#include "LogCapture.h"
 #include "ZovTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,26 +14,9 @@
 
 namespace {
 
-QMutex s_logMutex;
-QStringList s_log;
-QtMessageHandler s_previous = nullptr;
-
-void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker locker(&s_logMutex);
-        s_log.append(message);
-    }
-    if (s_previous)
-        s_previous(type, context, message);
-}
-
 QStringList takeLog()
 {
-    QMutexLocker locker(&s_logMutex);
-    const QStringList log = s_log;
-    s_log.clear();
-    return log;
+    return LogCapture::take();
 }
 
 } // namespace
@@ -60,6 +43,7 @@ private slots:
     void busyRetriesUntilLockReleased();
 
 private:
+    LogCapture m_log;
     QTemporaryDir m_dir;
     QString m_path;
 };
@@ -67,12 +51,11 @@ private:
 void tst_SqliteDatabase::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    s_previous = qInstallMessageHandler(recordMessage);
+    m_log.install(LogCapture::ForwardAll);
 }
 
 void tst_SqliteDatabase::cleanupTestCase()
 {
-    qInstallMessageHandler(s_previous);
 }
 
 void tst_SqliteDatabase::init()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ZovApplication.h"
-#include "ZovTestMessageLog.h"
 #include "ZovTestSupport.h"
 
 #include <QCoreApplication>
@@ -66,8 +65,6 @@ inline QString press(int key) { return QStringLiteral("press 0x%1").arg(key, 0, 
 inline QString repeat(int key) { return QStringLiteral("repeat 0x%1").arg(key, 0, 16); }
 inline QString release(int key) { return QStringLiteral("release 0x%1").arg(key, 0, 16); }
 inline QStringList click(int key) { return { press(key), release(key) }; }
-
-using ZovTest::MessageLog;
 
 // The stub plugins' and the recording adapter's log lines that start with
 // prefix.

@@ -1,5 +1,6 @@
 #include "KanvioAdapter.h"
 #include "KanvioTestSupport.h"
+#include "LogCapture.h"
 #include "PtyPair.h"
 #include "RecordingAdapter.h"
 #include "TestHostApp.h"
@@ -34,6 +35,7 @@ private:
     KanvioAdapter *createWithPty();
     QStringList adapterLines() { return logLines(QStringLiteral("KanvioAdapter ")); }
 
+    LogCapture m_log;
     PtyPair m_pty;
 };
 
@@ -45,7 +47,7 @@ static QByteArray frame(quint8 group, quint8 command, const QByteArray &data)
 
 void tst_KanvioAdapter::initTestCase()
 {
-    MessageLog::install();
+    m_log.install(LogCapture::ForwardAll);   // the serial reader thread's lines too
     QVERIFY(m_pty.isValid());
 }
 
@@ -77,8 +79,8 @@ void tst_KanvioAdapter::factory()
     QCOMPARE(adapter->objectName(), QStringLiteral("KanvioAdapter"));
     QCOMPARE(adapter->getKanvioType(), KANVIO_TEST_ADAPTER_TYPE);
     QVERIFY(adapter->isInited());
-    QVERIFY(MessageLog::contains(QStringLiteral("KanvioAdapter: RecordingAdapter %1").arg(KANVIO_TEST_ADAPTER_TYPE)));
-    QVERIFY(MessageLog::contains(QStringLiteral("Open Kanvio Serial Port  \"/dev/ttyCAN\"  Ret: true")));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("KanvioAdapter: RecordingAdapter %1").arg(KANVIO_TEST_ADAPTER_TYPE)));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("Open Kanvio Serial Port  \"/dev/ttyCAN\"  Ret: true")));
 
     // Once, created once; another type answers null.
     QCOMPARE(KanvioAdapter::getAdapterInstance(KANVIO_TEST_ADAPTER_TYPE), adapter);
@@ -100,8 +102,8 @@ void tst_KanvioAdapter::factory()
                                "KanvioAdapter onRecvMcuProtocol " + f2.toHex() }));
     adapter->writeDatas(QByteArrayLiteral("\x2E\x81\x01\x01\x7C"));
     QCOMPARE(m_pty.read(5).toHex(), QByteArray("2e8101017c"));
-    QVERIFY(!MessageLog::contains(QStringLiteral("Recv datas:")));
-    QVERIFY(!MessageLog::contains(QStringLiteral("Write:")));
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("Recv datas:")));
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("Write:")));
 
     // Still one onInited.
     QCOMPARE(adapterLines().count(QStringLiteral("KanvioAdapter onInited")), 1);
@@ -117,9 +119,9 @@ void tst_KanvioAdapter::debugFlag()
     const QByteArray f = frame(0x11, 0x22, "\xAB");
     QVERIFY(m_pty.write(f));
     QTRY_VERIFY(adapterLines().contains("KanvioAdapter onRecvMcuProtocol " + f.toHex()));
-    QVERIFY(MessageLog::contains(QStringLiteral("\"RecordingAdapter\" Recv datas: ") + f.toHex().toUpper()));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("\"RecordingAdapter\" Recv datas: ") + f.toHex().toUpper()));
     adapter->writeDatas(QByteArrayLiteral("\x01\x02"));
-    QVERIFY(MessageLog::contains(QStringLiteral("\"RecordingAdapter\" Write: 0102")));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("\"RecordingAdapter\" Write: 0102")));
 }
 
 void tst_KanvioAdapter::emptyPortName()
@@ -128,7 +130,7 @@ void tst_KanvioAdapter::emptyPortName()
     KanvioAdapter *adapter = KanvioAdapter::getAdapterInstance(KANVIO_TEST_ADAPTER_TYPE);
     QVERIFY(adapter);
     QVERIFY(!adapter->isInited());
-    QVERIFY(!MessageLog::contains(QStringLiteral("Open Kanvio Serial Port")));
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("Open Kanvio Serial Port")));
 
     // No port, no timer: onInited never runs (well past its 50 ms).
     QTest::qWait(300);
@@ -143,7 +145,7 @@ void tst_KanvioAdapter::portOpenFails()
     QVERIFY(adapter);
     // Reported as not inited, but the handshake still runs.
     QVERIFY(!adapter->isInited());
-    QVERIFY(MessageLog::contains(QStringLiteral("Open Kanvio Serial Port  \"/dev/ttyNoSuchCan\"  Ret: false \"No such file or directory\"")));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("Open Kanvio Serial Port  \"/dev/ttyNoSuchCan\"  Ret: false \"No such file or directory\"")));
     QTRY_COMPARE(adapterLines(), QStringList({ "KanvioAdapter create", "KanvioAdapter onInited" }));
     QVERIFY(!adapter->initAdapter());
     // Writes go nowhere and are still reported.

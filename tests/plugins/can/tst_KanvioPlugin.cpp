@@ -1,4 +1,5 @@
 #include "KanvioTestSupport.h"
+#include "LogCapture.h"
 #include "PtyPair.h"
 #include "RecordingAdapter.h"
 #include "TestHostApp.h"
@@ -40,13 +41,14 @@ private:
     static void send(int type, quint64 p1, quint64 p2, const QByteArray &bytes = QByteArray());
     QStringList adapterLines() { return logLines(QStringLiteral("KanvioAdapter ")); }
 
+    LogCapture m_log;
     PtyPair m_pty;
     KeyLog *m_keys = nullptr;
 };
 
 void tst_KanvioPlugin::initTestCase()
 {
-    MessageLog::install();
+    m_log.install(LogCapture::ForwardAll);   // the serial reader thread's lines too
     QVERIFY(m_pty.isValid());
     QVERIFY(m_pty.link(QStringLiteral("/dev/ttyCAN")));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), "CANPortName=/dev/ttyCAN\n"));
@@ -76,7 +78,7 @@ bool tst_KanvioPlugin::loadKanvio(const QString &library, unsigned canType, unsi
     // Loaded by the first event for app 400, created once.
     send(ZOV_EVENT_NOTIFY, APP_NOTIFY_TAG_CHANGED, 0);
     if (!app()->isPluginLoaded(APP_ID_CAN)
-            || !MessageLog::contains(QStringLiteral("KanvioPlugin %1 %2").arg(canType).arg(keyRedefine)))
+            || !LogCapture::anyContains(QStringLiteral("KanvioPlugin %1 %2").arg(canType).arg(keyRedefine)))
         return false;
     // The test adapter's handshake done, each scenario starts with an empty log.
     if (canType == KANVIO_TEST_ADAPTER_TYPE
@@ -176,7 +178,7 @@ void tst_KanvioPlugin::capture()
     QVERIFY(m_pty.write(f1));
     QTRY_VERIFY(ZovTest::stubLog().contains("KanvioAdapter onRecvMcuProtocol " + f1.toHex()));
     QCOMPARE(ZovTest::stubLog(), QStringList({ captureLine(0x5039, f1), "KanvioAdapter onRecvMcuProtocol " + f1.toHex() }));
-    QVERIFY(MessageLog::contains(QStringLiteral("\"Can\" Recv datas: ") + f1.toHex().toUpper()));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("\"Can\" Recv datas: ") + f1.toHex().toUpper()));
 
     // Capture off: no more reports, the hex logging stays on.
     ZovTest::clearStubLog();
@@ -185,7 +187,7 @@ void tst_KanvioPlugin::capture()
     QVERIFY(m_pty.write(f2));
     QTRY_VERIFY(ZovTest::stubLog().contains("KanvioAdapter onRecvMcuProtocol " + f2.toHex()));
     QCOMPARE(ZovTest::stubLog(), QStringList({ "KanvioAdapter onRecvMcuProtocol " + f2.toHex() }));
-    QVERIFY(MessageLog::contains(QStringLiteral("\"Can\" Recv datas: ") + f2.toHex().toUpper()));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("\"Can\" Recv datas: ") + f2.toHex().toUpper()));
 }
 
 void tst_KanvioPlugin::keyMapReload()
@@ -240,7 +242,7 @@ void tst_KanvioPlugin::productLibraryWithoutAdapter()
 {
     // CanType 0: no adapter; the remapper still takes keys.
     QVERIFY(loadKanvio(QStringLiteral("product"), 0, 1));
-    QVERIFY(!MessageLog::contains(QStringLiteral("Open Kanvio Serial Port")));
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("Open Kanvio Serial Port")));
     send(ZOV_EVENT_SHOW_APP, 770, 0);
     send(ZOV_EVENT_PROTOCOL, 0, 0, QByteArray::fromHex("fa0113150000fdaf"));
     send(ZOV_EVENT_NOTIFY, APP_NOTIFY_CAPTURE_ON, 0);

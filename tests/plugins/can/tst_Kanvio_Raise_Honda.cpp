@@ -3,6 +3,7 @@
 #include "KanvioTestSupport.h"
 #include "Kanvio_Raise_Common.h"
 #include "Kanvio_Raise_Honda.h"
+#include "LogCapture.h"
 #include "PtyPair.h"
 #include "RaiseFrame.h"
 #include "TestHostApp.h"
@@ -73,13 +74,14 @@ private:
     // Frames the adapter wrote to the box, after the handshake.
     QList<QByteArray> written(int count, int timeoutMs = 3000);
 
+    LogCapture m_log;
     PtyPair m_pty;
     QByteArray m_pending;
 };
 
 void tst_Kanvio_Raise_Honda::initTestCase()
 {
-    MessageLog::install();
+    m_log.install(LogCapture::ForwardAll);   // the serial reader thread's lines too
     QVERIFY(m_pty.isValid());
     for (const char *name : { "Setting", "Backsight", "Roadglass", "Axlenote" })
         QVERIFY(ZovTest::installPlugin(QLatin1String(name)));

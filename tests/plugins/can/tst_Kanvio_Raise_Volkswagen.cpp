@@ -2,6 +2,7 @@
 #include "AppIdDefine.h"
 #include "AppTagId.h"
 #include "KanvioTestSupport.h"
+#include "LogCapture.h"
 #include "PtyPair.h"
 #include "RaiseFrame.h"
 #include "TestHostApp.h"
@@ -124,6 +125,7 @@ private:
     // Adds a row when it belongs to the process's sub-type.
     static QTestData *newRow(quint8 subType, const char *name);
 
+    LogCapture m_log;
     PtyPair m_pty;
     QByteArray m_pending;
     int m_acks = 0;
@@ -138,7 +140,7 @@ QTestData *tst_Kanvio_Raise_Volkswagen::newRow(quint8 subType, const char *name)
 
 void tst_Kanvio_Raise_Volkswagen::initTestCase()
 {
-    MessageLog::install();
+    m_log.install(LogCapture::ForwardAll);   // the serial reader thread's lines too
     QVERIFY(m_pty.isValid());
     for (const char *name : { "Setting", "Backsight", "Launcher" })
         QVERIFY(ZovTest::installPlugin(QLatin1String(name)));

@@ -1,19 +1,17 @@
 #include "MCUAdapter.h"
+#include "LogCapture.h"
 #include "PtyPair.h"
 #include "RecordingMcuAdapter.h"
 #include "TestHostApp.h"
 #include "ZovBitArray.h"
 #include "ZovEvent.h"
 #include "ZovProtocol.h"
-#include "ZovTestMessageLog.h"
 #include "ZovTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 
 #include <termios.h>
-
-using ZovTest::MessageLog;
 
 // The adapter base and its factory, driven through the pass-through adapter
 // of McuType 1 and the recording adapter of test builds (McuType
@@ -40,6 +38,7 @@ private:
     static bool setPortName(const QByteArray &line);
     MCUAdapter *createWithPty(MCUAdapter::McuType type);
 
+    LogCapture m_log;
     PtyPair m_pty;
 };
 
@@ -85,7 +84,7 @@ static QString recvLine(const QByteArray &f)
 
 void tst_MCUAdapter::initTestCase()
 {
-    MessageLog::install();
+    m_log.install(LogCapture::ForwardAll);   // the serial reader thread's lines too
     QVERIFY(m_pty.isValid());
 }
 
@@ -120,8 +119,8 @@ void tst_MCUAdapter::factory()
     for (MCUAdapter::McuType type : none)
         QVERIFY2(!MCUAdapter::getAdapterInstance(type), qPrintable(QString::number(type)));
     QCOMPARE(RecordingMcuAdapter::constructed, 0);
-    QVERIFY(!MessageLog::contains(QStringLiteral("McuAdapter:")));
-    QVERIFY(!MessageLog::contains(QStringLiteral("Open MCU Serial Port")));
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("McuAdapter:")));
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("Open MCU Serial Port")));
 
     MCUAdapter *adapter = MCUAdapter::getAdapterInstance(1);
     QVERIFY(adapter);
@@ -129,8 +128,8 @@ void tst_MCUAdapter::factory()
     QCOMPARE(adapter->objectName(), QStringLiteral("MCUAdapter"));
     QCOMPARE(adapter->getMcuType(), MCUAdapter::McuType(1));
     QVERIFY(adapter->isInited());
-    QVERIFY(MessageLog::messages().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan01 1")));
-    QVERIFY(MessageLog::contains(QStringLiteral("Open MCU Serial Port  \"/dev/ttyS2\"  Ret: true")));
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan01 1")));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("Open MCU Serial Port  \"/dev/ttyS2\"  Ret: true")));
 
     // One adapter: it answers its own type only.
     QCOMPARE(MCUAdapter::getAdapterInstance(1), adapter);
@@ -138,7 +137,7 @@ void tst_MCUAdapter::factory()
         QVERIFY(!MCUAdapter::getAdapterInstance(type));
     QCOMPARE(MCUAdapter::getAdapterInstance(1), adapter);
     QCOMPARE(RecordingMcuAdapter::constructed, 0);
-    QCOMPARE(MessageLog::messages().count(QStringLiteral("McuAdapter: MCUAdapter_Orvan01 1")), 1);
+    QCOMPARE(LogCapture::lines().count(QStringLiteral("McuAdapter: MCUAdapter_Orvan01 1")), 1);
 
     // The line runs raw at 115200 8N1.
     struct termios tio;
@@ -164,8 +163,8 @@ void tst_MCUAdapter::factory()
     adapter->onRecvAppProtocol(f2);
     QCOMPARE(readLine(m_pty, f2.size()), f2);
     // Without the flag file nothing is logged in hex.
-    QVERIFY(!MessageLog::contains(QStringLiteral("Recv datas:")));
-    QVERIFY(!MessageLog::contains(QStringLiteral("Write:")));
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("Recv datas:")));
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("Write:")));
 }
 
 void tst_MCUAdapter::bitArray_data()
@@ -206,10 +205,10 @@ void tst_MCUAdapter::debugFlag()
     const QByteArray f = frame(0x11, 0x22, QByteArray("\xAB", 1));
     QVERIFY(m_pty.write(f));
     QTRY_COMPARE(app()->calls, QStringList({ "onRecvMessage " + f.toHex() }));
-    QVERIFY(MessageLog::contains(QStringLiteral("\"MCUAdapter_Orvan01\" Recv datas: ") + f.toHex().toUpper()));
-    QVERIFY(MessageLog::contains(QStringLiteral("\"MCUAdapter_Orvan01\" Process protocol: ") + f.toHex().toUpper()));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("\"MCUAdapter_Orvan01\" Recv datas: ") + f.toHex().toUpper()));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("\"MCUAdapter_Orvan01\" Process protocol: ") + f.toHex().toUpper()));
     adapter->writeDatas(QByteArrayLiteral("\x01\x02"));
-    QVERIFY(MessageLog::contains(QStringLiteral("\"MCUAdapter_Orvan01\" Write: 0102")));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("\"MCUAdapter_Orvan01\" Write: 0102")));
 }
 
 void tst_MCUAdapter::startHook()
@@ -252,7 +251,7 @@ void tst_MCUAdapter::emptyPortName()
     MCUAdapter *adapter = MCUAdapter::getAdapterInstance(MCU_TEST_ADAPTER_TYPE);
     QVERIFY(adapter);
     QVERIFY(!adapter->isInited());
-    QVERIFY(!MessageLog::contains(QStringLiteral("Open MCU Serial Port")));
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("Open MCU Serial Port")));
 
     // No line, no start hook (well past its 50 ms).
     QTest::qWait(300);
@@ -266,7 +265,7 @@ void tst_MCUAdapter::portOpenFails()
     QVERIFY(setPortName("MCUPortName=/dev/ttyNoSuchMcu\n"));
     MCUAdapter *adapter = MCUAdapter::getAdapterInstance(MCU_TEST_ADAPTER_TYPE);
     QVERIFY(adapter);
-    QVERIFY(MessageLog::contains(
+    QVERIFY(LogCapture::anyContains(
             QStringLiteral("Open MCU Serial Port  \"/dev/ttyNoSuchMcu\"  Ret: false \"No such file or directory\"")));
     // A dead line is not a working adapter, and nothing starts on it.
     QVERIFY(!adapter->isInited());

@@ -1,9 +1,9 @@
+#include "LogCapture.h"
 #include "PtyPair.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
 #include "ZovPlugin.h"
 #include "ZovProtocol.h"
-#include "ZovTestMessageLog.h"
 #include "ZovTestSupport.h"
 #include "CtrlKeyPair.h"
 #include "FileSystemService.h"
@@ -19,8 +19,6 @@
 
 #include <dlfcn.h>
 #include <termios.h>
-
-using ZovTest::MessageLog;
 
 // libPelmora loaded by the framework from the test root as app 401: the test
 // variant (the recording adapter for McuType MCU_TEST_ADAPTER_TYPE) or the
@@ -56,6 +54,7 @@ private:
     // What the line got up to a marker written after it.
     QByteArray lineUntilMarker();
 
+    LogCapture m_log;
     PtyPair m_pty;
 };
 
@@ -94,7 +93,7 @@ static QString captureLine(int code, const QByteArray &bytes)
 
 void tst_PelmoraPlugin::initTestCase()
 {
-    MessageLog::install();
+    m_log.install(LogCapture::ForwardAll);   // the serial reader thread's lines too
     QVERIFY(m_pty.isValid());
     QVERIFY(m_pty.link(QStringLiteral("/dev/ttyS2")));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Setting")));
@@ -240,7 +239,7 @@ void tst_PelmoraPlugin::passThroughWrites()
     send(ZOV_EVENT_PROTOCOL, 0, 0, event);
     QCOMPARE(lineUntilMarker().toHex(), line.toHex());
     if (QByteArray(QTest::currentDataTag()) == "length beyond the frame")
-        QVERIFY(MessageLog::contains(QStringLiteral("PelmoraPlugin: dropped a pass-through frame of 12 bytes announcing 10 data bytes")));
+        QVERIFY(LogCapture::anyContains(QStringLiteral("PelmoraPlugin: dropped a pass-through frame of 12 bytes announcing 10 data bytes")));
 }
 
 void tst_PelmoraPlugin::destroyNull()
@@ -260,7 +259,7 @@ void tst_PelmoraPlugin::capture()
 {
     QVERIFY(app()->loadPlugin(APP_ID_SETTING));
     QVERIFY(loadPelmora(true, MCU_TEST_ADAPTER_TYPE));
-    QVERIFY(!MessageLog::contains(QStringLiteral("\"MCU\"")));
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("\"MCU\"")));
 
     // On: reports to the settings app and the hex log under "MCU".
     send(ZOV_EVENT_NOTIFY, APP_NOTIFY_CAPTURE_ON, 0);
@@ -273,7 +272,7 @@ void tst_PelmoraPlugin::capture()
     QTRY_COMPARE(ZovTest::stubLog().size(), 3);
     QCOMPARE(ZovTest::stubLog(), QStringList({ captureLine(0x5039, f1), "MCUAdapter onRecvMcuProtocol " + f1.toHex(),
                                                captureLine(0x503A, payload) }));
-    QVERIFY(MessageLog::contains(QStringLiteral("\"MCU\" Recv datas: ") + f1.toHex().toUpper()));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("\"MCU\" Recv datas: ") + f1.toHex().toUpper()));
 
     // Off: no more reports; the hex log stays on.
     ZovTest::clearStubLog();
@@ -285,8 +284,8 @@ void tst_PelmoraPlugin::capture()
     QCOMPARE(readLine(m_pty, payload.size()), payload);
     QCoreApplication::processEvents();
     QCOMPARE(ZovTest::stubLog(), QStringList({ "MCUAdapter onRecvMcuProtocol " + f2.toHex() }));
-    QVERIFY(MessageLog::contains(QStringLiteral("\"MCU\" Recv datas: ") + f2.toHex().toUpper()));
-    QVERIFY(MessageLog::contains(QStringLiteral("\"MCU\" Write: ") + payload.toHex().toUpper()));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("\"MCU\" Recv datas: ") + f2.toHex().toUpper()));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("\"MCU\" Write: ") + payload.toHex().toUpper()));
 }
 
 // The product library with McuType 1: the MCU's frames reach the main
@@ -294,7 +293,7 @@ void tst_PelmoraPlugin::capture()
 void tst_PelmoraPlugin::productLibrary()
 {
     QVERIFY(loadPelmora(false, 1));
-    QVERIFY(MessageLog::messages().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan01 1")));
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan01 1")));
 
     const QByteArray f1 = frame(0x13, 0x21, QByteArray("\x01\x0C", 2));
     const QByteArray f2 = frame(0x16, 0x01, QByteArray());
@@ -314,8 +313,8 @@ void tst_PelmoraPlugin::productLibrary()
 void tst_PelmoraPlugin::productLibraryWithoutAdapter()
 {
     QVERIFY(loadPelmora(false, 2));
-    QVERIFY(!MessageLog::contains(QStringLiteral("McuAdapter:")));
-    QVERIFY(!MessageLog::contains(QStringLiteral("Open MCU Serial Port")));
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("McuAdapter:")));
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("Open MCU Serial Port")));
     send(ZOV_EVENT_SHOW_APP, 513, 0);
     send(ZOV_EVENT_PROTOCOL, 0, 0, frame(0x50, 0x24, QByteArrayLiteral("\x01")));
     send(ZOV_EVENT_PROTOCOL, 0, 0, frame(0x13, 0x21, QByteArrayLiteral("\x01")));
@@ -336,12 +335,12 @@ void tst_PelmoraPlugin::ownMcu()
     app()->setTag(APP_TAG_PRODUCT_ID, QStringLiteral("Orvan-L0"));
     app()->setTag(APP_TAG_PRODUCT_TYPE, 2);
     QVERIFY(loadPelmora(false, 3));
-    QVERIFY(MessageLog::messages().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan03 3")));
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan03 3")));
 
     // Three ready frames, second byte 2 without bit 0 in the product type.
     const QByteArray ready = frame(0x13, 0x59, QByteArray("\x02\x00", 2));
     QCOMPARE(readLine(m_pty, 3 * ready.size()).toHex(), (ready + ready + ready).toHex());
-    QCOMPARE(MessageLog::messages().count(QStringLiteral("ZOV protocal type: 3  sendReadyData!")), 3);
+    QCOMPARE(LogCapture::lines().count(QStringLiteral("ZOV protocal type: 3  sendReadyData!")), 3);
 
     // The key maps, posted with source 400 and lists that outlive the adapter.
     QTRY_COMPARE(app()->received.size(), 3);
@@ -405,7 +404,7 @@ void tst_PelmoraPlugin::ownMcuGpio35()
 void tst_PelmoraPlugin::ownMcuType(unsigned type, unsigned baud, bool looksForFile)
 {
     QVERIFY(loadPelmora(false, type));
-    QVERIFY(MessageLog::messages().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan05 %1").arg(type)));
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan05 %1").arg(type)));
     termios tio;
     QCOMPARE(tcgetattr(m_pty.master(), &tio), 0);
     const speed_t speeds[][2] = { { 4800, B4800 }, { 9600, B9600 }, { 115200, B115200 } };
@@ -426,7 +425,7 @@ void tst_PelmoraPlugin::ownMcuType(unsigned type, unsigned baud, bool looksForFi
     QCOMPARE(dialog != nullptr, looksForFile);
     if (looksForFile) {
         QVERIFY(!dialog->isHidden());
-        QVERIFY(MessageLog::contains(QStringLiteral("find update file: \"") + disk + QStringLiteral("fw.bin\"")));
+        QVERIFY(LogCapture::anyContains(QStringLiteral("find update file: \"") + disk + QStringLiteral("fw.bin\"")));
     }
 }
 
@@ -484,7 +483,7 @@ void tst_PelmoraPlugin::ownMcuUpdateWithSimulator()
     QFile got(image);
     QVERIFY(got.open(QIODevice::ReadOnly));
     QCOMPARE(got.readAll().toHex(), (firmware + QByteArray(24, char(0xFF))).toHex());
-    QVERIFY(MessageLog::contains(QStringLiteral("End Update Mcu!")));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("End Update Mcu!")));
     // No update frame reached the main program.
     QVERIFY(app()->calls.isEmpty());
 

@@ -4,7 +4,7 @@
 #include "ZovEvent.h"
 #include "ZovMainWindow.h"
 #include "ZovPlugin.h"
-#include "ZovTestMessageLog.h"
+#include "LogCapture.h"
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
@@ -38,7 +38,8 @@ private:
 
 void tst_SettingPlugin::initTestCase()
 {
-    ZovTest::MessageLog::install();
+    static LogCapture capture;   // the whole process's lines
+    capture.install(LogCapture::ForwardAll);
     QVERIFY(DialogTestScreen::setUp());
     QVERIFY(SettingTestRoot::setUp());
     // The real library, not the stub of the same name.
@@ -91,7 +92,7 @@ void tst_SettingPlugin::hiddenStart()
     QTRY_COMPARE(window->objectName(), QStringLiteral("SettingWindow"));
     QVERIFY(window->findChild<QListView *>(QStringLiteral("setItemListView")));
     QVERIFY(!window->isVisible());
-    QVERIFY(ZovTest::MessageLog::contains(QStringLiteral("Open backlight pwm : true")));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("Open backlight pwm : true")));
     // Start-up volume to the sound processor (none on this product).
     QVERIFY(ZovTest::stubLog().filter(QStringLiteral("ZovSound event 51005 8 403")).size() >= 1);
 
@@ -108,7 +109,7 @@ void tst_SettingPlugin::volumeButton()
     ZovEvent event(APP_ID_MAIN, APP_ID_SETTING, ZOV_EVENT_SETTING);
     event.setParams(ZOV_SETTING_VOLUME_BUTTON, 0);
     QVERIFY(app()->dispatchZovEvent(&event));
-    QVERIFY(ZovTest::MessageLog::contains(QStringLiteral("VolumeOverlay::showVolumeOverlay")));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("VolumeOverlay::showVolumeOverlay")));
 }
 
 void tst_SettingPlugin::mcuSetupAppSharesThePlugin()

@@ -9,7 +9,7 @@
 #include "ZovIniConfig.h"
 #include "ZovPanel.h"
 #include "ZovProtocol.h"
-#include "ZovTestMessageLog.h"
+#include "LogCapture.h"
 #include "ZovTestSupport.h"
 #include "ZovUIScale.h"
 #include "ZovWindowManager.h"
@@ -74,7 +74,7 @@ QStringList logSince(int mark)
     static const QStringList prefixes = { "pending", "FKLearnWindow", "FactoryWindow", "VolumeOverlay",
                                           "CarVolumeOverlay", "MCUSettingWindow", "ProtocolCaptureWindow" };
     QStringList lines;
-    const QStringList all = ZovTest::MessageLog::messages();
+    const QStringList all = LogCapture::lines();
     for (int i = mark; i < all.size(); ++i) {
         for (const QString &p : prefixes) {
             if (all.at(i).startsWith(p)) {
@@ -88,7 +88,7 @@ QStringList logSince(int mark)
 
 int logMark()
 {
-    return ZovTest::MessageLog::messages().size();
+    return LogCapture::lines().size();
 }
 
 // Frames the sound-processor stub (app 403) and the MCU stub (401) received.
@@ -205,7 +205,8 @@ void tst_SettingWindow::detach(const QString &name)
 
 void tst_SettingWindow::initTestCase()
 {
-    ZovTest::MessageLog::install();
+    static LogCapture capture;   // the whole process's lines
+    capture.install(LogCapture::ForwardAll);
     QVERIFY(DialogTestScreen::setUp());
     QVERIFY(SettingTestRoot::setUp());
     QVERIFY(ZovTest::installPlugin(QStringLiteral("ZovSound")));
@@ -232,7 +233,7 @@ void tst_SettingWindow::init()
 
 void tst_SettingWindow::startUp()
 {
-    QVERIFY(ZovTest::MessageLog::contains(QStringLiteral("Open backlight pwm : true")));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("Open backlight pwm : true")));
     // The four setup bytes, low 8 bits of each.
     QCOMPARE(host()->getTag(APP_TAG_MCU_SETUP, 0).toUInt(), 0x2CAB0201u);
 

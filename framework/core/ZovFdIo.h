@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstddef>
+
+// Whole transfers on a file descriptor: read or write exactly size bytes,
+// retrying after signals and short transfers. False on an error or an end
+// of file before the last byte. Only read(2) and write(2) are called, so the
+// crash handler may use them.
+bool ZovReadFull(int fd, void *buffer, size_t size);
+bool ZovWriteFull(int fd, const void *buffer, size_t size);

@@ -1,7 +1,7 @@
+#include "LogCapture.h"
 #include "TestHostApp.h"
 #include "ZovIniConfig.h"
 #include "ZovProtocol.h"
-#include "ZovTestMessageLog.h"
 #include "ZovTestSupport.h"
 #include "factory/FKLearnWindow.h"
 
@@ -104,7 +104,8 @@ private slots:
 
 void tst_FKLearnWindow::initTestCase()
 {
-    ZovTest::MessageLog::install();
+    static LogCapture capture;
+    capture.install();
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Pelmora")));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/.keep"), ""));
 }
@@ -365,7 +366,7 @@ void tst_FKLearnWindow::accOffWritesNothing()
     QVERIFY(ZovTest::writeFile(QLatin1String(kUserSwc), "[General]\nKeyMaps-21=\"10=1\"\n"));
     host()->setTag(APP_TAG_CAN_TYPE, 3);
     QVERIFY(ZovTest::writeFile(QLatin1String(kProfileFactory), "[General]\nRadioArea=2\n"));
-    const int mark = ZovTest::MessageLog::messages().size();
+    const int mark = LogCapture::lines().size();
 
     ZovIniConfig::setAccOff();
     FKLearnWindow swc(APP_ID_SWC_LEARN);
@@ -379,7 +380,7 @@ void tst_FKLearnWindow::accOffWritesNothing()
     QCOMPARE(readFile(kUserSwc), QByteArray("[General]\nKeyMaps-21=\"10=1\"\n"));
     QVERIFY(!exists(kUserKanvio));
     QVERIFY(!exists(kUserFactory));
-    const QStringList lines = ZovTest::MessageLog::messages().mid(mark);
+    const QStringList lines = LogCapture::lines().mid(mark);
     QCOMPARE(lines.filter(QStringLiteral("ACC off, not written")).size(), 3);
 
     // Back on: the lists still in memory are written.

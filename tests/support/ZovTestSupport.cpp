@@ -22,17 +22,27 @@ QString rootPath(const QString &absolutePath)
     return ZovPath(absolutePath);
 }
 
+static bool copyPlugin(const QString &from, const QString &builtName, const QString &installName)
+{
+    const QString to = rootPath(QStringLiteral("/usr/lib/lib%1.so")
+                                        .arg(installName.isEmpty() ? builtName : installName));
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
 bool installPlugin(const QString &builtName, const QString &installName)
 {
     // Test plugins first, then the real ones.
     QString from = QStringLiteral(ZOV_TEST_PLUGIN_DIR "/lib%1.so").arg(builtName);
     if (!QFileInfo::exists(from))
         from = QStringLiteral(ZOV_PLUGIN_DIR "/lib%1.so").arg(builtName);
-    const QString to = rootPath(QStringLiteral("/usr/lib/lib%1.so")
-                                        .arg(installName.isEmpty() ? builtName : installName));
-    QDir().mkpath(QFileInfo(to).absolutePath());
-    QFile::remove(to);
-    return QFile::copy(from, to);
+    return copyPlugin(from, builtName, installName);
+}
+
+bool installRealPlugin(const QString &builtName, const QString &installName)
+{
+    return copyPlugin(QStringLiteral(ZOV_PLUGIN_DIR "/lib%1.so").arg(builtName), builtName, installName);
 }
 
 static QString fakeLogPath()

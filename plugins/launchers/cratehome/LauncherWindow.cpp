@@ -116,6 +116,10 @@ void LauncherWindow::onLoadUiSkin()
     connect(listviewMain, &QAbstractItemView::clicked, this, &LauncherWindow::onItemClicked);
 
     m_delegate->setTextPosition(Qt::AlignBottom, 60);
+    // The screen background shows behind the tiles and their white titles.
+    QPalette palette = listviewMain->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    listviewMain->setPalette(palette);
     listviewMain->setStyleSheet(QStringLiteral("QListView{color:#FFF;}"));
     listviewMain->setFocus();
 }

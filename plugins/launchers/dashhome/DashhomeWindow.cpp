@@ -9,6 +9,7 @@
 #include "ZovWindowManager.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -75,6 +76,11 @@ void LauncherWindow::buildForm()
     } else {
         installLayouts(ui_1280x480->centralWidget, ui_1280x480->layoutMain, statusBar + 50,
                        ui_1280x480->scrollArea, ui_1280x480->layoutList);
+        // Screens narrower than the page scroll it with the horizontal bar;
+        // the area grows by the bar so that the tiles stay whole.
+        QScrollArea *scroll = ui_1280x480->scrollArea;
+        scroll->setMinimumHeight(scroll->minimumHeight()
+                                 + scroll->horizontalScrollBar()->sizeHint().height());
     }
     // A renamed button takes the images of its new name.
     QWidget *central = centralWidget();

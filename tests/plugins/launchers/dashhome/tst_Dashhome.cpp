@@ -72,8 +72,11 @@ void tst_Dashhome::initTestCase()
     QCOMPARE(app()->getMainWindow(), window());
 }
 
+// The launcher in front again after the apps a test started.
 void tst_Dashhome::init()
 {
+    send(APP_ID_MAIN, APP_ID_LAUNCHER, ZOV_EVENT_SHOW_APP);
+    QTRY_COMPARE(ZovWindowManager::getCurMainWindow(), window());
     ZovTest::clearStubLog();
 }
 

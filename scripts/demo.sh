@@ -4,7 +4,10 @@
 #
 #   bash scripts/demo.sh                       run until Ctrl-C
 #   bash scripts/demo.sh --screenshot out.png  take a screenshot after start-up, then stop
+#   bash scripts/demo.sh --box                 a box product instead of the car unit
 #
+# The car unit starts on its grid home screen (Dashhome), the box product on
+# the box home screen (Cratehome).
 # With a desktop display (DISPLAY set) the unit appears in an 800x480 window
 # (a nested Xephyr server, or the desktop itself when Xephyr is missing);
 # without one it runs on a virtual display (Xvfb) and the script says how to
@@ -22,14 +25,16 @@ root=$build/demo-root
 
 shot=
 inside=0
+box=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --screenshot)
             [ $# -ge 2 ] || { echo "--screenshot needs a file name" >&2; exit 2; }
             case "$2" in /*) shot=$2 ;; *) shot=$PWD/$2 ;; esac
             shift 2 ;;
+        --box) box=1; shift ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
-        -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -116,10 +121,13 @@ chmod 700 "$root/run"
 mkfifo "$root/dev/carback"
 : > "$root/proc/display"
 
-cat > "$root/data/zovcfg/ZovProductInfo.ini" <<'EOF'
-ProductId=Car-T100
-ResourceName=Car-T100
-LauncherName=Launcher
+# A box product differs in its id, type (bit value 2) and home screen.
+product=Car-T100 launcher=Dashhome type=1
+[ "$box" = 1 ] && { product=Box-B200; launcher=Cratehome; type=2; }
+cat > "$root/data/zovcfg/ZovProductInfo.ini" <<EOF
+ProductId=$product
+ResourceName=$product
+LauncherName=$launcher
 ScreenType=2
 McuType=3
 BlueToothType=0
@@ -130,7 +138,7 @@ TVType=0
 DVDType=0
 KeyRedefine=0
 DVRType=0
-ProductType=1
+ProductType=$type
 AirluteType=0
 WLANType=0
 EOF
@@ -171,9 +179,9 @@ EOF
 mkdir -p "$root/zovprofile/resources"
 cp "$build"/zovprofile/resources/*.rcc "$root/zovprofile/resources/" 2>/dev/null || true
 
-# Stub plugins for the apps the start-up order loads (launcher 10,
-# settings 8, reversing camera 12, MCU 401, CAN 400).
-for name in Launcher Setting Backsight Pelmora Kanvio; do
+# Stub plugins for the apps the start-up order loads (settings 8, reversing
+# camera 12, MCU 401, CAN 400); the launchers (app 10) are real.
+for name in Setting Backsight Pelmora Kanvio; do
     cp "$build/testplugins/lib$name.so" "$root/usr/lib/lib$name.so"
 done
 # Every real plugin built so far, in place of its stub.

@@ -20,10 +20,15 @@
 #include <QTranslator>
 
 class QTimerEvent;
+class SimulateCtrlKey;
 class ZovEvent;
 class ZovLink;
 class ZovThread;
 class ZovWindowManager;
+
+// MCU key numbers of the internal key frame (group 19, command 33) and the
+// Qt key codes they stand for; numbers without a row are not keys.
+extern const QMap<quint8, quint32> ProtocolKeyMaps;
 
 // Volume classes of the soft-volume controls.
 enum SoftVolType {
@@ -78,6 +83,13 @@ public:
     bool isKeyBeepOn() const { return m_keyBeep; }
     QList<CtrlKeyPair> ctrlKeyMap(unsigned channel) const { return m_ctrlKeyMaps.value(channel); }
     QList<unsigned int> knobKeyMap(unsigned channel) const { return m_knobMaps.value(channel); }
+
+    // Key channels (ZovHub_keys.cpp)
+    void processCtrlButtonProtocol(int channel, const QByteArray &frame);
+    void processCtrlButtonProtocol2(int channel, const QByteArray &frame);
+    void processIRKeyProtocol(int channel, const QByteArray &frame);
+    QList<ZovKeyFilter *> keyFilters(int channel) const;
+    unsigned swcTolerance() const { return m_swcTolerance; }
 
     // Product values and style sheets (ZovHub_style.cpp)
     void copyZovProductValues();
@@ -171,6 +183,7 @@ private:
     void setSoftVolControl(int number, unsigned char step);
     void broadcastAppStates(unsigned long long bits);
     void autoStartPhoneLink(bool apple);
+    SimulateCtrlKey *simulateCtrlKey(int channel);
 
     // Members in construction order.
     QTimer m_modeAppRestoryTimer;

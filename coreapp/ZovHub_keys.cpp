@@ -1,27 +1,347 @@
 #include "ZovHub.h"
 
+#include "SimulateCtrlKey.h"
+#include "SystemHelpers.h"
+#include "ZovEvent.h"
 #include "ZovHubLogging.h"
+#include "ZovProtocol.h"
+#include "ZovRoot.h"
 
 #include <QDebug>
+#include <QFile>
+
+const QMap<quint8, quint32> ProtocolKeyMaps = {
+    { 1, 0x01000013 },    // Key_Up
+    { 2, 0x01000015 },    // Key_Down
+    { 3, 0x01000012 },    // Key_Left
+    { 4, 0x01000014 },    // Key_Right
+    { 5, 0x01000005 },    // Key_Enter
+    { 6, 0x01000061 },    // Key_Back
+    { 7, 0x01000010 },    // Key_Home
+    { 8, 0x01000082 },    // Key_MediaPrevious
+    { 9, 0x01000083 },    // Key_MediaNext
+    { 10, 0x01000080 },   // Key_MediaPlay
+    { 11, 0x01000085 },   // Key_MediaPause
+    { 12, 0x010000A7 },   // Key_Launch5
+    { 13, 0x010000A8 },   // Key_Launch6
+    { 16, 0x01000086 },   // Key_MediaTogglePlayPause
+    { 17, 0x01000072 },   // Key_VolumeUp
+    { 18, 0x01000070 },   // Key_VolumeDown
+    { 19, 0x01000071 },   // Key_VolumeMute
+    { 20, 0x0100117E },   // the mode key
+    { 21, 0x01100004 },   // Key_Call
+    { 22, 0x01100005 },   // Key_Hangup
+    { 23, 0x01100008 },   // Key_VoiceDial
+    { 24, 0x01100007 },   // Key_ToggleCallHangup
+    { 32, 0x010000FD },   // Key_Music
+    { 33, 0x010000F3 },   // Key_Video
+    { 48, 0x010000D9 },   // Key_LogOff: unit off
+    { 49, 0x010000B8 },   // Key_WakeUp: unit on
+};
+
+namespace {
+
+// Key channels: the group-19 command that carries each key input.
+enum KeyChannel {
+    ChannelPanel1 = 16,
+    ChannelPanel2 = 17,
+    ChannelKnob1 = 20,
+    ChannelSwc = 21,
+    ChannelKnob2 = 22,
+    ChannelKnob3 = 23,
+    ChannelIR = 24,
+    ChannelSwc3Line1 = 26,
+    ChannelSwc3Line2 = 27,
+};
+
+// Panel lines are matched with a fixed tolerance.
+const unsigned kPanelTolerance = 80;
+const unsigned kMaxSwcTolerance = 330;
+// An ADC line that reads this is released.
+const int kReleased = 0xFFFF;
+// Bits 16-23 of a two-line value: 0xFF for a key of the first line.
+const quint64 kFirstLineMark = 0xFF;
+
+// The built-in panel keys of channel 16: ADC values 0, 300 .. 3000 of the
+// first line, then the same of the second line.
+const quint32 kDefaultPanelFirstLine[] = {
+    0x0100010F, 0x0100010B, 0x01000071, 0x01000082, 0x01000083, 0x0100117E,
+    0x010000A5, 0x01100008, 0x01000010, 0x01000061, 0x01000086,
+};
+const quint32 kDefaultPanelSecondLine[] = {
+    0x0100117E, 0x010000A2, 0x010000FF, 0x01000072, 0x01000070, 0x010000A3,
+    0x01000082, 0x01000083, 0x010000A5, 0x01000086, 0x01000071,
+};
+
+QString keyMapFilePath(const QString &name)
+{
+    const QString userData = FileSystemService::GetUserDataAbsolutePath(name);
+    if (QFile::exists(userData))
+        return userData;
+    return ZovPath(QStringLiteral("/zovprofile/") + name);
+}
+
+// "K=V" in hexadecimal digits; empty parts are kept, so only an entry with
+// exactly one '=' counts. Text that is not a number reads as 0.
+bool parseKeyMapEntry(const QString &entry, bool wideValue, CtrlKeyPair *pair)
+{
+    const QStringList parts = entry.split(QLatin1Char('='), Qt::KeepEmptyParts);
+    if (parts.size() != 2)
+        return false;
+    pair->key = parts.at(0).toUInt(nullptr, 16);
+    pair->value = wideValue ? parts.at(1).toULongLong(nullptr, 16)
+                            : quint64(parts.at(1).toUInt(nullptr, 16));
+    return true;
+}
+
+QList<CtrlKeyPair> parseKeyMapList(const QStringList &entries, bool wideValue)
+{
+    QList<CtrlKeyPair> pairs;
+    for (const QString &entry : entries) {
+        CtrlKeyPair pair;
+        if (parseKeyMapEntry(entry, wideValue, &pair))
+            pairs.append(pair);
+    }
+    return pairs;
+}
+
+// A setting that holds a comma-separated text is read back as a list.
+QString settingText(const QVariant &value)
+{
+    if (value.userType() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+// True distance of two 16-bit samples, below the tolerance.
+bool sampleMatches(quint64 learned, int sample, unsigned tolerance)
+{
+    return unsigned(qAbs(int(learned & 0xFFFF) - sample)) < tolerance;
+}
+
+int sampleAt(const QByteArray &frame, int index)
+{
+    return int(quint8(frame.at(index))) * 256 + int(quint8(frame.at(index + 1)));
+}
+
+// At least length data bytes behind the header, and the frame holds them.
+bool hasFrameData(const QByteArray &frame, int length)
+{
+    return frame.size() > 6 && quint8(frame.at(4)) >= length && frame.size() >= 5 + length;
+}
+
+} // namespace
+
+SimulateCtrlKey *ZovHub::simulateCtrlKey(int channel)
+{
+    SimulateCtrlKey *key = SimulateCtrlKeyMap.value(channel);
+    if (!key) {
+        key = new SimulateCtrlKey(channel, true);
+        SimulateCtrlKeyMap.insert(channel, key);
+    }
+    return key;
+}
+
+QList<ZovKeyFilter *> ZovHub::keyFilters(int channel) const
+{
+    if (channel == ChannelSwc)
+        return m_swcKeyFilters;
+    if (channel == ChannelPanel1)
+        return m_panelKeyFilters;
+    return QList<ZovKeyFilter *>();
+}
 
 void ZovHub::onReadCtrlBtnMaps()
 {
     qCInfo(lcZovHub) << "ZovHub::onReadCtrlBtnMaps";
+
+    m_swcTolerance = getFactorySetting(QStringLiteral("SWCKeyVoltageRange"), 40).toUInt();
+    if (m_swcTolerance > kMaxSwcTolerance) {
+        m_swcTolerance = 80;
+        qDebug() << "\nRead SWC key voltage range invalidate, reset to 80mv!\n";
+    }
+
+    ZovIniConfig config(keyMapFilePath(QStringLiteral("DoziDeve.config")), 0);
+
+    const unsigned resistance = config.value(QStringLiteral("ResistanceValue"), 1).toUInt();
+    ZovEvent event(APP_ID_SWC_LEARN, APP_ID_SETTING, ZOV_EVENT_NOTIFY);
+    event.setParams(APP_NOTIFY_SWC_RESISTANCE, resistance);
+    dispatchZovEvent(&event);
+
+    for (unsigned channel : { ChannelSwc, ChannelSwc3Line1, ChannelSwc3Line2 }) {
+        const QStringList entries = config.value(QStringLiteral("KeyMaps-%1").arg(channel),
+                                                 QStringList()).toStringList();
+        m_ctrlKeyMaps.insert(channel, parseKeyMapList(entries, true));
+    }
 }
 
 void ZovHub::onReadNavKeyMaps()
 {
     qCInfo(lcZovHub) << "ZovHub::onReadNavKeyMaps";
+
+    for (unsigned channel : { ChannelPanel1, ChannelPanel2 }) {
+        QList<CtrlKeyPair> pairs = m_ctrlKeyMaps.value(channel);
+        pairs += parseKeyMapList(getFactorySetting(QStringLiteral("KeyMaps-%1").arg(channel),
+                                                   QStringList()).toStringList(), false);
+        if (channel == ChannelPanel1 && pairs.isEmpty()) {
+            for (int i = 0; i < 11; ++i)
+                pairs.append({ kDefaultPanelFirstLine[i], (kFirstLineMark << 16) | quint64(i * 300) });
+            for (int i = 0; i < 11; ++i)
+                pairs.append({ kDefaultPanelSecondLine[i], quint64(i * 300) });
+            qDebug() << "Use Default NavKey Map, Key Channel:0x10!";
+        }
+        if (!pairs.isEmpty()) {
+            m_ctrlKeyMaps.insert(channel, pairs);
+            qDebug() << "Read CtrlKeyMap:" << QString::number(channel, 16) << "Size:" << pairs.size();
+        }
+    }
+
+    for (unsigned channel : { ChannelKnob1, ChannelKnob2, ChannelKnob3 }) {
+        const QStringList parts = settingText(getFactorySetting(QStringLiteral("Knob-%1").arg(channel),
+                                                                QString()))
+                .split(QLatin1Char(','), Qt::KeepEmptyParts);
+        if (parts.size() >= 2) {
+            m_knobMaps.insert(channel, { parts.at(0).toUInt(nullptr, 16),
+                                         parts.at(1).toUInt(nullptr, 16) });
+            qDebug() << "Read KnobMap:" << channel;
+        } else if (channel == ChannelKnob2) {
+            m_knobMaps.insert(channel, { 0x01000082, 0x01000083 });
+            qDebug() << "Use Default KnobMap:" << Qt::hex << channel;
+        } else if (channel == ChannelKnob3) {
+            m_knobMaps.insert(channel, { 0x01000070, 0x01000072 });
+            qDebug() << "Use Default KnobMap:" << Qt::hex << channel;
+        }
+    }
 }
 
 void ZovHub::onReloadPanelKeyMaps()
 {
     qCInfo(lcZovHub) << "ZovHub::onReloadPanelKeyMaps";
+
+    QList<CtrlKeyPair> pairs = m_ctrlKeyMaps.value(ChannelPanel1);
+    pairs += parseKeyMapList(getFactorySetting(QStringLiteral("KeyMaps-%1").arg(ChannelPanel1),
+                                               QStringList(), QString(), true).toStringList(),
+                             false);
+    if (!pairs.isEmpty()) {
+        m_ctrlKeyMaps.insert(ChannelPanel1, pairs);
+        qDebug() << "Reload CtrlKeyMap:" << QString::number(ChannelPanel1, 16) << "Size:" << pairs.size();
+    }
 }
 
 void ZovHub::onReloadIRKeyMaps()
 {
     qCInfo(lcZovHub) << "ZovHub::onReloadIRKeyMaps";
+
+    ZovIniConfig config(keyMapFilePath(QStringLiteral("IRKey.config")), 0);
+    QList<CtrlKeyPair> pairs;
+    const QStringList names = config.allKeys();
+    for (const QString &name : names) {
+        const unsigned value = config.value(name, 0xFFFFFFFFu).toUInt();
+        bool ok = false;
+        const unsigned code = name.toUInt(&ok, 16);
+        if (ok && value != 0xFFFFFFFFu)
+            pairs.append({ code, value });
+    }
+    if (!pairs.isEmpty()) {
+        m_ctrlKeyMaps.insert(ChannelIR, pairs);
+        qDebug() << "Reload IRKeyMap:" << QString::number(ChannelIR, 16) << "Size:" << pairs.size();
+    }
+}
+
+// Two key lines, data big-endian:
+//   data 0-1  first line   data 2-3  second line   (0xFFFF released)
+void ZovHub::processCtrlButtonProtocol(int channel, const QByteArray &frame)
+{
+    if (!hasFrameData(frame, 4))
+        return;
+
+    SimulateCtrlKey *key = simulateCtrlKey(channel);
+    const int s1 = sampleAt(frame, 5);
+    const int s2 = sampleAt(frame, 7);
+
+    if (s1 == kReleased) {
+        key->releaseHightKey();
+        if (s2 == kReleased) {
+            key->releaseLowKey();
+            return;
+        }
+    } else if (s2 == kReleased) {
+        key->releaseLowKey();
+    }
+
+    const auto it = m_ctrlKeyMaps.constFind(unsigned(channel));
+    if (it == m_ctrlKeyMaps.constEnd())
+        return;
+    const unsigned tolerance = channel == ChannelSwc ? m_swcTolerance : kPanelTolerance;
+
+    // Later entries override earlier ones.
+    const QList<CtrlKeyPair> &pairs = it.value();
+    for (int i = pairs.size() - 1; i >= 0; --i) {
+        const CtrlKeyPair &pair = pairs.at(i);
+        if (((pair.value >> 16) & 0xFF) == kFirstLineMark) {
+            if (sampleMatches(pair.value, s1, tolerance)) {
+                key->preesHightKey(pair.key, qint64(GetTickCountMs()));
+                return;
+            }
+        } else if (sampleMatches(pair.value, s2, tolerance)) {
+            key->preesLowKey(pair.key, qint64(GetTickCountMs()));
+            return;
+        }
+    }
+}
+
+// Three key lines, data big-endian:
+//   data 0-1  first   data 2-3  second   data 4-5  third   (all 0xFFFF released)
+void ZovHub::processCtrlButtonProtocol2(int channel, const QByteArray &frame)
+{
+    if (channel != ChannelSwc3Line1 && channel != ChannelSwc3Line2)
+        return;
+    if (!hasFrameData(frame, 6))
+        return;
+
+    SimulateCtrlKey *key = simulateCtrlKey(channel);
+    const int s1 = sampleAt(frame, 5);
+    const int s2 = sampleAt(frame, 7);
+    const int s3 = sampleAt(frame, 9);
+
+    if (s1 == kReleased && s2 == kReleased && s3 == kReleased) {
+        key->releaseLowKey();
+        return;
+    }
+
+    const auto it = m_ctrlKeyMaps.constFind(unsigned(channel));
+    if (it == m_ctrlKeyMaps.constEnd())
+        return;
+    const QList<CtrlKeyPair> &pairs = it.value();
+    for (int i = pairs.size() - 1; i >= 0; --i) {
+        const CtrlKeyPair &pair = pairs.at(i);
+        if (sampleMatches(pair.value, s1, m_swcTolerance)
+                && sampleMatches(pair.value >> 16, s2, m_swcTolerance)
+                && sampleMatches(pair.value >> 32, s3, m_swcTolerance)) {
+            key->preesLowKey(pair.key, qint64(GetTickCountMs()));
+            return;
+        }
+    }
+}
+
+// One IR code, data 0-3 big-endian: one complete key stroke per frame.
+void ZovHub::processIRKeyProtocol(int channel, const QByteArray &frame)
+{
+    if (channel != ChannelIR || !hasFrameData(frame, 4))
+        return;
+    const auto it = m_ctrlKeyMaps.constFind(ChannelIR);
+    if (it == m_ctrlKeyMaps.constEnd())
+        return;
+
+    const quint64 code = makeUInt_High(reinterpret_cast<const quint8 *>(frame.constData() + 5));
+    const QList<CtrlKeyPair> &pairs = it.value();
+    for (int i = pairs.size() - 1; i >= 0; --i) {
+        if (pairs.at(i).value == code) {
+            simulateKey(pairs.at(i).key, true, false);
+            simulateKey(pairs.at(i).key, false, false);
+            return;
+        }
+    }
 }
 
 void ZovHub::beep_zov()

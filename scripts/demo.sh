@@ -54,6 +54,14 @@ run_unit() {
     local log=$root/zovhub.log pidfile=$root/run/zovhub.pid
     : > "$log"
     rm -f "$pidfile"
+    # The CAN box (a Raise box on a Honda) on the unit's CAN port; commands
+    # written to can-sim.in drive it, can-sim.log shows the traffic.
+    rm -f "$root/can-sim.in"
+    mkfifo "$root/can-sim.in"
+    "$build/bin/can-sim" --link "$root/dev/ttyHS0" --stay --delay 0 \
+        0<> "$root/can-sim.in" > "$root/can-sim.log" 2>&1 &
+    local cansim=$!
+    until [ -e "$root/dev/ttyHS0" ] || ! kill -0 "$cansim" 2>/dev/null; do sleep 0.1; done
     # A private session bus: the phone-link client asks it for its services.
     dbus-run-session -- bash -c 'echo $$ > "$1"; shift; exec "$@"' _ "$pidfile" \
         "$build/bin/ZovHub" "$@" >> "$log" 2>&1 &
@@ -64,6 +72,7 @@ run_unit() {
     stop_unit() {
         [ -f "$pidfile" ] && kill -HUP "$(cat "$pidfile")" 2>/dev/null || true
         wait "$runner" 2>/dev/null || true
+        kill "$cansim" 2>/dev/null || true
     }
     trap 'echo; echo "stopping the unit"; stop_unit; exit 0' INT TERM
 
@@ -92,8 +101,10 @@ run_unit() {
         echo "    DISPLAY=$DISPLAY XAUTHORITY=${XAUTHORITY:-} import -window root look.png"
         echo "or run the demo with --screenshot FILE."
     fi
+    echo "Drive the CAN box: echo 'climate 22 24' > $root/can-sim.in (see tools/can-sim)."
     echo "Stop it with Ctrl-C."
     wait "$runner" || true
+    kill "$cansim" 2>/dev/null || true
 }
 
 if [ "$inside" = 1 ]; then
@@ -132,7 +143,7 @@ ScreenType=2
 McuType=3
 BlueToothType=0
 RadioType=1
-CanType=0
+CanType=7
 SoundType=0
 TVType=0
 DVDType=0
@@ -156,11 +167,19 @@ DrivingRadar=1
 DoorPrompt=1
 EOF
 
+# The music player (app 2) was playing when the unit went off: it comes
+# back at start-up and waits for the disks ("Scanning media files..."); when
+# the disk watcher's start-up wait ends without a disk, it leaves again.
+cat > "$root/data/zovcfg/StartupApp.config" <<'EOF'
+StartupApp=2
+StartAction=4096
+EOF
+
 cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <StyleSheets>
   <Screen_800x480 fontsize="28">
-    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}</WidgetStyleSheet>
+    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}</WidgetStyleSheet>
     <ButtonStyleSheet>QPushButton{color:#f0f0f0;}</ButtonStyleSheet>
     <SliderStyleSheet>QSlider::groove:horizontal{height:6px;background:#457b9d;}</SliderStyleSheet>
     <ScrollBarStyleSheet>QScrollBar:vertical{width:8px;}</ScrollBarStyleSheet>

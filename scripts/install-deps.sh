@@ -10,7 +10,7 @@ packages=(
     libprotobuf-dev protobuf-compiler libusb-1.0-0-dev libssl-dev
     libwebrtc-audio-processing-dev libts-dev
     dbus mplayer sox libsox-fmt-mp3 xvfb xserver-xephyr x11-apps imagemagick id3v2 eyed3
-    alsa-utils dosfstools mtools fdisk fusefat fonts-dejavu-core
+    alsa-utils dosfstools mtools fdisk fusefat fonts-dejavu-core fonts-wqy-microhei
 )
 
 missing=()

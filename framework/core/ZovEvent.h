@@ -98,6 +98,7 @@ enum ZovNotifyCode {
     APP_NOTIFY_SOFT_VOLUME           = 0x5030,
     APP_NOTIFY_DVR_VIEW_MODE         = 0x5033,
     APP_NOTIFY_AUDIO_CHANNEL         = 0x5035,
+    APP_NOTIFY_SWC_RESISTANCE        = 0x5036,   // param2: steering-wheel key resistor, 1 high
     APP_NOTIFY_CAPTURE_ON            = 0x5037,
     APP_NOTIFY_CAPTURE_OFF           = 0x5038,
     APP_NOTIFY_CAPTURED_RECV         = 0x5039,

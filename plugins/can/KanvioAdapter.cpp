@@ -1,6 +1,7 @@
 #include "KanvioAdapter.h"
 
 #include "KanvioKeyManager.h"
+#include "Kanvio_Raise_Honda.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovRoot.h"
@@ -30,6 +31,8 @@ KanvioAdapter *s_adapter = nullptr;
 KanvioAdapter *createAdapterForType(int type)
 {
     switch (type) {
+    case KANVIO_RAISE_HONDA:
+        return new Kanvio_Raise_Honda;
 #ifdef KANVIO_TEST_ADAPTER_TYPE
     case KANVIO_TEST_ADAPTER_TYPE:
         return createTestKanvioAdapter();

@@ -40,9 +40,9 @@ bool installPlugin(const QString &builtName, const QString &installName)
     return copyPlugin(from, builtName, installName);
 }
 
-bool installRealPlugin(const QString &builtName, const QString &installName)
+bool installBuiltPlugin(const QString &name, const QString &installName)
 {
-    return copyPlugin(QStringLiteral(ZOV_PLUGIN_DIR "/lib%1.so").arg(builtName), builtName, installName);
+    return copyPlugin(QStringLiteral(ZOV_PLUGIN_DIR "/lib%1.so").arg(name), name, installName);
 }
 
 static QString fakeLogPath()

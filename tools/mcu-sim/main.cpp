@@ -14,85 +14,29 @@
 // Bytes that are not part of a good frame are printed as "skip". The end of
 // standard input ends the simulator unless --stay is given.
 
+#include "SimLine.h"
 #include "ZovProtocol.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QSocketNotifier>
 #include <QStringList>
-#include <QTextStream>
 #include <QTimer>
 
-#include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
+
+using Sim::hex;
+using Sim::say;
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-void say(const QString &line)
-{
-    out() << line << '\n';
-    out().flush();
-}
-
-QString hex(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
 
 class McuSim
 {
 public:
     bool openPty(const QString &linkPath)
     {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
-            fprintf(stderr, "mcu-sim: no pseudo-terminal: %s\n", strerror(errno));
-            return false;
-        }
-        char name[128];
-        if (ptsname_r(m_master, name, sizeof(name)) != 0)
-            return false;
-        m_slavePath = QString::fromLocal8Bit(name);
-
-        // Hold the slave open so that the line survives the head unit's
-        // reopening it, and make it raw until the head unit sets it up.
-        m_slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (m_slave < 0)
-            return false;
-        struct termios tio;
-        tcgetattr(m_slave, &tio);
-        cfmakeraw(&tio);
-        cfsetispeed(&tio, B115200);
-        cfsetospeed(&tio, B115200);
-        tcsetattr(m_slave, TCSANOW, &tio);
-
-        if (!linkPath.isEmpty()) {
-            const QFileInfo info(linkPath);
-            if (info.isSymLink())
-                QFile::remove(linkPath);
-            if (!QFile::link(m_slavePath, linkPath)) {
-                fprintf(stderr, "mcu-sim: cannot link %s\n", qPrintable(linkPath));
-                return false;
-            }
-        }
-        m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read);
-        QObject::connect(m_notifier, &QSocketNotifier::activated, [this] { readLine(); });
-        say(QStringLiteral("pty: %1").arg(m_slavePath));
-        if (!linkPath.isEmpty())
-            say(QStringLiteral("link: %1").arg(linkPath));
-        return true;
+        return m_line.open(linkPath, 115200, [this](const QByteArray &bytes) {
+            m_buffer.append(bytes);
+            cut();
+        });
     }
 
     // One FRAME as described above; false when it is not understood.
@@ -104,10 +48,9 @@ public:
         const bool build = hexText.startsWith(QLatin1Char('='));
         if (build)
             hexText.remove(0, 1);
-        hexText.remove(QLatin1Char(' ')).remove(QLatin1Char(':')).remove(QLatin1Char('\t'));
-        if (hexText.size() % 2 != 0 || QByteArray::fromHex(hexText.toLatin1()).toHex() != hexText.toLower().toLatin1())
+        QByteArray bytes;
+        if (!Sim::parseHex(hexText, &bytes))
             return false;
-        QByteArray bytes = QByteArray::fromHex(hexText.toLatin1());
         if (build) {
             if (bytes.size() < 2 || bytes.size() > 2 + 255)
                 return false;
@@ -116,39 +59,12 @@ public:
                                         reinterpret_cast<const quint8 *>(data.constData()),
                                         quint8(data.size()));
         }
-        writeAll(bytes);
+        m_line.write(bytes);
         say(QStringLiteral("sent %1").arg(hex(bytes)));
         return true;
     }
 
 private:
-    void writeAll(const QByteArray &bytes)
-    {
-        int done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
-            if (n > 0) {
-                done += int(n);
-            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-                struct pollfd pfd = { m_master, POLLOUT, 0 };
-                ::poll(&pfd, 1, 100);
-            } else {
-                fprintf(stderr, "mcu-sim: write failed: %s\n", strerror(errno));
-                return;
-            }
-        }
-    }
-
-    void readLine()
-    {
-        char buffer[4096];
-        const ssize_t n = ::read(m_master, buffer, sizeof(buffer));
-        if (n <= 0)
-            return;
-        m_buffer.append(buffer, int(n));
-        cut();
-    }
-
     // The internal frame cutter: resynchronises on the next start byte after
     // anything that is not a good frame.
     void cut()
@@ -200,10 +116,7 @@ private:
                               frame.mid(5, n).toHex().toUpper().constData(), quint8(frame.at(5 + n))));
     }
 
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_slavePath;
-    QSocketNotifier *m_notifier = nullptr;
+    Sim::Line m_line;
     QByteArray m_buffer;
     quint8 m_sequence = 0;
 };
@@ -251,29 +164,6 @@ int main(int argc, char **argv)
         }
     });
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[4096];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof(buffer));
-        if (n <= 0) {
-            input.setEnabled(false);
-            if (!stay)
-                QTimer::singleShot(qMax(delay, 0) + 100, &app, &QCoreApplication::quit);
-            return;
-        }
-        pending.append(buffer, int(n));
-        int newline;
-        while ((newline = pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromLocal8Bit(pending.left(newline));
-            pending.remove(0, newline + 1);
-            if (line.trimmed() == QLatin1String("quit")) {
-                app.quit();
-                return;
-            }
-            if (!sim.send(line))
-                fprintf(stderr, "mcu-sim: not a frame: %s\n", qPrintable(line));
-        }
-    });
+    Sim::readCommands(app, "mcu-sim", stay, delay, [&](const QString &line) { return sim.send(line); });
     return app.exec();
 }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "ZovApplication.h"
+#include "ZovTestMessageLog.h"
 #include "ZovTestSupport.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QObject>
 #include <QStringList>
 #include <QTest>
@@ -68,42 +67,7 @@ inline QString repeat(int key) { return QStringLiteral("repeat 0x%1").arg(key, 0
 inline QString release(int key) { return QStringLiteral("release 0x%1").arg(key, 0, 16); }
 inline QStringList click(int key) { return { press(key), release(key) }; }
 
-// Debug and warning messages of the process (the serial reader thread's too).
-class MessageLog
-{
-public:
-    static void install()
-    {
-        s_previous = qInstallMessageHandler(&MessageLog::handler);
-    }
-    static QStringList messages()
-    {
-        QMutexLocker lock(&s_mutex);
-        return s_messages;
-    }
-    static bool contains(const QString &text)
-    {
-        for (const QString &m : messages()) {
-            if (m.contains(text))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        {
-            QMutexLocker lock(&s_mutex);
-            s_messages << text;
-        }
-        if (s_previous)
-            s_previous(type, context, text);
-    }
-    static inline QMutex s_mutex;
-    static inline QStringList s_messages;
-    static inline QtMessageHandler s_previous = nullptr;
-};
+using ZovTest::MessageLog;
 
 // The stub plugins' and the recording adapter's log lines that start with
 // prefix.

@@ -66,7 +66,7 @@ KanvioAdapter *tst_KanvioAdapter::createWithPty()
 void tst_KanvioAdapter::factory()
 {
     // Types without a class make nothing.
-    for (int type : { 0, 3, 7, 16, -1 })
+    for (int type : { 0, 3, 16, -1 })
         QVERIFY2(!KanvioAdapter::getAdapterInstance(type), qPrintable(QString::number(type)));
     QCOMPARE(RecordingAdapter::constructed, 0);
 

@@ -27,7 +27,7 @@ inline ZovMainWindow *window()
 // The launcher under app 10's name, its skin bundles, the stubs.
 inline bool install(const QString &launcher)
 {
-    if (!ZovTest::installRealPlugin(launcher, QStringLiteral("Launcher")))
+    if (!ZovTest::installBuiltPlugin(launcher, QStringLiteral("Launcher")))
         return false;
     const QString resources = ZovTest::rootPath(QStringLiteral("/zovprofile/resources"));
     QDir().mkpath(resources);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "KanvioAdapter.h"
+
+#include <QByteArray>
+
+class AirConditionDlg;
+
+// What every adapter of a Raise-frame box shares: the 2E frame hooks and
+// writer, 38400 baud, commands paced 30 ms apart, the ready command, the
+// climate overlay and the reversing flag (app-state bit 4).
+class KanvioRaiseAdapter : public KanvioAdapter
+{
+    Q_OBJECT
+
+public:
+    KanvioRaiseAdapter(float minTemperature, float maxTemperature);
+    ~KanvioRaiseAdapter() override;
+
+    int getPackageMinSize() override;
+    int findPackageStartSig(int from) override;
+    int getPackageSize(int start) override;
+    bool isAvaliablePackage(int start, int end, int size) override;
+    static quint8 getPackageCheckSum(const QByteArray &bytes, int start, int count);
+    bool getPortSettings(PortSettings &settings) override;
+
+    static QByteArray makeKanvioProtocol(quint8 command, const quint8 *data, int length);
+    void writeKanvioData(quint8 command, const quint8 *data, int length);
+
+    void zovAppStateChange(quint64 states, quint64 changed) override;
+    bool isReversing() const { return m_reversing; }
+    AirConditionDlg *airConditionDlg() const { return m_airDialog; }
+
+signals:
+    void recvCanDatas(quint8 cmd, const quint8 *datas, quint8 dataLen);
+
+protected:
+    // The acknowledgement, then the ready command (0x81 {0x01}) count times.
+    void startHandshake(int readyCount);
+
+private:
+    AirConditionDlg *m_airDialog = nullptr;
+    bool m_reversing = false;
+
+    Q_DISABLE_COPY(KanvioRaiseAdapter)
+};

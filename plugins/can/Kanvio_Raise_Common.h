@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVariant>
+
+// The data types every Raise box sends (0x7D with a sub-command, 0x7E), and
+// the helpers all Raise adapters use to report to the reversing camera and
+// the settings app. Stateless.
+class Kanvio_Raise_Common
+{
+public:
+    // Whether the frame was one of the common ones (then handled).
+    static bool onProcessProtocol(const QByteArray &frame);
+    // Steering-wheel key number 1..25 with status 0 up, 1 down, 2 held.
+    static void processSWCKey(quint8 keyNumber, quint8 keyStatus);
+
+    // Notify to the reversing camera (app 12) from the CAN plugin (400).
+    static void notifyBacksight(unsigned code, quint64 param2, const QByteArray &bytes = QByteArray(),
+                                const QVariant &variant = QVariant(0));
+    // Doors word from a Raise status byte: bits 6, 7, 4, 5 to bits 0..3.
+    static quint8 doorWord(quint8 status);
+    // Radar level map 1-2-4-6.
+    static quint8 radarLevel(quint8 raw);
+    // The box's version text as the one line of "/tmp/can_version".
+    static void writeVersion(const QByteArray &latin1);
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+// Shared by the key tests that drive ZovHub in their own process: a clock
+// the test sets, the keys the window system delivers, key filters that
+// record what they are asked, and the CAN plugin's key events.
+
+#include "HubTestHelpers.h"
+#include "SystemHelpers_p.h"
+#include "ZovKeyFilter.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+#include <QtTest>
+
+#include <functional>
+
+namespace KeyTest {
+
+// The test's monotonic clock; every log line carries its value.
+inline quint64 &clockMs()
+{
+    static quint64 now = 100000;
+    return now;
+}
+
+inline quint64 testClock()
+{
+    return clockMs();
+}
+
+inline QStringList &log()
+{
+    static QStringList lines;
+    return lines;
+}
+
+inline void logLine(const QString &text)
+{
+    log() << QStringLiteral("%1 %2").arg(clockMs()).arg(text);
+}
+
+// Every key the application delivers, seen as the main program sees it.
+class KeyRecorder : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+                && watched->isWidgetType()) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            logLine(QStringLiteral("key %1 %2%3")
+                            .arg(event->type() == QEvent::KeyPress ? "press" : "release")
+                            .arg(key->key(), 0, 16)
+                            .arg(key->isAutoRepeat() ? " repeat" : ""));
+        }
+        return false;
+    }
+};
+
+// A key filter that records each question and consumes when told to.
+class RecordingFilter : public ZovKeyFilter
+{
+public:
+    explicit RecordingFilter(const QString &name, bool consume = false)
+        : m_name(name), m_consume(consume) {}
+
+    bool filterKey(unsigned key, bool pressed, bool autoRepeat) override
+    {
+        logLine(QStringLiteral("filter %1 %2 %3 %4").arg(m_name).arg(key, 0, 16)
+                        .arg(int(pressed)).arg(int(autoRepeat)));
+        if (onCall)
+            onCall();
+        return m_consume;
+    }
+
+    std::function<void()> onCall;
+
+private:
+    QString m_name;
+    bool m_consume;
+};
+
+// The CAN plugin's key events (51006) since the last call, into the log.
+inline void collectCanKeys()
+{
+    static int seen = 0;
+    const QStringList lines = HubTest::stubLines(QStringLiteral("Kanvio event 51006"));
+    if (lines.size() < seen)
+        seen = 0;
+    for (int i = seen; i < lines.size(); ++i) {
+        const QStringList f = lines.at(i).split(QLatin1Char(' '));
+        // "Kanvio event 51006 <source> <target> <param1> <param2> "
+        logLine(QStringLiteral("can %1 %2 from %3").arg(f.value(5).toUInt(), 0, 16)
+                        .arg(f.value(6)).arg(f.value(3)));
+    }
+    seen = lines.size();
+}
+
+// Delivers the queued keys and gathers the CAN events.
+inline void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    collectCanKeys();
+}
+
+// A shown, active window that receives the injected keys.
+inline bool showKeyWindow(QWidget *window)
+{
+    window->resize(200, 100);
+    window->setFocusPolicy(Qt::StrongFocus);
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+// The first start-up steps up to open input.
+inline bool startHub()
+{
+    HubTest::hub()->onFirstInit();
+    HubTest::hub()->onSecondInit();
+    return QTest::qWaitFor([] { return HubTest::hub()->isInputEnabled(); }, 10000);
+}
+
+} // namespace KeyTest

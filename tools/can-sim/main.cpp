@@ -1,0 +1,288 @@
+// can-sim: stands in for a Raise CAN box on a pseudo-terminal.
+//
+//   can-sim [--link PATH] [--delay MS] [--stay] [--script FILE] [--profile honda|none]
+//           [COMMAND...]
+//
+// Prints "pty: /dev/pts/N", the device the head unit should open as its CAN
+// port (--link also makes PATH a symlink to it). Every frame the head unit
+// writes is printed decoded, and every acknowledgement byte (0xFF) too, each
+// with the milliseconds since start, so the 30 ms pacing shows:
+//   [   1234] recv 81 ready len=1 data=01 ok
+//   [   1301] ack
+// COMMANDs come from the command line (after --delay, default 500 ms), from
+// standard input one per line, or from a script file (one per line, "wait MS"
+// pauses, "#" starts a comment):
+//   2E 24 02 C0 00 19            the bytes as hex, sent as they are
+//   = 24 C0 00                   type and data: the simulator frames them
+//   key CODE [held]              a steering-wheel key (type 0x20), pressed
+//                                and released (or held, then released)
+//   doors HEX                    door status byte (type 0x24)
+//   turn right|left|off          turn signal byte of type 0x24
+//   radar front|rear A B C D     four raw levels 0..4 (types 0x23 / 0x22)
+//   angle DEGREES                the steering angle (type 0x29)
+//   climate LEFT RIGHT [fan N]   climate display in degrees Celsius, shown
+//   version TEXT                 the box's version (type 0x30)
+// The Honda profile (the default) answers each ready command with a version
+// and each steering-angle request with the current angle.
+
+#include "RaiseFrame.h"
+#include "SimLine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+#include <QTimer>
+
+#include <stdio.h>
+
+#include <cmath>
+#include <functional>
+
+using Sim::hex;
+using Sim::say;
+
+namespace {
+
+QByteArray twoBytes(int first, int second)
+{
+    QByteArray bytes;
+    bytes.append(char(first));
+    bytes.append(char(second));
+    return bytes;
+}
+
+const char *commandName(quint8 command)
+{
+    switch (command) {
+    case 0x81: return "ready";
+    case 0x90: return "request";
+    case 0xC0: return "source";
+    case 0xC6: return "setting";
+    case 0xC8: return "clock";
+    default: return "";
+    }
+}
+
+class CanSim
+{
+public:
+    bool honda = true;
+
+    bool open(const QString &linkPath)
+    {
+        m_clock.start();
+        return m_line.open(linkPath, 38400, [this](const QByteArray &bytes) {
+            m_buffer.append(bytes);
+            cut();
+        });
+    }
+
+    // One COMMAND as described above; false when it is not understood.
+    bool run(const QString &text)
+    {
+        const QString line = text.section(QLatin1Char('#'), 0, 0).trimmed();
+        if (line.isEmpty())
+            return true;
+        QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString verb = words.takeFirst().toLower();
+        bool ok = true;
+        auto number = [&ok](const QString &word, int base = 10) {
+            bool good = false;
+            const int value = word.toInt(&good, base);
+            ok = ok && good;
+            return value;
+        };
+        if (verb == QLatin1String("=")) {
+            QByteArray bytes;
+            if (!Sim::parseHex(words.join(QString()), &bytes))
+                return false;
+            send(quint8(bytes.at(0)), bytes.mid(1));
+        } else if (verb == QLatin1String("key") && !words.isEmpty()) {
+            const quint8 code = quint8(number(words.at(0)));
+            const bool held = words.value(1) == QLatin1String("held");
+            send(0x20, twoBytes(code, held ? 2 : 1));
+            send(0x20, twoBytes(code, 0));
+        } else if (verb == QLatin1String("doors") && words.size() == 1) {
+            m_doors = quint8(number(words.at(0), 16));
+            send(0x24, twoBytes(m_doors, m_turn));
+        } else if (verb == QLatin1String("turn") && words.size() == 1) {
+            m_turn = words.at(0) == QLatin1String("right") ? 0x40 : words.at(0) == QLatin1String("left") ? 0x80 : 0;
+            send(0x24, twoBytes(m_doors, m_turn));
+        } else if (verb == QLatin1String("radar") && words.size() == 5) {
+            QByteArray levels;
+            for (int i = 1; i < 5; ++i)
+                levels.append(char(number(words.at(i))));
+            send(words.at(0) == QLatin1String("front") ? 0x23 : 0x22, levels);
+        } else if (verb == QLatin1String("angle") && words.size() == 1) {
+            m_angle = words.at(0).toDouble(&ok);
+            sendAngle();
+        } else if (verb == QLatin1String("climate") && words.size() >= 2) {
+            const int fan = words.value(2) == QLatin1String("fan") ? number(words.value(3)) : 3;
+            QByteArray data(9, '\0');
+            data[0] = char(0xC0);                                   // on, A/C
+            data[1] = char(0x10 | (fan & 7));                       // shown, fan
+            data[2] = char(qRound(words.at(0).toDouble(&ok) * 2));  // half degrees
+            data[3] = char(qRound(words.at(1).toDouble() * 2));
+            send(0x21, data);
+        } else if (verb == QLatin1String("version") && !words.isEmpty()) {
+            send(0x30, words.join(QLatin1Char(' ')).toLatin1());
+        } else {
+            QByteArray bytes;
+            if (!Sim::parseHex(line, &bytes))
+                return false;
+            m_line.write(bytes);
+            say(stamp() + QStringLiteral("sent %1").arg(hex(bytes)));
+        }
+        return ok;
+    }
+
+private:
+    QString stamp() const
+    {
+        return QString::asprintf("[%7lld] ", static_cast<long long>(m_clock.elapsed()));
+    }
+
+    void send(quint8 type, const QByteArray &data)
+    {
+        const QByteArray frame =
+                RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()), data.size());
+        m_line.write(frame);
+        say(stamp() + QStringLiteral("sent %1").arg(hex(frame)));
+    }
+
+    void sendAngle()
+    {
+        const qint16 raw = qint16(std::lround(m_angle * 4608.0 / 40.0));
+        send(0x29, twoBytes(raw & 0xFF, (raw >> 8) & 0xFF));
+    }
+
+    // Raise frames and acknowledgement bytes from the head unit.
+    void cut()
+    {
+        int p = 0;
+        while (p < m_buffer.size()) {
+            if (quint8(m_buffer.at(p)) == RaiseFrame::Ack) {
+                say(stamp() + QStringLiteral("ack"));
+                ++p;
+                continue;
+            }
+            if (quint8(m_buffer.at(p)) != RaiseFrame::StartByte) {
+                say(stamp() + QStringLiteral("skip %1").arg(hex(m_buffer.mid(p, 1))));
+                ++p;
+                continue;
+            }
+            if (m_buffer.size() - p < RaiseFrame::MinSize)
+                break;
+            const int size = RaiseFrame::packageSize(m_buffer, p);
+            if (p + size > m_buffer.size())
+                break;
+            if (!RaiseFrame::isAvailable(m_buffer, p, p + size - 1, size)) {
+                say(stamp() + QStringLiteral("skip %1").arg(hex(m_buffer.mid(p, 1))));
+                ++p;
+                continue;
+            }
+            received(m_buffer.mid(p, size));
+            p += size;
+        }
+        m_buffer.remove(0, p);
+    }
+
+    void received(const QByteArray &frame)
+    {
+        const quint8 command = quint8(frame.at(1));
+        const QByteArray data = frame.mid(3, quint8(frame.at(2)));
+        say(stamp() + QStringLiteral("recv %1 %2 len=%3 data=%4 ok")
+                              .arg(command, 2, 16, QLatin1Char('0'))
+                              .arg(QLatin1String(commandName(command)))
+                              .arg(data.size())
+                              .arg(QString::fromLatin1(data.toHex().toUpper())));
+        if (!honda)
+            return;
+        if (command == 0x81)
+            send(0x30, "RAISE-HONDA-SIM V1.0");
+        else if (command == 0x90 && data.startsWith('\x29'))
+            sendAngle();
+    }
+
+    Sim::Line m_line;
+    QByteArray m_buffer;
+    QElapsedTimer m_clock;
+    quint8 m_doors = 0;
+    quint8 m_turn = 0;
+    double m_angle = 0;
+};
+
+// Runs the lines one after the other; "wait MS" pauses.
+void runScript(CanSim *sim, QStringList lines, std::function<void()> done)
+{
+    while (!lines.isEmpty()) {
+        const QString line = lines.takeFirst().trimmed();
+        if (line.startsWith(QLatin1String("wait "))) {
+            QTimer::singleShot(line.mid(5).toInt(), [=] { runScript(sim, lines, done); });
+            return;
+        }
+        if (!sim->run(line))
+            fprintf(stderr, "can-sim: not understood: %s\n", qPrintable(line));
+    }
+    if (done)
+        done();
+}
+
+void usage()
+{
+    fprintf(stderr, "usage: can-sim [--link PATH] [--delay MS] [--stay] [--script FILE] "
+                    "[--profile honda|none] [COMMAND...]\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString linkPath;
+    QString scriptPath;
+    int delay = 500;
+    bool stay = false;
+    QStringList commands;
+    CanSim sim;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--link") && i + 1 < args.size()) {
+            linkPath = args.at(++i);
+        } else if (arg == QLatin1String("--delay") && i + 1 < args.size()) {
+            delay = args.at(++i).toInt();
+        } else if (arg == QLatin1String("--script") && i + 1 < args.size()) {
+            scriptPath = args.at(++i);
+        } else if (arg == QLatin1String("--profile") && i + 1 < args.size()) {
+            sim.honda = args.at(++i) == QLatin1String("honda");
+        } else if (arg == QLatin1String("--stay")) {
+            stay = true;
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            usage();
+            return 0;
+        } else {
+            commands.append(arg);
+        }
+    }
+
+    QStringList script;
+    if (!scriptPath.isEmpty()) {
+        QFile file(scriptPath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            fprintf(stderr, "can-sim: cannot read %s\n", qPrintable(scriptPath));
+            return 1;
+        }
+        script = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
+        stay = true;
+    }
+    if (!sim.open(linkPath))
+        return 1;
+
+    QTimer::singleShot(delay, [&] {
+        runScript(&sim, commands + script, nullptr);
+    });
+    Sim::readCommands(app, "can-sim", stay, delay, [&](const QString &line) { return sim.run(line); });
+    return app.exec();
+}

@@ -1,0 +1,148 @@
+#include "SimLine.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <QTimer>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace Sim {
+
+void say(const QString &line)
+{
+    static QTextStream out(stdout);
+    out << line << '\n';
+    out.flush();
+}
+
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+static speed_t speedOf(unsigned baud)
+{
+    switch (baud) {
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    default: return B115200;
+    }
+}
+
+bool Line::open(const QString &linkPath, unsigned baud, std::function<void(const QByteArray &)> onBytes)
+{
+    m_onBytes = std::move(onBytes);
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
+        fprintf(stderr, "no pseudo-terminal: %s\n", strerror(errno));
+        return false;
+    }
+    char name[128];
+    if (ptsname_r(m_master, name, sizeof(name)) != 0)
+        return false;
+    const QString slavePath = QString::fromLocal8Bit(name);
+
+    // Hold the slave open so that the line survives the head unit's
+    // reopening it, and make it raw until the head unit sets it up.
+    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (m_slave < 0)
+        return false;
+    struct termios tio;
+    tcgetattr(m_slave, &tio);
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, speedOf(baud));
+    cfsetospeed(&tio, speedOf(baud));
+    tcsetattr(m_slave, TCSANOW, &tio);
+
+    if (!linkPath.isEmpty()) {
+        if (QFileInfo(linkPath).isSymLink())
+            QFile::remove(linkPath);
+        if (!QFile::link(slavePath, linkPath)) {
+            fprintf(stderr, "cannot link %s\n", qPrintable(linkPath));
+            return false;
+        }
+    }
+    m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read);
+    QObject::connect(m_notifier, &QSocketNotifier::activated, [this] {
+        char buffer[4096];
+        const ssize_t n = ::read(m_master, buffer, sizeof(buffer));
+        if (n > 0 && m_onBytes)
+            m_onBytes(QByteArray(buffer, int(n)));
+    });
+    say(QStringLiteral("pty: %1").arg(slavePath));
+    if (!linkPath.isEmpty())
+        say(QStringLiteral("link: %1").arg(linkPath));
+    return true;
+}
+
+void Line::write(const QByteArray &bytes)
+{
+    int done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0) {
+            done += int(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            struct pollfd pfd = { m_master, POLLOUT, 0 };
+            ::poll(&pfd, 1, 100);
+        } else {
+            fprintf(stderr, "write failed: %s\n", strerror(errno));
+            return;
+        }
+    }
+}
+
+void readCommands(QCoreApplication &app, const char *name, bool stay, int delay,
+                  std::function<bool(const QString &)> handle)
+{
+    auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
+    auto *pending = new QByteArray;
+    QObject::connect(input, &QSocketNotifier::activated, [=, &app] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof(buffer));
+        if (n <= 0) {
+            input->setEnabled(false);
+            if (!stay)
+                QTimer::singleShot(qMax(delay, 0) + 100, &app, &QCoreApplication::quit);
+            return;
+        }
+        pending->append(buffer, int(n));
+        int newline;
+        while ((newline = pending->indexOf('\n')) >= 0) {
+            const QString line = QString::fromLocal8Bit(pending->left(newline));
+            pending->remove(0, newline + 1);
+            if (line.trimmed() == QLatin1String("quit")) {
+                app.quit();
+                return;
+            }
+            if (!handle(line))
+                fprintf(stderr, "%s: not understood: %s\n", name, qPrintable(line));
+        }
+    });
+}
+
+bool parseHex(QString text, QByteArray *bytes)
+{
+    text.remove(QLatin1Char(' ')).remove(QLatin1Char(':')).remove(QLatin1Char('\t'));
+    if (text.isEmpty() || text.size() % 2 != 0)
+        return false;
+    const QByteArray parsed = QByteArray::fromHex(text.toLatin1());
+    if (parsed.toHex() != text.toLower().toLatin1())
+        return false;
+    *bytes = parsed;
+    return true;
+}
+
+} // namespace Sim

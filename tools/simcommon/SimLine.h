@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QCoreApplication;
+class QSocketNotifier;
+
+// What the simulators a person drives share: the pseudo-terminal that stands
+// in for a serial line, printing, and commands read from standard input.
+namespace Sim {
+
+void say(const QString &line);
+QString hex(const QByteArray &bytes);
+
+class Line
+{
+public:
+    // Opens the pseudo-terminal (raw, at the given speed until the head unit
+    // sets it up) and prints "pty: /dev/pts/N"; linkPath, when given, becomes
+    // a symlink to it. onBytes gets every chunk the head unit writes.
+    bool open(const QString &linkPath, unsigned baud, std::function<void(const QByteArray &)> onBytes);
+    void write(const QByteArray &bytes);
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    std::function<void(const QByteArray &)> m_onBytes;
+};
+
+// Standard input line by line to handle (false: not understood, reported on
+// stderr under name); "quit" quits; the end of input quits after delay ms
+// unless stay.
+void readCommands(QCoreApplication &app, const char *name, bool stay, int delay,
+                  std::function<bool(const QString &)> handle);
+
+// Hex bytes with optional blanks and colons; false when text is not that.
+bool parseHex(QString text, QByteArray *bytes);
+
+} // namespace Sim

@@ -1,5 +1,6 @@
 #include "../LauncherTest.h"
 
+#include "FlickCharm.h"
 #include "StatusBar.h"
 #include "ZovListView.h"
 #include "ZovWindowManager.h"
@@ -148,6 +149,10 @@ void tst_Cratehome::rowGeometry()
     QCOMPARE(view->visualRect(model()->index(1, 0)).left() - view->visualRect(model()->index(0, 0)).left(),
              e.tile.width() + 2 * e.spacing);
     QCOMPARE(view->flow(), QListView::LeftToRight);
+    // A flick comes to rest on a tile boundary.
+    auto *charm = window()->findChild<FlickCharm *>();
+    QVERIFY(charm && charm->flickData(view));
+    QCOMPARE(charm->flickData(view)->adjustPoint, QPoint(e.tile.width() + 2 * e.spacing, 0));
     QCOMPARE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 

@@ -263,23 +263,27 @@ void tst_Cratehome::reorder_data()
     QTest::addColumn<QVariantList>("wanted");
     QTest::addColumn<quint64>("code");
     QTest::addColumn<QList<unsigned>>("result");
+    QTest::addColumn<unsigned>("source");
 
     const quint64 order = APP_NOTIFY_LAUNCHER_APP_ORDER;
     QTest::newRow("unknown id dropped") << QVariantList{ 8, 99, 4 } << order
-                                        << QList<unsigned>{ 8, 4, 13, 11, 24 };
+                                        << QList<unsigned>{ 8, 4, 13, 11, 24 } << 401u;
     QTest::newRow("repeated id placed once") << QVariantList{ 8, 8, 4 } << order
-                                             << QList<unsigned>{ 8, 4, 13, 11, 24 };
+                                             << QList<unsigned>{ 8, 4, 13, 11, 24 } << 401u;
     QTest::newRow("repeated, apart") << QVariantList{ 11, 4, 11, 24 } << order
-                                     << QList<unsigned>{ 11, 4, 24, 13, 8 };
+                                     << QList<unsigned>{ 11, 4, 24, 13, 8 } << 401u;
     QTest::newRow("whole row reversed") << QVariantList{ 8, 24, 11, 13, 4 } << order
-                                        << QList<unsigned>{ 8, 24, 11, 13, 4 };
+                                        << QList<unsigned>{ 8, 24, 11, 13, 4 } << 401u;
     QTest::newRow("texts: numbers kept") << QVariantList{ QStringLiteral("abc"), QStringLiteral("11") } << order
-                                         << QList<unsigned>{ 11, 4, 13, 24, 8 };
+                                         << QList<unsigned>{ 11, 4, 13, 24, 8 } << 401u;
     QTest::newRow("only unknown ids") << QVariantList{ 99, 100 } << order
-                                      << QList<unsigned>{ 4, 13, 11, 24, 8 };
-    QTest::newRow("empty") << QVariantList{} << order << QList<unsigned>{ 4, 13, 11, 24, 8 };
+                                      << QList<unsigned>{ 4, 13, 11, 24, 8 } << 401u;
+    QTest::newRow("empty") << QVariantList{} << order << QList<unsigned>{ 4, 13, 11, 24, 8 } << 401u;
     QTest::newRow("other notice") << QVariantList{ 8, 4 } << quint64(0x5024)
-                                  << QList<unsigned>{ 4, 13, 11, 24, 8 };
+                                  << QList<unsigned>{ 4, 13, 11, 24, 8 } << 401u;
+    // Whoever sends it: the notice is not filtered on its source.
+    QTest::newRow("from another app") << QVariantList{ 24, 4 } << order
+                                      << QList<unsigned>{ 24, 4, 13, 11, 8 } << 1u;
 }
 
 // The key box's wanted order from the MCU plugin (401), on the main row.
@@ -288,9 +292,10 @@ void tst_Cratehome::reorder()
     QFETCH(QVariantList, wanted);
     QFETCH(quint64, code);
     QFETCH(QList<unsigned>, result);
+    QFETCH(unsigned, source);
 
     showMainRow({ 13 });
-    send(APP_ID_MCU, APP_ID_LAUNCHER, ZOV_EVENT_NOTIFY, code, 0, QString(), wanted);
+    send(source, APP_ID_LAUNCHER, ZOV_EVENT_NOTIFY, code, 0, QString(), wanted);
     QCOMPARE(row(), result);
     // Every tile once, with its own picture.
     for (int r = 0; r < result.size(); ++r)
@@ -348,6 +353,12 @@ void tst_Cratehome::pressedTileResetOnRelease()
 void tst_Cratehome::focusLookOnlyWhileActive()
 {
     showMainRow({ 13 });
+    // Hidden, the launcher does not watch the keys.
+    QApplication::setActiveWindow(ZovWindowManager::instance());
+    window()->setRealVisible(false);
+    QTest::keyClick(ZovWindowManager::instance(), Qt::Key_Right);
+    window()->setRealVisible(true);
+
     QWidget other;
     other.resize(100, 100);
     other.show();

@@ -39,17 +39,19 @@ bool screenQuery(int, int *width, int *height)
 }
 
 // Stops the clock at the first paint event of the watched window or a
-// widget inside it.
+// widget inside it (for a launcher, once its form is there).
 class FirstPaint : public QObject
 {
 public:
-    QWidget *window = nullptr;
+    QMainWindow *window = nullptr;
+    bool needsForm = false;
     qint64 atNanos = -1;
     QElapsedTimer *clock = nullptr;
 
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (atNanos < 0 && event->type() == QEvent::Paint && window && object->isWidgetType()) {
+        if (atNanos < 0 && event->type() == QEvent::Paint && window && object->isWidgetType()
+            && (!needsForm || window->centralWidget())) {
             auto *widget = static_cast<QWidget *>(object);
             if (widget == window || window->isAncestorOf(widget))
                 atNanos = clock->nsecsElapsed();
@@ -115,6 +117,7 @@ int child(int argc, char **argv, const QString &launcher, const QSize &screen)
         QCoreApplication::sendEvent(&app, &show);
         ZovPlugin *plugin = app.getPlugin(APP_ID_LAUNCHER);
         watch.window = plugin ? plugin->getMainWindow() : nullptr;
+        watch.needsForm = true;
         if (!watch.window) {
             std::fprintf(stderr, "lib%s.so did not load\n", qPrintable(launcher));
             return 1;

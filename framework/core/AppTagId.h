@@ -20,11 +20,14 @@ enum AppTag : unsigned {
     APP_TAG_DVR_TYPE         = 0x1000D,
     APP_TAG_PRODUCT_TYPE     = 0x1000E,   // bit value 2: box product
     APP_TAG_AIRLUTE_TYPE     = 0x1000F,
+    APP_TAG_HICAR_LINKED     = 0x11002,   // the HiCar window is linked (bool)
     APP_TAG_AUTO_START_CARLINK = 0x11008,
     APP_TAG_MODE_APP         = 0x11009,   // the mode app, 1 when none
     APP_TAG_CLOCK_12H        = 0x1100A,
+    APP_TAG_BT_NOT_USABLE    = 0x1100C,   // 1: the Bluetooth connection does not count
     APP_TAG_LINKED_APP       = 0x1100D,   // the linked phone-link app, 0 when none
     APP_TAG_1101A            = 0x1101A,
+    APP_TAG_BT_MAC           = 0x1101E,   // the unit's own Bluetooth MAC as text, empty before set-up
     APP_TAG_USB_PHONE_VID    = 0x1101F,   // USB vendor id of a plugged phone, 0 when none
     APP_TAG_USB_PHONE_PID    = 0x11020,   // its product id
     APP_TAG_WLAN_TYPE        = 0x11021,

@@ -103,6 +103,8 @@ enum ZovNotifyCode {
     APP_NOTIFY_CAPTURE_OFF           = 0x5038,
     APP_NOTIFY_CAPTURED_RECV         = 0x5039,
     APP_NOTIFY_CAPTURED_SENT         = 0x503A,
+    APP_NOTIFY_HICAR_BT_DATA         = 0x503F,   // bytes from the HiCar adapter to app 3
+    APP_NOTIFY_HICAR_BT_AT_CMD       = 0x5040,   // string: an AT command for the HiCar adapter
     APP_NOTIFY_HICAR_PINCODE         = 0x5041,
     APP_NOTIFY_MCU_SETUP             = 0x5042,
 };

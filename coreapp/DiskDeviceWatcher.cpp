@@ -2,6 +2,7 @@
 
 #include "AppTagId.h"
 #include "SystemHelpers.h"
+#include "UsbTouchDevice.h"
 #include "ZovApplication.h"
 #include "ZovHubLogging.h"
 #include "ZovRoot.h"
@@ -54,6 +55,10 @@ DiskDeviceWatcher::DiskDeviceWatcher(QObject *parent)
 
 DiskDeviceWatcher::~DiskDeviceWatcher()
 {
+    if (mTouchDevice) {
+        ::close(mTouchDevice->fd);
+        delete mTouchDevice;
+    }
     qDeleteAll(mDiskPartitions);
     if (mUsbHostContext)
         usb_host_cleanup(mUsbHostContext);

@@ -10,7 +10,7 @@
 class QSocketNotifier;
 struct usb_device;
 struct usb_host_context;
-class UsbTouchDevice;
+struct UsbTouchDevice;
 
 // Follows the kernel's device events for removable disks, binds each disk to
 // a slot of the disk registry, mounts its partitions 300 ms after the last
@@ -60,6 +60,13 @@ public:
     void usbDeviceRemoved(const char *devName, void *);
     static bool isAccessoryDevice(unsigned short vendorId, unsigned short productId);
     static bool isSupportAcessoryDevice(usb_device *device);
+
+    // USB touch screen (DiskDeviceWatcher_touch.cpp). The capability probe's
+    // ioctl can be replaced for tests (null brings the real one back).
+    UsbTouchDevice *addInputDevice(const char *name);
+    using InputIoctl = int (*)(int fd, unsigned long request, void *arg);
+    static void setInputIoctl(InputIoctl call);
+    bool hasTouchScreen() const { return mTouchDevice != nullptr; }
 
 signals:
     void diskDeviceStatusChange(int diskType, int diskStatus);

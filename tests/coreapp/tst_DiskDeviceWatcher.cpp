@@ -14,7 +14,10 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <linux/input.h>
 #include <linux/netlink.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,6 +71,58 @@ QString mountPoint(const char *path)
     return ZovTest::rootPath(QLatin1String(path));
 }
 
+// The capability probe of the input nodes, answered from a table by node
+// name: event3 a single-touch screen (0..4095), event4 a keyboard, event5 a
+// multi-touch screen (0..1023).
+int fakeInputIoctl(int fd, unsigned long request, void *arg)
+{
+    char link[64];
+    char target[512] = {};
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    if (::readlink(link, target, sizeof target - 1) < 0)
+        return -1;
+    const QString node = QFileInfo(QString::fromLocal8Bit(target)).fileName();
+    auto set = [arg](int bit) { static_cast<unsigned char *>(arg)[bit / 8] |= quint8(1 << (bit % 8)); };
+    const bool single = node == QLatin1String("event3");
+    const bool multi = node == QLatin1String("event5");
+    if (request == EVIOCGNAME(255)) {
+        qstrncpy(static_cast<char *>(arg), qPrintable(QStringLiteral("Fake ") + node), 255);
+    } else if (request == EVIOCGBIT(EV_ABS, 8)) {
+        if (single)
+            set(ABS_X), set(ABS_Y);
+        if (multi)
+            set(ABS_X), set(ABS_Y), set(ABS_MT_SLOT), set(ABS_MT_TRACKING_ID), set(ABS_MT_POSITION_X),
+                    set(ABS_MT_POSITION_Y);
+    } else if (request == EVIOCGBIT(EV_KEY, 96)) {
+        set(single ? BTN_TOUCH : KEY_A);
+    } else if (request == EVIOCGABS(ABS_X) || request == EVIOCGABS(ABS_Y)) {
+        auto *info = static_cast<input_absinfo *>(arg);
+        info->minimum = 0;
+        info->maximum = multi ? 1023 : 4095;
+    } else {
+        return -1;
+    }
+    return 0;
+}
+
+// What the framework's touch injection wrote: "x=N", "y=N", "touch=N".
+QStringList injectedTouches()
+{
+    const QByteArray bytes = ZovTest::readFile(QStringLiteral("/dev/input/event0"));
+    QStringList out;
+    for (int off = 0; off + int(sizeof(input_event)) <= bytes.size(); off += int(sizeof(input_event))) {
+        input_event record;
+        memcpy(&record, bytes.constData() + off, sizeof record);
+        if (record.type == EV_ABS && record.code == ABS_X)
+            out << QStringLiteral("x=%1").arg(record.value);
+        else if (record.type == EV_ABS && record.code == ABS_Y)
+            out << QStringLiteral("y=%1").arg(record.value);
+        else if (record.type == EV_KEY && record.code == BTN_TOUCH)
+            out << QStringLiteral("touch=%1").arg(record.value);
+    }
+    return out;
+}
+
 } // namespace
 
 class tst_DiskDeviceWatcher : public QObject
@@ -99,6 +154,7 @@ private slots:
     void usbPhones();
     void phoneRemoval();
     void kernelSocketIgnoresOtherSenders();
+    void usbTouchScreen();
 
 private:
     void startAfterWait();
@@ -620,8 +676,70 @@ void tst_DiskDeviceWatcher::kernelSocketIgnoresOtherSenders()
     QVERIFY(FileSystemService::GetDiskBindDevPath(DISK_TYPE_UDISK).isEmpty());
 }
 
+
+void tst_DiskDeviceWatcher::usbTouchScreen()
+{
+    DiskDeviceWatcher::setInputIoctl(fakeInputIoctl);
+    m_watcher->startWatcher();
+    const QString input = ZovTest::rootPath(QStringLiteral("/dev/input/"));
+    auto record = [](int fd, quint16 type, quint16 code, qint32 value) {
+        input_event event {};
+        event.type = type;
+        event.code = code;
+        event.value = value;
+        return ::write(fd, &event, sizeof event) == ssize_t(sizeof event);
+    };
+
+    // A single-touch screen appears and is adopted.
+    QCOMPARE(::mkfifo(QFile::encodeName(input + "event3").constData(), 0600), 0);
+    QTRY_VERIFY(m_watcher->hasTouchScreen());
+    const int screen = ::open(QFile::encodeName(input + "event3").constData(), O_WRONLY | O_NONBLOCK);
+    QVERIFY(screen >= 0);
+    const QSize size = ZovApplication::getScreenSize();
+
+    // Press at the middle, a move, a report that also carries another key,
+    // then the lift at the last position.
+    QVERIFY(record(screen, EV_ABS, ABS_X, 2048) && record(screen, EV_ABS, ABS_Y, 1024)
+            && record(screen, EV_KEY, BTN_TOUCH, 1) && record(screen, EV_SYN, SYN_REPORT, 0));
+    const QString x1 = QStringLiteral("x=%1").arg(int(2048.0f / 4095.0f * float(size.width())));
+    const QString y1 = QStringLiteral("y=%1").arg(int(1024.0f / 4095.0f * float(size.height())));
+    QTRY_COMPARE(injectedTouches(), QStringList({ x1, y1, "touch=1", "touch=1" }));
+    QVERIFY(record(screen, EV_ABS, ABS_X, 4095) && record(screen, EV_SYN, SYN_REPORT, 0));
+    const QString x2 = QStringLiteral("x=%1").arg(size.width());
+    QTRY_COMPARE(injectedTouches().mid(4), QStringList({ x2, y1, "touch=1" }));
+    QVERIFY(record(screen, EV_ABS, ABS_X, 100) && record(screen, EV_KEY, BTN_TOOL_PEN, 1)
+            && record(screen, EV_SYN, SYN_REPORT, 0));
+    // A value outside the range is ignored.
+    QVERIFY(record(screen, EV_ABS, ABS_X, 5000) && record(screen, EV_KEY, BTN_TOUCH, 0)
+            && record(screen, EV_SYN, SYN_REPORT, 0));
+    QTRY_COMPARE(injectedTouches().mid(7), QStringList({ "touch=0" }));
+
+    // A keyboard plugged in meanwhile is not even probed; once the screen
+    // goes, a keyboard is probed and refused, and a multi-touch screen taken.
+    QCOMPARE(::mkfifo(QFile::encodeName(input + "event4").constData(), 0600), 0);
+    ::close(screen);
+    QVERIFY(QFile::remove(input + "event3"));
+    QTRY_VERIFY(!m_watcher->hasTouchScreen());
+    QVERIFY(QFile::remove(input + "event4"));
+    QCOMPARE(::mkfifo(QFile::encodeName(input + "event4").constData(), 0600), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(input + "event5").constData(), 0600), 0);
+    QTRY_VERIFY(m_watcher->hasTouchScreen());
+    const int multi = ::open(QFile::encodeName(input + "event5").constData(), O_WRONLY | O_NONBLOCK);
+    QVERIFY(multi >= 0);
+    QVERIFY(record(multi, EV_ABS, ABS_X, 1023) && record(multi, EV_ABS, ABS_Y, 0)
+            && record(multi, EV_KEY, BTN_TOUCH, 1) && record(multi, EV_SYN, SYN_REPORT, 0));
+    QTRY_COMPARE(injectedTouches().mid(8), QStringList({ x2, "y=0", "touch=1", "touch=1" }));
+    ::close(multi);
+    QFile::remove(input + "event4");
+    QFile::remove(input + "event5");
+    DiskDeviceWatcher::setInputIoctl(nullptr);
+}
+
 int main(int argc, char **argv)
 {
+    // Where the framework's touch injection writes, there before it opens it.
+    if (!ZovTest::writeFile(QStringLiteral("/dev/input/event0"), QByteArray()))
+        return 1;
     TestHostApp app(argc, argv);
     tst_DiskDeviceWatcher tc;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -1,0 +1,283 @@
+#include "TouchKeyMonitor.h"
+
+#include "AppTagId.h"
+#include "TestHostApp.h"
+#include "ZovEvent.h"
+#include "ZovProtocol.h"
+#include "ZovTestSupport.h"
+#include "ZovWindowManager.h"
+
+#include <QtTest>
+
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+// The touch key monitor reading a FIFO that stands in for the touch input
+// device under the root. Each function is a scenario of its own process
+// (the tslib choice and the factory setting are read once).
+namespace {
+
+// Keys the window system delivers.
+class KeyLog : public QObject
+{
+public:
+    QStringList keys;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched->isWidgetType()) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            keys << QStringLiteral("%1 %2").arg(event->type() == QEvent::KeyPress ? "press" : "release")
+                            .arg(key->key(), 0, 16);
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class tst_TouchKeyMonitor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void virtualKeys();
+    void learningSendsPositions();
+    void stillTouchOnLauncher();
+    void firstTouchWithoutCalibrationFile();
+    void calibrationDisabled();
+    void readErrorsStopTheMonitor();
+
+private:
+    static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
+    // The device FIFO under the root, opened for the test's writes.
+    bool makeDevice(const char *node);
+    void send(quint16 type, quint16 code, qint32 value);
+    void touchAt(int x, int y, bool down);
+    int calibrationRequests() const;
+    void showLauncher();
+
+    int m_writer = -1;
+    KeyLog m_keys;
+};
+
+bool tst_TouchKeyMonitor::makeDevice(const char *node)
+{
+    const QByteArray path = QFile::encodeName(ZovTest::rootPath(QStringLiteral("/dev/input/") + node));
+    QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev/input")));
+    if (::mkfifo(path.constData(), 0600) != 0)
+        return false;
+    // Read-write, so the FIFO has a writer before the monitor opens it.
+    m_writer = ::open(path.constData(), O_RDWR | O_NONBLOCK);
+    return m_writer >= 0;
+}
+
+void tst_TouchKeyMonitor::send(quint16 type, quint16 code, qint32 value)
+{
+    struct input_event record {};
+    record.type = type;
+    record.code = code;
+    record.value = value;
+    QCOMPARE(::write(m_writer, &record, sizeof record), ssize_t(sizeof record));
+}
+
+// A virtual-key event: an odd code presses, an even one releases.
+void tst_TouchKeyMonitor::touchAt(int x, int y, bool down)
+{
+    send(EV_ABS, down ? 1 : 2, (x << 16) | y);
+}
+
+int tst_TouchKeyMonitor::calibrationRequests() const
+{
+    int count = 0;
+    for (const TestHostApp::Received &r : app()->received) {
+        if (r.type == ZOV_EVENT_NOTIFY && r.p1 == APP_NOTIFY_CALIBRATE_SHOW)
+            ++count;
+    }
+    return count;
+}
+
+void tst_TouchKeyMonitor::showLauncher()
+{
+    QVERIFY(ZovTest::installPlugin(QStringLiteral("Launcher")));
+    ZovWindowManager::instance()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
+    ZovEvent show(APP_ID_MAIN, APP_ID_LAUNCHER, ZOV_EVENT_SHOW_APP);
+    app()->dispatchZovEvent(&show);
+    QTRY_COMPARE(ZovWindowManager::getCurWindowAppId(), unsigned(APP_ID_LAUNCHER));
+}
+
+void tst_TouchKeyMonitor::virtualKeys()
+{
+    qunsetenv("QWS_MOUSE_PROTO");
+    // Key_Home at (400, 250), in the user data; the profile's copy is not read.
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/VirKey.config"),
+                               "1000010=" + QByteArray::number(400 * 65536 + 250) + "\nzz=5\n"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/VirKey.config"), "1000011=1000\n"));
+    QVERIFY(makeDevice("event1"));
+    ZovWindowManager::instance()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
+    qApp->installEventFilter(&m_keys);
+
+    TouchKeyMonitor monitor;
+    QVERIFY(!monitor.isTslibMode());
+    monitor.startMonitor();
+    QVERIFY(monitor.isMonitoring());
+    QCOMPARE(monitor.virtualKeys().size(), 1);
+
+    // Inside the area (30 across, 25 down): pressed at once, released.
+    touchAt(420, 270, true);
+    QTRY_COMPARE(m_keys.keys, QStringList({ "press 1000010" }));
+    touchAt(430, 260, false);
+    QTRY_COMPARE(m_keys.keys, QStringList({ "press 1000010", "release 1000010" }));
+    // Outside every area: nothing.
+    touchAt(431, 250, true);
+    touchAt(400, 276, true);
+    touchAt(500, 250, false);
+    touchAt(400, 250, true);   // a sentinel inside
+    QTRY_COMPARE(m_keys.keys.size(), 3);
+    QCOMPARE(m_keys.keys.last(), QStringLiteral("press 1000010"));
+}
+
+void tst_TouchKeyMonitor::learningSendsPositions()
+{
+    qunsetenv("QWS_MOUSE_PROTO");
+    QVERIFY(ZovTest::installPlugin(QStringLiteral("Setting")));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/VirKey.config"),
+                               "1000010=" + QByteArray::number(400 * 65536 + 250) + "\n"));
+    QVERIFY(makeDevice("event1"));
+    qApp->installEventFilter(&m_keys);
+    app()->setTag(APP_TAG_APP_STATE, quint64(3 | 0x800));
+
+    TouchKeyMonitor monitor;
+    monitor.startMonitor();
+    touchAt(400, 250, true);
+    touchAt(400, 250, false);
+    const quint8 data[] = { 1, 0x01, 0x90, 0x00, 0xFA };
+    const QString frame = QString::fromLatin1(makeProtocolPackage(0, 19, 35, data, 5).toHex());
+    QTRY_COMPARE(ZovTest::stubLog().filter(" event 51005 ").size(), 1);
+    QCOMPARE(ZovTest::stubLog().filter(" event 51005 ").first(),
+             QStringLiteral("Setting event 51005 1 8 0 0  bytes=") + frame);
+    QVERIFY(m_keys.keys.isEmpty());
+}
+
+void tst_TouchKeyMonitor::stillTouchOnLauncher()
+{
+    qputenv("QWS_MOUSE_PROTO", "tslib:/dev/input/event0");
+    TouchKeyMonitor::setCalibrationDelay(300);
+    showLauncher();
+    QVERIFY(makeDevice("event0"));
+    TouchKeyMonitor monitor;
+    QVERIFY(monitor.isTslibMode());
+    monitor.startMonitor();
+    QVERIFY(monitor.isMonitoring());
+
+    // Down and still: one request after the delay.
+    send(EV_ABS, ABS_X, 100);
+    send(EV_ABS, ABS_Y, 100);
+    send(EV_KEY, BTN_TOUCH, 1);
+    QTRY_VERIFY(monitor.isCalibrationPending());
+    QTRY_COMPARE(calibrationRequests(), 1);
+    QVERIFY(!monitor.isCalibrationPending());
+    send(EV_KEY, BTN_TOUCH, 0);
+
+    // A drag of exactly 60 keeps the timer; 61 stops it.
+    send(EV_ABS, ABS_X, 100);
+    send(EV_ABS, ABS_Y, 100);
+    send(EV_KEY, BTN_TOUCH, 1);
+    QTRY_VERIFY(monitor.isCalibrationPending());
+    send(EV_ABS, ABS_X, 160);
+    send(EV_ABS, ABS_Y, 100);
+    QTest::qWait(50);
+    QVERIFY(monitor.isCalibrationPending());
+    send(EV_ABS, ABS_X, 161);
+    send(EV_ABS, ABS_Y, 100);
+    QTRY_VERIFY(!monitor.isCalibrationPending());
+    send(EV_KEY, BTN_TOUCH, 0);
+
+    // A lift stops it too.
+    send(EV_ABS, ABS_X, 10);
+    send(EV_ABS, ABS_Y, 10);
+    send(EV_KEY, BTN_TOUCH, 1);
+    QTRY_VERIFY(monitor.isCalibrationPending());
+    send(EV_KEY, BTN_TOUCH, 0);
+    QTRY_VERIFY(!monitor.isCalibrationPending());
+    QTest::qWait(400);
+    QCOMPARE(calibrationRequests(), 1);
+}
+
+void tst_TouchKeyMonitor::firstTouchWithoutCalibrationFile()
+{
+    qputenv("QWS_MOUSE_PROTO", "tslib");
+    qputenv("TSLIB_CALIBFILE", QFile::encodeName(ZovTest::rootPath(QStringLiteral("/etc/pointercal"))));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"), "TouchCalibrateAction=2\n"));
+    QVERIFY(makeDevice("event0"));
+    TouchKeyMonitor monitor;
+    monitor.startMonitor();
+    send(EV_KEY, BTN_TOUCH, 1);
+    QTRY_COMPARE(calibrationRequests(), 1);
+    // Only the first touch is looked at.
+    send(EV_KEY, BTN_TOUCH, 0);
+    send(EV_KEY, BTN_TOUCH, 1);
+    QTest::qWait(300);
+    QCOMPARE(calibrationRequests(), 1);
+}
+
+void tst_TouchKeyMonitor::calibrationDisabled()
+{
+    qputenv("QWS_MOUSE_PROTO", "tslib");
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"), "TouchCalibrateAction=0\n"));
+    QVERIFY(makeDevice("event0"));
+    TouchKeyMonitor monitor;
+    QTest::ignoreMessage(QtDebugMsg, "Touch Calibrate is disable!");
+    QTest::ignoreMessage(QtDebugMsg, "Open touch input event failed!");
+    monitor.startMonitor();
+    QVERIFY(!monitor.isMonitoring());
+}
+
+void tst_TouchKeyMonitor::readErrorsStopTheMonitor()
+{
+    qunsetenv("QWS_MOUSE_PROTO");
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/VirKey.config"),
+                               "1000010=" + QByteArray::number(400 * 65536 + 250) + "\n"));
+    QVERIFY(makeDevice("event1"));
+    ZovWindowManager::instance()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
+    qApp->installEventFilter(&m_keys);
+    TouchKeyMonitor monitor;
+    monitor.startMonitor();
+
+    // A record's worth of bytes is not there: every read is an error. After
+    // 101 errors the 102nd disconnects the monitor for good.
+    static int s_errors = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) {
+                if (text == QLatin1String("keypad read error"))
+                    ++s_errors;
+            });
+    for (int i = 1; i <= 102; ++i) {
+        QCOMPARE(::write(m_writer, "x", 1), ssize_t(1));
+        QTRY_COMPARE(s_errors, i);
+    }
+    qInstallMessageHandler(previous);
+    QTest::qWait(100);
+    touchAt(400, 250, true);
+    QTest::qWait(300);
+    QVERIFY(m_keys.keys.isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    TestHostApp app(argc, argv);
+    tst_TouchKeyMonitor tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_TouchKeyMonitor.moc"

@@ -5,15 +5,18 @@
 #   bash scripts/demo.sh                       run until Ctrl-C
 #   bash scripts/demo.sh --screenshot out.png  take a screenshot after start-up, then stop
 #   bash scripts/demo.sh --box                 a box product instead of the car unit
+#   bash scripts/demo.sh --can vw1             the CAN box: honda (CanType 7, the default),
+#                                              vw0 or vw1 (CanType 3, CanSubType 0 or 1)
 #
 # The car unit starts on its grid home screen (Dashhome), the box product on
 # the box home screen (Cratehome).
+#
 # With a desktop display (DISPLAY set) the unit appears in an 800x480 window
 # (a nested Xephyr server, or the desktop itself when Xephyr is missing);
 # without one it runs on a virtual display (Xvfb) and the script says how to
-# look at it. The demo root holds the product's configuration, a style sheet
-# and, for want of real plugins, the stub plugins of the tests (a stub
-# launcher shows its name). System programs the unit would run (reboot, date,
+# look at it. The demo root holds the product's configuration, a style sheet,
+# the skin bundles, the real plugins and, for want of the others, the stub
+# plugins of the tests. System programs the unit would run (reboot, date,
 # mount, insmod, ...) are recording fakes first on PATH: nothing on the
 # machine changes; their calls land in build/demo-root/fake-calls.log.
 # Nothing listens on a network port: the X servers run with -nolisten tcp,
@@ -26,6 +29,7 @@ root=$build/demo-root
 shot=
 inside=0
 box=0
+can=honda
 while [ $# -gt 0 ]; do
     case "$1" in
         --screenshot)
@@ -33,8 +37,12 @@ while [ $# -gt 0 ]; do
             case "$2" in /*) shot=$2 ;; *) shot=$PWD/$2 ;; esac
             shift 2 ;;
         --box) box=1; shift ;;
+        --can)
+            [ $# -ge 2 ] || { echo "--can needs honda, vw0 or vw1" >&2; exit 2; }
+            case "$2" in honda|vw0|vw1) can=$2 ;; *) echo "unknown CAN box: $2" >&2; exit 2 ;; esac
+            shift 2 ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
-        -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -54,11 +62,12 @@ run_unit() {
     local log=$root/zovhub.log pidfile=$root/run/zovhub.pid
     : > "$log"
     rm -f "$pidfile"
-    # The CAN box (a Raise box on a Honda) on the unit's CAN port; commands
-    # written to can-sim.in drive it, can-sim.log shows the traffic.
+    # The CAN box (a Raise box on a Honda or a Volkswagen) on the unit's CAN
+    # port; commands written to can-sim.in drive it, can-sim.log shows the
+    # traffic.
     rm -f "$root/can-sim.in"
     mkfifo "$root/can-sim.in"
-    "$build/bin/can-sim" --link "$root/dev/ttyHS0" --stay --delay 0 \
+    "$build/bin/can-sim" --link "$root/dev/ttyHS0" --stay --delay 0 --profile "$can" \
         0<> "$root/can-sim.in" > "$root/can-sim.log" 2>&1 &
     local cansim=$!
     until [ -e "$root/dev/ttyHS0" ] || ! kill -0 "$cansim" 2>/dev/null; do sleep 0.1; done
@@ -132,6 +141,11 @@ chmod 700 "$root/run"
 mkfifo "$root/dev/carback"
 : > "$root/proc/display"
 
+case "$can" in
+    vw0) can_type=3; can_subtype=0 ;;
+    vw1) can_type=3; can_subtype=1 ;;
+    *) can_type=7; can_subtype=0 ;;
+esac
 # A box product differs in its id, type (bit value 2) and home screen.
 product=Car-T100 launcher=Dashhome type=1
 [ "$box" = 1 ] && { product=Box-B200; launcher=Cratehome; type=2; }
@@ -143,7 +157,8 @@ ScreenType=2
 McuType=3
 BlueToothType=0
 RadioType=1
-CanType=7
+CanType=$can_type
+CanSubType=$can_subtype
 SoundType=0
 TVType=0
 DVDType=0
@@ -227,7 +242,7 @@ if [ -n "${DISPLAY:-}" ]; then
     fi
 else
     echo "No desktop display: starting a virtual one (Xvfb, 800x480x24)."
-    args=(--inside)
+    args=(--inside --can "$can")
     [ -n "$shot" ] && args+=(--screenshot "$shot")
     exec xvfb-run -a -s "-screen 0 800x480x24 -nolisten tcp" bash "$0" "${args[@]}"
 fi

@@ -170,7 +170,6 @@ WLANType=0
 EOF
 
 cat > "$root/data/zovcfg/FactoryConfig.ini" <<'EOF'
-ModeAppMemType=3
 Language=4097
 12HourClock=0
 IPhoneLinkType=1
@@ -185,10 +184,14 @@ EOF
 # The music player (app 2) was playing when the unit went off: it comes
 # back at start-up and waits for the disks ("Scanning media files..."); when
 # the disk watcher's start-up wait ends without a disk, it leaves again.
-cat > "$root/data/zovcfg/StartupApp.config" <<'EOF'
+# A box product keeps its default of no app memory and shows its home screen.
+if [ "$box" = 0 ]; then
+    echo "ModeAppMemType=3" >> "$root/data/zovcfg/FactoryConfig.ini"
+    cat > "$root/data/zovcfg/StartupApp.config" <<'EOF'
 StartupApp=2
 StartAction=4096
 EOF
+fi
 
 cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>

@@ -140,6 +140,16 @@ chmod 700 "$root/run"
 # layer commands.
 mkfifo "$root/dev/carback"
 : > "$root/proc/display"
+# The panel's backlight level and the GPIO pins the unit drives (35 amplifier,
+# 33 backlight enable, 38 steering-wheel key resistor).
+mkdir -p "$root/sys/devices/platform/pwm-backlight/backlight/pwm-backlight" "$root/sys/class/gpio"
+: > "$root/sys/devices/platform/pwm-backlight/backlight/pwm-backlight/brightness"
+: > "$root/sys/class/gpio/export"
+for pin in 33 35 38; do
+    mkdir -p "$root/sys/class/gpio/gpio$pin"
+    : > "$root/sys/class/gpio/gpio$pin/direction"
+    : > "$root/sys/class/gpio/gpio$pin/value"
+done
 
 case "$can" in
     vw0) can_type=3; can_subtype=0 ;;
@@ -197,7 +207,7 @@ cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <StyleSheets>
   <Screen_800x480 fontsize="28">
-    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}</WidgetStyleSheet>
+    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}</WidgetStyleSheet>
     <ButtonStyleSheet>QPushButton{color:#f0f0f0;}</ButtonStyleSheet>
     <SliderStyleSheet>QSlider::groove:horizontal{height:6px;background:#457b9d;}</SliderStyleSheet>
     <ScrollBarStyleSheet>QScrollBar:vertical{width:8px;}</ScrollBarStyleSheet>
@@ -217,8 +227,9 @@ mkdir -p "$root/zovprofile/resources"
 cp "$build"/zovprofile/resources/*.rcc "$root/zovprofile/resources/" 2>/dev/null || true
 
 # Stub plugins for the apps the start-up order loads (settings 8, reversing
-# camera 12, MCU 401, CAN 400); the launchers (app 10) are real.
-for name in Setting Backsight Pelmora Kanvio; do
+# camera 12, MCU 401, CAN 400) and for the sound processor (403), which takes
+# the settings' sound frames; the launchers (app 10) are real.
+for name in Setting Backsight Pelmora Kanvio ZovSound; do
     cp "$build/testplugins/lib$name.so" "$root/usr/lib/lib$name.so"
 done
 # Every real plugin built so far, in place of its stub.

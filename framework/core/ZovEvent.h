@@ -37,6 +37,7 @@ enum ZovWindowRequest {
 
 // param1 of ZOV_EVENT_SETTING and ZOV_EVENT_AUDIO_REQUEST.
 enum ZovSettingCommand {
+    ZOV_SETTING_SWC_LEARN     = 0x1005,   // steering-wheel key learning
     ZOV_SETTING_VOLUME_BUTTON = 0x1008,
 };
 enum ZovAudioRequest {
@@ -84,6 +85,7 @@ enum ZovNotifyCode {
     APP_NOTIFY_BACKLIGHT             = 0x5020,
     APP_NOTIFY_CALIBRATE_SHOW        = 0x5021,
     APP_NOTIFY_CALIBRATE_HIDE        = 0x5022,
+    APP_NOTIFY_LAUNCHER_APP_ORDER    = 0x5023,   // variant: app ids in the wanted tile order
     APP_NOTIFY_TRACK_MAX_ANGLE       = 0x5025,
     APP_NOTIFY_TRACK_RADAR_ENABLE    = 0x5026,   // master switch of the driver's drawing
     APP_NOTIFY_TAG_CHANGED           = 0x5027,

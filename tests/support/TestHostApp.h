@@ -38,6 +38,9 @@ public:
     QString getDefaultRadioBoxStyleSheet() override { return QString(); }
     QString getDefaultZovDialogStyleSheet() override { return QString(); }
     QColor getFocusBorderColor() override { return QColor(255, 136, 0); }
+    // The mode-app list a test wants the launchers to see.
+    QList<unsigned> modeAppList;
+    QList<unsigned> getModeAppList() override { return modeAppList; }
 
 public slots:
     void onPowerOn() override;

@@ -3,12 +3,19 @@
 #include "ui_ToolsDialog.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
 
 ToolsDialog::ToolsDialog(QWidget *parent)
     : ZovDialog(parent, false)
     , m_ui(new Ui::ToolsDialog)
 {
     m_ui->setupUi(this);
+    // Focus given to the bar lands on its minimise button.
+    setFocusProxy(m_ui->btnMini);
+    // The buttons would move the focus on arrow keys themselves, without
+    // the bar's timer: the bar takes those keys first.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->installEventFilter(this);
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(5000);
     connect(&m_hideTimer, &QTimer::timeout, this, &ToolsDialog::onHideTimeout);
@@ -64,6 +71,24 @@ void ToolsDialog::on_btnMini_clicked()
 void ToolsDialog::onHideTimeout()
 {
     emit minimized();
+}
+
+bool ToolsDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            keyPressEvent(key);
+            return true;
+        default:
+            break;
+        }
+    }
+    return ZovDialog::eventFilter(watched, event);
 }
 
 void ToolsDialog::keyPressEvent(QKeyEvent *event)

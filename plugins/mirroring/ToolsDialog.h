@@ -37,6 +37,7 @@ private slots:
     void onHideTimeout();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

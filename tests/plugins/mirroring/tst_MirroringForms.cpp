@@ -416,6 +416,10 @@ void tst_MirroringForms::chooser()
 void tst_MirroringForms::screenshots()
 {
     ZovWindowManager *manager = ZovWindowManager::instance();
+    // The colours the unit's skin gives dialogs and check boxes.
+    qApp->setStyleSheet(QStringLiteral("ZovDialog{background:#1d3557;border-radius:8px;}"
+                                       "ZovDialog QLabel{color:#f0f0f0;}QCheckBox{color:#f0f0f0;}"
+                                       "QCheckBox:disabled{color:#9aa3ad;}"));
 
     // Android on USB: the busy text and the USB debugging tips.
     makeWindow(1, 3 | 0x400000);

@@ -140,6 +140,12 @@ public:
 
     // Media databases (ZovHub_media.cpp)
     void checkMediaDatabases();
+    // The identity of a disk from its partitions' free and total blocks.
+    static QString getDiskIdentifyString(const QStringList &partitionPaths);
+    // Tests: where the block counts come from (statfs on the unit).
+    using DiskStat = bool (*)(const QString &path, quint64 &freeBlocks, quint64 &totalBlocks, quint64 &blockSize);
+    static void setDiskStatSource(DiskStat stat);
+    void checkDiskFactoryConfigs(int diskType);
 
 public slots:
     void loadDriver();

@@ -4,6 +4,8 @@
 #
 #   bash scripts/demo.sh                       run until Ctrl-C
 #   bash scripts/demo.sh --screenshot out.png  take a screenshot after start-up, then stop
+#   bash scripts/demo.sh --can vw1             the CAN box: honda (CanType 7, the default),
+#                                              vw0 or vw1 (CanType 3, CanSubType 0 or 1)
 #
 # With a desktop display (DISPLAY set) the unit appears in an 800x480 window
 # (a nested Xephyr server, or the desktop itself when Xephyr is missing);
@@ -22,14 +24,19 @@ root=$build/demo-root
 
 shot=
 inside=0
+can=honda
 while [ $# -gt 0 ]; do
     case "$1" in
         --screenshot)
             [ $# -ge 2 ] || { echo "--screenshot needs a file name" >&2; exit 2; }
             case "$2" in /*) shot=$2 ;; *) shot=$PWD/$2 ;; esac
             shift 2 ;;
+        --can)
+            [ $# -ge 2 ] || { echo "--can needs honda, vw0 or vw1" >&2; exit 2; }
+            case "$2" in honda|vw0|vw1) can=$2 ;; *) echo "unknown CAN box: $2" >&2; exit 2 ;; esac
+            shift 2 ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
-        -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -49,11 +56,12 @@ run_unit() {
     local log=$root/zovhub.log pidfile=$root/run/zovhub.pid
     : > "$log"
     rm -f "$pidfile"
-    # The CAN box (a Raise box on a Honda) on the unit's CAN port; commands
-    # written to can-sim.in drive it, can-sim.log shows the traffic.
+    # The CAN box (a Raise box on a Honda or a Volkswagen) on the unit's CAN
+    # port; commands written to can-sim.in drive it, can-sim.log shows the
+    # traffic.
     rm -f "$root/can-sim.in"
     mkfifo "$root/can-sim.in"
-    "$build/bin/can-sim" --link "$root/dev/ttyHS0" --stay --delay 0 \
+    "$build/bin/can-sim" --link "$root/dev/ttyHS0" --stay --delay 0 --profile "$can" \
         0<> "$root/can-sim.in" > "$root/can-sim.log" 2>&1 &
     local cansim=$!
     until [ -e "$root/dev/ttyHS0" ] || ! kill -0 "$cansim" 2>/dev/null; do sleep 0.1; done
@@ -126,8 +134,23 @@ chmod 700 "$root/run"
 # layer commands.
 mkfifo "$root/dev/carback"
 : > "$root/proc/display"
+# The panel's backlight level and the GPIO pins the unit drives (35 amplifier,
+# 33 backlight enable, 38 steering-wheel key resistor).
+mkdir -p "$root/sys/devices/platform/pwm-backlight/backlight/pwm-backlight" "$root/sys/class/gpio"
+: > "$root/sys/devices/platform/pwm-backlight/backlight/pwm-backlight/brightness"
+: > "$root/sys/class/gpio/export"
+for pin in 33 35 38; do
+    mkdir -p "$root/sys/class/gpio/gpio$pin"
+    : > "$root/sys/class/gpio/gpio$pin/direction"
+    : > "$root/sys/class/gpio/gpio$pin/value"
+done
 
-cat > "$root/data/zovcfg/ZovProductInfo.ini" <<'EOF'
+case "$can" in
+    vw0) can_type=3; can_subtype=0 ;;
+    vw1) can_type=3; can_subtype=1 ;;
+    *) can_type=7; can_subtype=0 ;;
+esac
+cat > "$root/data/zovcfg/ZovProductInfo.ini" <<EOF
 ProductId=Car-T100
 ResourceName=Car-T100
 LauncherName=Launcher
@@ -135,7 +158,8 @@ ScreenType=2
 McuType=3
 BlueToothType=0
 RadioType=1
-CanType=7
+CanType=$can_type
+CanSubType=$can_subtype
 SoundType=0
 TVType=0
 DVDType=0
@@ -171,7 +195,7 @@ cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <StyleSheets>
   <Screen_800x480 fontsize="28">
-    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}</WidgetStyleSheet>
+    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}</WidgetStyleSheet>
     <ButtonStyleSheet>QPushButton{color:#f0f0f0;}</ButtonStyleSheet>
     <SliderStyleSheet>QSlider::groove:horizontal{height:6px;background:#457b9d;}</SliderStyleSheet>
     <ScrollBarStyleSheet>QScrollBar:vertical{width:8px;}</ScrollBarStyleSheet>
@@ -191,8 +215,9 @@ mkdir -p "$root/zovprofile/resources"
 cp "$build"/zovprofile/resources/*.rcc "$root/zovprofile/resources/" 2>/dev/null || true
 
 # Stub plugins for the apps the start-up order loads (launcher 10,
-# settings 8, reversing camera 12, MCU 401, CAN 400).
-for name in Launcher Setting Backsight Pelmora Kanvio; do
+# settings 8, reversing camera 12, MCU 401, CAN 400) and for the sound
+# processor (403), which takes the settings' sound frames.
+for name in Launcher Setting Backsight Pelmora Kanvio ZovSound; do
     cp "$build/testplugins/lib$name.so" "$root/usr/lib/lib$name.so"
 done
 # Every real plugin built so far, in place of its stub.
@@ -219,7 +244,7 @@ if [ -n "${DISPLAY:-}" ]; then
     fi
 else
     echo "No desktop display: starting a virtual one (Xvfb, 800x480x24)."
-    args=(--inside)
+    args=(--inside --can "$can")
     [ -n "$shot" ] && args+=(--screenshot "$shot")
     exec xvfb-run -a -s "-screen 0 800x480x24 -nolisten tcp" bash "$0" "${args[@]}"
 fi

@@ -7,6 +7,7 @@
 #include "ZovRoot.h"
 #include "ZovSerialPort.h"
 #include "ZovSerialPortManager.h"
+#include "volkswagen/Kanvio_Raise_Volkswagen.h"
 
 #include <QDebug>
 #include <QFile>
@@ -31,6 +32,8 @@ KanvioAdapter *s_adapter = nullptr;
 KanvioAdapter *createAdapterForType(int type)
 {
     switch (type) {
+    case KANVIO_RAISE_VOLKSWAGEN:
+        return new Kanvio_Raise_Volkswagen;
     case KANVIO_RAISE_HONDA:
         return new Kanvio_Raise_Honda;
 #ifdef KANVIO_TEST_ADAPTER_TYPE

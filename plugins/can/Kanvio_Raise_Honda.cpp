@@ -126,7 +126,7 @@ void Kanvio_Raise_Honda::onKeyEvent(uint, bool, bool)
 void Kanvio_Raise_Honda::onRecvMcuProtocol(const QByteArray &frame)
 {
     const int length = dataLength(frame);
-    if (length < 0 || Kanvio_Raise_Common::onProcessProtocol(frame))
+    if (length < 0 || Kanvio_Raise_Common::onProcessProtocol(frame) || handleSharedType(frame, length))
         return;
     const bool turnInput = m_subType == 0 || m_subType == 2;
     switch (quint8(frame.at(1))) {
@@ -137,14 +137,6 @@ void Kanvio_Raise_Honda::onRecvMcuProtocol(const QByteArray &frame)
     case 0x21:
         if (length >= 9)
             showClimate(frame);
-        break;
-    case 0x22:
-        if (length >= 4)
-            reportRadar(APP_NOTIFY_REAR_RADAR, frame);
-        break;
-    case 0x23:
-        if (length >= 4)
-            reportRadar(APP_NOTIFY_FRONT_RADAR, frame);
         break;
     case 0x24:
         if (length < 1)
@@ -166,12 +158,6 @@ void Kanvio_Raise_Honda::onRecvMcuProtocol(const QByteArray &frame)
             m_reversingTimer.start();
         reportAngle(frame);
         break;
-    case 0x30:
-        Kanvio_Raise_Common::writeVersion(frame.mid(3, length));
-        break;
-    case 0x33:
-        reportVehicleInfo(frame);
-        break;
     case 0xD1:
         if (length == 2) {
             s_cameraByte = quint8((s_cameraByte & ~0xC8) | (d(frame, 1) & 0xC8));
@@ -180,6 +166,29 @@ void Kanvio_Raise_Honda::onRecvMcuProtocol(const QByteArray &frame)
         break;
     default:
         break;
+    }
+}
+
+// Radar, version and vehicle information, alike on both Honda boxes.
+bool Kanvio_Raise_Honda::handleSharedType(const QByteArray &frame, int length)
+{
+    switch (quint8(frame.at(1))) {
+    case 0x22:
+        if (length >= 4)
+            reportRadar(APP_NOTIFY_REAR_RADAR, frame);
+        return true;
+    case 0x23:
+        if (length >= 4)
+            reportRadar(APP_NOTIFY_FRONT_RADAR, frame);
+        return true;
+    case 0x30:
+        Kanvio_Raise_Common::writeVersion(frame.mid(3, length));
+        return true;
+    case 0x33:
+        reportVehicleInfo(frame);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -387,20 +396,12 @@ void Kanvio_DaoJun_Honda::onInited()
 void Kanvio_DaoJun_Honda::onRecvMcuProtocol(const QByteArray &frame)
 {
     const int length = dataLength(frame);
-    if (length < 0)
+    if (length < 0 || handleSharedType(frame, length))
         return;
     switch (quint8(frame.at(1))) {
     case 0x01:
         if (length >= 8)
             showClimate(frame);
-        break;
-    case 0x22:
-        if (length >= 4)
-            reportRadar(APP_NOTIFY_REAR_RADAR, frame);
-        break;
-    case 0x23:
-        if (length >= 4)
-            reportRadar(APP_NOTIFY_FRONT_RADAR, frame);
         break;
     case 0x24:
         if (length >= 1)
@@ -409,12 +410,6 @@ void Kanvio_DaoJun_Honda::onRecvMcuProtocol(const QByteArray &frame)
     case 0x29:
         if (length >= 2)
             reportAngle(frame);
-        break;
-    case 0x30:
-        Kanvio_Raise_Common::writeVersion(frame.mid(3, length));
-        break;
-    case 0x33:
-        reportVehicleInfo(frame);
         break;
     case 0xD1:
         if (length >= 2)

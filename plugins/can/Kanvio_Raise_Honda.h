@@ -46,6 +46,7 @@ protected:
     void reportRadar(unsigned code, const QByteArray &frame);
     void reportAngle(const QByteArray &frame);
     void reportVehicleInfo(const QByteArray &frame);
+    bool handleSharedType(const QByteArray &frame, int length);
 
     quint8 m_subType = 0;
     QTimer m_syncTimer;

@@ -7,6 +7,7 @@
 //
 //   bench_MCUAdapter [frames]
 
+#include "BenchClock.h"
 #include "MCUAdapter.h"
 #include "ProtocolUtils.h"
 #include "PtyPair.h"
@@ -29,13 +30,6 @@
 #include <thread>
 
 namespace {
-
-double wallSeconds()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 // Counts the frames it is handed and ends the event loop at the target.
 class CountingAdapter : public MCUAdapter

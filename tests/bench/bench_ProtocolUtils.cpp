@@ -8,6 +8,7 @@
 // with a bad check byte, and prints frames per second and CPU time per
 // megabyte beside what a 115200 baud line can carry.
 
+#include "BenchClock.h"
 #include "ProtocolUtils.h"
 #include "ZovProtocol.h"
 
@@ -19,19 +20,6 @@
 
 namespace {
 
-double cpuSeconds()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double wallSeconds()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 struct Stream {
     QByteArray bytes;

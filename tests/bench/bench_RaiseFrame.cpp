@@ -11,6 +11,7 @@
 // measures the acknowledgement: last byte of a frame written by the "box" to
 // the 0xFF read back, median and worst.
 
+#include "BenchClock.h"
 #include "KanvioAdapter.h"
 #include "Kanvio_Raise_Honda.h"
 #include "RaiseFrame.h"
@@ -36,19 +37,6 @@
 
 namespace {
 
-double cpuSeconds()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double wallSeconds()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 struct Stream {
     QByteArray bytes;

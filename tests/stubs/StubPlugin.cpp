@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
+#include <QPointer>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -78,11 +81,52 @@ public:
             throw std::runtime_error("stub plugin asked to throw");
         if (!getMainWindow())
             m_appId = e->getTargetApp();
+        pageCommand(e->getStringParams());
         ZovPlugin::customEvent(event);
     }
 
 private:
+    // A settings page of the stub's own, as the car-setting adapters add
+    // theirs (51015 to app 8): "attach-page <name> <title>" attaches a
+    // layout with a label, "retitle-page <name> <title>" renames it,
+    // "detach-page <name>" detaches it, "delete-page <name>" deletes the
+    // layout without a word.
+    void pageCommand(const QString &command)
+    {
+        const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() < 2 || !words.first().endsWith(QLatin1String("-page")))
+            return;
+        const QString name = words.at(1);
+        const QString title = words.mid(2).join(QLatin1Char(' '));
+        quint64 action;
+        QLayout *layout = nullptr;
+        if (words.first() == QLatin1String("attach-page")) {
+            auto *box = new QVBoxLayout;
+            auto *label = new QLabel(QStringLiteral(STUB_PLUGIN_NAME " page %1").arg(name));
+            label->setObjectName(QStringLiteral("stubPageLabel"));
+            box->addWidget(label);
+            box->addStretch();
+            m_pages.insert(name, box);
+            layout = box;
+            action = 1;
+        } else if (words.first() == QLatin1String("retitle-page")) {
+            action = 2;
+        } else if (words.first() == QLatin1String("detach-page")) {
+            action = 0;
+        } else if (words.first() == QLatin1String("delete-page")) {
+            delete m_pages.take(name).data();
+            return;
+        } else {
+            return;
+        }
+        ZovEvent item(m_appId ? m_appId : APP_ID_MAIN, APP_ID_SETTING, ZOV_EVENT_SETTING_ITEM);
+        item.setParams(action, quint64(quintptr(layout)));
+        item.setVariantParam(QStringList{ name, title });
+        ZovApplication::instance()->dispatchZovEvent(&item);
+    }
+
     unsigned m_appId = 0;
+    QMap<QString, QPointer<QLayout>> m_pages;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // can-sim: stands in for a Raise CAN box on a pseudo-terminal.
 //
-//   can-sim [--link PATH] [--delay MS] [--stay] [--script FILE] [--profile honda|none]
-//           [COMMAND...]
+//   can-sim [--link PATH] [--delay MS] [--stay] [--script FILE]
+//           [--profile honda|vw0|vw1|none] [--mute] [COMMAND...]
 //
 // Prints "pty: /dev/pts/N", the device the head unit should open as its CAN
 // port (--link also makes PATH a symlink to it). Every frame the head unit
@@ -16,14 +16,22 @@
 //   = 24 C0 00                   type and data: the simulator frames them
 //   key CODE [held]              a steering-wheel key (type 0x20), pressed
 //                                and released (or held, then released)
-//   doors HEX                    door status byte (type 0x24)
+//   media CODE                   a media or phone key (type 0x2F, vw1)
+//   doors HEX                    door status byte (type 0x24; vw0: type 0x41
+//                                with the door bits)
 //   turn right|left|off          turn signal byte of type 0x24
-//   radar front|rear A B C D     four raw levels 0..4 (types 0x23 / 0x22)
-//   angle DEGREES                the steering angle (type 0x29)
+//   radar front|rear A B C D     four raw bytes (types 0x23 / 0x22): levels
+//                                0..4 for Honda, distances for Volkswagen
+//   angle DEGREES                the steering angle (type 0x29; vw0: 0x26)
 //   climate LEFT RIGHT [fan N]   climate display in degrees Celsius, shown
 //   version TEXT                 the box's version (type 0x30)
-// The Honda profile (the default) answers each ready command with a version
-// and each steering-angle request with the current angle.
+// Profiles: honda (the default) answers each ready command with a version
+// and each steering-angle request with the current angle; vw0 and vw1 are a
+// Volkswagen box in CAN sub-type 0 or 1 (the head unit's CanSubType): the
+// frame layouts of that variant, a version for each ready round (0x81 00,
+// 0x81 01), and in vw1 the angle for each request; none answers nothing.
+// --mute keeps the profile's layouts but never answers (a box that never
+// gives its version).
 
 #include "RaiseFrame.h"
 #include "SimLine.h"
@@ -67,7 +75,24 @@ const char *commandName(quint8 command)
 class CanSim
 {
 public:
-    bool honda = true;
+    enum Profile { Honda, Volkswagen0, Volkswagen1, NoProfile };
+    Profile profile = Honda;
+    bool mute = false;
+
+    bool setProfile(const QString &name)
+    {
+        if (name == QLatin1String("honda"))
+            profile = Honda;
+        else if (name == QLatin1String("vw0"))
+            profile = Volkswagen0;
+        else if (name == QLatin1String("vw1"))
+            profile = Volkswagen1;
+        else if (name == QLatin1String("none"))
+            profile = NoProfile;
+        else
+            return false;
+        return true;
+    }
 
     bool open(const QString &linkPath)
     {
@@ -103,9 +128,18 @@ public:
             const bool held = words.value(1) == QLatin1String("held");
             send(0x20, twoBytes(code, held ? 2 : 1));
             send(0x20, twoBytes(code, 0));
+        } else if (verb == QLatin1String("media") && words.size() == 1) {
+            send(0x2F, QByteArray(1, char(number(words.at(0)))));
         } else if (verb == QLatin1String("doors") && words.size() == 1) {
             m_doors = quint8(number(words.at(0), 16));
-            send(0x24, twoBytes(m_doors, m_turn));
+            if (profile == Volkswagen0) {
+                // Bits 6, 7, 4, 5 of the status byte are the four doors.
+                const int bits = ((m_doors >> 6) & 1) | ((m_doors >> 7) & 1) << 1 | ((m_doors >> 4) & 1) << 2
+                        | ((m_doors >> 5) & 1) << 3;
+                send(0x41, twoBytes(0x01, bits));
+            } else {
+                send(0x24, twoBytes(m_doors, m_turn));
+            }
         } else if (verb == QLatin1String("turn") && words.size() == 1) {
             m_turn = words.at(0) == QLatin1String("right") ? 0x40 : words.at(0) == QLatin1String("left") ? 0x80 : 0;
             send(0x24, twoBytes(m_doors, m_turn));
@@ -119,11 +153,20 @@ public:
             sendAngle();
         } else if (verb == QLatin1String("climate") && words.size() >= 2) {
             const int fan = words.value(2) == QLatin1String("fan") ? number(words.value(3)) : 3;
-            QByteArray data(9, '\0');
+            const double left = words.at(0).toDouble(&ok);
+            const double right = words.at(1).toDouble();
+            QByteArray data(profile == Volkswagen0 ? 5 : 9, '\0');
             data[0] = char(0xC0);                                   // on, A/C
             data[1] = char(0x10 | (fan & 7));                       // shown, fan
-            data[2] = char(qRound(words.at(0).toDouble(&ok) * 2));  // half degrees
-            data[3] = char(qRound(words.at(1).toDouble() * 2));
+            if (profile == Honda || profile == NoProfile) {
+                data[2] = char(qRound(left * 2));                   // half degrees
+                data[3] = char(qRound(right * 2));
+            } else {
+                // Half-degree steps from 18.0 (vw0) or 16.0 (vw1), 1 the lowest.
+                const double base = profile == Volkswagen0 ? 18.0 : 16.0;
+                data[2] = char(qBound(0, qRound((left - base) * 2) + 1, 31));
+                data[3] = char(qBound(0, qRound((right - base) * 2) + 1, 31));
+            }
             send(0x21, data);
         } else if (verb == QLatin1String("version") && !words.isEmpty()) {
             send(0x30, words.join(QLatin1Char(' ')).toLatin1());
@@ -153,8 +196,16 @@ private:
 
     void sendAngle()
     {
-        const qint16 raw = qint16(std::lround(m_angle * 4608.0 / 40.0));
-        send(0x29, twoBytes(raw & 0xFF, (raw >> 8) & 0xFF));
+        quint8 type = 0x29;
+        double scale = 4608.0 / 40.0;
+        if (profile == Volkswagen0) {
+            type = 0x26;
+            scale = 540.0 / -40.0;
+        } else if (profile == Volkswagen1) {
+            scale = 19918.0 / 40.0;
+        }
+        const qint16 raw = qint16(std::lround(m_angle * scale));
+        send(type, twoBytes(raw & 0xFF, (raw >> 8) & 0xFF));
     }
 
     // Raise frames and acknowledgement bytes from the head unit.
@@ -197,11 +248,19 @@ private:
                               .arg(QLatin1String(commandName(command)))
                               .arg(data.size())
                               .arg(QString::fromLatin1(data.toHex().toUpper())));
-        if (!honda)
+        if (mute || profile == NoProfile)
             return;
-        if (command == 0x81)
-            send(0x30, "RAISE-HONDA-SIM V1.0");
-        else if (command == 0x90 && data.startsWith('\x29'))
+        if (profile == Honda) {
+            if (command == 0x81)
+                send(0x30, "RAISE-HONDA-SIM V1.0");
+            else if (command == 0x90 && data.startsWith('\x29'))
+                sendAngle();
+            return;
+        }
+        // A Volkswagen round is 0x81 {00}, 0x81 {01}: answered after the second.
+        if (command == 0x81 && data == QByteArray(1, '\x01'))
+            send(0x30, "RAISE-VW-SIM V1.0");
+        else if (profile == Volkswagen1 && command == 0x90 && data.startsWith('\x29'))
             sendAngle();
     }
 
@@ -232,7 +291,7 @@ void runScript(CanSim *sim, QStringList lines, std::function<void()> done)
 void usage()
 {
     fprintf(stderr, "usage: can-sim [--link PATH] [--delay MS] [--stay] [--script FILE] "
-                    "[--profile honda|none] [COMMAND...]\n");
+                    "[--profile honda|vw0|vw1|none] [--mute] [COMMAND...]\n");
 }
 
 } // namespace
@@ -256,7 +315,13 @@ int main(int argc, char **argv)
         } else if (arg == QLatin1String("--script") && i + 1 < args.size()) {
             scriptPath = args.at(++i);
         } else if (arg == QLatin1String("--profile") && i + 1 < args.size()) {
-            sim.honda = args.at(++i) == QLatin1String("honda");
+            if (!sim.setProfile(args.at(++i))) {
+                fprintf(stderr, "can-sim: unknown profile %s\n", qPrintable(args.at(i)));
+                usage();
+                return 2;
+            }
+        } else if (arg == QLatin1String("--mute")) {
+            sim.mute = true;
         } else if (arg == QLatin1String("--stay")) {
             stay = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {

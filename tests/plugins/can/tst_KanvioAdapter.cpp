@@ -66,7 +66,7 @@ KanvioAdapter *tst_KanvioAdapter::createWithPty()
 void tst_KanvioAdapter::factory()
 {
     // Types without a class make nothing.
-    for (int type : { 0, 3, 16, -1 })
+    for (int type : { 0, 16, -1 })
         QVERIFY2(!KanvioAdapter::getAdapterInstance(type), qPrintable(QString::number(type)));
     QCOMPARE(RecordingAdapter::constructed, 0);
 
@@ -189,7 +189,9 @@ void tst_KanvioAdapter::capture()
                                                captureLine(0x503A, ack), captureLine(0x5039, f3),
                                                "KanvioAdapter onRecvMcuProtocol " + f3.toHex(),
                                                captureLine(0x503A, written) }));
-    QCOMPARE(m_pty.read(4 + written.size()), ack + ack + written);
+    QByteArray sent;
+    QTRY_VERIFY((sent += m_pty.drain()).size() >= 4 + written.size());
+    QCOMPARE(sent, ack + ack + written);
 
     // Capture off: frames are still acknowledged and decoded, not reported.
     ZovTest::clearStubLog();
@@ -197,8 +199,12 @@ void tst_KanvioAdapter::capture()
     const QByteArray f4 = frame(0x11, 0x04, "\x04");
     QVERIFY(m_pty.write(f4));
     QTRY_VERIFY(ZovTest::stubLog().contains("KanvioAdapter onRecvMcuProtocol " + f4.toHex()));
+    // The write may wait in the queue for the write timer: keep the event
+    // loop running while the bytes come.
     adapter->writeDatas(written);
-    QCOMPARE(m_pty.read(ack.size() + written.size()), ack + written);
+    QByteArray got;
+    QTRY_VERIFY((got += m_pty.drain()).size() >= ack.size() + written.size());
+    QCOMPARE(got, ack + written);
     QCoreApplication::processEvents();
     QCOMPARE(ZovTest::stubLog(), QStringList({ "KanvioAdapter onRecvMcuProtocol " + f4.toHex() }));
 }

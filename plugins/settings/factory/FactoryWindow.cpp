@@ -1,0 +1,8 @@
+#include "FactoryWindow.h"
+
+#include "../SettingLogging.h"
+
+void FactoryWindow::showFactoryWindow()
+{
+    qCInfo(lcSetting) << "FactoryWindow::showFactoryWindow";
+}

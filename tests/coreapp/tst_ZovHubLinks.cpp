@@ -1,0 +1,219 @@
+#include "HubTestHelpers.h"
+
+#include "ZovWindowManager.h"
+
+#include <QtTest>
+
+// The linked phone-link app, the link sound flags and USB phones. The
+// factory link types are read once per process: the USB scenarios each run
+// in a process of their own, their factory configuration chosen by name.
+using namespace HubTest;
+
+namespace {
+
+QByteArray s_factory = "AndroidLinkType=6\nIphoneLinkType=1\nEnableECLink=0\n";
+
+bool prepareRoot()
+{
+    bool ok = ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
+                                 "LauncherName=Launcher\nProductType=1\nMcuType=3\n")
+            && ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"), s_factory)
+            && ZovTest::writeFile(QStringLiteral("/data/zovcfg/StartupApp.config"), "MediaVolume=20\n");
+    for (const char *name : { "Launcher", "Setting", "Backsight", "Pelmora", "ZovCarPlay", "ZovCarAuto",
+                              "ZovECLink", "ZovCarLife" })
+        ok = ok && ZovTest::installPlugin(QLatin1String(name));
+    return ok;
+}
+
+void linkWindow(quint64 code, bool linked)
+{
+    notify(APP_ID_CARPLAY, code, linked ? 1 : 0);
+}
+
+void linkStatus(int type, int status)
+{
+    QMetaObject::invokeMethod(hub(), "onLinkStatusChange", Q_ARG(int, type), Q_ARG(int, status));
+}
+
+void usbPhone(int status, int phoneType)
+{
+    QMetaObject::invokeMethod(hub(), "onUSBPhoneStatusChange", Q_ARG(int, 1), Q_ARG(int, status),
+                              Q_ARG(int, phoneType));
+}
+
+quint64 states()
+{
+    return hub()->getTag(APP_TAG_APP_STATE).toULongLong();
+}
+
+QStringList shows()
+{
+    QCoreApplication::sendPostedEvents();
+    return stubLines(QString()).filter(QStringLiteral(" event 51001 1 "));
+}
+
+} // namespace
+
+class tst_ZovHubLinks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void linkedAppFromWindows();
+    void statusesIgnoredWithoutLink();
+    void soundStatuses_data();
+    void soundStatuses();
+    void unlinkWhileSpeaking();
+    void carPlayEndRemovesAppleBit();
+
+    void androidPhoneStartsAndroidAuto();
+    void nothingShownOverALinkWindow();
+    void eclinkFallbackDisabled();
+    void eclinkFallbackEnabled();
+    void removalsClearOneBitEach();
+};
+
+void tst_ZovHubLinks::initTestCase()
+{
+    hub()->onFirstInit();
+    hub()->setTag(APP_TAG_AUTO_START_CARLINK, true);
+    ZovWindowManager::instance()->show();
+}
+
+void tst_ZovHubLinks::init()
+{
+    hub()->setTag(APP_TAG_LINKED_APP, 0);
+    ZovTest::clearStubLog();
+}
+
+void tst_ZovHubLinks::linkedAppFromWindows()
+{
+    linkWindow(0x500E, true);   // Android Auto's window
+    QCOMPARE(hub()->getTag(APP_TAG_LINKED_APP).toUInt(), 13u);
+    // Another app's "not linked" changes nothing.
+    linkWindow(0x5009, false);
+    QCOMPARE(hub()->getTag(APP_TAG_LINKED_APP).toUInt(), 13u);
+    linkWindow(0x500E, false);
+    QCOMPARE(hub()->getTag(APP_TAG_LINKED_APP).toUInt(), 0u);
+}
+
+void tst_ZovHubLinks::statusesIgnoredWithoutLink()
+{
+    linkStatus(1, 35);
+    QCOMPARE(hub()->getLinkSoundFlags(), 0);
+    QVERIFY(stubLines(QStringLiteral("Pelmora event 51007")).isEmpty());
+}
+
+void tst_ZovHubLinks::soundStatuses_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("notice");   // to app 401
+    QTest::newRow("audio starts") << 33 << 8 << "Pelmora event 51007 1 401 20525 1 ";
+    QTest::newRow("audio stops") << 34 << 0 << "Pelmora event 51007 1 401 20525 0 ";
+    QTest::newRow("voice starts") << 35 << 4 << "Pelmora event 51007 1 401 20524 1 ";
+    QTest::newRow("voice stops") << 36 << 0 << "Pelmora event 51007 1 401 20524 0 ";
+    QTest::newRow("other status") << 4 << 0 << "";
+}
+
+void tst_ZovHubLinks::soundStatuses()
+{
+    QFETCH(int, status);
+    QFETCH(int, flags);
+    QFETCH(QString, notice);
+    linkWindow(0x500B, true);   // CarLife's window
+    linkStatus(5, status);
+    QCOMPARE(hub()->getLinkSoundFlags(), flags);
+    const QStringList notices = stubLines(QStringLiteral("Pelmora event 51007 1 401 2052"));
+    QCOMPARE(notices, notice.isEmpty() ? QStringList() : QStringList(notice));
+}
+
+void tst_ZovHubLinks::unlinkWhileSpeaking()
+{
+    linkWindow(0x500B, true);
+    linkStatus(5, 35);
+    linkStatus(5, 33);
+    QCOMPARE(hub()->getLinkSoundFlags(), 12);
+    ZovTest::clearStubLog();
+    linkWindow(0x500B, false);
+    QCOMPARE(hub()->getLinkSoundFlags(), 0);
+    QCOMPARE(stubLines(QStringLiteral("Pelmora event 51007 1 401 2052")),
+             QStringList({ "Pelmora event 51007 1 401 20524 0 ", "Pelmora event 51007 1 401 20525 0 " }));
+}
+
+void tst_ZovHubLinks::carPlayEndRemovesAppleBit()
+{
+    usbPhone(1, 1);
+    QVERIFY(states() & 0x200000);
+    linkWindow(0x5009, true);
+    linkStatus(0, 8);
+    QVERIFY(!(states() & 0x200000));
+}
+
+void tst_ZovHubLinks::androidPhoneStartsAndroidAuto()
+{
+    usbPhone(1, 2);
+    QVERIFY(states() & 0x400000);
+    QCOMPARE(shows(), QStringList({ "ZovCarAuto event 51001 1 13 0 0 " }));
+}
+
+void tst_ZovHubLinks::nothingShownOverALinkWindow()
+{
+    showApp(APP_ID_CARPLAY);
+    QTRY_COMPARE(ZovWindowManager::getCurWindowAppId(), unsigned(APP_ID_CARPLAY));
+    ZovTest::clearStubLog();
+    usbPhone(1, 2);
+    QVERIFY(states() & 0x400000);
+    QCOMPARE(shows(), QStringList());
+}
+
+void tst_ZovHubLinks::eclinkFallbackDisabled()
+{
+    usbPhone(1, 2);   // AndroidLinkType 5 without ECLink
+    QVERIFY(states() & 0x400000);
+    QCOMPARE(shows(), QStringList());
+}
+
+void tst_ZovHubLinks::eclinkFallbackEnabled()
+{
+    usbPhone(1, 2);
+    QCOMPARE(shows(), QStringList({ "ZovECLink event 51001 1 19 0 0 " }));
+}
+
+void tst_ZovHubLinks::removalsClearOneBitEach()
+{
+    hub()->setTag(APP_TAG_AUTO_START_CARLINK, false);
+    usbPhone(1, 1);
+    usbPhone(1, 2);
+    QVERIFY((states() & 0x600000) == 0x600000);
+    QCOMPARE(shows(), QStringList());
+    usbPhone(0, 0);
+    QCOMPARE(states() & 0x600000, quint64(0x400000));
+    usbPhone(0, 0);
+    QCOMPARE(states() & 0x600000, quint64(0));
+    usbPhone(0, 0);   // neither bit: nothing
+    QCOMPARE(states() & 0x600000, quint64(0));
+}
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "eclinkFallbackDisabled") == 0)
+            s_factory = "AndroidLinkType=5\nEnableECLink=0\n";
+        else if (qstrcmp(argv[i], "eclinkFallbackEnabled") == 0)
+            s_factory = "AndroidLinkType=5\nEnableECLink=1\n";
+    }
+    if (!prepareRoot()) {
+        qCritical("cannot prepare the test root");
+        return 1;
+    }
+    ZovHub app(argc, argv);
+    tst_ZovHubLinks tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_ZovHubLinks.moc"

@@ -1,0 +1,271 @@
+#include "HubTestHelpers.h"
+
+#include "MediaDatabase.h"
+#include "MediaFileScanner.h"
+
+#include <QSignalSpy>
+#include <atomic>
+#include <QtTest>
+
+// Disks mounted in the registry are scanned into the real media databases on
+// threads of their own. Disk trees live under the root's mount points; file
+// sizes come from sparse files; the disks' block counts from a table.
+using namespace HubTest;
+
+namespace {
+
+QMap<QString, quint64> s_freeBlocks;
+
+bool tableDiskStat(const QString &path, quint64 &freeBlocks, quint64 &totalBlocks, quint64 &blockSize)
+{
+    freeBlocks = s_freeBlocks.value(path, 1000);
+    totalBlocks = 8000;
+    blockSize = 4096;
+    return true;
+}
+
+bool prepareRoot()
+{
+    bool ok = ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
+                                 "LauncherName=Launcher\nProductType=1\n")
+            && ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"), "AutoStartMedia=0\n");
+    for (const char *name : { "Launcher", "Setting", "Backsight", "Melodeck", "Cinevra" })
+        ok = ok && ZovTest::installPlugin(QLatin1String(name));
+    return ok;
+}
+
+// A sparse file of the given size under the root.
+bool makeFile(const QString &path, qint64 size)
+{
+    const QString full = ZovTest::rootPath(path);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile file(full);
+    return file.open(QIODevice::WriteOnly) && file.resize(size);
+}
+
+QString partition(int slot)
+{
+    return FileSystemService::GetDiskWillMountPathEx(DiskDeviceType(slot), QStringLiteral("/dev/sdx1"));
+}
+
+// What the disk watcher does when it has mounted a disk.
+void mount(int slot)
+{
+    FileSystemService::BindDiskType(slot == 3 ? QStringLiteral("/dev/sda") : QStringLiteral("/dev/sdb"),
+                                    DiskDeviceType(slot));
+    FileSystemService::BindDiskPartitionPaths(DiskDeviceType(slot), { partition(slot) });
+    FileSystemService::BindDiskMountedDiskPath(DiskDeviceType(slot),
+                                               FileSystemService::GetDiskWillMountPath(DiskDeviceType(slot)));
+    QMetaObject::invokeMethod(hub(), "onDiskDeviceStatusChange", Q_ARG(int, slot), Q_ARG(int, 1));
+}
+
+void unmount(int slot)
+{
+    FileSystemService::UnBindDiskMountedDiskPath(DiskDeviceType(slot));
+    QMetaObject::invokeMethod(hub(), "onDiskDeviceStatusChange", Q_ARG(int, slot), Q_ARG(int, 0));
+}
+
+QStringList names(MediaFileType type, int slot)
+{
+    MediaDatabase database(type, MediaDatabase::DB_READ);
+    QList<QStringList> rows;
+    database.getMediaList(rows);
+    QStringList result;
+    for (const QStringList &row : rows) {
+        if (row.size() > 3 && row.at(3).toInt() == slot)
+            result << row.at(1);
+    }
+    result.sort();
+    return result;
+}
+
+// Scan threads that reached their end, from their last log line.
+std::atomic<int> s_threadEnds { 0 };
+QtMessageHandler s_previousHandler = nullptr;
+
+void countThreadEnds(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(QLatin1String("onScannerFiles thread end:")))
+        ++s_threadEnds;
+    if (s_previousHandler)
+        s_previousHandler(type, context, text);
+}
+
+QString storedIdentity(int slot)
+{
+    ZovIniConfig store(FileSystemService::GetUserDataAbsolutePath(QStringLiteral("DiskIdentify.config")), 0);
+    return store.value(QStringLiteral("Disk-%1").arg(slot), QStringLiteral("(none)")).toString();
+}
+
+} // namespace
+
+class tst_ZovHubMediaScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void suffixRules_data();
+    void suffixRules();
+    void diskScannedInBatches();
+    void sameDiskNotScannedAgain();
+    void changedDiskScannedAgain();
+    void diskPulledDuringScan();
+    void twoDisksAtOnce();
+    void notMountedWhenTheThreadRuns();
+
+private:
+    QList<QVariantList> statuses(QSignalSpy &spy, int slot) const;
+};
+
+void tst_ZovHubMediaScan::initTestCase()
+{
+    ZovHub::setDiskStatSource(tableDiskStat);
+    s_previousHandler = qInstallMessageHandler(countThreadEnds);
+    hub()->checkMediaDatabases();
+}
+
+QList<QVariantList> tst_ZovHubMediaScan::statuses(QSignalSpy &spy, int slot) const
+{
+    QList<QVariantList> result;
+    for (const QVariantList &args : spy) {
+        if (args.at(0).toInt() == slot)
+            result << args;
+    }
+    return result;
+}
+
+void tst_ZovHubMediaScan::suffixRules_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("type");
+    QTest::newRow("MP3") << "MP3" << int(MEDIA_FILE_MUSIC);
+    QTest::newRow("flac, lower case") << "flac" << int(MEDIA_FILE_MUSIC);
+    QTest::newRow("m2ts ends in ts") << "m2ts" << int(MEDIA_FILE_VIDEO);
+    QTest::newRow("rmvb") << "rmvb" << int(MEDIA_FILE_VIDEO);
+    QTest::newRow("jpeg") << "jpeg" << int(MEDIA_FILE_IMAGE);
+    QTest::newRow("tar") << "tar" << 0;
+    QTest::newRow("no suffix") << "" << 0;
+    QTest::newRow("mp3x") << "mp3x" << 0;
+}
+
+void tst_ZovHubMediaScan::suffixRules()
+{
+    QFETCH(QString, suffix);
+    QFETCH(int, type);
+    QCOMPARE(MediaFileScanner::mediaTypeOfSuffix(suffix), type);
+    QVERIFY(MediaFileScanner::getFilterPattern(MEDIA_FILE_MUSIC).startsWith(QLatin1String("MP2$|MP3$|")));
+    QVERIFY(MediaFileScanner::getFilterPattern(MEDIA_FILE_MUSIC).endsWith(QLatin1String("|MMF$")));
+}
+
+void tst_ZovHubMediaScan::diskScannedInBatches()
+{
+    const QString p = QStringLiteral("/media/udisk/p1/");
+    QVERIFY(makeFile(p + "song.MP3", 40000) && makeFile(p + "small.mp3", 20000)
+            && makeFile(p + "movie.m2ts", 50000) && makeFile(p + "archive.tar", 50000)
+            && makeFile(p + "noext", 50000) && makeFile(p + "photo.JPG", 33000));
+    for (int i = 0; i < 61; ++i)
+        QVERIFY(makeFile(p + QStringLiteral("album/track%1.mp3").arg(i, 2, 10, QLatin1Char('0')), 32768));
+
+    QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+    mount(3);
+    QTRY_VERIFY(statuses(spy, 3).contains(QVariantList({ 3, 3 })));
+    // Mounted, scanning at the start and after each batch of 30, finished.
+    QCOMPARE(statuses(spy, 3), QList<QVariantList>({ { 3, 1 }, { 3, 2 }, { 3, 2 }, { 3, 2 }, { 3, 3 } }));
+    QVERIFY(hub()->getTag(APP_TAG_APP_STATE).toULongLong() & 0x20000);
+    QCOMPARE(names(MEDIA_FILE_MUSIC, 3).size(), 62);
+    QVERIFY(names(MEDIA_FILE_MUSIC, 3).contains("song.MP3"));
+    QVERIFY(!names(MEDIA_FILE_MUSIC, 3).contains("small.mp3"));
+    QCOMPARE(names(MEDIA_FILE_VIDEO, 3), QStringList({ "movie.m2ts" }));
+    QCOMPARE(names(MEDIA_FILE_IMAGE, 3), QStringList({ "photo.JPG" }));
+    QCOMPARE(storedIdentity(3), partition(3) + ":1000/8000/4096");
+    QCOMPARE(FileSystemService::GetDiskDeviceStatus(DISK_TYPE_UDISK), DISK_STATUS_SCANNED);
+}
+
+void tst_ZovHubMediaScan::sameDiskNotScannedAgain()
+{
+    unmount(3);
+    QVERIFY(!(hub()->getTag(APP_TAG_APP_STATE).toULongLong() & 0x20000));
+    QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+    QTest::ignoreMessage(QtDebugMsg, "Insert Same Disk, Do not scanner!");
+    mount(3);
+    QTRY_VERIFY(statuses(spy, 3).contains(QVariantList({ 3, 3 })));
+    QCOMPARE(statuses(spy, 3), QList<QVariantList>({ { 3, 1 }, { 3, 3 } }));
+    QCOMPARE(names(MEDIA_FILE_MUSIC, 3).size(), 62);
+}
+
+void tst_ZovHubMediaScan::changedDiskScannedAgain()
+{
+    unmount(3);
+    // A file was copied on it elsewhere: fewer free blocks.
+    s_freeBlocks[partition(3)] = 990;
+    QVERIFY(makeFile(QStringLiteral("/media/udisk/p1/new.wav"), 40000));
+    QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+    mount(3);
+    QTRY_VERIFY(statuses(spy, 3).contains(QVariantList({ 3, 3 })));
+    QVERIFY(statuses(spy, 3).contains(QVariantList({ 3, 2 })));
+    QCOMPARE(names(MEDIA_FILE_MUSIC, 3).size(), 63);
+    QCOMPARE(storedIdentity(3), partition(3) + ":990/8000/4096");
+}
+
+void tst_ZovHubMediaScan::diskPulledDuringScan()
+{
+    unmount(3);
+    // Many folders: the walk sleeps 5 ms after each.
+    for (int i = 0; i < 400; ++i)
+        QVERIFY(makeFile(QStringLiteral("/media/udisk2/p1/d%1/x.mp3").arg(i), 32768));
+    QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+    mount(4);
+    QTRY_VERIFY(statuses(spy, 4).contains(QVariantList({ 4, 2 })));
+    QCOMPARE(storedIdentity(4), QString());
+    const int ends = s_threadEnds;
+    unmount(4);
+    QTRY_COMPARE_WITH_TIMEOUT(s_threadEnds.load(), ends + 1, 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(statuses(spy, 4).last(), QVariantList({ 4, 0 }));
+    QVERIFY(!statuses(spy, 4).contains(QVariantList({ 4, 3 })));
+    QCOMPARE(storedIdentity(4), QString());
+}
+
+void tst_ZovHubMediaScan::twoDisksAtOnce()
+{
+    QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+    s_freeBlocks[partition(3)] = 980;
+    s_freeBlocks[partition(4)] = 970;
+    mount(3);
+    mount(4);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, 3).contains(QVariantList({ 3, 3 }))
+                                     && statuses(spy, 4).contains(QVariantList({ 4, 3 })),
+                             20000);
+    QCOMPARE(storedIdentity(3), partition(3) + ":980/8000/4096");
+    QCOMPARE(storedIdentity(4), partition(4) + ":970/8000/4096");
+    QCOMPARE(names(MEDIA_FILE_MUSIC, 4).size(), 400);
+    unmount(3);
+    unmount(4);
+}
+
+void tst_ZovHubMediaScan::notMountedWhenTheThreadRuns()
+{
+    // Announced as mounted, but the registry has no mount path for it.
+    QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+    const int ends = s_threadEnds;
+    QMetaObject::invokeMethod(hub(), "onDiskDeviceStatusChange", Q_ARG(int, 5), Q_ARG(int, 1));
+    QTRY_COMPARE(s_threadEnds.load(), ends + 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(statuses(spy, 5), QList<QVariantList>({ { 5, 1 } }));
+    QCOMPARE(storedIdentity(5), QStringLiteral("(none)"));
+}
+
+int main(int argc, char **argv)
+{
+    if (!prepareRoot()) {
+        qCritical("cannot prepare the test root");
+        return 1;
+    }
+    ZovHub app(argc, argv);
+    tst_ZovHubMediaScan tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_ZovHubMediaScan.moc"

@@ -1,0 +1,166 @@
+#include "FMAdapter.h"
+
+#include "TestHostApp.h"
+#include "ZovTestSupport.h"
+
+#include <QtTest>
+
+// The tuner adapter's factory, band tables and byte helper. The factory is
+// process-wide: its cases are scenarios of their own processes.
+namespace {
+
+// A tuner that does nothing; the radio tests install such adapters.
+class IdleAdapter : public FMAdapter
+{
+public:
+    int inits = 0;
+    void initAdpater() override { ++inits; }
+    void powerUp(FMAdapter::PowerUpType) override {}
+    void powerDown() override {}
+    void onRecvProtocol(const QByteArray &) override {}
+    void onSetLocation(FMAdapter::RadioArea) override {}
+    void onStartSearch(quint16, int) override {}
+    void onEndSearch() override {}
+    void onSearchAMStation(quint16) override {}
+    void onSearchFMStation(quint16) override {}
+    void onSetAMFrequency(quint16) override {}
+    void onSetFMFrequency(quint16) override {}
+    void onSetStereoMode(bool) override {}
+    void onSetLocMode(bool) override {}
+    void onSetMute(bool) override {}
+    bool onGetStationStates(bool &, bool &) override { return false; }
+};
+
+} // namespace
+
+class tst_FMAdapter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bandTables_data();
+    void bandTables();
+    void overrides_data();
+    void overrides();
+    void bytesToInt_data();
+    void bytesToInt();
+    void factoryKeepsOneAdapter();
+    void factoryWithoutAdapter();
+};
+
+void tst_FMAdapter::bandTables_data()
+{
+    QTest::addColumn<int>("area");
+    QTest::addColumn<QList<int>>("fm");   // min, max, step
+    QTest::addColumn<QList<int>>("am");
+
+    const QList<QList<int>> fm = { { 6500, 10800, 5 },  { 8750, 10800, 5 },  { 7600, 9000, 10 },
+                                   { 8750, 10800, 10 }, { 8750, 10790, 20 }, { 8750, 10800, 10 },
+                                   { 8750, 10800, 10 }, { 8750, 10800, 10 }, { 8750, 10800, 10 },
+                                   { 8750, 10800, 10 }, { 8750, 10800, 10 }, { 6500, 10800, 10 },
+                                   { 8750, 10800, 10 }, { 8750, 10800, 10 } };
+    const QList<QList<int>> am = { { 522, 1620, 9 },  { 522, 1620, 9 },  { 522, 1710, 9 }, { 530, 1710, 10 },
+                                   { 530, 1710, 10 }, { 520, 1600, 5 },  { 531, 1602, 9 }, { 520, 1620, 5 },
+                                   { 531, 1602, 9 },  { 522, 1710, 9 },  { 520, 1620, 10 }, { 522, 1620, 9 },
+                                   { 531, 1629, 9 },  { 531, 1629, 9 } };
+    for (int area = 1; area <= 14; ++area)
+        QTest::addRow("area %d", area) << area << fm.at(area - 1) << am.at(area - 1);
+    // Outside the table the callers' values stay.
+    QTest::newRow("area 0") << 0 << QList<int>({ 0, 0, 0 }) << QList<int>({ 0, 0, 0 });
+    QTest::newRow("area 15") << 15 << QList<int>({ 0, 0, 0 }) << QList<int>({ 0, 0, 0 });
+}
+
+void tst_FMAdapter::bandTables()
+{
+    QFETCH(int, area);
+    QFETCH(QList<int>, fm);
+    QFETCH(QList<int>, am);
+    quint16 min = 0, max = 0, step = 0;
+    FMAdapter::getFMLocationParams(area, min, max, step);
+    QCOMPARE(QList<int>({ min, max, step }), fm);
+    min = max = step = 0;
+    FMAdapter::getAMLocationParams(area, min, max, step);
+    QCOMPARE(QList<int>({ min, max, step }), am);
+}
+
+void tst_FMAdapter::overrides_data()
+{
+    QTest::addColumn<QByteArray>("factory");
+    QTest::addColumn<int>("area");
+    QTest::addColumn<QList<int>>("fm");
+
+    QTest::newRow("same step taken") << QByteArray("FMFreqRange4=\"8800,10800,10\"") << 4
+                                     << QList<int>({ 8800, 10800, 10 });
+    QTest::newRow("other step ignored") << QByteArray("FMFreqRange4=\"8800,10800,5\"") << 4
+                                        << QList<int>({ 8750, 10800, 10 });
+    QTest::newRow("two parts ignored") << QByteArray("FMFreqRange4=\"8800,10800\"") << 4
+                                       << QList<int>({ 8750, 10800, 10 });
+    QTest::newRow("trailing comma ignored") << QByteArray("FMFreqRange4=\"8800,10800,10,\"") << 4
+                                            << QList<int>({ 8750, 10800, 10 });
+    QTest::newRow("not a number ignored") << QByteArray("FMFreqRange4=\"88x0,10800,10\"") << 4
+                                          << QList<int>({ 8750, 10800, 10 });
+    QTest::newRow("area 0 with step 0") << QByteArray("FMFreqRange0=\"100,200,0\"") << 0
+                                        << QList<int>({ 100, 200, 0 });
+}
+
+void tst_FMAdapter::overrides()
+{
+    QFETCH(QByteArray, factory);
+    QFETCH(int, area);
+    QFETCH(QList<int>, fm);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"), "[Radio]\n" + factory + "\n"));
+    ZovApplication::instance()->getFactorySetting(QStringLiteral("RadioArea"), 2, QStringLiteral("Radio"), true);
+    quint16 min = 0, max = 0, step = 0;
+    FMAdapter::getFMLocationParams(area, min, max, step);
+    QCOMPARE(QList<int>({ min, max, step }), fm);
+    // The AM band has its own key.
+    min = max = step = 0;
+    FMAdapter::getAMLocationParams(4, min, max, step);
+    QCOMPARE(QList<int>({ min, max, step }), QList<int>({ 530, 1710, 10 }));
+}
+
+void tst_FMAdapter::bytesToInt_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<uint>("value");
+    QTest::newRow("empty") << QByteArray() << 0u;
+    QTest::newRow("one") << QByteArray::fromHex("12") << 0x12000000u;
+    QTest::newRow("two") << QByteArray::fromHex("1234") << 0x12340000u;
+    QTest::newRow("three") << QByteArray::fromHex("123456") << 0x12345600u;
+    QTest::newRow("four") << QByteArray::fromHex("ff345678") << 0xff345678u;
+    QTest::newRow("five") << QByteArray::fromHex("0102030405") << 0x01020304u;
+}
+
+void tst_FMAdapter::bytesToInt()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(uint, value);
+    QCOMPARE(uint(::bytesToInt(bytes)), value);
+}
+
+void tst_FMAdapter::factoryKeepsOneAdapter()
+{
+    IdleAdapter adapter;
+    FMAdapter::setInstance(&adapter);
+    QCOMPARE(FMAdapter::getInstance(FMAdapter::FM_ADAPTER_QN8035), &adapter);
+    QCOMPARE(FMAdapter::getInstance(FMAdapter::FM_ADAPTER_7703), &adapter);
+    QCOMPARE(FMAdapter::getInstance(FMAdapter::FM_ADAPTER_NONE), &adapter);
+    FMAdapter::setInstance(nullptr);
+}
+
+void tst_FMAdapter::factoryWithoutAdapter()
+{
+    // No tuner driver is built in yet: every type gives none.
+    for (int type : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1 })
+        QVERIFY2(!FMAdapter::getInstance(FMAdapter::FMAdapterType(type)), qPrintable(QString::number(type)));
+}
+
+int main(int argc, char **argv)
+{
+    TestHostApp app(argc, argv);
+    tst_FMAdapter tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_FMAdapter.moc"

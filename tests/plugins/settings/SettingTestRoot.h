@@ -1,0 +1,60 @@
+#pragma once
+
+#include "AppTagId.h"
+#include "ZovApplication.h"
+#include "ZovTestSupport.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+// The product a settings test run plays (ZOV_TEST_VARIANT, "car" when
+// unset): product type and sound processor as tags, the factory settings of
+// the run from ZOV_TEST_FACTORY_CONFIG, the backlight and GPIO files, the
+// skin and the MCU setup file under the test root.
+namespace SettingTestRoot {
+
+inline QString variant()
+{
+    const QString v = qEnvironmentVariable("ZOV_TEST_VARIANT");
+    return v.isEmpty() ? QStringLiteral("car") : v;
+}
+
+inline bool isBox()
+{
+    return variant().startsWith(QLatin1String("box"));
+}
+
+inline bool hasSoundProcessor()
+{
+    return variant() == QLatin1String("carSound");
+}
+
+inline const char *backLightFile()
+{
+    return "/sys/devices/platform/pwm-backlight/backlight/pwm-backlight/brightness";
+}
+
+inline bool setUp()
+{
+    ZovApplication *app = ZovApplication::instance();
+    app->setTag(APP_TAG_PRODUCT_TYPE, isBox() ? 2 : 1);
+    app->setTag(APP_TAG_SOUND_TYPE, hasSoundProcessor() ? 1 : 0);
+    app->setTag(APP_TAG_AIRLUTE_TYPE, hasSoundProcessor() ? 1 : 0);
+    app->setTag(APP_TAG_APP_STATE, 3);
+    return ZovTest::writeFactoryConfigFromEnv()
+            && ZovTest::writeFile(QLatin1String(backLightFile()), "")
+            && ZovTest::writeFile(QStringLiteral("/sys/class/gpio/export"), "")
+            && ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio33/direction"), "")
+            && ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), "")
+            && ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio38/direction"), "")
+            && ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio38/value"), "")
+            && ZovTest::writeFile(QStringLiteral("/data/zovcfg/mcusetup.ini"),
+                                  "[General]\nDataA=1\nDataB=2\nDataC=171\nDataD=300\n")
+            && ZovTest::writeFile(QStringLiteral("/usr/lib/.keep"), "")
+            && ZovTest::writeFile(QStringLiteral("/zovprofile/resources/.keep"), "")
+            && QFile::copy(QStringLiteral(ZOV_TEST_SETTING_RCC),
+                           ZovTest::rootPath(QStringLiteral("/zovprofile/resources/Setting.rcc")));
+}
+
+} // namespace SettingTestRoot

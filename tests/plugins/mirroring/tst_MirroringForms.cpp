@@ -290,7 +290,8 @@ void tst_MirroringForms::toolBarKeysAndTimer()
     QVERIFY(bar->isAutoHideActive());
     QVERIFY(form->btnMini->hasFocus());
 
-    QTest::qWait(300);
+    // Waits well beyond the coarse timer's slack (5 %).
+    QTest::qWait(1000);
     const int before = bar->autoHideRemaining();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QVERIFY(form->btnHome->hasFocus());
@@ -303,7 +304,7 @@ void tst_MirroringForms::toolBarKeysAndTimer()
     QVERIFY(form->btnMini->hasFocus());
 
     // Other keys are dropped; a used button restarts the timer.
-    QTest::qWait(300);
+    QTest::qWait(1000);
     const int idle = bar->autoHideRemaining();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(bar->isVisible());

@@ -1,5 +1,6 @@
 #include "DialogTestScreen.h"
 #include "FlowButton.h"
+#include "LoadingDlg.h"
 #include "MirroringTestSupport.h"
 #include "ToolsDialog.h"
 #include "TipsDialog.h"
@@ -37,6 +38,8 @@ private slots:
     void statusFromService();
     void appStateChanges_data();
     void appStateChanges();
+    void homeAndBack_data();
+    void homeAndBack();
     void keys_data();
     void keys();
     void mouse_data();
@@ -390,6 +393,39 @@ void tst_MirrLinkWindow::appStateChanges()
     settle();
     QCOMPARE(linkRequests(), requests);
     QCOMPARE(bluetoothEvents(), bluetooth);
+}
+
+void tst_MirrLinkWindow::homeAndBack_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<bool>("home");
+    QTest::addColumn<QStringList>("requests");
+
+    QTest::newRow("home, not linked") << false << true << QStringList { "mirror 2 7" };
+    QTest::newRow("back, not linked") << false << false << QStringList { "mirror 2 7" };
+    QTest::newRow("home, linked") << true << true << QStringList();
+    QTest::newRow("back, linked") << true << false << QStringList { "mirror 2 7" };
+}
+
+void tst_MirrLinkWindow::homeAndBack()
+{
+    QFETCH(bool, linked);
+    QFETCH(bool, home);
+    QFETCH(QStringList, requests);
+
+    makeWindow(1, 3 | 0x400000);
+    if (linked)
+        link();
+    else
+        QVERIFY(!busyText(m_window).isEmpty());
+    if (home)
+        m_window->home();
+    else
+        m_window->back();
+    settle();
+    QCOMPARE(linkRequests(), requests);
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(m_window->loadingDialog()->isHidden());
 }
 
 void tst_MirrLinkWindow::keys_data()

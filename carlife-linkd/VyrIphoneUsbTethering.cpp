@@ -1,6 +1,7 @@
 #include "VyrIphoneUsbTethering.h"
 
 #include "IUsbTetheringCallbacks.h"
+#include "LinkdPause.h"
 #include "LinkdRoot.h"
 #include "VyrUtils.h"
 
@@ -323,12 +324,12 @@ bool VyrIphoneUsbTethering::handleNotify(int inotifyFd, bool *marker)
                     qDebug("The file %s was deleted. flag_exist=%d\n", name.c_str(), int(*marker));
                     if (*marker) {
                         *marker = false;
-                        ::sleep(1);
+                        LinkdPause(1000);
                         runProgram({"usbmuxd", "-X"});
-                        ::usleep(200 * 1000);
+                        LinkdPause(200);
                         runProgram({"ifconfig", kInterface, "up"});
                         runProgram({"killall", "udhcpc"});
-                        ::usleep(100 * 1000);
+                        LinkdPause(100);
                         runProgram({"udhcpc", "-i", kInterface, "-s",
                                     LinkdPathNative(QStringLiteral("/etc/udhcpc.script")).toStdString()});
                         reportOpen(1);

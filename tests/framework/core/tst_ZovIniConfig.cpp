@@ -48,6 +48,15 @@ quint64 inodeOf(const QString &path)
     return st.st_ino;
 }
 
+// The deferred save's quiet time, shortened (1 s on the unit).
+const int kSaveDelayMs = 200;
+
+// A deferred save already pending has had its turn after this.
+void passSaveDelay()
+{
+    QVERIFY(ZovTest::passTimers(2 * kSaveDelayMs));
+}
+
 } // namespace
 
 class tst_ZovIniConfig : public QObject
@@ -120,6 +129,7 @@ void tst_ZovIniConfig::setBoxProduct(bool box)
 
 void tst_ZovIniConfig::init()
 {
+    ZovIniConfig::setSaveDelay(kSaveDelayMs);
     ZovIniConfig::setAccOn();
     setBoxProduct(false);
     ZovTest::clearFakeCalls();
@@ -485,17 +495,17 @@ void tst_ZovIniConfig::deferredSaveWritesOnceAfterQuietTime()
     for (int i = 0; i < 4; ++i) {
         store.setValue("Audio/Volume", i);
         sinceLast.start();
-        QTest::qWait(200);
-        if (sinceLast.elapsed() < 900)
+        QTest::qWait(kSaveDelayMs / 5);
+        if (sinceLast.elapsed() < kSaveDelayMs * 9 / 10)
             QVERIFY2(!QFile::exists(path("d.ini")), "written before the quiet time");
     }
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path("d.ini")), 10000);
-    QVERIFY2(sinceLast.elapsed() >= 900, qPrintable(QString::number(sinceLast.elapsed())));
+    QVERIFY2(sinceLast.elapsed() >= kSaveDelayMs * 9 / 10, qPrintable(QString::number(sinceLast.elapsed())));
     QCOMPARE(read("d.ini"), QByteArray("[Audio]\nVolume=3\n"));
     QVERIFY(!store.isDirty());
 
     const quint64 inode = inodeOf(path("d.ini"));
-    QTest::qWait(1500);
+    passSaveDelay();
     QCOMPARE(inodeOf(path("d.ini")), inode);
 }
 
@@ -527,7 +537,7 @@ void tst_ZovIniConfig::deferredSaveByType()
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path("t.ini")), 10000);
         QCOMPARE(read("t.ini"), QByteArray("[General]\nk=v\n"));
     } else {
-        QTest::qWait(1600);
+        passSaveDelay();
         QVERIFY(!QFile::exists(path("t.ini")));
         QVERIFY(store.isDirty());
     }
@@ -590,12 +600,12 @@ void tst_ZovIniConfig::nothingWrittenWhileAccOff()
     QVERIFY(store.saveFile(path("other.ini")));
     QVERIFY(store.clear(true));
     store.setValue("k", "w");
-    QTest::qWait(1600);   // the deferred save is used up without writing
+    passSaveDelay();   // the deferred save is used up without writing
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
     QVERIFY(store.isDirty());
 
     ZovIniConfig::setAccOn();
-    QTest::qWait(1300);
+    passSaveDelay();
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
     QVERIFY(store.flush());
     QCOMPARE(read("off.ini"), QByteArray("[General]\nk=w\n"));

@@ -57,9 +57,11 @@ void closeFd(int &fd)
     fd = -1;
 }
 
+} // namespace
+
 // The announcement is one IPv4 UDP datagram, not a fragment, whose payload
 // ends with "CarlifeHost", from a unicast sender. Gives the sender's address.
-bool parseAnnouncement(const uint8_t *packet, size_t length, uint32_t *source)
+bool VyrIphoneUsbTethering::parseAnnouncement(const uint8_t *packet, size_t length, uint32_t *source)
 {
     if (length < 20 || (packet[0] >> 4) != 4)
         return false;
@@ -84,7 +86,6 @@ bool parseAnnouncement(const uint8_t *packet, size_t length, uint32_t *source)
     *source = address;
     return true;
 }
-} // namespace
 
 VyrIphoneUsbTethering *VyrIphoneUsbTethering::instance()
 {

@@ -288,6 +288,25 @@ void tst_ZovIniConfig::readRaw_data()
     QTest::newRow("empty value") << QByteArray("k=") << QVariant(QString(""));
     QTest::newRow("number") << QByteArray("k=12") << QVariant("12");
     QTest::newRow("three-part rect") << QByteArray("k=@Rect(1 2 3)") << QVariant("@Rect(1 2 3)");
+    QTest::newRow("rect right edge past int") << QByteArray("k=@Rect(2147483647 0 1 1)")
+                                              << QVariant("@Rect(2147483647 0 1 1)");
+    QTest::newRow("rect bottom edge past int") << QByteArray("k=@Rect(0 -2147483648 1 -1)")
+                                               << QVariant("@Rect(0 -2147483648 1 -1)");
+    QTest::newRow("rect of int-min width") << QByteArray("k=@Rect(5 0 -2147483648 1)")
+                                           << QVariant("@Rect(5 0 -2147483648 1)");
+    // a list that claims 2^30 strings (Qt gives up with bad_alloc)
+    QTest::newRow("variant of a huge list kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0\\x0b\\x40\\0\\0\\0)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0\x0b\x40\0\0\0)", 18));
+    // polygons, pens, brushes ... are not read from files: their readers crash on a damaged length
+    QTest::newRow("variant of a polygon kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0G\\x40\\0\\0\\0)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0G\x40\0\0\0)", 18));
+    QTest::newRow("polygon in a variant list kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0\\x09\\0\\0\\0\\x01\\0\\0\\0G\\x40\\0\\0\\0)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0\x09\0\0\0\x01\0\0\0G\x40\0\0\0)", 26));
+    QTest::newRow("widest rect kept") << QByteArray("k=@Rect(-2147483648 0 2147483647 1)")
+                                      << QVariant(QRect(-2147483647 - 1, 0, 2147483647, 1));
     QTest::newRow("bad size") << QByteArray("k=@Size(1)") << QVariant("@Size(1)");
     QTest::newRow("unknown mark") << QByteArray("k=@Foo(1)") << QVariant("@Foo(1)");
     QTest::newRow("doubled at") << QByteArray("k=@@Rect(1 2 3 4)") << QVariant("@Rect(1 2 3 4)");

@@ -514,6 +514,12 @@ void tst_MediaPlayer::aspectRatioNumbers()
 {
     QFETCH(int, ratio);
     QFETCH(int, number);
+#ifdef ZOV_SANITIZED
+    // 9 is outside the enum's range: C++ leaves the call undefined and the
+    // sanitizer build stops there. The ordinary build checks the answer.
+    if (ratio > 7)
+        QSKIP("undefined in C++: a VideoAspectRatio past its range (sanitizer build)");
+#endif
     QCOMPARE(MediaPlayer::getMplayerAspectRatioNum(VideoAspectRatio(ratio)), number);
 }
 

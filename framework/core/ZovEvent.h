@@ -91,10 +91,12 @@ enum ZovNotifyCode {
     APP_NOTIFY_TAG_CHANGED           = 0x5027,
     APP_NOTIFY_START_AP              = 0x5028,
     APP_NOTIFY_AP_SWITCH             = 0x5029,
+    APP_NOTIFY_BT_MIRRORING          = 0x502A,   // to app 3: param2 1 an Android phone is mirrored
     APP_NOTIFY_CAR_SIGNAL            = 0x502B,
     APP_NOTIFY_LINK_VOICE            = 0x502C,   // param2: 1 the link speaks, 0 it stopped
     APP_NOTIFY_LINK_AUDIO            = 0x502D,   // param2: 1 the link plays audio, 0 it stopped
     APP_NOTIFY_WLAN_SWITCH           = 0x502E,
+    APP_NOTIFY_WLAN_STATE            = 0x502F,   // param2: the new WLAN client state
     APP_NOTIFY_SOFT_VOLUME           = 0x5030,
     APP_NOTIFY_DVR_VIEW_MODE         = 0x5033,
     APP_NOTIFY_AUDIO_CHANNEL         = 0x5035,

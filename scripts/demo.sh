@@ -4,15 +4,19 @@
 #
 #   bash scripts/demo.sh                       run until Ctrl-C
 #   bash scripts/demo.sh --screenshot out.png  take a screenshot after start-up, then stop
+#   bash scripts/demo.sh --box                 a box product instead of the car unit
 #   bash scripts/demo.sh --can vw1             the CAN box: honda (CanType 7, the default),
 #                                              vw0 or vw1 (CanType 3, CanSubType 0 or 1)
+#
+# The car unit starts on its grid home screen (Dashhome), the box product on
+# the box home screen (Cratehome).
 #
 # With a desktop display (DISPLAY set) the unit appears in an 800x480 window
 # (a nested Xephyr server, or the desktop itself when Xephyr is missing);
 # without one it runs on a virtual display (Xvfb) and the script says how to
-# look at it. The demo root holds the product's configuration, a style sheet
-# and, for want of real plugins, the stub plugins of the tests (a stub
-# launcher shows its name). System programs the unit would run (reboot, date,
+# look at it. The demo root holds the product's configuration, a style sheet,
+# the skin bundles, the real plugins and, for want of the others, the stub
+# plugins of the tests. System programs the unit would run (reboot, date,
 # mount, insmod, ...) are recording fakes first on PATH: nothing on the
 # machine changes; their calls land in build/demo-root/fake-calls.log.
 # Nothing listens on a network port: the X servers run with -nolisten tcp,
@@ -24,6 +28,7 @@ root=$build/demo-root
 
 shot=
 inside=0
+box=0
 can=honda
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -31,12 +36,13 @@ while [ $# -gt 0 ]; do
             [ $# -ge 2 ] || { echo "--screenshot needs a file name" >&2; exit 2; }
             case "$2" in /*) shot=$2 ;; *) shot=$PWD/$2 ;; esac
             shift 2 ;;
+        --box) box=1; shift ;;
         --can)
             [ $# -ge 2 ] || { echo "--can needs honda, vw0 or vw1" >&2; exit 2; }
             case "$2" in honda|vw0|vw1) can=$2 ;; *) echo "unknown CAN box: $2" >&2; exit 2 ;; esac
             shift 2 ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
-        -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -165,10 +171,13 @@ case "$can" in
     vw1) can_type=3; can_subtype=1 ;;
     *) can_type=7; can_subtype=0 ;;
 esac
+# A box product differs in its id, type (bit value 2) and home screen.
+product=Car-T100 launcher=Dashhome type=1
+[ "$box" = 1 ] && { product=Box-B200; launcher=Cratehome; type=2; }
 cat > "$root/data/zovcfg/ZovProductInfo.ini" <<EOF
-ProductId=Car-T100
-ResourceName=Car-T100
-LauncherName=Launcher
+ProductId=$product
+ResourceName=$product
+LauncherName=$launcher
 ScreenType=2
 McuType=3
 BlueToothType=0
@@ -180,13 +189,12 @@ TVType=0
 DVDType=0
 KeyRedefine=0
 DVRType=0
-ProductType=1
+ProductType=$type
 AirluteType=0
 WLANType=0
 EOF
 
 cat > "$root/data/zovcfg/FactoryConfig.ini" <<'EOF'
-ModeAppMemType=3
 Language=4097
 12HourClock=0
 IPhoneLinkType=1
@@ -201,10 +209,14 @@ EOF
 # The music player (app 2) was playing when the unit went off: it comes
 # back at start-up and waits for the disks ("Scanning media files..."); when
 # the disk watcher's start-up wait ends without a disk, it leaves again.
-cat > "$root/data/zovcfg/StartupApp.config" <<'EOF'
+# A box product keeps its default of no app memory and shows its home screen.
+if [ "$box" = 0 ]; then
+    echo "ModeAppMemType=3" >> "$root/data/zovcfg/FactoryConfig.ini"
+    cat > "$root/data/zovcfg/StartupApp.config" <<'EOF'
 StartupApp=2
 StartAction=4096
 EOF
+fi
 
 cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -229,10 +241,10 @@ EOF
 mkdir -p "$root/zovprofile/resources"
 cp "$build"/zovprofile/resources/*.rcc "$root/zovprofile/resources/" 2>/dev/null || true
 
-# Stub plugins for the apps the start-up order loads (launcher 10,
-# settings 8, reversing camera 12, MCU 401, CAN 400) and for the sound
-# processor (403), which takes the settings' sound frames.
-for name in Launcher Setting Backsight Pelmora Kanvio ZovSound; do
+# Stub plugins for the apps the start-up order loads (settings 8, reversing
+# camera 12, MCU 401, CAN 400) and for the sound processor (403), which takes
+# the settings' sound frames; the launchers (app 10) are real.
+for name in Setting Backsight Pelmora Kanvio ZovSound; do
     cp "$build/testplugins/lib$name.so" "$root/usr/lib/lib$name.so"
 done
 # Every real plugin built so far, in place of its stub.

@@ -37,6 +37,7 @@ enum ZovWindowRequest {
 
 // param1 of ZOV_EVENT_SETTING and ZOV_EVENT_AUDIO_REQUEST.
 enum ZovSettingCommand {
+    ZOV_SETTING_SWC_LEARN     = 0x1005,   // steering-wheel key learning
     ZOV_SETTING_VOLUME_BUTTON = 0x1008,
 };
 enum ZovAudioRequest {
@@ -84,15 +85,18 @@ enum ZovNotifyCode {
     APP_NOTIFY_BACKLIGHT             = 0x5020,
     APP_NOTIFY_CALIBRATE_SHOW        = 0x5021,
     APP_NOTIFY_CALIBRATE_HIDE        = 0x5022,
+    APP_NOTIFY_LAUNCHER_APP_ORDER    = 0x5023,   // variant: app ids in the wanted tile order
     APP_NOTIFY_TRACK_MAX_ANGLE       = 0x5025,
     APP_NOTIFY_TRACK_RADAR_ENABLE    = 0x5026,   // master switch of the driver's drawing
     APP_NOTIFY_TAG_CHANGED           = 0x5027,
     APP_NOTIFY_START_AP              = 0x5028,
     APP_NOTIFY_AP_SWITCH             = 0x5029,
+    APP_NOTIFY_BT_MIRRORING          = 0x502A,   // to app 3: param2 1 an Android phone is mirrored
     APP_NOTIFY_CAR_SIGNAL            = 0x502B,
     APP_NOTIFY_LINK_VOICE            = 0x502C,   // param2: 1 the link speaks, 0 it stopped
     APP_NOTIFY_LINK_AUDIO            = 0x502D,   // param2: 1 the link plays audio, 0 it stopped
     APP_NOTIFY_WLAN_SWITCH           = 0x502E,
+    APP_NOTIFY_WLAN_STATE            = 0x502F,   // param2: the new WLAN client state
     APP_NOTIFY_SOFT_VOLUME           = 0x5030,
     APP_NOTIFY_DVR_VIEW_MODE         = 0x5033,
     APP_NOTIFY_AUDIO_CHANNEL         = 0x5035,

@@ -94,6 +94,12 @@ extern "C" int vyrapi_tvout_enable(int enable)
     return 0;
 }
 
+extern "C" int vyrapi_set_display_mode(int mode)
+{
+    PlatformCallLog("vyrapi_set_display_mode %d -> 0", mode);
+    return 0;
+}
+
 extern "C" int vyrapi_enter_carback(void)
 {
     PlatformCallLog("vyrapi_enter_carback -> 0");

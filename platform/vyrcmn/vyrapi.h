@@ -21,6 +21,9 @@ int vyrapi_get_screen_info(struct vyr_screen_info *info);
 int vyrapi_gui_tvout(int enable);
 // Switches the TV-out encoder on (1) or off (0); 0 on success.
 int vyrapi_tvout_enable(int enable);
+// Selects the display mode of the GUI layer (1 for a full-screen video app);
+// 0 on success.
+int vyrapi_set_display_mode(int mode);
 
 // Reversing camera: the display goes to the camera driver's layers and back.
 int vyrapi_enter_carback(void);

@@ -21,6 +21,9 @@ public:
     QList<Received> received;          // events handled as the main program
     // Window requests (51004) received, as "<app> 0x<request>".
     QStringList windowRequests() const;
+    // The mode app that getCurModeApp() answers (the main program's 1 until set).
+    unsigned modeApp = 1;
+    unsigned getCurModeApp() override { return modeApp; }
     QList<ZovKeyFilter *> swcFilters;
     QList<ZovKeyFilter *> panelFilters;
 
@@ -38,6 +41,9 @@ public:
     QString getDefaultRadioBoxStyleSheet() override { return QString(); }
     QString getDefaultZovDialogStyleSheet() override { return QString(); }
     QColor getFocusBorderColor() override { return QColor(255, 136, 0); }
+    // The mode-app list a test wants the launchers to see.
+    QList<unsigned> modeAppList;
+    QList<unsigned> getModeAppList() override { return modeAppList; }
 
 public slots:
     void onPowerOn() override;

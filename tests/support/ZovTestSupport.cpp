@@ -24,12 +24,8 @@ QString rootPath(const QString &absolutePath)
     return ZovPath(absolutePath);
 }
 
-bool installPlugin(const QString &builtName, const QString &installName)
+static bool copyPlugin(const QString &from, const QString &builtName, const QString &installName)
 {
-    // Test plugins first, then the real ones.
-    QString from = QStringLiteral(ZOV_TEST_PLUGIN_DIR "/lib%1.so").arg(builtName);
-    if (!QFileInfo::exists(from))
-        from = QStringLiteral(ZOV_PLUGIN_DIR "/lib%1.so").arg(builtName);
     const QString to = rootPath(QStringLiteral("/usr/lib/lib%1.so")
                                         .arg(installName.isEmpty() ? builtName : installName));
     QDir().mkpath(QFileInfo(to).absolutePath());
@@ -37,13 +33,18 @@ bool installPlugin(const QString &builtName, const QString &installName)
     return QFile::copy(from, to);
 }
 
-bool installBuiltPlugin(const QString &name)
+bool installPlugin(const QString &builtName, const QString &installName)
 {
-    const QString from = QStringLiteral(ZOV_PLUGIN_DIR "/lib%1.so").arg(name);
-    const QString to = rootPath(QStringLiteral("/usr/lib/lib%1.so").arg(name));
-    QDir().mkpath(QFileInfo(to).absolutePath());
-    QFile::remove(to);
-    return QFile::copy(from, to);
+    // Test plugins first, then the real ones.
+    QString from = QStringLiteral(ZOV_TEST_PLUGIN_DIR "/lib%1.so").arg(builtName);
+    if (!QFileInfo::exists(from))
+        from = QStringLiteral(ZOV_PLUGIN_DIR "/lib%1.so").arg(builtName);
+    return copyPlugin(from, builtName, installName);
+}
+
+bool installBuiltPlugin(const QString &name, const QString &installName)
+{
+    return copyPlugin(QStringLiteral(ZOV_PLUGIN_DIR "/lib%1.so").arg(name), name, installName);
 }
 
 static QString fakeLogPath()

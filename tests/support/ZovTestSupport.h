@@ -15,8 +15,9 @@ QString rootPath(const QString &absolutePath);   // same as ZovPath()
 // Copies lib<builtName>.so (test plugins first, then the real plugins) to
 // <root>/usr/lib/lib<installName>.so.
 bool installPlugin(const QString &builtName, const QString &installName = QString());
-// Copies the real plugin lib<name>.so, never a test stub of the same name.
-bool installBuiltPlugin(const QString &name);
+// Copies the real plugin lib<name>.so, never a test stub of the same name,
+// to <root>/usr/lib/lib<installName>.so (lib<name>.so without one).
+bool installBuiltPlugin(const QString &name, const QString &installName = QString());
 
 // Every call the recording fakes saw, oldest first: {program, arg1, ...}.
 QList<QStringList> fakeCalls();

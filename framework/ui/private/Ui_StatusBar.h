@@ -59,7 +59,7 @@ public:
         btnHome->setStyleSheet(QStringLiteral(
                 "#btnHome{border-image:url(:/images/top_home_n.png);}\n"
                 "#btnHome:pressed{border-image:url(:/images/top_home_h.png)}\n"
-                "#btnHome:disabled{border-image:url();}"));
+                "#btnHome:disabled{border-image:url();border:none;background:transparent;}"));
         layoutStatusBar->addWidget(btnHome);
 
         layoutContents = new QHBoxLayout();
@@ -130,7 +130,7 @@ public:
         btnBack->setStyleSheet(QStringLiteral(
                 "#btnBack{border-image:url(:/images/top_back_n.png)}\n"
                 "#btnBack:pressed{border-image:url(:/images/top_back_h.png)}\n"
-                "#btnBack:disabled{border-image:url();}"));
+                "#btnBack:disabled{border-image:url();border:none;background:transparent;}"));
         layoutStatusBar->addWidget(btnBack);
 
         retranslateUi(StatusBar);

@@ -1,6 +1,8 @@
 #include "LauncherPlugin.h"
 
-#include "LauncherWindow.h"
+// Angle brackets: the launcher's own window header, when it has one, comes
+// before the shared one (include paths only, not this folder first).
+#include <LauncherWindow.h>
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kItemAppIdRole = 35;
 constexpr quint64 kSwipeWindowMs = 300;   // older samples only set the start
 constexpr int kSwipeThreshold = 250;      // pixels, exclusive
 
@@ -41,6 +40,9 @@ LauncherWindow::LauncherWindow()
 LauncherWindow::~LauncherWindow()
 {
     delete ui;
+#ifdef ZOV_LAUNCHER_GRID
+    delete ui_1280x480;
+#endif
 }
 
 void LauncherWindow::appendAppIcon(quint32 appId, const QString &normalPath,
@@ -78,7 +80,7 @@ void LauncherWindow::startApp(AppIdDefine id)
 
 void LauncherWindow::onItemClicked(const QModelIndex &index)
 {
-    startApp(AppIdDefine(index.data(kItemAppIdRole).toInt()));
+    startApp(AppIdDefine(index.data(MainItemsModel::AppIdRole).toInt()));
 }
 
 // ------------------------------------------------------------ fixed buttons
@@ -264,7 +266,7 @@ QString LauncherWindow::getResourceName()
 
 void LauncherWindow::onLoadUiSkin()
 {
-    if (ui)
+    if (ui || ui_1280x480)
         return;
     buildForm();
 }

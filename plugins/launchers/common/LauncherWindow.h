@@ -15,6 +15,7 @@ class QAbstractScrollArea;
 class QKeyEvent;
 class QPaintEvent;
 class Ui_LauncherWindow;
+class Ui_LauncherWindow_1280x480;
 class ZovApplication;
 
 // The home screen (app 10). This part is one source for every launcher:
@@ -77,6 +78,9 @@ public slots:
 
     void onScrollFinished(QAbstractScrollArea *scrollArea);
     void onPageButtonClicked(int page);
+#ifdef ZOV_LAUNCHER_GRID
+    void on_btnDoziDeve_clicked();   // the grid launcher's multi-purpose button
+#endif
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -90,6 +94,7 @@ private:
     void pageBySwipe(QObject *watched);
 
     Ui_LauncherWindow *ui = nullptr;
+    Ui_LauncherWindow_1280x480 *ui_1280x480 = nullptr;   // the grid launcher's low form
     QTimer m_clockTimer;
     ZovApplication *m_app = nullptr;
     MainItemsModel *m_itemModel = nullptr;

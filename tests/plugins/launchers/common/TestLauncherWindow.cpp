@@ -1,6 +1,6 @@
 // The test launcher's own part of the window: its form, page buttons and
-// swipe filter, an item model in the model build, and play notices written
-// to <root>/stub-events.log.
+// swipe filter, the shared item model in the model build, and play notices
+// written to <root>/stub-events.log.
 #include "LauncherWindow.h"
 
 #include "MainItemsModel.h"
@@ -28,8 +28,8 @@ void LauncherWindow::buildForm()
     ui->setupUi(this);
     m_pageScrollArea = ui->scrollArea;
 #ifdef TEST_LAUNCHER_MODEL
-    static MainItemsModel model;
-    m_itemModel = &model;
+    m_itemModel = new MainItemsModel(this);
+    m_itemModel->setObjectName(QStringLiteral("itemModel"));
 #endif
     updatePageIndicate();
     connect(&m_pageButtons, &QButtonGroup::idClicked, this,

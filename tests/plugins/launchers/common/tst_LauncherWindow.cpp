@@ -289,34 +289,75 @@ void tst_LauncherWindow::iconMessages_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<quint64>("param");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("modelLine");
+    QTest::addColumn<QString>("text");      // "{n}" and "{p}" stand for two picture files
+    QTest::addColumn<unsigned>("appId");    // the row added, or the id removed
+    QTest::addColumn<QSize>("normal");      // picture sizes of the row; empty: null
+    QTest::addColumn<QSize>("pressed");
 
     const int add = ZOV_EVENT_ADD_ICON;
-    QTest::newRow("two paths") << add << quint64(520) << ":/launcher/mycar_di_n.png,:/launcher/mycar_di_h.png"
-                               << "Launcher model append 520 [:/launcher/mycar_di_n.png] [:/launcher/mycar_di_h.png]";
-    QTest::newRow("leading comma") << add << quint64(771) << ",b.png" << "Launcher model append 771 [] [b.png]";
-    QTest::newRow("no comma") << add << quint64(771) << "a.png" << "Launcher model append 771 [a.png] []";
-    QTest::newRow("three paths") << add << quint64(771) << "a,b,c" << "Launcher model append 771 [a] [b]";
-    QTest::newRow("empty parts kept") << add << quint64(771) << ",,c" << "Launcher model append 771 [] []";
-    QTest::newRow("empty string") << add << quint64(771) << "" << "Launcher model append 771 [] []";
-    QTest::newRow("low 32 bits of the id") << add << Q_UINT64_C(0x700000203) << "a,b"
-                                           << "Launcher model append 515 [a] [b]";
-    QTest::newRow("remove") << int(ZOV_EVENT_REMOVE_ICON) << quint64(771) << "" << "Launcher model remove 771";
+    const QSize n(10, 10);
+    const QSize p(20, 20);
+    QTest::newRow("two paths") << add << quint64(520) << "{n},{p}" << 520u << n << p;
+    QTest::newRow("leading comma") << add << quint64(771) << ",{p}" << 771u << QSize() << p;
+    QTest::newRow("no comma") << add << quint64(771) << "{n}" << 771u << n << QSize();
+    QTest::newRow("three paths") << add << quint64(771) << "{n},{p},{n}" << 771u << n << p;
+    QTest::newRow("empty parts kept") << add << quint64(771) << ",,{p}" << 771u << QSize() << QSize();
+    QTest::newRow("empty string") << add << quint64(771) << "" << 771u << QSize() << QSize();
+    QTest::newRow("low 32 bits of the id") << add << Q_UINT64_C(0x700000203) << "{n},{p}" << 515u << n << p;
+    QTest::newRow("remove") << int(ZOV_EVENT_REMOVE_ICON) << quint64(771) << "" << 771u << QSize() << QSize();
     QTest::newRow("remove, low 32 bits") << int(ZOV_EVENT_REMOVE_ICON) << Q_UINT64_C(0x100000301) << ""
-                                         << "Launcher model remove 769";
+                                         << 769u << QSize() << QSize();
 }
 
-// From an adapter of the MCU plugin, through the application object.
+// From an adapter of the MCU plugin, through the application object, to the
+// shared item model (the build without one changes nothing).
 void tst_LauncherWindow::iconMessages()
 {
     QFETCH(int, type);
     QFETCH(quint64, param);
     QFETCH(QString, text);
-    QFETCH(QString, modelLine);
+    QFETCH(unsigned, appId);
+    QFETCH(QSize, normal);
+    QFETCH(QSize, pressed);
 
-    send(APP_ID_MCU, APP_ID_LAUNCHER, ZovEventType(type), param, 0, text);
-    QCOMPARE(ZovTest::stubLog(), modelBuild() ? QStringList(modelLine) : QStringList());
+    auto *model = launcher()->findChild<QAbstractItemModel *>(QStringLiteral("itemModel"));
+    QCOMPARE(model != nullptr, modelBuild());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString normalFile = dir.filePath(QStringLiteral("n.png"));
+    const QString pressedFile = dir.filePath(QStringLiteral("p.png"));
+    QVERIFY(QPixmap(10, 10).save(normalFile));
+    QVERIFY(QPixmap(20, 20).save(pressedFile));
+    QString message = text;
+    message.replace(QStringLiteral("{n}"), normalFile).replace(QStringLiteral("{p}"), pressedFile);
+
+    auto ids = [model]() {
+        QList<unsigned> list;
+        for (int row = 0; model && row < model->rowCount(); ++row)
+            list << model->index(row, 0).data(35).toUInt();
+        return list;
+    };
+    if (type == ZOV_EVENT_REMOVE_ICON)   // one to remove
+        send(APP_ID_MCU, APP_ID_LAUNCHER, ZOV_EVENT_ADD_ICON, appId, 0, QStringLiteral("{n},{p}"));
+    const QList<unsigned> before = ids();
+
+    send(APP_ID_MCU, APP_ID_LAUNCHER, ZovEventType(type), param, 0, message);
+    QCOMPARE(ZovTest::stubLog(), QStringList());
+    if (!model)
+        return;
+    const QList<unsigned> after = ids();
+    if (type == ZOV_EVENT_REMOVE_ICON) {
+        QVERIFY(before.contains(appId));
+        QVERIFY(!after.contains(appId));
+        return;
+    }
+    QCOMPARE(after, before + QList<unsigned>{ appId });
+    const QModelIndex last = model->index(model->rowCount() - 1, 0);
+    const auto *normalIcon = static_cast<const QPixmap *>(last.data(33).value<void *>());
+    const auto *pressedIcon = static_cast<const QPixmap *>(last.data(34).value<void *>());
+    QVERIFY(normalIcon && pressedIcon);
+    QCOMPARE(normalIcon->size(), normal.isEmpty() ? QSize(0, 0) : normal);
+    QCOMPARE(pressedIcon->size(), pressed.isEmpty() ? QSize(0, 0) : pressed);
 }
 
 void tst_LauncherWindow::playNotices()

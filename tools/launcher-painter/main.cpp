@@ -1,0 +1,366 @@
+// Draws the launchers' skin pictures as PNG files and a .qrc listing them
+// under the prefix "/launcher":
+//   launcher-painter Dashhome|Cratehome OUTPUT_DIR WxH   skin of a screen class
+//   launcher-painter OUTPUT_DIR                          item-row icons (icn_*)
+// Dashhome: flat tiles with the glyph and name in the top-left corner, so a
+// picture shown on a smaller button than it was drawn for still reads well.
+// Cratehome: portrait cards with a large glyph, the title is drawn below.
+
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+enum Glyph { Music, Bluetooth, Phone, Car, Radio, Video, Gear, Plug, Mirror, Picture, Camera,
+             Key, Tv, Media, Back, Link };
+
+// One glyph in a square box, stroked with the painter's pen.
+void drawGlyph(QPainter &p, Glyph glyph, const QRectF &box)
+{
+    const qreal s = box.width();
+    const QPointF o = box.topLeft();
+    auto pt = [&](qreal x, qreal y) { return o + QPointF(x * s, y * s); };
+    auto rc = [&](qreal x, qreal y, qreal w, qreal h) { return QRectF(pt(x, y), QSizeF(w * s, h * s)); };
+    QPainterPath path;
+    switch (glyph) {
+    case Music:
+        p.drawEllipse(rc(0.15, 0.62, 0.26, 0.22));
+        p.drawEllipse(rc(0.58, 0.52, 0.26, 0.22));
+        path.moveTo(pt(0.41, 0.72)); path.lineTo(pt(0.41, 0.16)); path.lineTo(pt(0.84, 0.08));
+        path.lineTo(pt(0.84, 0.62));
+        p.drawPath(path);
+        break;
+    case Bluetooth:
+        path.moveTo(pt(0.28, 0.3)); path.lineTo(pt(0.72, 0.68)); path.lineTo(pt(0.5, 0.88));
+        path.lineTo(pt(0.5, 0.12)); path.lineTo(pt(0.72, 0.32)); path.lineTo(pt(0.28, 0.7));
+        p.drawPath(path);
+        break;
+    case Phone:
+        p.drawRoundedRect(rc(0.28, 0.08, 0.44, 0.84), 0.08 * s, 0.08 * s);
+        p.drawLine(pt(0.44, 0.8), pt(0.56, 0.8));
+        break;
+    case Car:
+        path.moveTo(pt(0.08, 0.68)); path.lineTo(pt(0.08, 0.5)); path.lineTo(pt(0.22, 0.46));
+        path.lineTo(pt(0.32, 0.28)); path.lineTo(pt(0.68, 0.28)); path.lineTo(pt(0.78, 0.46));
+        path.lineTo(pt(0.92, 0.5)); path.lineTo(pt(0.92, 0.68)); path.closeSubpath();
+        p.drawPath(path);
+        p.drawEllipse(rc(0.2, 0.6, 0.16, 0.16));
+        p.drawEllipse(rc(0.64, 0.6, 0.16, 0.16));
+        break;
+    case Radio:
+        p.drawRoundedRect(rc(0.1, 0.34, 0.8, 0.52), 0.06 * s, 0.06 * s);
+        p.drawLine(pt(0.24, 0.34), pt(0.7, 0.1));
+        p.drawEllipse(rc(0.56, 0.48, 0.22, 0.22));
+        p.drawLine(pt(0.2, 0.5), pt(0.44, 0.5));
+        p.drawLine(pt(0.2, 0.62), pt(0.44, 0.62));
+        p.drawLine(pt(0.2, 0.74), pt(0.44, 0.74));
+        break;
+    case Video:
+        p.drawRoundedRect(rc(0.1, 0.22, 0.8, 0.56), 0.06 * s, 0.06 * s);
+        path.moveTo(pt(0.42, 0.36)); path.lineTo(pt(0.64, 0.5)); path.lineTo(pt(0.42, 0.64));
+        path.closeSubpath();
+        p.drawPath(path);
+        break;
+    case Gear:
+        p.drawEllipse(rc(0.36, 0.36, 0.28, 0.28));
+        for (int i = 0; i < 8; ++i) {
+            p.save();
+            p.translate(pt(0.5, 0.5));
+            p.rotate(i * 45);
+            p.drawLine(QPointF(0, -0.2 * s), QPointF(0, -0.4 * s));
+            p.restore();
+        }
+        p.drawEllipse(rc(0.22, 0.22, 0.56, 0.56));
+        break;
+    case Plug:
+        p.drawRoundedRect(rc(0.3, 0.3, 0.4, 0.36), 0.05 * s, 0.05 * s);
+        p.drawLine(pt(0.4, 0.3), pt(0.4, 0.12));
+        p.drawLine(pt(0.6, 0.3), pt(0.6, 0.12));
+        p.drawLine(pt(0.5, 0.66), pt(0.5, 0.9));
+        break;
+    case Mirror:
+        p.drawRoundedRect(rc(0.06, 0.22, 0.5, 0.36), 0.04 * s, 0.04 * s);
+        p.drawRoundedRect(rc(0.62, 0.3, 0.3, 0.56), 0.04 * s, 0.04 * s);
+        p.drawLine(pt(0.3, 0.72), pt(0.5, 0.72));
+        break;
+    case Picture:
+        p.drawRoundedRect(rc(0.1, 0.18, 0.8, 0.64), 0.05 * s, 0.05 * s);
+        path.moveTo(pt(0.16, 0.74)); path.lineTo(pt(0.4, 0.46)); path.lineTo(pt(0.56, 0.62));
+        path.lineTo(pt(0.68, 0.52)); path.lineTo(pt(0.84, 0.74));
+        p.drawPath(path);
+        p.drawEllipse(rc(0.64, 0.26, 0.12, 0.12));
+        break;
+    case Camera:
+        p.drawRoundedRect(rc(0.1, 0.3, 0.56, 0.42), 0.05 * s, 0.05 * s);
+        path.moveTo(pt(0.66, 0.44)); path.lineTo(pt(0.9, 0.32)); path.lineTo(pt(0.9, 0.7));
+        path.lineTo(pt(0.66, 0.58));
+        p.drawPath(path);
+        break;
+    case Key:
+        p.drawEllipse(rc(0.12, 0.12, 0.76, 0.76));
+        p.drawEllipse(rc(0.4, 0.4, 0.2, 0.2));
+        p.drawLine(pt(0.14, 0.46), pt(0.4, 0.5));
+        p.drawLine(pt(0.86, 0.46), pt(0.6, 0.5));
+        p.drawLine(pt(0.5, 0.6), pt(0.5, 0.88));
+        break;
+    case Tv:
+        p.drawRoundedRect(rc(0.1, 0.26, 0.8, 0.54), 0.05 * s, 0.05 * s);
+        p.drawLine(pt(0.36, 0.1), pt(0.5, 0.26));
+        p.drawLine(pt(0.64, 0.1), pt(0.5, 0.26));
+        break;
+    case Media:
+        p.drawEllipse(rc(0.12, 0.12, 0.76, 0.76));
+        path.moveTo(pt(0.42, 0.34)); path.lineTo(pt(0.66, 0.5)); path.lineTo(pt(0.42, 0.66));
+        path.closeSubpath();
+        p.drawPath(path);
+        break;
+    case Back:
+        path.moveTo(pt(0.24, 0.4)); path.lineTo(pt(0.62, 0.4));
+        path.arcTo(rc(0.44, 0.4, 0.36, 0.4), 90, -180);
+        path.lineTo(pt(0.3, 0.8));
+        p.drawPath(path);
+        p.drawLine(pt(0.24, 0.4), pt(0.38, 0.26));
+        p.drawLine(pt(0.24, 0.4), pt(0.38, 0.54));
+        break;
+    case Link:
+        p.drawRoundedRect(rc(0.08, 0.36, 0.46, 0.28), 0.14 * s, 0.14 * s);
+        p.drawRoundedRect(rc(0.46, 0.36, 0.46, 0.28), 0.14 * s, 0.14 * s);
+        break;
+    }
+}
+
+bool save(const QImage &image, const QString &dir, const QString &name, QStringList &files)
+{
+    const QString file = name + QStringLiteral(".png");
+    if (!image.save(dir + QLatin1Char('/') + file, "PNG")) {
+        std::fprintf(stderr, "launcher-painter: cannot write %s/%s\n", qPrintable(dir), qPrintable(file));
+        return false;
+    }
+    files << file;
+    return true;
+}
+
+bool writeQrc(const QString &dir, const QString &name, const QStringList &files)
+{
+    QFile qrc(dir + QLatin1Char('/') + name + QStringLiteral(".qrc"));
+    if (!qrc.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&qrc);
+    out << "<RCC>\n  <qresource prefix=\"/launcher\">\n";
+    for (const QString &file : files)
+        out << "    <file>" << file << "</file>\n";
+    out << "  </qresource>\n</RCC>\n";
+    return true;
+}
+
+QPen glyphPen(const QColor &color, qreal width)
+{
+    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// A flat tile: base colour, a lighter top edge, glyph and name at the top left.
+QImage dashTile(const QSize &size, const QColor &base, Glyph glyph, const QString &label,
+                bool pressed, qreal scale)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QColor fill = pressed ? base.darker(150) : base;
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, fill.lighter(118));
+    gradient.setColorAt(1, fill);
+    p.fillRect(image.rect(), gradient);
+    p.fillRect(QRect(0, 0, size.width(), qMax(2, int(3 * scale))), fill.lighter(150));
+    const qreal pad = 16 * scale;
+    const qreal glyphSize = 58 * scale;
+    p.setPen(glyphPen(QColor(255, 255, 255, pressed ? 190 : 245), 4.5 * scale));
+    p.setBrush(Qt::NoBrush);
+    drawGlyph(p, glyph, QRectF(pad, pad, glyphSize, glyphSize));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(qMax(8, int(20 * scale)));
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(255, 255, 255, pressed ? 190 : 255));
+    p.drawText(QRectF(pad, pad + glyphSize + 10 * scale, size.width() - pad, 30 * scale),
+               Qt::AlignLeft | Qt::AlignVCenter, label);
+    return image;
+}
+
+// A portrait card: rounded, a vertical gradient, a large centred glyph; the
+// pressed card is lit with an orange rim.
+QImage crateCard(const QSize &size, const QColor &base, Glyph glyph, bool pressed)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const qreal w = size.width();
+    const qreal h = size.height();
+    const qreal radius = w * 0.1;
+    const QRectF card(2, 2, w - 4, h - 4);
+    QLinearGradient gradient(0, 0, 0, h);
+    gradient.setColorAt(0, base.lighter(pressed ? 150 : 130));
+    gradient.setColorAt(1, base.darker(pressed ? 110 : 140));
+    p.setBrush(gradient);
+    p.setPen(pressed ? glyphPen(QColor(255, 150, 30), qMax(2.0, w * 0.025))
+                     : glyphPen(QColor(255, 255, 255, 60), 1.5));
+    p.drawRoundedRect(card, radius, radius);
+    const qreal glyphSize = w * 0.56;
+    p.setPen(glyphPen(Qt::white, qMax(2.0, w * 0.035)));
+    p.setBrush(Qt::NoBrush);
+    drawGlyph(p, glyph, QRectF((w - glyphSize) / 2, (h - glyphSize) / 2 - h * 0.04, glyphSize, glyphSize));
+    return image;
+}
+
+QSize parseSize(const char *text)
+{
+    const QList<QByteArray> parts = QByteArray(text).split('x');
+    return parts.size() == 2 ? QSize(parts.at(0).toInt(), parts.at(1).toInt()) : QSize();
+}
+
+int paintDashhome(const QString &dir, const QSize &screen)
+{
+    // Sizes of the form the screen class gets: the 720-pixel form's on the
+    // 1024x600 class (shared with 1280x720), the 1280x480 form's below.
+    const bool large = screen.height() >= 600;
+    const QSize big = large ? QSize(456, 364) : QSize(293, 318);
+    const QSize wide = large ? QSize(456, 160) : QSize(157, 142);
+    const QSize small = large ? QSize(180, 160) : QSize(157, 142);
+    const qreal scale = large ? 1.15 : 1.0;
+    struct Tile { const char *name; QSize size; QColor color; Glyph glyph; const char *label; };
+    const Tile tiles[] = {
+        { "carplay", big, QColor(0x1f, 0x8a, 0x4c), Phone, "CarPlay" },
+        { "carlife", wide, QColor(0x1f, 0x5f, 0xbf), Link, "CarLife" },
+        { "auto", small, QColor(0x2e, 0x7d, 0x32), Car, "Android Auto" },
+        { "bt", small, QColor(0x15, 0x65, 0xc0), Bluetooth, "Bluetooth" },
+        { "radio", small, QColor(0xc6, 0x28, 0x28), Radio, "Radio" },
+        { "music", small, QColor(0xd8, 0x4a, 0x15), Music, "Music" },
+        { "set", small, QColor(0x54, 0x5e, 0x6a), Gear, "Settings" },
+        { "mirror", small, QColor(0x00, 0x83, 0x8f), Mirror, "Mirroring" },
+        { "video", small, QColor(0x6a, 0x1b, 0x9a), Video, "Video" },
+        { "image", small, QColor(0xad, 0x14, 0x57), Picture, "Photos" },
+        { "avin", small, QColor(0x4e, 0x34, 0x2e), Plug, "AV In" },
+        { "dvr", small, QColor(0x37, 0x47, 0x4f), Camera, "DVR" },
+        { "car", small, QColor(0x00, 0x69, 0x5c), Car, "Vehicle" },
+        { "fklearn", small, QColor(0x5d, 0x40, 0x37), Key, "Wheel keys" },
+    };
+    QStringList files;
+    for (const Tile &tile : tiles) {
+        const QString name = QStringLiteral("menu_%1").arg(QLatin1String(tile.name));
+        const QString label = QString::fromLatin1(tile.label);
+        if (!save(dashTile(tile.size, tile.color, tile.glyph, label, false, scale), dir, name + "_u", files)
+            || !save(dashTile(tile.size, tile.color, tile.glyph, label, true, scale), dir, name + "_d", files))
+            return 1;
+    }
+    return writeQrc(dir, QStringLiteral("Dashhome"), files) ? 0 : 1;
+}
+
+int paintCratehome(const QString &dir, const QSize &screen)
+{
+    // The tile less the title band below the picture.
+    QSize card(172, 230);
+    if (screen.width() <= 400)
+        card = QSize(86, 115);
+    else if (screen.height() >= 600)
+        card = QSize(220, 263);
+    struct Card { const char *prefix; QColor color; Glyph glyph; };
+    const Card cards[] = {
+        { "music_di_", QColor(0xe0, 0x5a, 0x1c), Music },
+        { "bt_di_", QColor(0x1e, 0x6f, 0xd0), Bluetooth },
+        { "carplay_di_", QColor(0x22, 0x9a, 0x55), Phone },
+        { "hulian_di_", QColor(0x1f, 0x5f, 0xbf), Link },
+        { "radio_di_", QColor(0xc6, 0x30, 0x30), Radio },
+        { "video_di_", QColor(0x7b, 0x2c, 0xb0), Video },
+        { "set_di_", QColor(0x5a, 0x66, 0x74), Gear },
+        { "avin_di_", QColor(0x6d, 0x4c, 0x41), Plug },
+        { "mirror_di_", QColor(0x00, 0x8c, 0x99), Mirror },
+        { "androidauto_di_", QColor(0x2e, 0x7d, 0x32), Car },
+        { "dtv_di_", QColor(0x45, 0x5a, 0x64), Tv },
+        { "phote_di_", QColor(0xb0, 0x1c, 0x5c), Picture },
+        { "dvr_di_", QColor(0x37, 0x47, 0x4f), Camera },
+        { "media_di_", QColor(0xd8, 0x8c, 0x10), Media },
+        { "hicar_di_", QColor(0xc4, 0x1e, 0x3a), Link },
+        { "mycar_di_", QColor(0x00, 0x79, 0x6b), Back },
+    };
+    QStringList files;
+    for (const Card &c : cards) {
+        const QString prefix = QString::fromLatin1(c.prefix);
+        if (!save(crateCard(card, c.color, c.glyph, false), dir, prefix + "n", files)
+            || !save(crateCard(card, c.color, c.glyph, true), dir, prefix + "h", files))
+            return 1;
+    }
+    return writeQrc(dir, QStringLiteral("Cratehome"), files) ? 0 : 1;
+}
+
+// The item row's icons, 48 pixels high: normal light, pressed dark.
+int paintItems(const QString &dir)
+{
+    struct Icon { const char *prefix; Glyph glyph; QColor color; };
+    const Icon icons[] = {
+        { "icn_music_", Music, QColor(0xe0, 0x5a, 0x1c) }, { "icn_bt_", Bluetooth, QColor(0x1e, 0x6f, 0xd0) },
+        { "icn_carplay_", Phone, QColor(0x22, 0x9a, 0x55) }, { "icn_carlife_", Link, QColor(0x1f, 0x5f, 0xbf) },
+        { "icn_radio_", Radio, QColor(0xc6, 0x30, 0x30) }, { "icn_video_", Video, QColor(0x7b, 0x2c, 0xb0) },
+        { "icn_set_", Gear, QColor(0x5a, 0x66, 0x74) }, { "icn_avin_", Plug, QColor(0x6d, 0x4c, 0x41) },
+        { "icn_phonehulian_", Mirror, QColor(0x00, 0x8c, 0x99) }, { "icn_aa_", Car, QColor(0x2e, 0x7d, 0x32) },
+        { "icn_dtv_", Tv, QColor(0x45, 0x5a, 0x64) }, { "icn_dvd_", Media, QColor(0xd8, 0x8c, 0x10) },
+        { "icn_doc_", Picture, QColor(0x8d, 0x6e, 0x63) }, { "icn_photo_", Picture, QColor(0xb0, 0x1c, 0x5c) },
+        { "icn_dvr_", Camera, QColor(0x37, 0x47, 0x4f) },
+    };
+    QStringList files;
+    for (const Icon &icon : icons) {
+        const QString prefix = QString::fromLatin1(icon.prefix);
+        for (bool pressed : { false, true }) {
+            QImage image(QSize(64, 48), QImage::Format_ARGB32_Premultiplied);
+            image.fill(pressed ? icon.color.darker(160) : icon.color);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(glyphPen(Qt::white, 3));
+            drawGlyph(p, icon.glyph, QRectF(10, 2, 44, 44));
+            p.end();
+            if (!save(image, dir, prefix + (pressed ? "h" : "n"), files))
+                return 1;
+        }
+    }
+    return writeQrc(dir, QStringLiteral("launcheritems"), files) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: launcher-painter Dashhome|Cratehome OUTPUT_DIR WxH\n"
+                             "       launcher-painter OUTPUT_DIR\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QString dir = QString::fromLocal8Bit(argv[argc == 2 ? 1 : 2]);
+    if (!QDir().mkpath(dir)) {
+        std::fprintf(stderr, "launcher-painter: cannot create %s\n", qPrintable(dir));
+        return 1;
+    }
+    if (argc == 2)
+        return paintItems(dir);
+    const QString kind = QString::fromLocal8Bit(argv[1]);
+    const QSize screen = parseSize(argv[3]);
+    if (!screen.isValid()) {
+        std::fprintf(stderr, "launcher-painter: bad screen size %s\n", argv[3]);
+        return 2;
+    }
+    if (kind == QLatin1String("Dashhome"))
+        return paintDashhome(dir, screen);
+    if (kind == QLatin1String("Cratehome"))
+        return paintCratehome(dir, screen);
+    std::fprintf(stderr, "launcher-painter: unknown skin %s\n", argv[1]);
+    return 2;
+}

@@ -1,6 +1,7 @@
 #include "CarLife.h"
 
 #include "AdbCommand.h"
+#include "AudioChannel.h"
 #include "BlueToothControl.h"
 #include "CCarLifeLib.h"
 #include "CarlifeIdentity.h"
@@ -8,11 +9,9 @@
 #include "EapChannel.h"
 #include "LinkGlobals.h"
 #include "LinkTeardown.h"
+#include "LinkdPause.h"
 #include "LinkdRoot.h"
-#include "MediaChannel.h"
 #include "MicCapture.h"
-#include "TTSChannel.h"
-#include "VRChannel.h"
 #include "VideoChannel.h"
 #include "VideoDecode.h"
 #include "VyrSys.h"
@@ -107,7 +106,7 @@ int CarLife::setupConnection(int vendorId, const QString &address)
         qDebug("=== -- carlife aoa initialize --\r");
         if (result == 0)
             result = lib->InitializeAOA() ? 0 : 1;
-        ::sleep(3);
+        LinkdPause(3000);
         return result;
     }
     if (m_linkKind == AndroidLink) {
@@ -132,7 +131,7 @@ int CarLife::eapBringUp()
             up = true;
             break;
         }
-        ::usleep(100 * 1000);
+        LinkdPause(100);
     }
     if (!up) {
         qDebug("=== carlife iap2_stop\r");
@@ -140,7 +139,7 @@ int CarLife::eapBringUp()
     }
     if (fd >= 0)
         ::close(fd);
-    ::sleep(3);
+    LinkdPause(3000);
     return up ? 0 : -1;
 }
 
@@ -156,7 +155,7 @@ int CarLife::adbBringUp()
             qDebug("go finished\r");
             break;
         }
-        ::usleep(100 * 1000);
+        LinkdPause(100);
     }
     if (!device)
         return -1;
@@ -167,11 +166,11 @@ int CarLife::adbBringUp()
     AdbCommand::activateCarlifeApp();
     for (int check = 0; check < 5; ++check) {
         if (AdbCommand::isAppLaunch(kAppProcess)) {
-            ::sleep(3);
+            LinkdPause(3000);
             qDebug("fisrt start carlife\r");
             break;
         }
-        ::usleep(100 * 1000);
+        LinkdPause(100);
     }
     return 0;
 }
@@ -188,7 +187,7 @@ bool CarLife::sendVideoInit(QTimer *videoTimer, const QString &address)
         qDebug("=== carlife send hu protocolver failed ret = %d\r\n", ret);
         return false;
     }
-    ::usleep(200 * 1000);
+    LinkdPause(200);
     qDebug("=== carlife send hu information!");
     StatisticInfo info;
     info.cuid = "VYR_CARKIT";
@@ -203,7 +202,7 @@ bool CarLife::sendVideoInit(QTimer *videoTimer, const QString &address)
         return false;
     }
     qDebug("=== carlife ++ sendVideoInit ++\r");
-    ::usleep(200 * 1000);
+    LinkdPause(200);
     qDebug("=== carlife send video init!");
     int width = 0, height = 0;
     readScreenSize(&width, &height, "/dev/fb0");
@@ -301,7 +300,7 @@ void CarLife::DisconnectHandler()
     if (MicCapture *c = MicCapture::current())
         c->stop();
     qDebug("mic thread exit\r");
-    ::usleep(10 * 1000);
+    LinkdPause(10);
 
     if (headChannel) {
         delete EapChannel::current();

@@ -5,6 +5,7 @@
 #include "CarlifeIdentity.h"
 #include "CarlifePlayer.h"
 #include "LinkGlobals.h"
+#include "LinkdPause.h"
 #include "MsgQueue.h"
 #include "TouchEvent.h"
 #include "UsbManager.h"
@@ -193,7 +194,7 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
         break;
     }
     case 6:
-        QThread::msleep(50);
+        LinkdPause(50);
         postLinkCommand(2, type);
         break;
     case 14:
@@ -446,6 +447,26 @@ void CarlifeDbus::handleLinkMessage(int id, int type, CarlifePlayer *player)
     }
 }
 
+// The start bookkeeping after a session ended: idle, nothing started.
+void CarlifeDbus::resetLinkState()
+{
+    m_nStartCount = 0;
+    m_bConnected = false;
+    m_bIdle = true;
+    m_bStarted = false;
+    g_exiting = false;
+}
+
+// A session ended (phone removed, link ended): the tethering and usbmuxd
+// stop, the bookkeeping is reset, then the host hears `status`.
+void CarlifeDbus::endLink(int status)
+{
+    if (iphoneTethering())
+        stopTethering();
+    resetLinkState();
+    notifyStatus(status);
+}
+
 void CarlifeDbus::relayPlayerStatus(int status, void *userData)
 {
     CarlifeDbus *self = static_cast<CarlifeDbus *>(userData);
@@ -475,14 +496,7 @@ void CarlifeDbus::handlePlayerStatus(int status)
         break;
     case 14:
         qDebug("=== carlife ++ removed ++\r");
-        if (iphoneTethering())
-            stopTethering();
-        m_nStartCount = 0;
-        m_bConnected = false;
-        m_bIdle = true;
-        m_bStarted = false;
-        g_exiting = false;
-        notifyStatus(8);
+        endLink(8);
         qDebug("=== carlife -- removed --\r");
         break;
     case 15:
@@ -493,14 +507,7 @@ void CarlifeDbus::handlePlayerStatus(int status)
         qDebug("=== carlife -- success --\r");
         break;
     case 16:
-        if (iphoneTethering())
-            stopTethering();
-        m_nStartCount = 0;
-        m_bConnected = false;
-        m_bIdle = true;
-        g_exiting = false;
-        m_bStarted = false;
-        notifyStatus(5);
+        endLink(5);
         if (g_type == 3 && carlifeSettings().aoa)
             switchUsbToOtg();
         break;
@@ -526,11 +533,8 @@ void CarlifeDbus::handlePlayerStatus(int status)
                 VyrIphoneUsbTethering::instance()->uninit();
                 if (player)
                     player->exitSession();
+                resetLinkState();
                 notifyStatus(8);
-                m_nStartCount = 0;
-                m_bConnected = false;
-                m_bStarted = false;
-                g_exiting = false;
                 qDebug("-- exit process --\r");
             }
             qDebug("=== carlife not insert \r");

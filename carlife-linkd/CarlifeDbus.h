@@ -68,6 +68,8 @@ private:
     void postLinkCommand(int id, int type);
     void handleLinkMessage(int id, int type, CarlifePlayer *player);
     void handlePlayerStatus(int status);
+    void resetLinkState();
+    void endLink(int status);
     bool iphoneTethering() const;
 
     std::atomic<int> m_nStartCount{0};

@@ -5,6 +5,7 @@
 #include "CarlifeIdentity.h"
 #include "LinkEvent.h"
 #include "LinkGlobals.h"
+#include "LinkdPause.h"
 #include "LinkdRoot.h"
 #include "UsbManager.h"
 #include "VideoChannel.h"
@@ -175,7 +176,7 @@ int CarlifePlayer::startLink(QTimer *videoTimer)
     }
     if (m_bExitProcess && carlifeSettings().aoa && m_pUsbManager) {
         m_pUsbManager->switchToOtg();
-        ::sleep(3);
+        LinkdPause(3000);
     }
     setIpAddress(QString());
     wrapper->setEapMode(m_bLinkEap);
@@ -198,7 +199,7 @@ int CarlifePlayer::startLink(QTimer *videoTimer)
                 qDebug("==== failed\r");
                 return -1;
             }
-            QThread::msleep(300);
+            LinkdPause(300);
         }
     }
     const QString address = ipAddress();
@@ -232,7 +233,7 @@ bool CarlifePlayer::SetPlayForeground(bool foreground)
     if (!VideoChannel::current())
         return false;
     qDebug("============SetPlayForeground ==============\r");
-    eventWait(linkEvent(VideoInitDoneEvent), 15000);
+    eventWait(linkEvent(VideoInitDoneEvent), LinkdWaitLimit(15000));
     std::lock_guard<std::recursive_mutex> guard(m_wrapperLock);
     if (!m_pCarLife)
         return false;
@@ -265,7 +266,7 @@ void CarlifePlayer::exitLink()
         return;
     qDebug("++ exit link ++\r");
     m_pCarLife->setVideoPaused(true);
-    eventWait(linkEvent(DecoderIdleEvent), 5000);
+    eventWait(linkEvent(DecoderIdleEvent), LinkdWaitLimit(5000));
     m_pCarLife->uninitVideo();
     m_pCarLife->pauseEncoder();
     qDebug("-- exit link --\r");
@@ -278,7 +279,7 @@ void CarlifePlayer::restartLink()
         return;
     qDebug("++ restart link ++\r");
     g_exiting = false;
-    eventWait(linkEvent(DecoderIdleEvent), 5000);
+    eventWait(linkEvent(DecoderIdleEvent), LinkdWaitLimit(5000));
     m_pCarLife->setWaitForKeyFrame(true);
     eventReset(linkEvent(RestartGateEvent));
     m_pCarLife->initVideoLayer();
@@ -440,7 +441,7 @@ void CarlifePlayer::onVideoReady(int code, void *owner)
 void CarlifePlayer::cleanupLinkFiles()
 {
     m_bLinked = false;
-    QThread::msleep(200);
+    LinkdPause(200);
     if (LinkdFileExists(QStringLiteral("/tmp/carlife"))) {
         removeMarker("/tmp/carlife");
         qDebug("=== carlife exited\r");
@@ -453,7 +454,7 @@ void CarlifePlayer::cleanupLinkFiles()
     }
     if (m_nLinkType == 2 && m_bLinkEap && m_pUsbManager) {
         m_pUsbManager->switchToPeripheral();
-        QThread::msleep(50);
+        LinkdPause(50);
         m_pUsbManager->switchToOtg();
     }
 }

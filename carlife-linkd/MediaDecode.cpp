@@ -1,5 +1,7 @@
 #include "MediaDecode.h"
 
+#include "AlsaPcm.h"
+
 #include <QDebug>
 
 #include <cerrno>
@@ -11,10 +13,6 @@ const int kMinRate = 4000;
 const int kMaxRate = 192000;
 const int kMaxChannels = 8;
 
-void logFailure(const char *step, int error)
-{
-    qDebug("%s %s", step, snd_strerror(error));
-}
 } // namespace
 
 MediaDecode::MediaDecode(const std::string &deviceName)
@@ -114,45 +112,17 @@ int MediaDecode::openDevice()
         err = snd_pcm_open(&handle, m_deviceName.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
     }
     if (err < 0) {
-        logFailure("snd_pcm_open failed!", err);
+        alsaLogFailure("snd_pcm_open failed!", err);
         return 1;
     }
 
     const char *step = nullptr;
     do {
-        if (!m_hwParams && (err = snd_pcm_hw_params_malloc(&m_hwParams)) < 0) {
-            m_hwParams = nullptr;
-            step = "snd_pcm_hw_params_malloc failed!";
-            break;
-        }
-        if ((err = snd_pcm_hw_params_any(handle, m_hwParams)) < 0) {
-            step = "snd_pcm_hw_params_any failed!";
-            break;
-        }
-        if ((err = snd_pcm_hw_params_set_access(handle, m_hwParams, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0) {
-            step = "snd_pcm_hw_params_set_access failed!";
-            break;
-        }
-        const snd_pcm_format_t format = m_bitsPerSample == 16 ? SND_PCM_FORMAT_S16_LE : SND_PCM_FORMAT_U8;
-        if ((err = snd_pcm_hw_params_set_format(handle, m_hwParams, format)) < 0) {
-            step = "snd_pcm_hw_params_set_format failed!";
-            break;
-        }
         unsigned int rate = unsigned(m_sampleRate);
-        if ((err = snd_pcm_hw_params_set_rate_near(handle, m_hwParams, &rate, nullptr)) < 0) {
-            step = "snd_pcm_hw_params_set_rate_near failed!";
+        step = alsaSetHardware(handle, &m_hwParams, m_bitsPerSample, m_channels, &rate, 0, &err);
+        if (step)
             break;
-        }
         m_sampleRate = int(rate);
-        if ((err = snd_pcm_hw_params_set_channels(handle, m_hwParams, unsigned(m_channels))) < 0) {
-            qDebug("mParam.channels= %d\r\n", m_channels);
-            step = "snd_pcm_hw_params_set_channels failed!";
-            break;
-        }
-        if ((err = snd_pcm_hw_params(handle, m_hwParams)) < 0) {
-            step = "snd_pcm_hw_params failed!";
-            break;
-        }
 
         if (!m_swParams && (err = snd_pcm_sw_params_malloc(&m_swParams)) < 0) {
             m_swParams = nullptr;
@@ -197,7 +167,7 @@ int MediaDecode::openDevice()
     } while (false);
 
     if (step) {
-        logFailure(step, err);
+        alsaLogFailure(step, err);
         snd_pcm_close(handle);
         return 1;
     }
@@ -229,20 +199,7 @@ int MediaDecode::write(const uint8_t *data, uint32_t length)
 // Recovers the PCM after an underrun or a suspend; the chunk is not written again.
 int MediaDecode::recover(int error)
 {
-    int result = error;
-    if (error == -EPIPE) {
-        result = snd_pcm_prepare(m_handle);
-        if (result < 0)
-            qDebug("Can't recovery from underrun, prepare failed: %s", snd_strerror(result));
-    } else if (error == -ESTRPIPE) {
-        while ((result = snd_pcm_resume(m_handle)) == -EAGAIN)
-            snd_pcm_wait(m_handle, 1000);
-        if (result < 0) {
-            result = snd_pcm_prepare(m_handle);
-            if (result < 0)
-                qDebug("Can't recovery from suspend, prepare failed: %s", snd_strerror(result));
-        }
-    }
+    const int result = alsaRecover(m_handle, error);
     if (result < 0)
         qDebug("xrun recover failed, error: %d, %s", result, snd_strerror(result));
     return result;

@@ -1,5 +1,6 @@
 #include "MicCapture.h"
 
+#include "AlsaPcm.h"
 #include "CCarLifeLib.h"
 
 #include <QDebug>
@@ -28,10 +29,6 @@ qint64 nowMs()
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-void logFailure(const char *step, int error)
-{
-    qDebug("%s %s", step, snd_strerror(error));
-}
 } // namespace
 
 MicCapture *MicCapture::instance()
@@ -90,49 +87,13 @@ int MicCapture::initDevice()
     snd_pcm_t *handle = nullptr;
     int err = snd_pcm_open(&handle, m_deviceName.c_str(), SND_PCM_STREAM_CAPTURE, 0);
     if (err < 0) {
-        logFailure("snd_pcm_open failed!", err);
+        alsaLogFailure("snd_pcm_open failed!", err);
         return -1;
     }
-    const char *step = nullptr;
-    do {
-        if (!m_hwParams && (err = snd_pcm_hw_params_malloc(&m_hwParams)) < 0) {
-            m_hwParams = nullptr;
-            step = "snd_pcm_hw_params_malloc failed!";
-            break;
-        }
-        if ((err = snd_pcm_hw_params_any(handle, m_hwParams)) < 0) {
-            step = "snd_pcm_hw_params_any failed!";
-            break;
-        }
-        if ((err = snd_pcm_hw_params_set_access(handle, m_hwParams, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0) {
-            step = "snd_pcm_hw_params_set_access failed!";
-            break;
-        }
-        const snd_pcm_format_t format = m_bitsPerSample == 16 ? SND_PCM_FORMAT_S16_LE : SND_PCM_FORMAT_U8;
-        if ((err = snd_pcm_hw_params_set_format(handle, m_hwParams, format)) < 0) {
-            step = "snd_pcm_hw_params_set_format failed!";
-            break;
-        }
-        if ((err = snd_pcm_hw_params_set_channels(handle, m_hwParams, unsigned(m_channels))) < 0) {
-            step = "snd_pcm_hw_params_set_channels failed!";
-            break;
-        }
-        unsigned int rate = unsigned(m_sampleRate);
-        if ((err = snd_pcm_hw_params_set_rate_near(handle, m_hwParams, &rate, nullptr)) < 0) {
-            step = "snd_pcm_hw_params_set_rate_near failed!";
-            break;
-        }
-        if ((err = snd_pcm_hw_params_set_periods(handle, m_hwParams, 8, 0)) < 0) {
-            step = "snd_pcm_hw_params_set_periods failed!";
-            break;
-        }
-        if ((err = snd_pcm_hw_params(handle, m_hwParams)) < 0) {
-            step = "snd_pcm_hw_params failed!";
-            break;
-        }
-    } while (false);
+    unsigned int rate = unsigned(m_sampleRate);
+    const char *step = alsaSetHardware(handle, &m_hwParams, m_bitsPerSample, m_channels, &rate, 8, &err);
     if (step) {
-        logFailure(step, err);
+        alsaLogFailure(step, err);
         snd_pcm_close(handle);
         return -1;
     }
@@ -167,22 +128,8 @@ int MicCapture::readBlock()
 
 int MicCapture::recover(int error)
 {
-    int result = error;
-    if (error == -EPIPE) {
-        const int err = snd_pcm_prepare(m_handle);
-        if (err < 0)
-            qDebug("Can't recovery from underrun, prepare failed: %s", snd_strerror(err));
-    } else if (error == -ESTRPIPE) {
-        int err;
-        while ((err = snd_pcm_resume(m_handle)) == -EAGAIN)
-            snd_pcm_wait(m_handle, 1000);
-        if (err < 0) {
-            err = snd_pcm_prepare(m_handle);
-            if (err < 0)
-                qDebug("Can't recovery from suspend, prepare failed: %s", snd_strerror(err));
-        }
-    }
-    return result;
+    alsaRecover(m_handle, error);
+    return error;
 }
 
 // Sleeps in short steps so that a stop request is seen soon.

@@ -3,6 +3,17 @@
 #include <QDomDocument>
 #include <QDomElement>
 
+namespace {
+// Far beyond any screen, and small enough that the daemon's distance
+// arithmetic on two of them never overflows.
+const int kCoordinateLimit = 32767;
+
+int clampCoordinate(int value)
+{
+    return qBound(-kCoordinateLimit, value, kCoordinateLimit);
+}
+} // namespace
+
 QList<TouchPoint> parseTouchEvent(const QString &xml)
 {
     QList<TouchPoint> points;
@@ -28,8 +39,8 @@ QList<TouchPoint> parseTouchEvent(const QString &xml)
             bool okState = false, okX = false, okY = false;
             TouchPoint p;
             p.state = state.text().toInt(&okState);
-            p.x = x.text().toInt(&okX);
-            p.y = y.text().toInt(&okY);
+            p.x = clampCoordinate(x.text().toInt(&okX));
+            p.y = clampCoordinate(y.text().toInt(&okY));
             if (!okState || !okX || !okY) {
                 points.clear();
                 break;

@@ -13,5 +13,6 @@ struct TouchPoint {
 
 // The points of a document, in order; empty when it does not parse, its root
 // is not "TouchEvent", or the values of a "TouchPoint" element did not convert
-// (a point that lacks an element is skipped).
+// (a point that lacks an element is skipped). Coordinates are clamped to
+// +-32767.
 QList<TouchPoint> parseTouchEvent(const QString &xml);

@@ -3,6 +3,7 @@
 #include "CarlifeIdentity.h"
 #include "LinkEvent.h"
 #include "LinkGlobals.h"
+#include "LinkdPause.h"
 #include "LinkdRoot.h"
 #include "NaluReader.h"
 #include "VyrDisplay.h"
@@ -120,7 +121,7 @@ bool VideoDecode::ShowPlayer(bool show)
 
 void VideoDecode::uninit()
 {
-    eventWait(linkEvent(VideoInitDoneEvent), 5000);
+    eventWait(linkEvent(VideoInitDoneEvent), LinkdWaitLimit(5000));
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     qDebug("=== carlife ++ uninit mediaplayer ++");
     ShowPlayer(false);

@@ -1,6 +1,7 @@
 #include "VyrIphoneUsbTethering.h"
 
 #include "IUsbTetheringCallbacks.h"
+#include "LinkdPause.h"
 #include "LinkdRoot.h"
 #include "VyrUtils.h"
 
@@ -56,9 +57,11 @@ void closeFd(int &fd)
     fd = -1;
 }
 
+} // namespace
+
 // The announcement is one IPv4 UDP datagram, not a fragment, whose payload
 // ends with "CarlifeHost", from a unicast sender. Gives the sender's address.
-bool parseAnnouncement(const uint8_t *packet, size_t length, uint32_t *source)
+bool VyrIphoneUsbTethering::parseAnnouncement(const uint8_t *packet, size_t length, uint32_t *source)
 {
     if (length < 20 || (packet[0] >> 4) != 4)
         return false;
@@ -83,7 +86,6 @@ bool parseAnnouncement(const uint8_t *packet, size_t length, uint32_t *source)
     *source = address;
     return true;
 }
-} // namespace
 
 VyrIphoneUsbTethering *VyrIphoneUsbTethering::instance()
 {
@@ -323,12 +325,12 @@ bool VyrIphoneUsbTethering::handleNotify(int inotifyFd, bool *marker)
                     qDebug("The file %s was deleted. flag_exist=%d\n", name.c_str(), int(*marker));
                     if (*marker) {
                         *marker = false;
-                        ::sleep(1);
+                        LinkdPause(1000);
                         runProgram({"usbmuxd", "-X"});
-                        ::usleep(200 * 1000);
+                        LinkdPause(200);
                         runProgram({"ifconfig", kInterface, "up"});
                         runProgram({"killall", "udhcpc"});
-                        ::usleep(100 * 1000);
+                        LinkdPause(100);
                         runProgram({"udhcpc", "-i", kInterface, "-s",
                                     LinkdPathNative(QStringLiteral("/etc/udhcpc.script")).toStdString()});
                         reportOpen(1);

@@ -5,6 +5,8 @@
 #include <QObject>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -30,6 +32,11 @@ public:
     void setListenInterface(const std::string &name);
 
     static const char *const kInterface;   // the phone's network interface
+
+    // The phone's announcement: one IPv4 UDP datagram, not a fragment, whose
+    // payload ends with "CarlifeHost", from a unicast sender. Gives the
+    // sender's address in network order.
+    static bool parseAnnouncement(const uint8_t *packet, size_t length, uint32_t *source);
 
 protected:
     void run() override;

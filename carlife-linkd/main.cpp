@@ -2,6 +2,7 @@
 #include "CarlifeIdentity.h"
 #include "CarlifePlayer.h"
 #include "LinkGlobals.h"
+#include "LinkdPause.h"
 #include "LinkdRoot.h"
 #include "MsgQueue.h"
 #include "UsbManager.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
 
+    applyLinkdPauseFromEnvironment();
     loadIdentity();
 
     char devicePath[256] = {0};

@@ -257,7 +257,7 @@ void ZovHub::timerEvent(QTimerEvent *event)
             IsFirstEnable = true;
             SecondStartAp = true;
             enableHostApd(0, 100);
-            m_apTimerId = startTimer(1000);
+            m_apTimerId = startTimer(accessPointRestartDelay());
         } else if (SecondStartAp) {
             SecondStartAp = false;
             enableHostApd(1, 100);
@@ -294,7 +294,7 @@ void ZovHub::customEvent(QEvent *event)
         }
         break;
     case ZOV_EVENT_WINDOW_REQUEST:
-        m_modeAppRestoryTimer.start();
+        m_modeAppRestoryTimer.start(modeAppRestoreDelay());
         pluginRunningStateChange(zovEvent->getSourceApp(), int(zovEvent->getParam()));
         break;
     case ZOV_EVENT_NOTIFY:

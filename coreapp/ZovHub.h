@@ -99,6 +99,9 @@ public:
     bool isFocusHighlight() const { return m_focusHighlight; }
 
     // Mode apps and the launcher (ZovHub_modeapp.cpp)
+    // Quiet time after the last window request before the saved mode app is
+    // shown again (10 s); tests shorten it.
+    static void setModeAppRestoreDelay(int milliseconds);
     void buildModeAppList();
     void loadLauncherPlugin();
     void pluginRunningStateChange(unsigned int app, int request);
@@ -135,6 +138,9 @@ public:
 
     // Access point and WLAN (ZovHub_drivers.cpp)
     void enableHostApd(int enable, int delayMs);
+    // The first start is stopped after stopMs (2 s) and started again
+    // restartMs (1 s) later; tests shorten both.
+    static void setAccessPointRestartDelays(int stopMs, int restartMs);
     void enableWLAN(bool enable);
     void refresh_wpa_supplicatn_config_use_btconnect();
 
@@ -186,6 +192,8 @@ private:
     QString findStyleSheetText(const QString &elementName) const;
     bool isInputEvent(const QEvent *event) const;
     SoftVolCtrl *softVolControl(int number);
+    static int accessPointRestartDelay();
+    static int modeAppRestoreDelay();
     void setSoftVolControl(int number, unsigned char step);
     void broadcastAppStates(unsigned long long bits);
     void autoStartPhoneLink(bool apple);

@@ -4,6 +4,22 @@
 
 #include <QDebug>
 
+namespace {
+int s_apStopMs = 2000;
+int s_apRestartMs = 1000;
+} // namespace
+
+void ZovHub::setAccessPointRestartDelays(int stopMs, int restartMs)
+{
+    s_apStopMs = stopMs;
+    s_apRestartMs = restartMs;
+}
+
+int ZovHub::accessPointRestartDelay()
+{
+    return s_apRestartMs;
+}
+
 void ZovHub::loadDriver()
 {
     m_diskDeviceWatcher.startWatcher();
@@ -16,7 +32,7 @@ void ZovHub::enableHostApd(int enable, int delayMs)
     if (enable == 1) {
         if (m_apTimerId != 0)
             killTimer(m_apTimerId);
-        m_apTimerId = startTimer(2000);
+        m_apTimerId = startTimer(s_apStopMs);
     }
 }
 

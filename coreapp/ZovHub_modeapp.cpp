@@ -7,6 +7,20 @@
 #include <QDebug>
 #include <QFile>
 
+namespace {
+int s_modeAppRestoreMs = 10000;
+} // namespace
+
+void ZovHub::setModeAppRestoreDelay(int milliseconds)
+{
+    s_modeAppRestoreMs = milliseconds;
+}
+
+int ZovHub::modeAppRestoreDelay()
+{
+    return s_modeAppRestoreMs;
+}
+
 // Bits of the factory setting ModeAppMemType.
 enum ModeAppMemBit {
     ModeAppMemSave    = 0x1,   // save the mode app, show it again at start-up and power-on

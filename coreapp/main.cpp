@@ -1,5 +1,6 @@
 #include "ExceptionHandler.h"
 #include "FileSystemService.h"
+#include "SignalStop.h"
 #include "SystemHelpers.h"
 #include "ZovHub.h"
 #include "ZovHubCommandLine.h"
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     ZovHub app(argc, argv);
     if (app.isRunning())
         return -1;
+    SignalStop stop;
 
     qDebug().noquote() << "ZovHub version:" << GetAppVersionString();
 
@@ -65,5 +67,7 @@ int main(int argc, char **argv)
 
     windowManager->activateWindow();
     windowManager->raise();
+    if (stop.stopRequested())
+        return 0;   // asked to stop during start-up
     return app.exec();
 }

@@ -70,10 +70,11 @@ run_unit() {
         "$build/bin/ZovHub" "$@" >> "$log" 2>&1 &
     local runner=$!
 
-    # A program started in the background ignores SIGINT, and SIGTERM would
-    # make the crash handler write a crash log: SIGHUP ends it plainly.
+    # SIGINT ends ZovHub plainly and gives back the window effect's shared
+    # memory, also under nohup (where SIGHUP stays ignored); SIGTERM would
+    # make the crash handler write a crash log.
     stop_unit() {
-        [ -f "$pidfile" ] && kill -HUP "$(cat "$pidfile")" 2>/dev/null || true
+        [ -f "$pidfile" ] && kill -INT "$(cat "$pidfile")" 2>/dev/null || true
         wait "$runner" 2>/dev/null || true
         kill "$cansim" 2>/dev/null || true
     }

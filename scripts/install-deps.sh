@@ -11,6 +11,9 @@ packages=(
     libwebrtc-audio-processing-dev libts-dev
     dbus mplayer sox libsox-fmt-mp3 xvfb xserver-xephyr x11-apps imagemagick id3v2 eyed3
     alsa-utils dosfstools mtools fdisk fusefat fonts-dejavu-core fonts-wqy-microhei
+    # The fuzz build: clang, its runtimes (libFuzzer, ASan, UBSan), and
+    # llvm-symbolizer for readable sanitizer reports.
+    clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -6,6 +6,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
 cd "${ZOV_BUILD_DIR:-$top/build}"
-# A test that fails is run once more before the run counts as failed; the
-# output of the first failure stays in the log.
-ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 "$@"
+ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -30,6 +30,9 @@ pthread_t s_handlingThread;
 char s_tmpLog[1024];
 char s_logDir[1024];
 
+useconds_t s_settleUs = 200000;
+useconds_t s_pollUs = 100000;
+
 void copyPath(char *to, size_t size, const QString &path)
 {
     const QByteArray native = ZovPathNative(path);
@@ -136,7 +139,7 @@ void crashHandler(int sig)
         close(out);
     }
     system("sync");
-    usleep(200000);
+    usleep(s_settleUs);
     copyFileTo(s_tmpLog, STDOUT_FILENO);
 
     if (sig == SIGTERM)
@@ -147,7 +150,7 @@ void crashHandler(int sig)
     const int rebootsBefore = RebootSystemRunCount();
     RequestRebootSystem();
     while (RebootSystemRunCount() == rebootsBefore)
-        usleep(100000);
+        usleep(s_pollUs);
     takeDefaultAction(sig);
 }
 
@@ -155,6 +158,12 @@ void crashHandler(int sig)
 
 ExceptionHandler::ExceptionHandler()
 {
+}
+
+void ExceptionHandler::setPauses(int settleMs, int pollMs)
+{
+    s_settleUs = useconds_t(settleMs) * 1000;
+    s_pollUs = useconds_t(pollMs) * 1000;
 }
 
 void ExceptionHandler::init()

@@ -10,4 +10,8 @@ public:
 
     void init();
     void printCallStack();
+
+    // The handler's waits: after the log is synced (200 ms) and between
+    // checks whether the reboot ran (100 ms); tests shorten them.
+    static void setPauses(int settleMs, int pollMs);
 };

@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -83,38 +84,18 @@ std::string IniFile::sectionName(const std::string &section)
     return section.empty() ? std::string(generalSection) : section;
 }
 
+// Reads one line with its terminator; gives the count of bytes read, NUL
+// bytes included, and 0 at the end of the file.
 int IniFile::getline(std::string *str, FILE *fp)
 {
-    size_t capacity = size_t(INI_BUF_SIZE);
-    char *buf = static_cast<char *>(calloc(capacity, 1));
-    if (!buf) {
-        fprintf(stderr, "no enough memory!exit!\n");
-        exit(-1);
-    }
-    size_t len = 0;
-    for (;;) {
-        if (!fgets(buf + len, int(capacity - len), fp))
-            break;
-        len = strlen(buf);
-        if (len > 0 && buf[len - 1] != '\n' && !feof(fp)) {
-            const size_t grown = len + size_t(INI_BUF_SIZE);
-            char *bigger = static_cast<char *>(realloc(buf, grown));
-            if (!bigger) {
-                free(buf);
-                fprintf(stderr, "no enough memory!exit!\n");
-                exit(-1);
-            }
-            buf = bigger;
-            memset(buf + len, 0, grown - len);
-            capacity = grown;
-            continue;
-        }
-        break;
-    }
-    len = strlen(buf);
-    str->assign(buf, len);
+    str->clear();
+    char *buf = nullptr;
+    size_t capacity = 0;
+    const ssize_t n = ::getline(&buf, &capacity, fp);
+    if (n > 0)
+        str->assign(buf, size_t(n));
     free(buf);
-    return int(len);
+    return n > 0 ? int(n) : 0;
 }
 
 bool IniFile::isComment(const std::string &str)
@@ -182,18 +163,30 @@ int IniFile::load(const std::string &fname)
 
     std::string comment;
     std::string line;
+    int lineNumber = 0;
     while (getline(&line, fp) > 0) {
+        ++lineNumber;
+        // Zero bytes are what a power cut leaves in a flash file: the line
+        // is lost, the rest of the file is not.
+        if (line.find('\0') != std::string::npos) {
+            fprintf(stderr, "%s:%d: skipped a damaged line (zero bytes)\n", fname.c_str(), lineNumber);
+            continue;
+        }
         trimright(line, '\n');
         trimright(line, '\r');
         trim(line);
 
         if (!isComment(line)) {
+            // The first comment character starts a comment to the line end.
+            std::string::size_type first = std::string::npos;
             for (const std::string &flag : m_flags) {
-                const std::string::size_type pos = line.find(flag);
-                if (pos != std::string::npos) {
-                    comment += line.substr(pos);
-                    line.erase(pos);
-                }
+                if (flag.empty())
+                    continue;
+                first = std::min(first, line.find(flag));
+            }
+            if (first != std::string::npos) {
+                comment += line.substr(first);
+                line.erase(first);
             }
             trim(line);
         }

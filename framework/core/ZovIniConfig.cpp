@@ -9,6 +9,7 @@
 namespace {
 
 bool s_accOn = true;                 // the write gate
+int s_saveDelayMs = 1000;            // quiet time before a deferred save
 QList<ZovIniConfig *> s_stores;      // stores that loaded a file, in load order
 
 bool isBoxProduct()
@@ -25,7 +26,7 @@ bool isBoxProduct()
 ZovIniConfig::ZovIniConfig()
 {
     m_syncTimer.setParent(this);
-    m_syncTimer.setInterval(1000);
+    m_syncTimer.setInterval(s_saveDelayMs);
     m_syncTimer.setSingleShot(true);
     connect(&m_syncTimer, &QTimer::timeout, this, &ZovIniConfig::onSyncTimer);
 }
@@ -234,6 +235,11 @@ void ZovIniConfig::setAccOff()
 bool ZovIniConfig::isAccOn()
 {
     return s_accOn;
+}
+
+void ZovIniConfig::setSaveDelay(int milliseconds)
+{
+    s_saveDelayMs = milliseconds;
 }
 
 void ZovIniConfig::saveAllConfigOnACCOff()

@@ -65,6 +65,10 @@ public:
     static void saveAllConfigOnACCOff();
     static bool isAccOn();
 
+    // Quiet time after the last change before a deferred save (1 s); tests
+    // shorten it. Stores made afterwards use it.
+    static void setSaveDelay(int milliseconds);
+
     // Value text format.
     static QString variantToString(const QVariant &v);
     static QStringList variantListToStringList(const QVariantList &l);

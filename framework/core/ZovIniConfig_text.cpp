@@ -5,10 +5,16 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QMetaType>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QTextCodec>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -26,6 +32,92 @@ void chopTrailingSpaces(QString &str, int limit)
     QChar ch;
     while (n >= limit && ((ch = str.at(n)) == QLatin1Char(' ') || ch == QLatin1Char('\t')))
         str.truncate(n--);
+}
+
+// QRect computes start + length - 1 and gives the length back as
+// end - start + 1: each step must stay within int.
+bool edgeFits(int start, int length)
+{
+    const qint64 pastEnd = qint64(start) + length;
+    return pastEnd > std::numeric_limits<int>::min() && pastEnd <= std::numeric_limits<int>::max()
+            && length != std::numeric_limits<int>::min();
+}
+
+// Walks one variant of a Qt 4.0 stream as QVariant::load reads it, nested
+// variants included; false when it holds a type whose reader crashes on a
+// damaged length, or nests deeper than any written value does. A stream that ends early is left to
+// QVariant::load, which stops there cleanly.
+bool variantIsSafe(QDataStream &s, int depth)
+{
+    if (depth > 32)
+        return false;
+    quint32 stored = 0;
+    s >> stored;
+    if (s.status() != QDataStream::Ok)
+        return true;
+    // The ids of Qt 4, as QVariant::load maps them.
+    int typeId = int(stored);
+    if (stored == 127) {
+        QByteArray name;
+        s >> name;
+        typeId = QMetaType::type(name.constData());
+    } else if (stored >= 128) {
+        typeId = int(stored - 97);
+    } else if (stored == 75) {
+        typeId = QMetaType::QSizePolicy;
+    } else if (stored > 75 && stored <= 86) {
+        typeId = int(stored) - 1;
+    }
+    // Their readers size a list by a length from the stream, in Qt Gui,
+    // which is built without exceptions: a damaged length crashes them.
+    switch (typeId) {
+    case QMetaType::QBrush:
+    case QMetaType::QPalette:
+    case QMetaType::QPolygon:
+    case QMetaType::QPen:
+    case QMetaType::QTextFormat:
+    case QMetaType::QPolygonF:
+        return false;
+    default:
+        break;
+    }
+
+    switch (typeId) {
+    case QMetaType::QVariant:
+        return variantIsSafe(s, depth + 1);
+    case QMetaType::QVariantList: {
+        quint32 n = 0;
+        s >> n;
+        for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
+            if (!variantIsSafe(s, depth + 1))
+                return false;
+        }
+        return true;
+    }
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        quint32 n = 0;
+        s >> n;
+        for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
+            QString key;
+            s >> key;
+            if (!variantIsSafe(s, depth + 1))
+                return false;
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    // Any other type is read (Core readers throw bad_alloc, which the
+    // caller catches) to find where the next value starts.
+    if (typeId == QMetaType::UnknownType || !QMetaType::isRegistered(typeId))
+        return true;
+    const std::unique_ptr<void, std::function<void(void *)>> value(
+            QMetaType::create(typeId), [typeId](void *v) { QMetaType::destroy(typeId, v); });
+    if (value && !QMetaType::load(s, typeId, value.get()))
+        s.setStatus(QDataStream::ReadCorruptData);
+    return true;
 }
 
 } // namespace
@@ -318,13 +410,36 @@ QVariant ZovIniConfig::stringToVariant(const QString &s)
                 QDataStream stream(&a, QIODevice::ReadOnly);
                 stream.setVersion(variantStreamVersion);
                 QVariant result;
-                stream >> result;
+                // A damaged value can claim a list longer than memory holds:
+                // Qt Core answers with bad_alloc, which must not end the
+                // program; some Gui readers, built without exceptions, crash,
+                // so a value that holds one of their types is not read.
+                try {
+                    QByteArray copy = a;
+                    QDataStream check(&copy, QIODevice::ReadOnly);
+                    check.setVersion(variantStreamVersion);
+                    if (!variantIsSafe(check, 0)) {
+                        qWarning("ini value: a @Variant holds a type that is not read from files, kept as text");
+                        return QVariant(s);
+                    }
+                    stream >> result;
+                } catch (const std::bad_alloc &) {
+                    qWarning("ini value: a @Variant claims more than memory holds, kept as text");
+                    return QVariant(s);
+                }
                 return result;
             } else if (s.startsWith(QLatin1String("@Rect("))) {
                 const QStringList args = splitArgs(s, 5);
-                if (args.size() == 4)
-                    return QVariant(QRect(args[0].toInt(), args[1].toInt(),
-                                          args[2].toInt(), args[3].toInt()));
+                if (args.size() == 4) {
+                    const int x = args[0].toInt();
+                    const int y = args[1].toInt();
+                    const int w = args[2].toInt();
+                    const int h = args[3].toInt();
+                    // QRect keeps the right and bottom edges as int: a
+                    // rectangle whose edges leave that range stays text.
+                    if (edgeFits(x, w) && edgeFits(y, h))
+                        return QVariant(QRect(x, y, w, h));
+                }
             } else if (s.startsWith(QLatin1String("@Size("))) {
                 const QStringList args = splitArgs(s, 5);
                 if (args.size() == 2)

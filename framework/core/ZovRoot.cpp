@@ -24,3 +24,9 @@ QByteArray ZovPathNative(const QString &absolutePath)
 {
     return QFile::encodeName(ZovPath(absolutePath));
 }
+
+QString ZovIpcKey(const QString &name)
+{
+    const QString root = ZovRootDir();
+    return root.isEmpty() ? name : name + QLatin1Char('@') + root;
+}

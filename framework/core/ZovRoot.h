@@ -9,3 +9,7 @@
 QString ZovRootDir();
 QString ZovPath(const QString &absolutePath);
 QByteArray ZovPathNative(const QString &absolutePath);   // local 8-bit, for C APIs
+
+// Key of system-wide shared memory or a lock: the name itself on the unit;
+// inside a root the root is part of the key, so that roots never meet.
+QString ZovIpcKey(const QString &name);

@@ -138,27 +138,48 @@ void ProtocolUtils::onReadDeviceDatas(const QByteArray &bytes)
         m_recvBuffer.remove(0, p);
 }
 
+// The walk resumes where the last one ended, so a line that arrives in many
+// chunks is walked once.
 void ProtocolUtils::parserLines()
 {
     int consumed = 0;
-    int lineStart = -1;
-    for (int i = 0; i < m_recvBuffer.size(); ++i) {
+    int lineStart = m_lineStart;
+    for (int i = m_lineScanned; i < m_recvBuffer.size(); ++i) {
         const char c = m_recvBuffer.at(i);
         if (c != '\r' && c != '\n') {
-            if (lineStart < 0)
+            if (lineStart < 0 && !m_skipLine)
                 lineStart = i;
             continue;
         }
-        if (lineStart >= 0 && i - lineStart >= 2) {
+        if (lineStart >= 0 && i - lineStart > MaxLineSize) {
+            qWarning() << m_debugName << "line longer than" << int(MaxLineSize) << "bytes, dropped";
+        } else if (lineStart >= 0 && i - lineStart >= 2) {
             const QByteArray line = m_recvBuffer.mid(lineStart, i - lineStart);
             emit recvProtocolData(line);
             if (m_debug)
                 qDebug() << m_debugName << QString::fromLocal8Bit(line) << toHex(line).constData();
         }
         lineStart = -1;
+        m_skipLine = false;
         consumed = i + 1;
     }
     m_recvBuffer.remove(0, consumed);
+    m_lineStart = lineStart >= 0 ? lineStart - consumed : -1;
+    m_lineScanned = m_recvBuffer.size();
+
+    // A peer that never ends its line must not fill the memory of the
+    // reader thread: the line is dropped up to its end, as a longer line
+    // that came whole is.
+    if (m_lineStart >= 0 && m_recvBuffer.size() - m_lineStart > MaxLineSize) {
+        qWarning() << m_debugName << "line longer than" << int(MaxLineSize)
+                   << "bytes without an end, dropped";
+        m_skipLine = true;
+    }
+    if (m_skipLine) {
+        m_recvBuffer.clear();
+        m_lineStart = -1;
+        m_lineScanned = 0;
+    }
 }
 
 quint8 ProtocolUtils::writeDatas(const QByteArray &bytes)

@@ -22,6 +22,8 @@ class ProtocolUtils : public QObject
 
 public:
     enum { PROTOCOL_TYPE_PACKAGE = 1, PROTOCOL_TYPE_LINES = 2 };
+    // Longest text line kept in line mode; a longer one is dropped whole.
+    enum { MaxLineSize = 4096 };
 
     explicit ProtocolUtils(QObject *parent = nullptr, int protocolType = PROTOCOL_TYPE_PACKAGE);
     ~ProtocolUtils() override;
@@ -67,6 +69,12 @@ protected:
     QByteArray m_recvBuffer;
 
 private:
+    // Line mode: how far the receive buffer was walked, where the open line
+    // starts (-1: none), and whether the rest of an overlong line is skipped.
+    int m_lineScanned = 0;
+    int m_lineStart = -1;
+    bool m_skipLine = false;
+
     bool waitWritable();
 
     Q_DISABLE_COPY(ProtocolUtils)

@@ -13,10 +13,10 @@ Q_LOGGING_CATEGORY(lcZovMediaPlayer, "zov.media.player", QtInfoMsg)
 
 namespace {
 
-const int kRequestDelayMs = 500;
+int s_requestDelayMs = 500;
 const int kPostponeMs = 150;
 const int kMaxPostpones = 2;
-const int kFailureReportMs = 2000;
+int s_failureReportMs = 2000;
 const int kWriteTimeoutMs = 500;
 const int kMusicStartMs = 500;
 const int kVideoStartMs = 30000;
@@ -190,7 +190,7 @@ void MediaPlayer::requestFile(const QString &path)
     }
     if (m_requestTimerId)
         killTimer(m_requestTimerId);
-    m_requestTimerId = startTimer(kRequestDelayMs);
+    m_requestTimerId = startTimer(s_requestDelayMs);
 }
 
 void MediaPlayer::timerEvent(QTimerEvent *event)
@@ -305,10 +305,20 @@ void MediaPlayer::setPlayState(MediaPlayerState state)
     m_state = state;
     qDebug() << "setPlayState:" << int(state);
     if (state == MEDIA_STATE_NOT_FOUND || state == MEDIA_STATE_ERROR || state == MEDIA_STATE_NO_STREAM) {
-        m_stateTimer.start(kFailureReportMs);
+        m_stateTimer.start(s_failureReportMs);
         return;
     }
     emit playStateChange(state);
+}
+
+void MediaPlayer::setRequestDelay(int milliseconds)
+{
+    s_requestDelayMs = milliseconds;
+}
+
+void MediaPlayer::setFailureReportDelay(int milliseconds)
+{
+    s_failureReportMs = milliseconds;
 }
 
 void MediaPlayer::onElapseStateTimeout()

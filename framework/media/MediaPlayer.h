@@ -65,6 +65,11 @@ public:
     void getMusicMetaInfos();
     static QString convertTimeToString(int seconds);
 
+    // How long a request waits for the next one (500 ms) and how late a
+    // failed file is reported (2 s); tests shorten them.
+    static void setRequestDelay(int milliseconds);
+    static void setFailureReportDelay(int milliseconds);
+
 signals:
     void playStateChange(MediaPlayerState state);
     void playTimeChange(int playedTime, int totolTime);

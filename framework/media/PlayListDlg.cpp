@@ -7,6 +7,7 @@
 #include "PlayListModel.h"
 #include "TipsDialog.h"
 #include "ZovApplication.h"
+#include "ZovMainWindow.h"
 
 #include <QKeyEvent>
 #include <QListView>
@@ -278,21 +279,9 @@ void PlayListDlg::keyPressEvent(QKeyEvent *event)
 {
     const int count = m_model->rowCount();
     const QModelIndex current = m_listView->currentIndex();
-    int step = 0;
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        step = -1;
-        break;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        step = 1;
-        break;
-    default:
-        break;
-    }
+    const int step = listStepOfKey(event->key());
     if (step != 0 && count > 0 && current.isValid()) {
-        const int row = (current.row() + step + count) % count;
+        const int row = steppedListRow(current.row(), step, count, ListEnd::Wrap);
         const QModelIndex next = m_model->index(row);
         m_listView->setCurrentIndex(next);
         m_listView->scrollTo(next);

@@ -4,6 +4,7 @@
 #include "OptionListDelegate.h"
 #include "Ui_OptionListDialog.h"
 #include "ZovApplication.h"
+#include "ZovMainWindow.h"
 #include "ZovUIScale.h"
 
 #include <QKeyEvent>
@@ -71,19 +72,9 @@ void OptionListDialog::updateDataList(const QStringList &options)
 void OptionListDialog::keyPressEvent(QKeyEvent *event)
 {
     event->accept();
-    int step = 0;
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        step = -1;
-        break;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        step = 1;
-        break;
-    default:
+    const int step = listStepOfKey(event->key());
+    if (step == 0)
         return;
-    }
 
     QListView *view = m_ui->listView;
     QAbstractItemModel *model = view->model();
@@ -93,8 +84,8 @@ void OptionListDialog::keyPressEvent(QKeyEvent *event)
     const QModelIndex current = view->currentIndex();
     if (rows <= 0 || !current.isValid() || current.row() >= rows)
         return;
-    const int row = current.row() + step;
-    if (row < 0 || row >= rows)
+    const int row = steppedListRow(current.row(), step, rows, ListEnd::Leave);
+    if (row < 0)
         focusNextPrevChild(true);
     view->setCurrentIndex(model->index(row, 0));
 }

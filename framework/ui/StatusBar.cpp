@@ -30,6 +30,7 @@ QDateTime systemTime()
 }
 
 StatusBar::CurrentTimeSource s_currentTime = systemTime;
+int s_clockRefreshMs = 5000;
 
 QVariant tag(AppTagId id)
 {
@@ -188,7 +189,7 @@ void StatusBar::setTimeVisible(bool visible)
 {
     if (visible) {
         updateTime();
-        m_clockTimer.start(5000);
+        m_clockTimer.start(s_clockRefreshMs);
         m_ui->txtTime->show();
     } else {
         m_clockTimer.stop();
@@ -295,6 +296,11 @@ void StatusBar::retranslateUi()
 void StatusBar::setCurrentTimeSource(CurrentTimeSource source)
 {
     s_currentTime = source ? source : systemTime;
+}
+
+void StatusBar::setClockRefreshInterval(int milliseconds)
+{
+    s_clockRefreshMs = milliseconds;
 }
 
 void StatusBar::onItemClick()

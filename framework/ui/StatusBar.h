@@ -46,6 +46,9 @@ public:
     // (nullptr brings it back).
     using CurrentTimeSource = QDateTime (*)();
     static void setCurrentTimeSource(CurrentTimeSource source);
+    // How often a shown clock is refreshed (5 s); applies from the next
+    // time the clock is switched on.
+    static void setClockRefreshInterval(int milliseconds);
 
 signals:
     void statusBarClickItem(StatusBar::StatusBarItem item);

@@ -185,15 +185,9 @@ void ZovDialog::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape:
         back();
         break;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        stepListRow(-1);
-        break;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        stepListRow(+1);
-        break;
     default:
+        if (const int step = listStepOfKey(event->key()))
+            stepListRow(step);
         break;
     }
 }

@@ -311,15 +311,9 @@ void ZovMainWindow::keyPressEvent(QKeyEvent *event)
         else
             back();
         break;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        stepListRow(-1);
-        break;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        stepListRow(+1);
-        break;
     default:
+        if (const int step = listStepOfKey(event->key()))
+            stepListRow(step);
         break;
     }
 }
@@ -353,10 +347,36 @@ void stepFocusedListRow(int direction, bool loop)
             || current.row() >= rows || rows <= 0)
         return;
 
-    int row = current.row() + direction;
-    if (loop)
-        row = row < 0 ? rows - 1 : (row >= rows ? 0 : row);
-    else
-        row = qBound(0, row, rows - 1);
+    const int row = steppedListRow(current.row(), direction, rows, loop ? ListEnd::Wrap : ListEnd::Stop);
     view->setCurrentIndex(model->index(row, 0, root));
+}
+
+int listStepOfKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        return -1;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int steppedListRow(int row, int step, int rows, ListEnd end)
+{
+    const int next = row + step;
+    if (next >= 0 && next < rows)
+        return next;
+    switch (end) {
+    case ListEnd::Wrap:
+        return ((next % rows) + rows) % rows;
+    case ListEnd::Stop:
+        return qBound(0, next, rows - 1);
+    case ListEnd::Leave:
+        break;
+    }
+    return -1;
 }

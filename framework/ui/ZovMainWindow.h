@@ -113,6 +113,15 @@ private:
     Q_DISABLE_COPY(ZovMainWindow)
 };
 
+// How arrow keys step a list: -1 for Left and Up, +1 for Right and Down, 0
+// for every other key.
+int listStepOfKey(int key);
+
+// At either end of a list a step stops, goes round, or leaves the list.
+enum class ListEnd { Stop, Wrap, Leave };
+// The row a step leads to from `row` in a list of `rows`; -1 when it leaves.
+int steppedListRow(int row, int step, int rows, ListEnd end);
+
 // Arrow-key stepping of the focused list view's current row, wrapping when
 // loop is set (the "ListItemFocusLoopMode" factory setting).
 void stepFocusedListRow(int direction, bool loop);

@@ -33,13 +33,13 @@ quint32 s_sequence = 0;
 
 QSharedMemory &effectShareMem()
 {
-    static QSharedMemory memory(QStringLiteral("EffectShareMemory"));
+    static QSharedMemory memory(ZovIpcKey(QStringLiteral("EffectShareMemory")));
     return memory;
 }
 
 ZovShareLock &effectShareLock()
 {
-    static ZovShareLock lock("EffectShareLock");
+    static ZovShareLock lock(ZovIpcKey(QStringLiteral("EffectShareLock")).toUtf8().constData());
     return lock;
 }
 

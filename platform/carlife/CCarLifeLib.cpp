@@ -875,6 +875,20 @@ bool send(Channel channel, const std::string &name, const std::string &payload)
     return writeFull(fd, out.data(), out.size());
 }
 
+bool sendRaw(Channel channel, const std::string &bytes)
+{
+    State &s = state();
+    int fd;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        fd = s.phoneFd[channel];
+    }
+    if (fd < 0)
+        return false;
+    std::lock_guard<std::mutex> guard(s.phoneWrite[channel]);
+    return writeFull(fd, bytes.data(), bytes.size());
+}
+
 void hangUp()
 {
     State &s = state();

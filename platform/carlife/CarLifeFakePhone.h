@@ -22,6 +22,9 @@ void setAoaReady(bool ready);
 
 // Writes one frame on the phone's end of a channel; false when not linked.
 bool send(Channel channel, const std::string &name, const std::string &payload = std::string());
+// Writes bytes as they are on the phone's end of a channel, framed or not
+// (fuzzing the unit's receive side); false when not linked.
+bool sendRaw(Channel channel, const std::string &bytes);
 // The phone goes away: its ends close and every receive operation returns -1.
 void hangUp();
 bool linked();

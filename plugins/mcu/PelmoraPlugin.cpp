@@ -100,7 +100,7 @@ ZOV_PLUGIN_EXPORT ZovPlugin *create()
     return new PelmoraPlugin;
 }
 
-ZOV_PLUGIN_EXPORT void destroy(PelmoraPlugin *plugin)
+ZOV_PLUGIN_EXPORT void destroy(ZovPlugin *plugin)
 {
     delete plugin;
 }

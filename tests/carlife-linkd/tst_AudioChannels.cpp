@@ -1,11 +1,9 @@
 #include "AlsaTestConfig.h"
+#include "AudioChannel.h"
 #include "CCarLifeLib.h"
 #include "CarLifeFakePhone.h"
 #include "LogCapture.h"
-#include "MediaChannel.h"
 #include "MediaDecode.h"
-#include "TTSChannel.h"
-#include "VRChannel.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

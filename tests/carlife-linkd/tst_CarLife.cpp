@@ -1,15 +1,14 @@
 #include "CarLife.h"
+#include "AudioChannel.h"
 #include "CarLifeFakePhone.h"
 #include "CarlifeIdentity.h"
 #include "CmdChannel.h"
 #include "EapChannel.h"
 #include "LinkGlobals.h"
 #include "LinkTeardown.h"
+#include "LinkdPause.h"
 #include "LogCapture.h"
-#include "MediaChannel.h"
 #include "MicCapture.h"
-#include "TTSChannel.h"
-#include "VRChannel.h"
 #include "VideoChannel.h"
 #include "VyrStandIn.h"
 #include "ZovTestSupport.h"
@@ -115,6 +114,7 @@ private:
 
 void tst_CarLife::initTestCase()
 {
+    setLinkdPauseDivisor(100);   // the daemon's settling waits, shortened
     m_log.install();
 }
 
@@ -295,10 +295,9 @@ void tst_CarLife::eapWithoutSession()
     CarLife wrapper;
     wrapper.setLinkKind(2);
     wrapper.setEapMode(true);
-    QElapsedTimer timer;
-    timer.start();
+    const long long before = linkdPausesAskedMs();
     QCOMPARE(wrapper.setupConnection(0, QString()), -2);
-    QVERIFY(timer.elapsed() >= 12000);
+    QVERIFY(linkdPausesAskedMs() - before >= 12000);   // ten seconds of polls, then the settling time
     QCOMPARE(Iap2StandIn::calls(), (std::vector<std::string>{"iap2_start", "iap2_stop"}));
     QVERIFY(m_log.contains(QStringLiteral("=== carlife iap2_stop\r")));
     QVERIFY(!ops().contains("connectionSetupEap"));

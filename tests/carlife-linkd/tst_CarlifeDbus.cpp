@@ -35,6 +35,7 @@ private:
     void startPhone();
     void startDaemon(Phone phone);
     bool call(const QString &method, const QVariantList &args);
+    void settle();
     bool waitStatus(int type, int status, int timeout = 20000);
     bool waitPhone(const QByteArray &line, int timeout = 20000);
     QList<QPair<int, int>> statusSince(int from) const { return m_status.mid(from); }
@@ -117,6 +118,7 @@ void tst_CarlifeDbus::startDaemon(Phone phone)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CARLIFE_PHONE_SOCKET", QDir::tempPath() + "/phone.sock");
     env.insert("CARLIFE_EAP", "1");
+    env.insert("ZOV_PAUSE_DIVISOR", "100");
     for (auto it = m_env.cbegin(); it != m_env.cend(); ++it)
         env.insert(it.key(), it.value());
     if (phone == Iphone)
@@ -137,6 +139,14 @@ bool tst_CarlifeDbus::call(const QString &method, const QVariantList &args)
     message.setArguments(args);
     const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 30000);
     return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+// A request the daemon ignores (type 2), answered after every request before
+// it: the signals those sent arrive before the answer and are taken in here.
+void tst_CarlifeDbus::settle()
+{
+    QVERIFY(call("requestLinkStatus", {2, 3}));
+    QCoreApplication::sendPostedEvents();
 }
 
 bool tst_CarlifeDbus::waitStatus(int type, int status, int timeout)
@@ -315,7 +325,7 @@ void tst_CarlifeDbus::refusedStarts()
     if (carplay)
         QVERIFY(ZovTest::writeFile("/tmp/carplay", "1"));
     startDaemon(Phone(phone));
-    QTest::qWait(300);
+    settle();   // the start-up statuses are in
     const int mark = m_status.size();
     QVERIFY(call("requestLinkStatus", {type, 3}));
     QVERIFY(waitStatus(type, answer));
@@ -324,7 +334,7 @@ void tst_CarlifeDbus::refusedStarts()
     QVERIFY(!m_phoneOut.contains("channel command connected"));
     // Other types are ignored.
     QVERIFY(call("requestLinkStatus", {2, 3}));
-    QTest::qWait(200);
+    settle();
     QCOMPARE(statusSince(mark).size(), 1);
     QFile::remove(ZovTest::rootPath("/tmp/carplay"));
 }

@@ -3,6 +3,7 @@
 #include "CarlifePlayer.h"
 #include "LinkGlobals.h"
 #include "LinkTeardown.h"
+#include "LinkdPause.h"
 #include "ZovTestSupport.h"
 
 #include <QtTest>
@@ -47,6 +48,8 @@ private:
 
 void tst_CarlifePlayer::initTestCase()
 {
+    setLinkdPauseDivisor(100);   // the daemon's settling waits, shortened
+    setLinkdWaitDivisor(10);     // no video runs: the decoder's events never come
     qputenv("CARLIFE_EAP", "1");
     loadIdentity();
     QDir().mkpath(ZovTest::rootPath("/tmp"));

@@ -48,6 +48,14 @@ void tst_TouchEvent::parse_data()
     QTest::newRow("wrong root") << "<Touch><TouchPoint>" + p0 + "</TouchPoint></Touch>" << QList<TouchPoint>{};
     QTest::newRow("not XML") << "<TouchEvent><TouchPoint>" << QList<TouchPoint>{};
     QTest::newRow("empty root") << "<TouchEvent/>" << QList<TouchPoint>{};
+    // coordinates from the bus are clamped before any arithmetic
+    QTest::newRow("int extremes clamped") << "<TouchEvent><TouchPoint>"
+                                                 + point("Index:0", "8", "-2147483648", "2147483647")
+                                                 + "</TouchPoint></TouchEvent>"
+                                          << QList<TouchPoint>{{8, -32767, 32767}};
+    QTest::newRow("limits kept") << "<TouchEvent><TouchPoint>" + point("Index:0", "2", "-32767", "32767")
+                                        + "</TouchPoint></TouchEvent>"
+                                 << QList<TouchPoint>{{2, -32767, 32767}};
 }
 
 void tst_TouchEvent::parse()

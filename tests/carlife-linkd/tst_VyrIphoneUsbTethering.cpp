@@ -1,4 +1,5 @@
 #include "IUsbTetheringCallbacks.h"
+#include "LinkdPause.h"
 #include "LogCapture.h"
 #include "VyrIphoneUsbTethering.h"
 #include "VyrUtils.h"
@@ -95,6 +96,7 @@ private:
 
 void tst_VyrIphoneUsbTethering::initTestCase()
 {
+    setLinkdPauseDivisor(100);   // the daemon's settling waits, shortened
     m_log.install();
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp"))));
     m_tethering = VyrIphoneUsbTethering::instance();

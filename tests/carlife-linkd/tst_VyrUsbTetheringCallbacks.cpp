@@ -4,6 +4,7 @@
 #include "CarlifePlayer.h"
 #include "LinkGlobals.h"
 #include "LinkTeardown.h"
+#include "LinkdPause.h"
 #include "LogCapture.h"
 #include "LoopbackPeer.h"
 #include "MsgQueue.h"
@@ -54,6 +55,8 @@ private:
 
 void tst_VyrUsbTetheringCallbacks::initTestCase()
 {
+    setLinkdPauseDivisor(100);   // the daemon's settling waits, shortened
+    setLinkdWaitDivisor(10);     // no video runs: the decoder's events never come
     m_log.install();
     qputenv("CARLIFE_EAP", "0");
     loadIdentity();

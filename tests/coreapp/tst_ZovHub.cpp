@@ -319,14 +319,19 @@ void tst_ZovHub::accessPointRestartedOnce()
     s_apCalls.clear();
     s_previousHandler = qInstallMessageHandler(recordApCalls);
 
-    // The first start: stopped 2 s later, started again 1 s after that.
+    // The first start: stopped 2 s later, started again 1 s after that
+    // (shortened here).
+    const int stopMs = 200;
+    const int restartMs = 100;
+    ZovHub::setAccessPointRestartDelays(stopMs, restartMs);
     hub()->enableHostApd(1, 100);
     QTRY_COMPARE_WITH_TIMEOUT(s_apCalls.size(), 3, 15000);
     QCOMPARE(s_apCalls, QStringList({ "1 100", "0 100", "1 100" }));
 
     // Later starts are not restarted: the AP timer expires without effect.
     hub()->enableHostApd(1, 100);
-    QTest::qWait(3500);
+    QVERIFY(ZovTest::passTimers(2 * (stopMs + restartMs)));
+    ZovHub::setAccessPointRestartDelays(2000, 1000);
     QCOMPARE(s_apCalls, QStringList({ "1 100", "0 100", "1 100", "1 100" }));
 
     qInstallMessageHandler(s_previousHandler);

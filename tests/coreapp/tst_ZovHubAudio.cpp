@@ -1,6 +1,7 @@
 #include "HubTestHelpers.h"
 
 #include "FakeMixer.h"
+#include "ZovIniConfig.h"
 
 #include <QtTest>
 
@@ -474,6 +475,7 @@ int main(int argc, char **argv)
                               "softmaster4", "softmaster5" })
         mixer.addElement(QLatin1String(name), 0, 127, 100);
     s_mixer = &mixer;
+    ZovIniConfig::setSaveDelay(100);   // the stores' deferred save, 1 s on the unit
     ZovHub app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     tst_ZovHubAudio tc;

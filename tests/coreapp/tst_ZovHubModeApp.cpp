@@ -1,5 +1,6 @@
 #include "HubTestHelpers.h"
 
+#include "ZovIniConfig.h"
 #include "ZovWindowManager.h"
 
 #include <QtTest>
@@ -253,6 +254,8 @@ void tst_ZovHubModeApp::restoreTimer()
 
 void tst_ZovHubModeApp::restoreTimerWaitsForQuiet()
 {
+    const int delayMs = 1000;   // 10 s on the unit
+    ZovHub::setModeAppRestoreDelay(delayMs);
     makeRadioModeApp();
     showApp(APP_ID_SETTING);
     ZovTest::clearStubLog();
@@ -261,8 +264,9 @@ void tst_ZovHubModeApp::restoreTimerWaitsForQuiet()
 
     QTRY_VERIFY_WITH_TIMEOUT(ZovTest::stubLog().contains(QStringLiteral("Tunerix event 51001 1 6 0 0 ")),
                              20000);
-    // 10 s after the last window request (coarse timers may fire 5 % early).
-    QVERIFY2(quiet.elapsed() >= 9500, QByteArray::number(quiet.elapsed()));
+    ZovHub::setModeAppRestoreDelay(10000);
+    // The delay after the last window request (coarse timers may fire 5 % early).
+    QVERIFY2(quiet.elapsed() >= delayMs * 95 / 100, QByteArray::number(quiet.elapsed()));
     QCOMPARE(ZovWindowManager::getCurWindowAppId(), unsigned(APP_ID_RADIO));
 }
 
@@ -307,6 +311,7 @@ int main(int argc, char **argv)
         qCritical("cannot prepare the test root");
         return 1;
     }
+    ZovIniConfig::setSaveDelay(100);   // the stores' deferred save, 1 s on the unit
     ZovHub app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     tst_ZovHubModeApp tc;

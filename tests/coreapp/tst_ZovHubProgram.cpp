@@ -4,6 +4,13 @@
 
 #include <QProcess>
 
+#include <cerrno>
+#include <csignal>
+
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
+
 // The real ZovHub program, started in the test's root as the unit starts it.
 class tst_ZovHubProgram : public QObject
 {
@@ -16,6 +23,8 @@ private slots:
     void secondInstanceExitsAndRaisesFirst();
     void launcherFallback_data();
     void launcherFallback();
+    void stopSignalGivesBackSharedMemory_data();
+    void stopSignalGivesBackSharedMemory();
 
 private:
     static QString program() { return QStringLiteral(ZOV_BIN_DIR "/ZovHub"); }
@@ -127,6 +136,94 @@ void tst_ZovHubProgram::launcherFallback()
         if (launcher != QLatin1String(other))
             QVERIFY(log.filter(QString::fromLatin1(other) + QLatin1Char(' ')).isEmpty());
     }
+}
+
+namespace {
+
+// System V keys of the shared memory and semaphores Qt made for this test's
+// processes: its key files live in TMPDIR.
+struct IpcKeys {
+    QList<key_t> memory;
+    QList<key_t> semaphores;
+};
+
+IpcKeys ipcKeys()
+{
+    IpcKeys keys;
+    const QDir tmp(QDir::tempPath());
+    for (const QString &name : tmp.entryList({ QStringLiteral("qipc_*") }, QDir::Files)) {
+        const key_t key = ftok(QFile::encodeName(tmp.filePath(name)).constData(), 'Q');
+        if (name.startsWith(QLatin1String("qipc_sharedmemory_")))
+            keys.memory << key;
+        else if (name.startsWith(QLatin1String("qipc_systemsem_")))
+            keys.semaphores << key;
+    }
+    return keys;
+}
+
+} // namespace
+
+void tst_ZovHubProgram::stopSignalGivesBackSharedMemory_data()
+{
+    QTest::addColumn<bool>("nohup");
+    QTest::addColumn<QList<int>>("stopSignals");
+    QTest::newRow("SIGHUP") << false << QList<int>{ SIGHUP };
+    QTest::newRow("SIGINT") << false << QList<int>{ SIGINT };
+    // Under nohup SIGHUP stays ignored; SIGINT still stops it.
+    QTest::newRow("SIGHUP ignored, then SIGINT") << true << QList<int>{ SIGHUP, SIGINT };
+}
+
+// The window effect's shared memory and its locks are gone after a stop by
+// signal, and no crash log is written.
+void tst_ZovHubProgram::stopSignalGivesBackSharedMemory()
+{
+    QFETCH(bool, nohup);
+    QFETCH(QList<int>, stopSignals);
+
+    QProcess hub;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DisableWindowEffect"), QStringLiteral("0"));
+    hub.setProcessEnvironment(env);
+    hub.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray output;
+    connect(&hub, &QProcess::readyRead, this, [&] { output += hub.readAll(); });
+    if (nohup)
+        hub.start(QStringLiteral("nohup"), { program() });
+    else
+        hub.start(program(), QStringList());
+    QVERIFY(hub.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains("ZovHub End init"), 30000);
+
+    const IpcKeys keys = ipcKeys();
+    QCOMPARE(keys.memory.size(), 2);       // the hand-off block and the lock
+    QCOMPARE(keys.semaphores.size(), 2);
+    for (key_t key : keys.memory)
+        QVERIFY(shmget(key, 0, 0) >= 0);
+    for (key_t key : keys.semaphores)
+        QVERIFY(semget(key, 0, 0) >= 0);
+
+    // Both at once when two: a SIGHUP that were not ignored would be taken
+    // first (the lower number) and logged.
+    for (int sig : stopSignals)
+        QCOMPARE(::kill(pid_t(hub.processId()), sig), 0);
+    QVERIFY(hub.waitForFinished(30000));
+    output += hub.readAll();
+    QCOMPARE(hub.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(hub.exitCode(), 0);
+    QVERIFY2(output.contains("ZovHub stops on signal " + QByteArray::number(stopSignals.last())), output.constData());
+    QCOMPARE(output.count("ZovHub stops on signal"), 1);
+
+    for (key_t key : keys.memory) {
+        QCOMPARE(shmget(key, 0, 0), -1);
+        QCOMPARE(errno, ENOENT);
+    }
+    for (key_t key : keys.semaphores) {
+        QCOMPARE(semget(key, 0, 0), -1);
+        QCOMPARE(errno, ENOENT);
+    }
+    QCOMPARE(QDir(ZovTest::rootPath(QStringLiteral("/data/minidump")))
+                 .entryList({ QStringLiteral("err-*.log") }, QDir::Files),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_ZovHubProgram)

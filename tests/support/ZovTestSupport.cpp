@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
+#include <QTimer>
 
 namespace ZovTest {
 
@@ -124,6 +126,15 @@ QByteArray readFile(const QString &absolutePath)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+bool passTimers(int milliseconds)
+{
+    QTimer sentinel;
+    sentinel.setSingleShot(true);
+    QSignalSpy fired(&sentinel, &QTimer::timeout);
+    sentinel.start(milliseconds);
+    return fired.wait(milliseconds + 10000);
 }
 
 } // namespace ZovTest

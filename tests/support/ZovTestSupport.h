@@ -38,4 +38,9 @@ bool factoryConfigHas(const char *setting);   // e.g. "EnableBackgroundMode=1"
 bool writeFile(const QString &absolutePath, const QByteArray &content);   // under the root
 QByteArray readFile(const QString &absolutePath);                         // under the root
 
+// The sentinel of "nothing happens": runs the event loop until a timer
+// started now for `milliseconds` has fired. Every timer started before it
+// with at most half that interval has had its turn by then.
+bool passTimers(int milliseconds);
+
 } // namespace ZovTest

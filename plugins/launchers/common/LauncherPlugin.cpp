@@ -45,7 +45,7 @@ ZOV_PLUGIN_EXPORT ZovPlugin *create()
     return new LauncherPlugin;
 }
 
-ZOV_PLUGIN_EXPORT void destroy(LauncherPlugin *plugin)
+ZOV_PLUGIN_EXPORT void destroy(ZovPlugin *plugin)
 {
     delete plugin;
 }

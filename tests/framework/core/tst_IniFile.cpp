@@ -175,6 +175,22 @@ void tst_IniFile::rewrite_data()
             << QByteArray("[A]\na=1\n[]\nx=9\n[C]\nc=3\n") << QByteArray("[A]\na=1\n[C]\nc=3\n[General]\n");
     QTest::newRow("empty file")
             << QByteArray() << QByteArray("[General]\n");
+    // The first comment character starts the comment.
+    QTest::newRow("comment from the first flag")
+            << QByteArray("k=v;x #c\n") << QByteArray("[General]\n;x #c\nk=v\n");
+    QTest::newRow("hash before semicolon")
+            << QByteArray("k=v#x ;c\n") << QByteArray("[General]\n#x ;c\nk=v\n");
+    // Zero bytes (a power cut on flash) cost only the damaged line.
+    QTest::newRow("line starting with zero bytes")
+            << QByteArrayLiteral("[S]\na=1\n\0junk\nb=2\n[T]\nc=3\n")
+            << QByteArray("[General]\n[S]\na=1\nb=2\n[T]\nc=3\n");
+    QTest::newRow("zero byte inside a line")
+            << QByteArrayLiteral("[S]\na=1\0x\nb=2\nc=3\n") << QByteArray("[General]\n[S]\nb=2\nc=3\n");
+    QTest::newRow("block of zero bytes")
+            << QByteArray("[S]\na=1\n") + QByteArray(8192, '\0') + QByteArray("\nb=2\n")
+            << QByteArray("[General]\n[S]\na=1\nb=2\n");
+    QTest::newRow("zero bytes at the end")
+            << QByteArray("[S]\na=1\n") + QByteArray(100, '\0') << QByteArray("[General]\n[S]\na=1\n");
 }
 
 void tst_IniFile::rewrite()

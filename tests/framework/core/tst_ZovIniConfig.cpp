@@ -48,6 +48,15 @@ quint64 inodeOf(const QString &path)
     return st.st_ino;
 }
 
+// The deferred save's quiet time, shortened (1 s on the unit).
+const int kSaveDelayMs = 200;
+
+// A deferred save already pending has had its turn after this.
+void passSaveDelay()
+{
+    QVERIFY(ZovTest::passTimers(2 * kSaveDelayMs));
+}
+
 } // namespace
 
 class tst_ZovIniConfig : public QObject
@@ -120,6 +129,7 @@ void tst_ZovIniConfig::setBoxProduct(bool box)
 
 void tst_ZovIniConfig::init()
 {
+    ZovIniConfig::setSaveDelay(kSaveDelayMs);
     ZovIniConfig::setAccOn();
     setBoxProduct(false);
     ZovTest::clearFakeCalls();
@@ -278,6 +288,25 @@ void tst_ZovIniConfig::readRaw_data()
     QTest::newRow("empty value") << QByteArray("k=") << QVariant(QString(""));
     QTest::newRow("number") << QByteArray("k=12") << QVariant("12");
     QTest::newRow("three-part rect") << QByteArray("k=@Rect(1 2 3)") << QVariant("@Rect(1 2 3)");
+    QTest::newRow("rect right edge past int") << QByteArray("k=@Rect(2147483647 0 1 1)")
+                                              << QVariant("@Rect(2147483647 0 1 1)");
+    QTest::newRow("rect bottom edge past int") << QByteArray("k=@Rect(0 -2147483648 1 -1)")
+                                               << QVariant("@Rect(0 -2147483648 1 -1)");
+    QTest::newRow("rect of int-min width") << QByteArray("k=@Rect(5 0 -2147483648 1)")
+                                           << QVariant("@Rect(5 0 -2147483648 1)");
+    // a list that claims 2^30 strings (Qt gives up with bad_alloc)
+    QTest::newRow("variant of a huge list kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0\\x0b\\x40\\0\\0\\0)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0\x0b\x40\0\0\0)", 18));
+    // polygons, pens, brushes ... are not read from files: their readers crash on a damaged length
+    QTest::newRow("variant of a polygon kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0G\\x40\\0\\0\\0)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0G\x40\0\0\0)", 18));
+    QTest::newRow("polygon in a variant list kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0\\x09\\0\\0\\0\\x01\\0\\0\\0G\\x40\\0\\0\\0)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0\x09\0\0\0\x01\0\0\0G\x40\0\0\0)", 26));
+    QTest::newRow("widest rect kept") << QByteArray("k=@Rect(-2147483648 0 2147483647 1)")
+                                      << QVariant(QRect(-2147483647 - 1, 0, 2147483647, 1));
     QTest::newRow("bad size") << QByteArray("k=@Size(1)") << QVariant("@Size(1)");
     QTest::newRow("unknown mark") << QByteArray("k=@Foo(1)") << QVariant("@Foo(1)");
     QTest::newRow("doubled at") << QByteArray("k=@@Rect(1 2 3 4)") << QVariant("@Rect(1 2 3 4)");
@@ -485,17 +514,17 @@ void tst_ZovIniConfig::deferredSaveWritesOnceAfterQuietTime()
     for (int i = 0; i < 4; ++i) {
         store.setValue("Audio/Volume", i);
         sinceLast.start();
-        QTest::qWait(200);
-        if (sinceLast.elapsed() < 900)
+        QTest::qWait(kSaveDelayMs / 5);
+        if (sinceLast.elapsed() < kSaveDelayMs * 9 / 10)
             QVERIFY2(!QFile::exists(path("d.ini")), "written before the quiet time");
     }
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path("d.ini")), 10000);
-    QVERIFY2(sinceLast.elapsed() >= 900, qPrintable(QString::number(sinceLast.elapsed())));
+    QVERIFY2(sinceLast.elapsed() >= kSaveDelayMs * 9 / 10, qPrintable(QString::number(sinceLast.elapsed())));
     QCOMPARE(read("d.ini"), QByteArray("[Audio]\nVolume=3\n"));
     QVERIFY(!store.isDirty());
 
     const quint64 inode = inodeOf(path("d.ini"));
-    QTest::qWait(1500);
+    passSaveDelay();
     QCOMPARE(inodeOf(path("d.ini")), inode);
 }
 
@@ -527,7 +556,7 @@ void tst_ZovIniConfig::deferredSaveByType()
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path("t.ini")), 10000);
         QCOMPARE(read("t.ini"), QByteArray("[General]\nk=v\n"));
     } else {
-        QTest::qWait(1600);
+        passSaveDelay();
         QVERIFY(!QFile::exists(path("t.ini")));
         QVERIFY(store.isDirty());
     }
@@ -590,12 +619,12 @@ void tst_ZovIniConfig::nothingWrittenWhileAccOff()
     QVERIFY(store.saveFile(path("other.ini")));
     QVERIFY(store.clear(true));
     store.setValue("k", "w");
-    QTest::qWait(1600);   // the deferred save is used up without writing
+    passSaveDelay();   // the deferred save is used up without writing
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
     QVERIFY(store.isDirty());
 
     ZovIniConfig::setAccOn();
-    QTest::qWait(1300);
+    passSaveDelay();
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
     QVERIFY(store.flush());
     QCOMPARE(read("off.ini"), QByteArray("[General]\nk=w\n"));

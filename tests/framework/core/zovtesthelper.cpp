@@ -90,6 +90,7 @@ int crash(int argc, char **argv)
 
     ExceptionHandler handler;
     handler.init();
+    ExceptionHandler::setPauses(10, 5);
     fflush(stdout);
 
     const char *how = argc > 2 ? argv[2] : "segv";

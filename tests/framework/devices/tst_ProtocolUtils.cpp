@@ -145,6 +145,20 @@ void tst_ProtocolUtils::lines_data()
     QTest::newRow("unterminated waits") << Chunks{ "AB\rCD" } << Chunks{ "AB" } << QByteArray("CD");
     QTest::newRow("completed later") << Chunks{ "AB\rCD", "E\n" } << Chunks{ "AB", "CDE" } << QByteArray();
     QTest::newRow("empty lines") << Chunks{ "\r\n\r\nOK\r\n" } << Chunks{ "OK" } << QByteArray();
+    // a line past the limit is dropped, however it is split
+    const QByteArray longest(ProtocolUtils::MaxLineSize, 'L');
+    const QByteArray tooLong(ProtocolUtils::MaxLineSize + 1, 'X');
+    QTest::newRow("longest line kept") << Chunks{ longest.left(100), longest.mid(100) + "\n" }
+                                       << Chunks{ longest } << QByteArray();
+    QTest::newRow("too long, whole") << Chunks{ tooLong + "\nOK\n" } << Chunks{ "OK" } << QByteArray();
+    QTest::newRow("too long, unterminated") << Chunks{ tooLong } << Chunks{} << QByteArray();
+    QTest::newRow("too long, rest dropped up to its end")
+            << Chunks{ tooLong, "tail\r\nOK\r\n" } << Chunks{ "OK" } << QByteArray();
+    QTest::newRow("too long, byte by byte")
+            << [&] { Chunks c; for (char ch : tooLong + "\nOK\n") c << QByteArray(1, ch); return c; }()
+            << Chunks{ "OK" } << QByteArray();
+    QTest::newRow("512 KiB without a line end") << [] { Chunks c; for (int i = 0; i < 128; ++i) c << QByteArray(4096, 'Z'); return c; }()
+            << Chunks{} << QByteArray();
 }
 
 void tst_ProtocolUtils::lines()

@@ -153,7 +153,7 @@ void tst_ZovSerialPortManager::frames()
     QTest::qWait(50);   // nothing more comes
     QCOMPARE(line.frames, expected);
     for (QThread *thread : line.threads)
-        QCOMPARE(thread, qApp->thread());
+        QCOMPARE(thread, QCoreApplication::instance()->thread());
 }
 
 void tst_ZovSerialPortManager::ackReachesLineBeforeFrameIsHandedOn()

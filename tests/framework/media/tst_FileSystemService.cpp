@@ -59,6 +59,13 @@ void tst_FileSystemService::mountPoint()
 {
     QFETCH(int, slot);
     QFETCH(QString, path);
+#ifdef ZOV_SANITIZED
+    // A negative value is outside the enum's range: C++ leaves the call
+    // undefined and the sanitizer build stops there. The ordinary build
+    // checks the answer; the other rows hold in both.
+    if (slot < 0)
+        QSKIP("undefined in C++: a negative DiskDeviceType (sanitizer build)");
+#endif
     QCOMPARE(FileSystemService::GetDiskWillMountPath(DiskDeviceType(slot)), path);
     QCOMPARE(FileSystemService::GetDiskTypeCount(), 10);
 }

@@ -16,6 +16,10 @@
 
 namespace {
 
+// The player's delays, shortened (500 ms and 2 s on the unit).
+const int kRequestDelayMs = 200;
+const int kFailureReportMs = 300;
+
 QString rootFile(const QString &name)
 {
     return ZovTest::root() + QLatin1Char('/') + name;
@@ -108,6 +112,8 @@ private:
 
 void tst_MediaPlayer::initTestCase()
 {
+    MediaPlayer::setRequestDelay(kRequestDelayMs);
+    MediaPlayer::setFailureReportDelay(kFailureReportMs);
     m_path = qgetenv("PATH");
 }
 
@@ -225,7 +231,7 @@ void tst_MediaPlayer::burstPlaysOnlyTheLast()
     const QString loadA = QStringLiteral("loadfile \"%1\"").arg(a);
     const QString loadC = QStringLiteral("loadfile \"%1\"").arg(c);
     QTRY_COMPARE_WITH_TIMEOUT(commands(), (QStringList { loadA, loadC }), 10000);
-    QVERIFY2(clock.elapsed() >= 500, "the last request waits 500 ms");
+    QVERIFY2(clock.elapsed() >= kRequestDelayMs, "the last request waits the request delay");
     QCOMPARE(player.getCurMediaFilePath(), c);
     player.quit();
 }
@@ -288,7 +294,7 @@ void tst_MediaPlayer::stateLines()
     if (late) {
         QCOMPARE(states(stateSpy), QList<int> { 1 });
         QTRY_COMPARE_WITH_TIMEOUT(states(stateSpy), (QList<int> { 1, state }), 10000);
-        QVERIFY2(clock.elapsed() >= 1500, "failures are reported 2 s late");
+        QVERIFY2(clock.elapsed() >= kFailureReportMs * 3 / 4, "failures are reported late");
     } else {
         QCOMPARE(states(stateSpy), (QList<int> { 1, state }));
     }
@@ -325,7 +331,7 @@ void tst_MediaPlayer::failureFollowedByLoadIsNotReported()
     player.playMusicFile(QString(), 0);
     player.playMusicFile(file, 0);
     QTRY_VERIFY(commands().contains(QStringLiteral("loadfile \"%1\"").arg(file)));
-    QTest::qWait(2600);
+    QVERIFY(ZovTest::passTimers(2 * kFailureReportMs));   // a failure report would have come
     QVERIFY(!states(stateSpy).contains(4));
     QCOMPARE(states(stateSpy).last(), 1);
     player.quit();
@@ -508,6 +514,12 @@ void tst_MediaPlayer::aspectRatioNumbers()
 {
     QFETCH(int, ratio);
     QFETCH(int, number);
+#ifdef ZOV_SANITIZED
+    // 9 is outside the enum's range: C++ leaves the call undefined and the
+    // sanitizer build stops there. The ordinary build checks the answer.
+    if (ratio > 7)
+        QSKIP("undefined in C++: a VideoAspectRatio past its range (sanitizer build)");
+#endif
     QCOMPARE(MediaPlayer::getMplayerAspectRatioNum(VideoAspectRatio(ratio)), number);
 }
 

@@ -5,6 +5,7 @@
 // --die-holding <ms>: after the first block, keeps the lock for <ms> and dies
 // without releasing it.
 
+#include "ZovRoot.h"
 #include "ZovShareLock.h"
 
 #include <QByteArray>
@@ -34,12 +35,12 @@ int main(int argc, char **argv)
     const bool dieHolding = argc >= 4 && qstrcmp(argv[2], "--die-holding") == 0;
     const int holdMs = dieHolding ? atoi(argv[3]) : 0;
 
-    QSharedMemory memory(QStringLiteral("EffectShareMemory"));
+    QSharedMemory memory(ZovIpcKey(QStringLiteral("EffectShareMemory")));
     for (int i = 0; i < 1000 && !memory.attach(QSharedMemory::ReadWrite); ++i)
         QThread::msleep(10);
     if (!memory.isAttached() || memory.size() < 16)
         return 3;
-    ZovShareLock lock("EffectShareLock");
+    ZovShareLock lock(ZovIpcKey(QStringLiteral("EffectShareLock")).toUtf8().constData());
     if (!lock.isValid())
         return 4;
     record(recordPath, "ready");

@@ -294,8 +294,13 @@ void tst_StatusBar::clockFormat()
     QVERIFY(timer && timer->isActive());
     QCOMPARE(timer->interval(), 5000);
     if (QTest::currentDataTag() == QLatin1String("1, afternoon")) {
+        StatusBar::setClockRefreshInterval(50);   // instead of waiting 5 s
+        bar()->setTimeVisible(true);
+        StatusBar::setClockRefreshInterval(5000);
+        QCOMPARE(timer->interval(), 50);
         setNow(hour, 8);
         QTRY_COMPARE_WITH_TIMEOUT(part<QLabel>("txtTime")->text(), QStringLiteral("3:08 pm"), 10000);
+        bar()->setTimeVisible(true);
     }
 }
 

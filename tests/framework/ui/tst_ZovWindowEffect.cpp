@@ -1,5 +1,6 @@
 #include "TestHostApp.h"
 #include "TestWindow.h"
+#include "ZovRoot.h"
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
@@ -116,7 +117,7 @@ void tst_ZovWindowEffect::initTestCase()
     manager->show();
     QVERIFY(QTest::qWaitForWindowExposed(manager));
 
-    QSharedMemory probe(QStringLiteral("EffectShareMemory"));
+    QSharedMemory probe(ZovIpcKey(QStringLiteral("EffectShareMemory")));
     QCOMPARE(probe.attach(QSharedMemory::ReadOnly), !effectOff());
     if (probe.isAttached()) {
         QCOMPARE(probe.size(), 16);

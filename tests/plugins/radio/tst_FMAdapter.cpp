@@ -151,8 +151,17 @@ void tst_FMAdapter::factoryKeepsOneAdapter()
 void tst_FMAdapter::factoryWithoutAdapter()
 {
     // No tuner driver is built in yet: every type gives none.
-    for (int type : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1 })
+    for (int type : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1 }) {
+#ifdef ZOV_SANITIZED
+        // -1 is outside the enum's range: C++ leaves the call undefined and
+        // the sanitizer build stops there. The ordinary build checks it.
+        if (type < 0) {
+            qInfo("sanitizer build: type -1 left out (undefined in C++)");
+            continue;
+        }
+#endif
         QVERIFY2(!FMAdapter::getInstance(FMAdapter::FMAdapterType(type)), qPrintable(QString::number(type)));
+    }
 }
 
 int main(int argc, char **argv)

@@ -1,0 +1,97 @@
+#!/bin/bash
+# The fuzz build (clang, -DZOV_FUZZ=ON: libFuzzer coverage, AddressSanitizer
+# and UndefinedBehaviorSanitizer on everything) in build-fuzz/ (or
+# $ZOV_FUZZ_BUILD_DIR), and what runs in it:
+#
+#   scripts/fuzz.sh [--seconds N] [TARGET...]   runs each fuzz target (all by
+#       default) for N seconds (60), prints executions per second, coverage
+#       and new crashes per target; exits non-zero when a target crashed.
+#   scripts/fuzz.sh --suite [CTEST ARGS...]     runs the whole test suite once
+#       in the sanitizer build instead.
+#   scripts/fuzz.sh --list                      names the targets.
+#
+# Each target starts from its seeds (tests/fuzz/corpus/<target>) and the
+# inputs found so far (build-fuzz/fuzz-corpus/<target>, kept between runs);
+# inputs that crash are kept in build-fuzz/fuzz-crashes/<target>/. Replay
+# one with: build-fuzz/fuzz/<target> <crash file>
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZOV_FUZZ_BUILD_DIR:-$top/build-fuzz}
+seconds=60
+mode=fuzz
+targets=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --seconds) seconds=$2; shift 2 ;;
+        --suite) mode=suite; shift; break ;;
+        --list) mode=list; shift ;;
+        -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+        *) targets+=("$1"); shift ;;
+    esac
+done
+
+all_targets=(fuzz_ProtocolUtils fuzz_IniFile fuzz_IniValue fuzz_PlayerAnswers fuzz_RfcommHandshake
+             fuzz_TouchXml fuzz_Uevent fuzz_VideoPackets fuzz_TetheringDatagram fuzz_CarLifeWire
+             fuzz_DiskUevent)
+if [ "$mode" = list ]; then
+    printf '%s\n' "${all_targets[@]}"
+    exit 0
+fi
+[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
+
+# Qt's own start-up allocations outlive main(); leaks are not looked for.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+"$top/scripts/install-deps.sh" || exit 1
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    generator=()
+    command -v ninja >/dev/null && generator=(-G Ninja)
+    cmake -S "$top" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZOV_FUZZ=ON || exit 1
+fi
+
+if [ "$mode" = suite ]; then
+    cmake --build "$build" --parallel "$(nproc)" || exit 1
+    cd "$build" || exit 1
+    exec ctest --output-on-failure --parallel "${ZOV_TEST_JOBS:-$(nproc)}" "$@"
+fi
+
+cmake --build "$build" --parallel "$(nproc)" --target fuzz_targets || exit 1
+
+passed=0
+failed=0
+printf '%-24s %10s %10s %8s %8s %8s\n' target runs exec/s cov ft crashes
+for t in "${targets[@]}"; do
+    bin=$build/fuzz/$t
+    [ -x "$bin" ] || { echo "no such fuzz target: $t" >&2; failed=$((failed + 1)); continue; }
+    corpus=$build/fuzz-corpus/$t
+    crashes=$build/fuzz-crashes/$t
+    mkdir -p "$corpus" "$crashes"
+    log=$build/fuzz-logs/$t.log
+    mkdir -p "$(dirname "$log")"
+    before=$(find "$crashes" -type f | wc -l)
+    dict=()
+    [ -f "$top/tests/fuzz/dict/$t.dict" ] && dict=(-dict="$top/tests/fuzz/dict/$t.dict")
+    # The touch target needs a session bus; the others do not mind one.
+    dbus-run-session -- "$bin" "$corpus" "$top/tests/fuzz/corpus/$t" "${dict[@]}" \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
+        -print_final_stats=1 -artifact_prefix="$crashes/" >"$log" 2>&1
+    rc=$?
+    after=$(find "$crashes" -type f | wc -l)
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+    ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+    new=$((after - before))
+    printf '%-24s %10s %10s %8s %8s %8s\n' "$t" "${runs:--}" "${rate:--}" "${cov:--}" "${ft:--}" "$new"
+    if [ $rc -ne 0 ] || [ $new -gt 0 ]; then
+        failed=$((failed + 1))
+        echo "--- $t failed (exit $rc), its log: $log" >&2
+        grep -m1 -A30 -E '^==[0-9]+==ERROR|runtime error|fuzz check failed|ERROR: libFuzzer|deadly signal' "$log" >&2
+    else
+        passed=$((passed + 1))
+    fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ $failed -eq 0 ]

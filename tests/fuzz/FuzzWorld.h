@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The world every fuzz target runs in, made before any product code runs:
+// a fresh temporary root (ZOV_ROOT; in /dev/shm where it can) with HOME,
+// TMPDIR and XDG_RUNTIME_DIR inside it, the recording fakes first on PATH,
+// the offscreen platform, and one application object for the whole process.
+// The root is removed at exit.
+namespace ZovFuzz {
+
+enum AppKind { CoreApp, GuiApp };
+
+// Call at the top of LLVMFuzzerInitialize.
+void setUpWorld(int *argc, char ***argv, AppKind kind = CoreApp);
+
+// Delivers posted events (deferred deletes included) until none is left.
+void drainEvents();
+
+} // namespace ZovFuzz
+
+// A target's check that failed: prints the message and aborts, which
+// libFuzzer reports as a crash and keeps the input.
+#define ZOV_FUZZ_CHECK(cond, message) \
+    do { \
+        if (!(cond)) \
+            ZovFuzz_fail(__FILE__, __LINE__, #cond, message); \
+    } while (0)
+
+[[noreturn]] void ZovFuzz_fail(const char *file, int line, const char *cond, const char *message);

@@ -2,6 +2,7 @@
 
 #include "SystemHelpers.h"
 #include "ZovEvent.h"
+#include "ZovHubLogging.h"
 #include "ZovLink.h"
 #include "ZovWindowManager.h"
 #include "vyrapi.h"
@@ -250,6 +251,7 @@ void ZovHub::timerEvent(QTimerEvent *event)
         installEventFilter(this);
         m_inputEnabled = true;
         m_startupTimerId = 0;
+        qCInfo(lcZovHub) << "input open";
     }
     if (id == m_apTimerId) {
         m_apTimerId = 0;

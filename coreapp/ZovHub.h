@@ -88,6 +88,8 @@ public:
     void processCtrlButtonProtocol(int channel, const QByteArray &frame);
     void processCtrlButtonProtocol2(int channel, const QByteArray &frame);
     void processIRKeyProtocol(int channel, const QByteArray &frame);
+    // MCU frames (ZovHub_keys.cpp)
+    void processCarSignalProtocol(const QByteArray &frame);
     QList<ZovKeyFilter *> keyFilters(int channel) const;
     unsigned swcTolerance() const { return m_swcTolerance; }
 
@@ -198,6 +200,8 @@ private:
     void broadcastAppStates(unsigned long long bits);
     void autoStartPhoneLink(bool apple);
     SimulateCtrlKey *simulateCtrlKey(int channel);
+    void sendFrameToApp(unsigned app, const QByteArray &frame);
+    void processKnobSteps(int channel, int direction, int steps);
 
     // Members in construction order.
     QTimer m_modeAppRestoryTimer;

@@ -1,12 +1,15 @@
 #include "ZovHub.h"
 
 #include "SimulateCtrlKey.h"
+#include "StatusBar.h"
 #include "SystemHelpers.h"
 #include "ZovEvent.h"
 #include "ZovHubLogging.h"
 #include "ZovProtocol.h"
 #include "ZovRoot.h"
+#include "ZovWindowManager.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 
@@ -53,6 +56,55 @@ enum KeyChannel {
     ChannelSwc3Line1 = 26,
     ChannelSwc3Line2 = 27,
 };
+
+// Group bytes of the internal MCU frame the main program handles.
+enum McuGroup {
+    McuGroupBluetooth = 0x10,
+    McuGroupSound = 0x11,
+    McuGroupRadio = 0x12,
+    McuGroupSystem = 0x13,
+};
+
+// Group-19 commands besides the key channels.
+enum McuSystemCommand {
+    McuCarSignals = 19,
+    McuTouchScaled = 32,
+    McuKey = 33,
+    McuDateTime = 34,
+    McuTouchAbsolute = 35,
+    McuPlayPause = 48,
+    McuVersion = 50,
+};
+
+// App-state bits: ACC, and the key-learning windows of the settings app.
+const quint64 kAccState = 0x02;
+const quint64 kLearnIRState = 0x200;
+const quint64 kLearnPanelState = 0x400;
+const quint64 kLearnSwcState = 0x1000;
+// Key-channel frames shorter than their layout are dropped, also on their
+// way to a learning window.
+int minimumDataLength(int command)
+{
+    switch (command) {
+    case ChannelPanel1:
+    case ChannelPanel2:
+    case ChannelSwc:
+    case ChannelIR:
+        return 4;
+    case ChannelSwc3Line1:
+    case ChannelSwc3Line2:
+        return 6;
+    case ChannelKnob1:
+    case ChannelKnob2:
+    case ChannelKnob3:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// Larger codes are keys of the CAN plugin.
+const unsigned kMaxQtKey = 0x1FFFFFE;
 
 // Panel lines are matched with a fixed tolerance.
 const unsigned kPanelTolerance = 80;
@@ -348,9 +400,186 @@ void ZovHub::beep_zov()
 {
 }
 
+// Frames for an app, sent synchronously: routed by target, dropped by the
+// framework when the target's library is missing.
+void ZovHub::sendFrameToApp(unsigned app, const QByteArray &frame)
+{
+    ZovEvent event(APP_ID_MAIN, app, ZOV_EVENT_PROTOCOL);
+    event.setByteArrayParams(frame);
+    QCoreApplication::sendEvent(this, &event);
+}
+
 void ZovHub::onRecvMessage(const QByteArray &recvlBytes)
 {
-    Q_UNUSED(recvlBytes)
+    const QByteArray &frame = recvlBytes;
+    if (frame.size() <= 6)
+        return;
+
+    switch (quint8(frame.at(2))) {
+    case McuGroupBluetooth:
+        sendFrameToApp(APP_ID_BLUETOOTH, frame);
+        return;
+    case McuGroupSound:
+        sendFrameToApp(APP_ID_SOUND, frame);
+        return;
+    case McuGroupRadio:
+        sendFrameToApp(APP_ID_RADIO, frame);
+        return;
+    case McuGroupSystem:
+        break;
+    default:   // CAN box commands, firmware update, pass-through
+        return;
+    }
+
+    const int command = quint8(frame.at(3));
+    const int length = quint8(frame.at(4));
+    // The data the header announces must be in the frame.
+    if (frame.size() < 5 + length)
+        return;
+    const auto data = [&frame](int i) { return quint8(frame.at(5 + i)); };
+    if (length < minimumDataLength(command))
+        return;
+
+    switch (command) {
+    case ChannelPanel1:
+        if (m_appStates & kLearnPanelState)
+            sendFrameToApp(APP_ID_SETTING, frame);
+        else
+            processCtrlButtonProtocol(command, frame);
+        break;
+    case ChannelPanel2:
+        processCtrlButtonProtocol(command, frame);
+        break;
+    case McuCarSignals:
+        processCarSignalProtocol(frame);
+        break;
+    case ChannelKnob1:
+    case ChannelKnob2:
+    case ChannelKnob3:
+        processKnobSteps(command, data(0), data(1));
+        break;
+    case ChannelSwc:
+        if (m_appStates & kLearnSwcState)
+            sendFrameToApp(APP_ID_SETTING, frame);
+        else
+            processCtrlButtonProtocol(command, frame);
+        break;
+    case ChannelIR:
+        if (m_appStates & kLearnIRState)
+            sendFrameToApp(APP_ID_SETTING, frame);
+        else
+            processIRKeyProtocol(command, frame);
+        break;
+    case ChannelSwc3Line1:
+    case ChannelSwc3Line2:
+        if (m_appStates & kLearnSwcState)
+            sendFrameToApp(APP_ID_SETTING, frame);
+        else
+            processCtrlButtonProtocol2(command, frame);
+        break;
+    case McuTouchScaled:
+    case McuTouchAbsolute: {
+        if (length != 5)
+            break;
+        static const int mouseTypes[] = { 0, 2, 5, 3 };   // press, move, release
+        const int action = data(0);
+        if (action < 1 || action > 3)
+            break;
+        unsigned x = unsigned(data(1)) * 256 + data(2);
+        unsigned y = unsigned(data(3)) * 256 + data(4);
+        if (command == McuTouchScaled) {
+            static const QSize window = getAppWindowSize();
+            x = quint16(unsigned(x / 65535.0 * window.width()));
+            y = quint16(unsigned(y / 65535.0 * window.height()));
+        }
+        simulateMouse(mouseTypes[action], int(x), int(y));
+        break;
+    }
+    case McuKey: {
+        if (length != 2)
+            break;
+        const int action = data(0);
+        if (action < 1 || action > 3)
+            break;
+        const quint32 key = ProtocolKeyMaps.value(data(1), 0);
+        if (key == 0)
+            break;
+        simulateKey(key, action != 3, action == 2);
+        break;
+    }
+    case McuDateTime: {
+        if (length != 6)
+            break;
+        setDateTime(2000 + data(0), data(1), data(2), data(3), data(4), data(5), true);
+        static bool clockShown = false;
+        if (!clockShown) {
+            clockShown = true;
+            if (StatusBar *bar = ZovWindowManager::getStatusBar())
+                bar->setTimeVisible(true);
+        }
+        break;
+    }
+    case McuPlayPause:
+        if (length != 1 || data(0) > 1)
+            break;
+        simulateKey(data(0) == 1 ? 0x1020005u : 0x1000008u, true, false);
+        break;
+    case McuVersion: {
+        const QString text = QString::fromLatin1(frame.mid(5, length));
+        qDebug() << "ZOV MCU Version:" << text;
+        WriteStatusFile(QStringLiteral("/tmp/zov_mcu_version"), text);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Knob steps: data[0] 1 turns to the first key of the channel's map, any
+// other value to the second; data[1] is the step count.
+void ZovHub::processKnobSteps(int channel, int direction, int steps)
+{
+    const QList<unsigned int> keys = m_knobMaps.value(unsigned(channel));
+    if (keys.size() < 2)
+        return;
+    const unsigned key = direction == 1 ? keys.at(0) : keys.at(1);
+    for (int i = 0; i < steps; ++i) {
+        if (key <= kMaxQtKey) {
+            simulateKey(key, true, false);
+            simulateKey(key, false, false);
+        } else {
+            // A key of the CAN plugin.
+            for (quint64 down : { 1, 0 }) {
+                ZovEvent event(APP_ID_MAIN, APP_ID_CAN, ZOV_EVENT_KEY);
+                event.setParams(key, down);
+                QCoreApplication::sendEvent(this, &event);
+            }
+        }
+    }
+}
+
+// Group 19 command 19: bit 0x08 of data[0] is ACC.
+void ZovHub::processCarSignalProtocol(const QByteArray &frame)
+{
+    if (frame.size() <= 6 || quint8(frame.at(4)) < 1)
+        return;
+    const bool acc = quint8(frame.at(5)) & 0x08;
+    if (acc && !(m_appStates & kAccState)) {
+        qDebug() << "processCarSignalProtocol Acc on";
+        addAppStates(kAccState);
+        refreshAppAudioChannel();
+        ZovIniConfig::setAccOn();
+        ZovEvent event(APP_ID_MAIN, APP_ID_SETTING, ZOV_EVENT_NOTIFY);
+        event.setParams(APP_NOTIFY_CAR_SIGNAL, 0);
+        dispatchZovEvent(&event);
+    } else if (!acc && (m_appStates & kAccState)) {
+        qDebug() << "processCarSignalProtocol Acc off";
+        removeAppStates(kAccState);
+        refreshAppAudioChannel();
+        ZovIniConfig::setAccOff();
+    }
+    const int length = qMin(int(quint8(frame.at(4))), frame.size() - 5);
+    qDebug() << "Recv Car Signal Protocol:" << frame.mid(5, length).toHex().toUpper();
 }
 
 bool ZovHub::registerZovKeyFilterForSWC(ZovKeyFilter *filter)

@@ -65,6 +65,16 @@ run_unit() {
         0<> "$root/can-sim.in" > "$root/can-sim.log" 2>&1 &
     local cansim=$!
     until [ -e "$root/dev/ttyHS0" ] || ! kill -0 "$cansim" 2>/dev/null; do sleep 0.1; done
+    # The unit's own MCU (McuType 3) on the MCU port; commands written to
+    # mcu-sim.in drive it, mcu-sim.log shows the traffic (the ready frames
+    # among it). It plays the MCU's part of a firmware update when asked.
+    rm -f "$root/mcu-sim.in"
+    mkfifo "$root/mcu-sim.in"
+    "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 --update \
+        --update-out "$root/mcu-firmware.bin" \
+        0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
+    local mcusim=$!
+    until [ -e "$root/dev/ttyS2" ] || ! kill -0 "$mcusim" 2>/dev/null; do sleep 0.1; done
     # A private session bus: the phone-link client asks it for its services.
     dbus-run-session -- bash -c 'echo $$ > "$1"; shift; exec "$@"' _ "$pidfile" \
         "$build/bin/ZovHub" "$@" >> "$log" 2>&1 &
@@ -76,7 +86,7 @@ run_unit() {
     stop_unit() {
         [ -f "$pidfile" ] && kill -INT "$(cat "$pidfile")" 2>/dev/null || true
         wait "$runner" 2>/dev/null || true
-        kill "$cansim" 2>/dev/null || true
+        kill "$cansim" "$mcusim" 2>/dev/null || true
     }
     trap 'echo; echo "stopping the unit"; stop_unit; exit 0' INT TERM
 
@@ -92,6 +102,8 @@ run_unit() {
         waited=$((waited + 1))
     done
     echo "ZovHub is up on DISPLAY=$DISPLAY (log: $log)"
+    # The MCU tells the unit its version and the time, as after power-up.
+    printf 'version ZOV-MCU-SIM V1.0\nclock\n' > "$root/mcu-sim.in"
 
     if [ -n "$shot" ]; then
         sleep 2   # the start-up timer and the first frames
@@ -106,9 +118,11 @@ run_unit() {
         echo "or run the demo with --screenshot FILE."
     fi
     echo "Drive the CAN box: echo 'climate 22 24' > $root/can-sim.in (see tools/can-sim)."
+    echo "Drive the MCU: echo 'key home' > $root/mcu-sim.in; also 'knob 23 cw 2', 'tap 400 240',"
+    echo "    'clock', 'acc off', 'acc on', 'version TEXT' (see tools/mcu-sim; traffic in mcu-sim.log)."
     echo "Stop it with Ctrl-C."
     wait "$runner" || true
-    kill "$cansim" 2>/dev/null || true
+    kill "$cansim" "$mcusim" 2>/dev/null || true
 }
 
 if [ "$inside" = 1 ]; then

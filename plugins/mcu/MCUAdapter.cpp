@@ -1,6 +1,8 @@
 #include "MCUAdapter.h"
 
 #include "MCUAdapter_Orvan01.h"
+#include "MCUAdapter_Orvan03.h"
+#include "MCUAdapter_Orvan05.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovRoot.h"
@@ -49,14 +51,14 @@ struct AdapterRow {
 const AdapterRow kAdapterRows[] = {
     { 1, &create<MCUAdapter_Orvan01> },
     { 2, nullptr },    // MCUAdapter_Orvan02
-    { 3, nullptr },    // MCUAdapter_Orvan03
+    { 3, &create<MCUAdapter_Orvan03> },
     { 4, nullptr },    // MCUAdapter_Orvan04 (parent)
-    { 5, nullptr },    // MCUAdapter_Orvan05
+    { 5, &create<MCUAdapter_Orvan05> },
     { 6, nullptr },    // MCUAdapter_Orvan06 (parent)
     { 7, nullptr },    // MCUAdapter_Orvan07
     { 8, nullptr },    // MCUAdapter_Orvan08
     { 9, nullptr },    // MCUAdapter_Orvan09
-    { 10, nullptr },   // MCUAdapter_Orvan05
+    { 10, &create<MCUAdapter_Orvan05> },
     { 11, nullptr },   // MCUAdapter_Orvan11
     { 12, nullptr },   // MCUAdapter_Orvan12
     { 13, nullptr },   // MCUAdapter_Orvan13
@@ -69,7 +71,7 @@ const AdapterRow kAdapterRows[] = {
     { 20, nullptr },   // MCUAdapter_HUD
     { 21, nullptr },   // MCUAdapter_Orvan21
     { 22, nullptr },   // McuAdapter_Orvan22
-    { 23, nullptr },   // MCUAdapter_Orvan05
+    { 23, &create<MCUAdapter_Orvan05> },
     { 24, nullptr },   // MCUAdapter_Orvan24 (parent)
     { 25, nullptr },   // MCUAdapter_Orvan25
     { 26, nullptr },   // MCUAdapter_Orvan26 (parent)

@@ -25,6 +25,7 @@ private slots:
     void launcherFallback();
     void stopSignalGivesBackSharedMemory_data();
     void stopSignalGivesBackSharedMemory();
+    void ownMcuSimulator();
 
 private:
     static QString program() { return QStringLiteral(ZOV_BIN_DIR "/ZovHub"); }
@@ -224,6 +225,56 @@ void tst_ZovHubProgram::stopSignalGivesBackSharedMemory()
     QCOMPARE(QDir(ZovTest::rootPath(QStringLiteral("/data/minidump")))
                  .entryList({ QStringLiteral("err-*.log") }, QDir::Files),
              QStringList());
+}
+
+// The unit as an own-MCU unit (McuType 3) with the MCU simulator of tools/
+// on its MCU port: the ready frames reach the simulator, the simulator's
+// clock and ACC messages reach the system programs.
+void tst_ZovHubProgram::ownMcuSimulator()
+{
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
+                               "LauncherName=Launcher\nProductType=1\nMcuType=3\n"));
+    const QString pelmora = ZovTest::rootPath(QStringLiteral("/usr/lib/libPelmora.so"));
+    QFile::remove(pelmora);
+    QVERIFY(QFile::copy(QStringLiteral(ZOV_PLUGIN_DIR "/libPelmora.so"), pelmora));
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp"))));
+
+    QProcess sim;
+    QByteArray simOutput;
+    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
+    sim.start(QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+              { QStringLiteral("--link"), ZovTest::rootPath(QStringLiteral("/dev/ttyS2")),
+                QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0") });
+    QVERIFY(sim.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("pty: "), 10000);
+
+    QProcess hub;
+    hub.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray output;
+    connect(&hub, &QProcess::readyRead, this, [&] { output += hub.readAll(); });
+    hub.start(program(), QStringList());
+    QVERIFY(hub.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains("ZovHub End init"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(simOutput.count("data=0100 check=B3 ok ready\n"), 3, 10000);
+
+    ZovTest::clearFakeCalls();
+    sim.write("clock 2024-05-17 08:30:00\n");
+    QTRY_VERIFY_WITH_TIMEOUT(ZovTest::fakeCalls(QStringLiteral("hwclock")).size() == 1, 10000);
+    const QList<QStringList> date = { { "date", "-s", "2024-05-17 08:30:00", "-u" } };
+    const QList<QStringList> hwclock = { { "hwclock", "-w" } };
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("date")), date);
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("hwclock")), hwclock);
+    QVERIFY(ZovTest::fakeCalls(QStringLiteral("sync")).isEmpty());
+
+    sim.write("acc off\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!ZovTest::fakeCalls(QStringLiteral("sync")).isEmpty(), 10000);
+    QVERIFY2(output.contains("processCarSignalProtocol Acc off"), output.constData());
+
+    hub.kill();
+    QVERIFY(hub.waitForFinished(10000));
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(tst_ZovHubProgram)

@@ -272,22 +272,6 @@ private:
     double m_angle = 0;
 };
 
-// Runs the lines one after the other; "wait MS" pauses.
-void runScript(CanSim *sim, QStringList lines, std::function<void()> done)
-{
-    while (!lines.isEmpty()) {
-        const QString line = lines.takeFirst().trimmed();
-        if (line.startsWith(QLatin1String("wait "))) {
-            QTimer::singleShot(line.mid(5).toInt(), [=] { runScript(sim, lines, done); });
-            return;
-        }
-        if (!sim->run(line))
-            fprintf(stderr, "can-sim: not understood: %s\n", qPrintable(line));
-    }
-    if (done)
-        done();
-}
-
 void usage()
 {
     fprintf(stderr, "usage: can-sim [--link PATH] [--delay MS] [--stay] [--script FILE] "
@@ -334,19 +318,17 @@ int main(int argc, char **argv)
 
     QStringList script;
     if (!scriptPath.isEmpty()) {
-        QFile file(scriptPath);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!Sim::readScript(scriptPath, &script)) {
             fprintf(stderr, "can-sim: cannot read %s\n", qPrintable(scriptPath));
             return 1;
         }
-        script = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
         stay = true;
     }
     if (!sim.open(linkPath))
         return 1;
 
     QTimer::singleShot(delay, [&] {
-        runScript(&sim, commands + script, nullptr);
+        Sim::runScript(commands + script, "can-sim", [&](const QString &line) { return sim.run(line); });
     });
     Sim::readCommands(app, "can-sim", stay, delay, [&](const QString &line) { return sim.run(line); });
     return app.exec();

@@ -1,23 +1,47 @@
-// mcu-sim: stands in for the head unit's MCU on a pseudo-terminal.
+// mcu-sim: stands in for the head unit's own MCU on a pseudo-terminal.
 //
-//   mcu-sim [--link PATH] [--delay MS] [--stay] [FRAME...]
+//   mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]
+//           [--update [--update-out FILE]] [COMMAND...]
 //
 // Prints "pty: /dev/pts/N", the device the head unit should open (--link
-// also makes PATH a symlink to it). Each FRAME, from the command line
+// also makes PATH a symlink to it). COMMANDs come from the command line
 // (after --delay, default 500 ms, so that the head unit has configured the
-// line) or one per line of standard input, is written to the line:
+// line), from standard input one per line, or from a script file (one per
+// line, "wait MS" pauses, "#" starts a comment):
 //   FA 01 13 15 00 FD AF        the bytes as hex (blanks and colons optional)
 //   = 13 15 01 02               group, command and data: the simulator
 //                               builds the frame with its own sequence
-// Every frame received is printed decoded:
-//   recv seq=05 group=11 cmd=57 len=1 data=01 check=B9 ok
-// Bytes that are not part of a good frame are printed as "skip". The end of
-// standard input ends the simulator unless --stay is given.
+//   key NAME|NUMBER [held]      an MCU key (group 19, command 33): pressed and
+//                               released; held adds three repeats between
+//                               (names: up down left right enter back home
+//                               prev next play pause playpause vol+ vol- mute
+//                               mode call hangup voice music video off on)
+//   knob CHANNEL ccw|cw [STEPS] knob steps on channel 20, 22 or 23 (ccw is
+//                               the first key of the channel's map)
+//   touch press|move|release X Y   a touch in screen pixels (command 35)
+//   stouch press|move|release X Y  a touch in 1/65535 of the screen (command 32)
+//   tap X Y                     press and release in screen pixels
+//   clock [YYYY-MM-DD HH:MM:SS] the date and time (command 34), now by default
+//   acc on|off                  the car-signal frame with ACC set or clear
+//   play | pause                the play/pause frame (command 48)
+//   version TEXT                the MCU's version text (command 50)
+// Every frame received is printed decoded, named where the simulator knows it:
+//   [    312] recv seq=00 group=13 cmd=59 len=2 data=0100 check=B3 ok ready
+// Bytes that are not part of a good frame are printed as "skip". With
+// --update the simulator plays the MCU's part of a firmware update: on the
+// unit's start frame it asks for the packet count, then for every packet in
+// turn, and ends the update after the last one (--update-out keeps the
+// image received). The end of standard input ends the simulator unless
+// --stay or --script is given.
 
 #include "SimLine.h"
 #include "ZovProtocol.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
 #include <QStringList>
 #include <QTimer>
 
@@ -28,43 +52,170 @@ using Sim::say;
 
 namespace {
 
+const quint8 kGroupSystem = 0x13;
+const quint8 kGroupUpdate = 0x16;
+
+// MCU key numbers of the key frame.
+const QMap<QString, int> &keyNames()
+{
+    static const QMap<QString, int> names = {
+        { "up", 1 }, { "down", 2 }, { "left", 3 }, { "right", 4 }, { "enter", 5 }, { "back", 6 },
+        { "home", 7 }, { "prev", 8 }, { "next", 9 }, { "play", 10 }, { "pause", 11 },
+        { "playpause", 16 }, { "vol+", 17 }, { "vol-", 18 }, { "mute", 19 }, { "mode", 20 },
+        { "call", 21 }, { "hangup", 22 }, { "voice", 23 }, { "music", 32 }, { "video", 33 },
+        { "off", 48 }, { "on", 49 },
+    };
+    return names;
+}
+
+QString frameName(quint8 group, quint8 command)
+{
+    if (group == kGroupSystem && command == 0x59)
+        return QStringLiteral("ready");
+    if (group == kGroupUpdate) {
+        switch (command) {
+        case 0xF0: return QStringLiteral("update start");
+        case 0xF1: return QStringLiteral("update count");
+        case 0xF2: return QStringLiteral("update packet");
+        default: break;
+        }
+    }
+    return QString();
+}
+
 class McuSim
 {
 public:
+    bool update = false;
+    QString updateOut;
+
     bool openPty(const QString &linkPath)
     {
+        m_clock.start();
         return m_line.open(linkPath, 115200, [this](const QByteArray &bytes) {
             m_buffer.append(bytes);
             cut();
         });
     }
 
-    // One FRAME as described above; false when it is not understood.
-    bool send(const QString &text)
+    // One COMMAND as described above; false when it is not understood.
+    bool run(const QString &text)
     {
-        QString hexText = text.trimmed();
-        if (hexText.isEmpty())
+        const QString line = text.trimmed();
+        if (line.isEmpty())
             return true;
-        const bool build = hexText.startsWith(QLatin1Char('='));
-        if (build)
-            hexText.remove(0, 1);
-        QByteArray bytes;
-        if (!Sim::parseHex(hexText, &bytes))
-            return false;
-        if (build) {
-            if (bytes.size() < 2 || bytes.size() > 2 + 255)
+        QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString verb = words.takeFirst().toLower();
+        bool ok = true;
+        auto number = [&ok](const QString &word) {
+            bool good = false;
+            const int value = word.toInt(&good, 0);
+            ok = ok && good;
+            return value;
+        };
+        auto touchAction = [](const QString &word) {
+            return word == QLatin1String("press") ? 1 : word == QLatin1String("move") ? 2
+                    : word == QLatin1String("release") ? 3 : 0;
+        };
+        auto point = [&](int action, int x, int y) {
+            QByteArray data;
+            data.append(char(action)).append(char(x >> 8)).append(char(x & 0xFF));
+            data.append(char(y >> 8)).append(char(y & 0xFF));
+            return data;
+        };
+
+        if (verb == QLatin1String("=")) {
+            QByteArray bytes;
+            if (!Sim::parseHex(words.join(QString()), &bytes) || bytes.size() < 2 || bytes.size() > 2 + 255)
                 return false;
-            const QByteArray data = bytes.mid(2);
-            bytes = makeProtocolPackage(m_sequence++, quint8(bytes[0]), quint8(bytes[1]),
-                                        reinterpret_cast<const quint8 *>(data.constData()),
-                                        quint8(data.size()));
+            send(quint8(bytes[0]), quint8(bytes[1]), bytes.mid(2));
+        } else if (verb == QLatin1String("key") && !words.isEmpty()) {
+            const QString name = words.at(0).toLower();
+            const int code = keyNames().contains(name) ? keyNames().value(name) : number(name);
+            if (!ok || code < 0 || code > 255)
+                return false;
+            send(kGroupSystem, 33, twoBytes(1, code));
+            if (words.value(1) == QLatin1String("held")) {
+                for (int i = 0; i < 3; ++i)
+                    send(kGroupSystem, 33, twoBytes(2, code));
+            }
+            send(kGroupSystem, 33, twoBytes(3, code));
+        } else if (verb == QLatin1String("knob") && words.size() >= 2) {
+            const int channel = number(words.at(0));
+            const int steps = words.size() > 2 ? number(words.at(2)) : 1;
+            const QString direction = words.at(1).toLower();
+            if (!ok || (channel != 20 && channel != 22 && channel != 23) || steps < 0 || steps > 255
+                    || (direction != QLatin1String("ccw") && direction != QLatin1String("cw")))
+                return false;
+            send(kGroupSystem, quint8(channel), twoBytes(direction == QLatin1String("ccw") ? 1 : 0, steps));
+        } else if ((verb == QLatin1String("touch") || verb == QLatin1String("stouch")) && words.size() == 3) {
+            const int action = touchAction(words.at(0).toLower());
+            const int x = number(words.at(1));
+            const int y = number(words.at(2));
+            if (!ok || action == 0)
+                return false;
+            send(kGroupSystem, verb == QLatin1String("touch") ? 35 : 32, point(action, x, y));
+        } else if (verb == QLatin1String("tap") && words.size() == 2) {
+            const int x = number(words.at(0));
+            const int y = number(words.at(1));
+            if (!ok)
+                return false;
+            send(kGroupSystem, 35, point(1, x, y));
+            send(kGroupSystem, 35, point(3, x, y));
+        } else if (verb == QLatin1String("clock")) {
+            QDateTime time = QDateTime::currentDateTime();
+            if (!words.isEmpty()) {
+                time = QDateTime::fromString(words.join(QLatin1Char(' ')), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                if (!time.isValid() || time.date().year() < 2000 || time.date().year() > 2255)
+                    return false;
+            }
+            QByteArray data;
+            data.append(char(time.date().year() - 2000)).append(char(time.date().month()));
+            data.append(char(time.date().day())).append(char(time.time().hour()));
+            data.append(char(time.time().minute())).append(char(time.time().second()));
+            send(kGroupSystem, 34, data);
+        } else if (verb == QLatin1String("acc") && words.size() == 1
+                   && (words.at(0) == QLatin1String("on") || words.at(0) == QLatin1String("off"))) {
+            send(kGroupSystem, 19, QByteArray(1, words.at(0) == QLatin1String("on") ? char(0x08) : char(0)));
+        } else if ((verb == QLatin1String("play") || verb == QLatin1String("pause")) && words.isEmpty()) {
+            send(kGroupSystem, 48, QByteArray(1, verb == QLatin1String("play") ? char(1) : char(0)));
+        } else if (verb == QLatin1String("version") && !words.isEmpty()) {
+            const QByteArray text = line.section(QLatin1Char(' '), 1).trimmed().toLatin1();
+            if (text.size() > 255)
+                return false;
+            send(kGroupSystem, 50, text);
+        } else {
+            QByteArray bytes;
+            if (!Sim::parseHex(line, &bytes))
+                return false;
+            m_line.write(bytes);
+            say(stamp() + QStringLiteral("sent %1").arg(hex(bytes)));
         }
-        m_line.write(bytes);
-        say(QStringLiteral("sent %1").arg(hex(bytes)));
-        return true;
+        return ok;
     }
 
 private:
+    static QByteArray twoBytes(int first, int second)
+    {
+        QByteArray bytes;
+        bytes.append(char(first)).append(char(second));
+        return bytes;
+    }
+
+    QString stamp() const
+    {
+        return QString::asprintf("[%7lld] ", static_cast<long long>(m_clock.elapsed()));
+    }
+
+    void send(quint8 group, quint8 command, const QByteArray &data)
+    {
+        const QByteArray bytes = makeProtocolPackage(m_sequence++, group, command,
+                                                     reinterpret_cast<const quint8 *>(data.constData()),
+                                                     quint8(data.size()));
+        m_line.write(bytes);
+        say(stamp() + QStringLiteral("sent %1").arg(hex(bytes)));
+    }
+
     // The internal frame cutter: resynchronises on the next start byte after
     // anything that is not a good frame.
     void cut()
@@ -94,37 +245,94 @@ private:
                 continue;
             }
             flushSkipped(&skipped);
-            print(frame);
+            received(frame);
             p = s + size;
         }
         flushSkipped(&skipped);
         m_buffer.remove(0, p);
     }
 
-    static void flushSkipped(QByteArray *skipped)
+    void flushSkipped(QByteArray *skipped)
     {
         if (!skipped->isEmpty())
-            say(QStringLiteral("skip %1").arg(hex(*skipped)));
+            say(stamp() + QStringLiteral("skip %1").arg(hex(*skipped)));
         skipped->clear();
     }
 
-    static void print(const QByteArray &frame)
+    void received(const QByteArray &frame)
     {
+        const quint8 group = quint8(frame.at(2));
+        const quint8 command = quint8(frame.at(3));
         const int n = quint8(frame.at(4));
-        say(QString::asprintf("recv seq=%02X group=%02X cmd=%02X len=%d data=%s check=%02X ok",
-                              quint8(frame.at(1)), quint8(frame.at(2)), quint8(frame.at(3)), n,
-                              frame.mid(5, n).toHex().toUpper().constData(), quint8(frame.at(5 + n))));
+        const QByteArray data = frame.mid(5, n);
+        QString line = stamp() + QString::asprintf(
+                "recv seq=%02X group=%02X cmd=%02X len=%d data=%s check=%02X ok", quint8(frame.at(1)),
+                group, command, n, data.toHex().toUpper().constData(), quint8(frame.at(5 + n)));
+        const QString name = frameName(group, command);
+        if (!name.isEmpty())
+            line += QLatin1Char(' ') + name;
+        say(line);
+        if (update && group == kGroupUpdate)
+            playUpdate(command, data);
+    }
+
+    // The MCU's part of a firmware update.
+    void playUpdate(quint8 command, const QByteArray &data)
+    {
+        if (command == 0xF0) {
+            m_image.clear();
+            m_packets = 0;
+            send(kGroupUpdate, 1, QByteArray());
+        } else if (command == 0xF1 && data.size() >= 4) {
+            m_packets = int(makeUInt_High(reinterpret_cast<const quint8 *>(data.constData())));
+            say(stamp() + QStringLiteral("update: %1 packets").arg(m_packets));
+            requestPacket(0);
+        } else if (command == 0xF2 && data.size() >= 4) {
+            const int index = int(makeUInt_High(reinterpret_cast<const quint8 *>(data.constData())));
+            if (index * 128 != m_image.size()) {
+                say(stamp() + QStringLiteral("update: packet %1 out of turn").arg(index));
+                return;
+            }
+            m_image += data.mid(4);
+            if (index + 1 < m_packets) {
+                requestPacket(index + 1);
+                return;
+            }
+            say(stamp() + QStringLiteral("update: done, %1 bytes").arg(m_image.size()));
+            if (!updateOut.isEmpty()) {
+                QFile out(updateOut);
+                if (out.open(QIODevice::WriteOnly) && out.write(m_image) == m_image.size())
+                    say(stamp() + QStringLiteral("update: image written to %1").arg(updateOut));
+                else
+                    say(stamp() + QStringLiteral("update: cannot write %1").arg(updateOut));
+            }
+            send(kGroupUpdate, 3, QByteArray());
+        }
+    }
+
+    void requestPacket(int index)
+    {
+        QByteArray bytes(4, 0);
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = char(quint32(index) >> (24 - 8 * i));
+        send(kGroupUpdate, 2, bytes);
     }
 
     Sim::Line m_line;
     QByteArray m_buffer;
+    QElapsedTimer m_clock;
     quint8 m_sequence = 0;
+    QByteArray m_image;
+    int m_packets = 0;
 };
 
 void usage()
 {
-    fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [FRAME...]\n"
-                    "  FRAME: hex bytes (FA 01 13 15 00 FD AF) or '= group command data...'\n");
+    fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
+                    "               [--update [--update-out FILE]] [COMMAND...]\n"
+                    "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
+                    "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
+                    "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n");
 }
 
 } // namespace
@@ -133,9 +341,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QString linkPath;
+    QString scriptPath;
     int delay = 500;
     bool stay = false;
-    QStringList frames;
+    QStringList commands;
+    McuSim sim;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
@@ -143,27 +353,36 @@ int main(int argc, char **argv)
             linkPath = args.at(++i);
         } else if (arg == QLatin1String("--delay") && i + 1 < args.size()) {
             delay = args.at(++i).toInt();
+        } else if (arg == QLatin1String("--script") && i + 1 < args.size()) {
+            scriptPath = args.at(++i);
+        } else if (arg == QLatin1String("--update")) {
+            sim.update = true;
+        } else if (arg == QLatin1String("--update-out") && i + 1 < args.size()) {
+            sim.updateOut = args.at(++i);
         } else if (arg == QLatin1String("--stay")) {
             stay = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             usage();
             return 0;
         } else {
-            frames.append(arg);
+            commands.append(arg);
         }
     }
 
-    McuSim sim;
+    QStringList script;
+    if (!scriptPath.isEmpty()) {
+        if (!Sim::readScript(scriptPath, &script)) {
+            fprintf(stderr, "mcu-sim: cannot read %s\n", qPrintable(scriptPath));
+            return 1;
+        }
+        stay = true;
+    }
     if (!sim.openPty(linkPath))
         return 1;
 
     QTimer::singleShot(delay, [&] {
-        for (const QString &frame : frames) {
-            if (!sim.send(frame))
-                fprintf(stderr, "mcu-sim: not a frame: %s\n", qPrintable(frame));
-        }
+        Sim::runScript(commands + script, "mcu-sim", [&](const QString &line) { return sim.run(line); });
     });
-
-    Sim::readCommands(app, "mcu-sim", stay, delay, [&](const QString &line) { return sim.send(line); });
+    Sim::readCommands(app, "mcu-sim", stay, delay, [&](const QString &line) { return sim.run(line); });
     return app.exec();
 }

@@ -133,6 +133,28 @@ void readCommands(QCoreApplication &app, const char *name, bool stay, int delay,
     });
 }
 
+void runScript(QStringList lines, const char *name, std::function<bool(const QString &)> handle)
+{
+    while (!lines.isEmpty()) {
+        const QString line = lines.takeFirst().section(QLatin1Char('#'), 0, 0).trimmed();
+        if (line.startsWith(QLatin1String("wait "))) {
+            QTimer::singleShot(line.mid(5).toInt(), [=] { runScript(lines, name, handle); });
+            return;
+        }
+        if (!line.isEmpty() && !handle(line))
+            fprintf(stderr, "%s: not understood: %s\n", name, qPrintable(line));
+    }
+}
+
+bool readScript(const QString &path, QStringList *lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *lines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
+    return true;
+}
+
 bool parseHex(QString text, QByteArray *bytes)
 {
     text.remove(QLatin1Char(' ')).remove(QLatin1Char(':')).remove(QLatin1Char('\t'));

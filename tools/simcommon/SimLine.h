@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -36,6 +37,12 @@ private:
 // unless stay.
 void readCommands(QCoreApplication &app, const char *name, bool stay, int delay,
                   std::function<bool(const QString &)> handle);
+
+// Runs the lines one after the other through handle; "wait MS" pauses
+// (on the event loop), "#" starts a comment.
+void runScript(QStringList lines, const char *name, std::function<bool(const QString &)> handle);
+// A script file's lines; false when it cannot be read.
+bool readScript(const QString &path, QStringList *lines);
 
 // Hex bytes with optional blanks and colons; false when text is not that.
 bool parseHex(QString text, QByteArray *bytes);

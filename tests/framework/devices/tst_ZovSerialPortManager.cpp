@@ -297,8 +297,9 @@ void tst_ZovSerialPortManager::talkToSimulatedMcu()
     adapter.writeDatas(frame(2, 0x12, 0x01, QByteArray::fromHex("0A0B")));
     QByteArray output;
     QTRY_VERIFY_WITH_TIMEOUT((output += sim.readAll()).contains("seq=02"), 10000);
-    QVERIFY2(output.contains("recv seq=01 group=13 cmd=15 len=0 data= check=FD ok\n"
-                             "recv seq=02 group=12 cmd=01 len=2 data=0A0B check="), output.constData());
+    QVERIFY2(output.contains("recv seq=01 group=13 cmd=15 len=0 data= check=FD ok\n"), output.constData());
+    QVERIFY2(output.indexOf("recv seq=02 group=12 cmd=01 len=2 data=0A0B check=")
+                     > output.indexOf("recv seq=01"), output.constData());
 
     ZovSerialPortManager::instance()->removeSerialPort(port.getSerialPortFD());
     sim.write("quit\n");

@@ -239,13 +239,13 @@ void tst_Kanvio_Raise_Volkswagen::readyRounds()
     QVERIFY(!adapter->isReadyTimerActive());
 
     // Quotes and shell characters land in the file as they are.
-    const QByteArray shelly("it's \"$(touch /tmp/x)\"; `id` \xE9");
+    const QByteArray shelly("it's \"$(touch /tmp/zov-vw-version-ran)\"; `id` \xE9");
     QVERIFY(m_pty.write(raise(0x30, shelly)));
     QTRY_COMPARE(ZovTest::readFile(kVersionPath), QString::fromLatin1(shelly).toUtf8() + '\n');
     QCOMPARE(written(1, 300), QList<QByteArray>());
     QCOMPARE(m_acks, 3);
-    QVERIFY(!QFile::exists(ZovTest::rootPath(QStringLiteral("/tmp/x"))));
-    QVERIFY(!QFile::exists(QStringLiteral("/tmp/x")));
+    QVERIFY(!QFile::exists(ZovTest::rootPath(QStringLiteral("/tmp/zov-vw-version-ran"))));
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/zov-vw-version-ran")));
 }
 
 // A box that never answers: 60 rounds, then the timer stops; a version after

@@ -5,12 +5,20 @@
 #include "ZovProtocol.h"
 #include "ZovTestMessageLog.h"
 #include "ZovTestSupport.h"
+#include "CtrlKeyPair.h"
+#include "FileSystemService.h"
+#include "UpdateDialog.h"
+#include "ZovWindowManager.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 #include <dlfcn.h>
+#include <termios.h>
 
 using ZovTest::MessageLog;
 
@@ -32,8 +40,15 @@ private slots:
     void capture();
     void productLibrary();
     void productLibraryWithoutAdapter();
+    void ownMcu();
+    void ownMcuGpio35();
+    void ownMcuType5();
+    void ownMcuType10();
+    void ownMcuType23();
+    void ownMcuUpdateWithSimulator();
 
 private:
+    void ownMcuType(unsigned type, unsigned baud, bool looksForFile);
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
     bool loadPelmora(bool testVariant, unsigned mcuType);
     static void send(int type, quint64 p1, quint64 p2, const QByteArray &bytes = QByteArray(),
@@ -294,11 +309,11 @@ void tst_PelmoraPlugin::productLibrary()
     QCOMPARE(lineUntilMarker().toHex(), (appFrame + payload).toHex());
 }
 
-// McuType 3 (the demo's): its adapter is not part of this build. The plugin
-// loads and takes every event without a word.
+// McuType 2: its adapter is not part of this build. The plugin loads and
+// takes every event without a word.
 void tst_PelmoraPlugin::productLibraryWithoutAdapter()
 {
-    QVERIFY(loadPelmora(false, 3));
+    QVERIFY(loadPelmora(false, 2));
     QVERIFY(!MessageLog::contains(QStringLiteral("McuAdapter:")));
     QVERIFY(!MessageLog::contains(QStringLiteral("Open MCU Serial Port")));
     send(ZOV_EVENT_SHOW_APP, 513, 0);
@@ -312,6 +327,169 @@ void tst_PelmoraPlugin::productLibraryWithoutAdapter()
     QVERIFY(app()->calls.isEmpty());
     QVERIFY(app()->isPluginLoaded(APP_ID_MCU));
     QVERIFY(!app()->getPlugin(APP_ID_MCU)->getMainWindow());
+}
+
+// McuType 3: the ready frames, every frame but group 22 straight to the main
+// program, nothing from the apps to the line, the Orvan-L0 key maps.
+void tst_PelmoraPlugin::ownMcu()
+{
+    app()->setTag(APP_TAG_PRODUCT_ID, QStringLiteral("Orvan-L0"));
+    app()->setTag(APP_TAG_PRODUCT_TYPE, 2);
+    QVERIFY(loadPelmora(false, 3));
+    QVERIFY(MessageLog::messages().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan03 3")));
+
+    // Three ready frames, second byte 2 without bit 0 in the product type.
+    const QByteArray ready = frame(0x13, 0x59, QByteArray("\x02\x00", 2));
+    QCOMPARE(readLine(m_pty, 3 * ready.size()).toHex(), (ready + ready + ready).toHex());
+    QCOMPARE(MessageLog::messages().count(QStringLiteral("ZOV protocal type: 3  sendReadyData!")), 3);
+
+    // The key maps, posted with source 400 and lists that outlive the adapter.
+    QTRY_COMPARE(app()->received.size(), 3);
+    QStringList notices;
+    for (const TestHostApp::Received &r : qAsConst(app()->received)) {
+        QCOMPARE(r.type, int(ZOV_EVENT_NOTIFY));
+        QCOMPARE(r.source, unsigned(APP_ID_CAN));
+        const void *list = r.variant.value<void *>();
+        QString text;
+        if (r.p1 == APP_NOTIFY_REPLACE_CTRLKEY_MAP) {
+            for (const CtrlKeyPair &pair : *static_cast<const QList<CtrlKeyPair> *>(list))
+                text += QStringLiteral(" %1=%2").arg(pair.key, 0, 16).arg(pair.value, 0, 16);
+        } else {
+            for (unsigned key : *static_cast<const QList<unsigned> *>(list))
+                text += QStringLiteral(" %1").arg(key, 0, 16);
+        }
+        notices << QStringLiteral("%1 %2:%3").arg(r.p1, 0, 16).arg(r.p2).arg(text);
+    }
+    QCOMPARE(notices, QStringList({ "5010 16: 1000005=0 1000061=ff0000", "5013 22: 1000012 1000014",
+                                    "5013 23: 1000070 1000072" }));
+
+    const QByteArray keys = frame(0x13, 0x21, QByteArray("\x01\x05", 2));
+    const QByteArray bt = frame(0x10, 0x01, QByteArray());
+    QVERIFY(m_pty.write(keys + frame(0x16, 0x01, QByteArray()) + frame(0x16, 0x02, QByteArray(4, 0))
+                        + frame(0x16, 0x03, QByteArray()) + bt));
+    QTRY_COMPARE(app()->calls, QStringList({ "onRecvMessage " + keys.toHex(), "onRecvMessage " + bt.toHex() }));
+    // Nothing is answered without an update file, and the apps' frames stay off the line.
+    send(ZOV_EVENT_PROTOCOL, 0, 0, frame(0x13, 0x21, QByteArray("\x01\x05", 2)));
+    QCOMPARE(lineUntilMarker().toHex(), QByteArray());
+}
+
+// Product 4: GPIO 35 follows the car-signal line, the Bluetooth sender and
+// the user's mute, on a change of one of them alone.
+void tst_PelmoraPlugin::ownMcuGpio35()
+{
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), "ProductNumber=4\n"));
+    for (const char *file : { "export", "gpio35/direction", "gpio35/value" })
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/") + QLatin1String(file), ""));
+    QVERIFY(loadPelmora(false, 3));
+    const auto gpio = [] {
+        const QByteArray text = ZovTest::readFile(QStringLiteral("/sys/class/gpio/gpio35/value"));
+        return text.left(1);
+    };
+    const struct { quint64 states; quint64 changed; const char *value; } steps[] = {
+        { 0x83, 0x80, "1" },      // the sender on
+        { 0x03, 0x80, "0" },
+        { 0x93, 0x90, "0" },      // two bits at once: left alone
+        { 0x10013, 0x10000, "1" },// mute
+        { 0x10003, 0x10, "1" },   // still muted
+        { 0x03, 0x10000, "0" },
+        { 0x103, 0x8, "0" },      // another bit
+        { 0x13, 0x10, "1" },      // the car-signal line
+    };
+    for (const auto &step : steps) {
+        send(ZOV_EVENT_APP_STATE, step.states, step.changed);
+        QCOMPARE(gpio(), QByteArray(step.value));
+    }
+    QCOMPARE(ZovTest::readFile(QStringLiteral("/sys/class/gpio/gpio35/direction")).left(3), QByteArray("out"));
+}
+
+void tst_PelmoraPlugin::ownMcuType(unsigned type, unsigned baud, bool looksForFile)
+{
+    QVERIFY(loadPelmora(false, type));
+    QVERIFY(MessageLog::messages().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan05 %1").arg(type)));
+    termios tio;
+    QCOMPARE(tcgetattr(m_pty.master(), &tio), 0);
+    const speed_t speeds[][2] = { { 4800, B4800 }, { 9600, B9600 }, { 115200, B115200 } };
+    for (const auto &speed : speeds) {
+        if (speed[0] == baud)
+            QCOMPARE(cfgetospeed(&tio), speed[1]);
+    }
+    const QByteArray ready = frame(0x13, 0x59, QByteArray("\x01\x00", 2));
+    QCOMPARE(readLine(m_pty, ready.size()).left(ready.size()).toHex(), ready.toHex());
+
+    // A disk holding both names.
+    const QString disk = ZovTest::rootPath(QStringLiteral("/mnt/udisk/p1/"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/mnt/udisk/p1/cb_carplay_upgrade.bin"), "x"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/mnt/udisk/p1/fw.bin"), "x"));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { disk });
+    emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+    UpdateDialog *dialog = ZovWindowManager::instance()->findChild<UpdateDialog *>();
+    QCOMPARE(dialog != nullptr, looksForFile);
+    if (looksForFile) {
+        QVERIFY(!dialog->isHidden());
+        QVERIFY(MessageLog::contains(QStringLiteral("find update file: \"") + disk + QStringLiteral("fw.bin\"")));
+    }
+}
+
+void tst_PelmoraPlugin::ownMcuType5()
+{
+    ownMcuType(5, 4800, false);
+}
+
+// The factory setting names the file for the types without one.
+void tst_PelmoraPlugin::ownMcuType10()
+{
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"), "FlashwrightName=fw.bin\n"));
+    ownMcuType(10, 9600, true);
+}
+
+void tst_PelmoraPlugin::ownMcuType23()
+{
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"), "FlashwrightName=fw.bin\n"));
+    ownMcuType(23, 115200, true);
+}
+
+// The whole update against the MCU simulator of tools/ playing the MCU: a
+// disk with the file, the user's OK, every packet asked for and received,
+// the end. The simulator keeps the image it got.
+void tst_PelmoraPlugin::ownMcuUpdateWithSimulator()
+{
+    const QString port = ZovTest::rootPath(QStringLiteral("/dev/ttyS2"));
+    const QString image = ZovTest::rootPath(QStringLiteral("/tmp/mcu-image.bin"));
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp"))));
+    QProcess sim;
+    QByteArray simOutput;
+    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
+    sim.start(QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+              { QStringLiteral("--link"), port, QStringLiteral("--stay"), QStringLiteral("--update"),
+                QStringLiteral("--update-out"), image });
+    QVERIFY(sim.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("link: "), 10000);
+    QVERIFY(loadPelmora(false, 3));
+    QTRY_COMPARE_WITH_TIMEOUT(simOutput.count(" ok ready\n"), 3, 10000);
+
+    QByteArray firmware;
+    for (int i = 0; i < 1000; ++i)
+        firmware.append(char(i * 13 + 1));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/mnt/sdisk/p1/cb_carplay_upgrade.bin"), firmware));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_SDISK, { ZovTest::rootPath(QStringLiteral("/mnt/sdisk/p1/")) });
+    emit app()->diskDeviceStatusChange(DISK_TYPE_SDISK, 1);
+    UpdateDialog *dialog = ZovWindowManager::instance()->findChild<UpdateDialog *>();
+    QVERIFY(dialog && !dialog->isHidden());
+    dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isHidden(), 20000);
+    QVERIFY2(simOutput.contains("update: 8 packets"), simOutput.constData());
+    QCOMPARE(simOutput.count("ok update packet\n"), 8);
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("update: image written"), 10000);
+    QFile got(image);
+    QVERIFY(got.open(QIODevice::ReadOnly));
+    QCOMPARE(got.readAll().toHex(), (firmware + QByteArray(24, char(0xFF))).toHex());
+    QVERIFY(MessageLog::contains(QStringLiteral("End Update Mcu!")));
+    // No update frame reached the main program.
+    QVERIFY(app()->calls.isEmpty());
+
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
 }
 
 ZOV_TEST_MAIN(tst_PelmoraPlugin)

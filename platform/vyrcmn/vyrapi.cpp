@@ -9,7 +9,8 @@
 // VYR_SCREEN_HEIGHT describe another panel; VYR_SCREEN_FAIL makes the call
 // fail. The camera picture starts at brightness 128, contrast 128 and
 // saturation 64 (VYR_DVR_BRIGHTNESS, VYR_DVR_CONTRAST, VYR_DVR_SATURATION
-// give others); the set calls change what the get calls answer.
+// give others); the set calls change what the get calls answer. The five
+// display layers keep their own picture values the same way.
 namespace {
 
 int envInt(const char *name, int fallback)
@@ -57,7 +58,76 @@ int setDvr(const char *name, int handle, int value, int DvrPicture::*field)
     return 0;
 }
 
+// Display layers: each starts at brightness 128, contrast 128 and
+// saturation 128 (VYR_LAYER_BRIGHTNESS, VYR_LAYER_CONTRAST and
+// VYR_LAYER_SATURATION give others).
+const int kLayers = 5;
+
+struct LayerPicture {
+    int brightness = envInt("VYR_LAYER_BRIGHTNESS", 128);
+    int contrast = envInt("VYR_LAYER_CONTRAST", 128);
+    int saturation = envInt("VYR_LAYER_SATURATION", 128);
+};
+
+LayerPicture &layerPicture(int layer)
+{
+    static LayerPicture layers[kLayers];
+    return layers[layer];
+}
+
+int getLayer(const char *name, int layer, int LayerPicture::*field)
+{
+    if (layer < 0 || layer >= kLayers) {
+        PlatformCallLog("%s %d -> -1", name, layer);
+        return -1;
+    }
+    const int value = layerPicture(layer).*field;
+    PlatformCallLog("%s %d -> %d", name, layer, value);
+    return value;
+}
+
+int setLayer(const char *name, int layer, int value, int LayerPicture::*field)
+{
+    if (layer < 0 || layer >= kLayers || value < 0 || value > 255) {
+        PlatformCallLog("%s %d %d -> -1", name, layer, value);
+        return -1;
+    }
+    layerPicture(layer).*field = value;
+    PlatformCallLog("%s %d %d -> 0", name, layer, value);
+    return 0;
+}
+
 } // namespace
+
+extern "C" int vyrapi_get_layer_brightness(int layer)
+{
+    return getLayer("vyrapi_get_layer_brightness", layer, &LayerPicture::brightness);
+}
+
+extern "C" int vyrapi_get_layer_contrast(int layer)
+{
+    return getLayer("vyrapi_get_layer_contrast", layer, &LayerPicture::contrast);
+}
+
+extern "C" int vyrapi_get_layer_saturation(int layer)
+{
+    return getLayer("vyrapi_get_layer_saturation", layer, &LayerPicture::saturation);
+}
+
+extern "C" int vyrapi_set_layer_brightness(int layer, int value)
+{
+    return setLayer("vyrapi_set_layer_brightness", layer, value, &LayerPicture::brightness);
+}
+
+extern "C" int vyrapi_set_layer_contrast(int layer, int value)
+{
+    return setLayer("vyrapi_set_layer_contrast", layer, value, &LayerPicture::contrast);
+}
+
+extern "C" int vyrapi_set_layer_saturation(int layer, int value)
+{
+    return setLayer("vyrapi_set_layer_saturation", layer, value, &LayerPicture::saturation);
+}
 
 extern "C" int vyrapi_get_screen_info(struct vyr_screen_info *info)
 {

@@ -39,6 +39,15 @@ int VYRAPI_DVR_SET_BRIGHTNESS(int handle, int value);
 int VYRAPI_DVR_SET_CONTRAST(int handle, int value);
 int VYRAPI_DVR_SET_SATURATION(int handle, int value);
 
+// Display layers 0..4: picture values (0..255) of a layer, -1 for an
+// unknown layer; the set calls answer 0 on success.
+int vyrapi_get_layer_brightness(int layer);
+int vyrapi_get_layer_contrast(int layer);
+int vyrapi_get_layer_saturation(int layer);
+int vyrapi_set_layer_brightness(int layer, int value);
+int vyrapi_set_layer_contrast(int layer, int value);
+int vyrapi_set_layer_saturation(int layer, int value);
+
 #ifdef __cplusplus
 }
 #endif

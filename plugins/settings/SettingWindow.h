@@ -55,14 +55,24 @@ public:
     QVariant getSettingValue(const QString &key, const QVariant &defaultValue = QVariant());
     void setSettingValue(const QString &key, const QVariant &value);
     QVariant getSoundMaxValue(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    void readSoundMaxValue();
+    void onSaveMaxSoundConfig(const char *data, unsigned char length);
 
     // Services.
     bool isEnableBackLight();
     void initBackLightValue();
+    void setBackLightValue(int percent, bool close);
     void resetConfigBackLightValue();
     void setDayBackLightValue(int percent);
     void setNightBackLightValue(int percent);
     void initDisplayParams();
+    void setBrightnessValue(int value);
+    void setContrastValue(int value);
+    void setSaturationValue(int value);
+    unsigned char getBrightnessValue();
+    unsigned char getContrastValue();
+    unsigned char getSaturationValue();
+    void resetDisplayParams();
     void setWallpaper(const QString &path);
     void sendSoundData(unsigned char group, unsigned char command, const char *data,
                        unsigned char length);
@@ -126,6 +136,7 @@ private:
     GPIOOperater m_backLightGpio;
     QFile m_backLightFile;
     unsigned char m_backLightCloseType = 255;
+    int m_backLightType = 0;
     GPIOOperater m_resistanceGpio;
     ZovIniConfig *m_settingConfig = nullptr;
     QList<uint> m_speedVolumeValues;

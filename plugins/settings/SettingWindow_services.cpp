@@ -13,14 +13,24 @@
 #include "ZovIniConfig.h"
 #include "ZovProtocol.h"
 
+#include "FileSystemService.h"
+#include "ZovPanel.h"
+#include "vyrapi.h"
+
 #include <QCoreApplication>
+#include <QPoint>
 
 namespace {
 
+const quint64 kStateUnitOn = 0x1;
 const quint64 kStateReversing = 0x4;
 const quint64 kStateNight = 0x8;
 const quint64 kStateMute = 0x10000;
+const quint64 kStateScreenClosed = 0x4000;
 const quint64 kStateCall = 0x4000000 | 0x8000000;
+const quint64 kStatePhoneAudio = 0x1000000 | 0x2000000;
+
+const int kDisplayLayers = 5;
 
 const unsigned kSoundProcessorApp = 403;
 
@@ -49,6 +59,36 @@ unsigned factoryNumber(const char *key, unsigned defaultValue)
     return ok ? value : defaultValue;
 }
 
+void notifyMain(quint64 code, quint64 value)
+{
+    ZovApplication *app = ZovApplication::instance();
+    if (!app)
+        return;
+    ZovEvent event(APP_ID_SETTING, APP_ID_MAIN, ZOV_EVENT_NOTIFY);
+    event.setParams(code, value);
+    QCoreApplication::sendEvent(app, &event);
+}
+
+void notifyMuteState(bool mute)
+{
+    notifyMain(mute ? APP_NOTIFY_ADD_APP_STATES : APP_NOTIFY_REMOVE_APP_STATES, kStateMute);
+}
+
+QString maxSoundPath()
+{
+    return FileSystemService::GetUserDataAbsolutePath(QStringLiteral("MaxSoundValue.config"));
+}
+
+const char *const kSoundMaxKeys[] = { "Volume", "EQCount", "EQValue", "SoundField", "Loudness", "Subwoofer" };
+// Written beside "Code": the check byte is valid even when it is 0.
+const char kSoundMaxMarker[] = "CodeValid";
+
+void appendWord(QByteArray &bytes, unsigned value)
+{
+    bytes.append(char((value >> 8) & 0xFF));
+    bytes.append(char(value & 0xFF));
+}
+
 } // namespace
 
 // Store ----------------------------------------------------------------------
@@ -70,11 +110,78 @@ QVariant SettingWindow::getSettingValue(const QString &key, const QVariant &defa
 void SettingWindow::setSettingValue(const QString &key, const QVariant &value)
 {
     m_settingConfig->setValue(key, value);
+    if (key == QLatin1String("Mute")) {
+        const bool mute = value.toBool();
+        const char byte = mute ? 1 : 0;
+        sendSoundData(19, 83, &byte, 1);
+        notifyMuteState(mute);
+        if (m_volumeOverlay && m_volumeOverlay->isVisible())
+            m_volumeOverlay->update();
+        if (centralWidget()) {
+            if (ZovPanel *page = findChildPanel(QStringLiteral("Common")))
+                page->updateUiValues();
+        }
+    } else if (key == QLatin1String("Beep")) {
+        const bool beep = value.toBool();
+        if (ZovApplication *app = ZovApplication::instance())
+            app->setTag(AppTagId(0x11000), beep);
+        notifyMain(0x5008, beep ? 1 : 0);
+    } else if (key == QLatin1String("AutoBacklight")) {
+        resetConfigBackLightValue();
+        if (ZovApplication *app = ZovApplication::instance())
+            app->setTag(AppTagId(0x11019), value.toBool());
+    } else if (key == QLatin1String("VolumeWithSpeed")) {
+        m_speedVolumeOn = value.toBool();
+        m_speedVolumeSuspended = !m_speedVolumeOn;
+        if (m_speedVolumeOn)
+            m_volumeBase = m_currentVolume;
+    }
 }
 
 QVariant SettingWindow::getSoundMaxValue(const QString &key, const QVariant &defaultValue) const
 {
     return m_soundMaxValues.value(key, defaultValue);
+}
+
+void SettingWindow::readSoundMaxValue()
+{
+    const QString path = maxSoundPath();
+    if (!QFile::exists(path))
+        return;
+    ZovIniConfig config(path, 0);
+    quint8 values[6];
+    quint8 check = 0;
+    for (int i = 0; i < 6; ++i) {
+        values[i] = quint8(config.value(QLatin1String(kSoundMaxKeys[i]), 0).toUInt());
+        check ^= values[i];
+    }
+    const quint8 code = quint8(config.value(QStringLiteral("Code"), 0).toUInt());
+    const bool marked = config.value(QLatin1String(kSoundMaxMarker), 0).toInt() == 1;
+    if (code != check || (code == 0 && !marked)) {
+        qCWarning(lcSetting) << "sound limits rejected, code" << code << "check" << check;
+        return;
+    }
+    m_soundMaxValues.clear();
+    for (int i = 0; i < 6; ++i)
+        m_soundMaxValues.insert(QLatin1String(kSoundMaxKeys[i]), unsigned(values[i]));
+}
+
+void SettingWindow::onSaveMaxSoundConfig(const char *data, unsigned char length)
+{
+    if (!data || length < 6)
+        return;
+    quint8 code = 0;
+    for (int i = 0; i < length; ++i)
+        code ^= quint8(data[i]);
+    {
+        ZovIniConfig config(maxSoundPath(), 1);
+        for (int i = 0; i < 6; ++i)
+            config.setValue(QLatin1String(kSoundMaxKeys[i]), unsigned(quint8(data[i])));
+        config.setValue(QStringLiteral("Code"), unsigned(code));
+        config.setValue(QLatin1String(kSoundMaxMarker), 1);
+    }
+    m_settingConfig->remove(QStringLiteral("Volume"));
+    m_settingConfig->remove(QStringLiteral("SoundField"));
 }
 
 // Backlight and display ------------------------------------------------------
@@ -91,12 +198,92 @@ void SettingWindow::initBackLightValue()
     m_backLightMin = factoryNumber("BackLightMin", 55);
     m_backLightMax = factoryNumber("BackLightMax", 0);
     m_backLightClose = factoryNumber("BackLightClose", 60);
+    m_backLightType = int(factoryNumber("BackLightType", 0));
+    m_backLightCloseType = quint8(factoryNumber("BackLightCloseType", 0));
     qDebug() << "initBackLightValue" << m_backLightMin << m_backLightMax << m_backLightClose;
+}
+
+void SettingWindow::setBackLightValue(int percent, bool close)
+{
+    unsigned level;
+    if (close) {
+        level = m_backLightClose;
+        m_backLightPercent = -1;
+    } else {
+        m_backLightPercent = percent;
+        const float min = float(m_backLightMin);
+        const float max = float(m_backLightMax);
+        const float ratio = float(percent) / 100.0f;
+        if (m_backLightMin < m_backLightMax)
+            level = unsigned(min + ratio * (max - min));
+        else if (m_backLightMax < m_backLightMin)
+            level = unsigned(min - ratio * (min - max));
+        else
+            level = m_backLightMax;
+    }
+    if (m_backLightType == 1 || m_backLightType == 2) {
+        ZovApplication *app = ZovApplication::instance();
+        if (!app)
+            return;
+        ZovEvent event(APP_ID_SETTING, m_backLightType == 1 ? APP_ID_MCU : APP_ID_CAN, ZOV_EVENT_NOTIFY);
+        event.setParams(0x5020, level);
+        QCoreApplication::sendEvent(app, &event);
+        return;
+    }
+    if (m_backLightType != 0)
+        return;
+    if (!m_backLightFile.isOpen()) {
+        qDebug() << "BackLight PWM is not open!";
+        return;
+    }
+    // The file holds exactly the last level.
+    m_backLightFile.seek(0);
+    m_backLightFile.resize(0);
+    m_backLightFile.write(QByteArray::number(level));
+    m_backLightFile.flush();
+    qDebug() << "setBackLightValue" << level << m_backLightMin << m_backLightMax << percent;
 }
 
 void SettingWindow::resetConfigBackLightValue()
 {
-    pending(QStringLiteral("resetConfigBackLightValue"));
+    if (!isEnableBackLight())
+        return;
+    const quint32 s = quint32(states());
+    if (s & kStateReversing) {
+        int percent;
+        if (s & kStateNight) {
+            percent = int(factoryNumber("ReversingNightBackLight", 100));
+            if (percent == 0)
+                percent = getSettingValue(QStringLiteral("NightBackLight"), 30).toInt();
+        } else {
+            percent = int(factoryNumber("ReversingDayBackLight", 100));
+            if (percent == 0)
+                percent = getSettingValue(QStringLiteral("DayBackLight"), 100).toInt();
+        }
+        if (m_backLightCloseType == 0)
+            m_backLightGpio.setValue(1);
+        setBackLightValue(percent, false);
+        qDebug() << "initBackLightValue" << " Reversing Backlight change!";
+    } else if ((s & kStateUnitOn) && (s & kStateScreenClosed)) {
+        if (m_backLightCloseType == 0)
+            m_backLightGpio.setValue(0);
+        else if (m_backLightCloseType == 1)
+            setBackLightValue(0, true);
+        qDebug() << "initBackLightValue" << " Screen close Backlight change!";
+    } else if (s & kStateUnitOn) {
+        const bool night = getSettingValue(QStringLiteral("AutoBacklight"), false).toBool() && (s & kStateNight);
+        const int percent = night ? getSettingValue(QStringLiteral("NightBackLight"), 30).toInt()
+                                  : getSettingValue(QStringLiteral("DayBackLight"), 100).toInt();
+        if (m_backLightCloseType == 0)
+            m_backLightGpio.setValue(1);
+        setBackLightValue(percent, false);
+    } else {
+        if (m_backLightCloseType == 0)
+            m_backLightGpio.setValue(0);
+        else if (m_backLightCloseType == 1)
+            setBackLightValue(0, true);
+        qDebug() << "initBackLightValue" << " PowerOff Backlight change!";
+    }
 }
 
 void SettingWindow::setDayBackLightValue(int percent)
@@ -115,7 +302,55 @@ void SettingWindow::setNightBackLightValue(int percent)
 
 void SettingWindow::initDisplayParams()
 {
-    pending(QStringLiteral("initDisplayParams"));
+    m_defBrightness = quint8(vyrapi_get_layer_brightness(0));
+    m_defContrast = quint8(vyrapi_get_layer_contrast(0));
+    m_defSaturation = quint8(vyrapi_get_layer_saturation(0));
+    setBrightnessValue(getBrightnessValue());
+    setContrastValue(getContrastValue());
+    setSaturationValue(getSaturationValue());
+}
+
+void SettingWindow::setBrightnessValue(int value)
+{
+    setSettingValue(QStringLiteral("Brightness"), value);
+    for (int layer = 0; layer < kDisplayLayers; ++layer)
+        vyrapi_set_layer_brightness(layer, value);
+}
+
+void SettingWindow::setContrastValue(int value)
+{
+    setSettingValue(QStringLiteral("Contrast"), value);
+    for (int layer = 0; layer < kDisplayLayers; ++layer)
+        vyrapi_set_layer_contrast(layer, value);
+}
+
+void SettingWindow::setSaturationValue(int value)
+{
+    setSettingValue(QStringLiteral("Saturation"), value);
+    for (int layer = 0; layer < kDisplayLayers; ++layer)
+        vyrapi_set_layer_saturation(layer, value);
+}
+
+unsigned char SettingWindow::getBrightnessValue()
+{
+    return quint8(getSettingValue(QStringLiteral("Brightness"), unsigned(m_defBrightness)).toUInt());
+}
+
+unsigned char SettingWindow::getContrastValue()
+{
+    return quint8(getSettingValue(QStringLiteral("Contrast"), unsigned(m_defContrast)).toUInt());
+}
+
+unsigned char SettingWindow::getSaturationValue()
+{
+    return quint8(getSettingValue(QStringLiteral("Saturation"), unsigned(m_defSaturation)).toUInt());
+}
+
+void SettingWindow::resetDisplayParams()
+{
+    setBrightnessValue(m_defBrightness);
+    setContrastValue(m_defContrast);
+    setSaturationValue(m_defSaturation);
 }
 
 void SettingWindow::setWallpaper(const QString &path)
@@ -189,23 +424,135 @@ bool SettingWindow::setVolume(int value, bool userAction)
 
 void SettingWindow::resetVolume(unsigned long long states, unsigned long long changed)
 {
-    pending(QStringLiteral("resetVolume(0x%1, 0x%2)").arg(states, 0, 16).arg(changed, 0, 16));
+    Q_UNUSED(changed);
+    char byte;
+    if (states & (kStateCall | kStatePhoneAudio)) {
+        // The call volume during a call, else the live volume.
+        if (!m_hasSoundProcessor)
+            return;
+        byte = char(getSettingValue(QStringLiteral("Volume"), 20).toUInt());
+    } else {
+        unsigned v = getSettingValue(QStringLiteral("Volume"), 20).toUInt();
+        if (states & kStateReversing) {
+            const unsigned cut = factoryNumber("ReversingVolumeCut", 100) & 0xFF;
+            if (cut < 100)
+                v = unsigned(v - double(v) * cut / 100.0);
+            else
+                v = 0;
+        }
+        byte = char(v);
+    }
+    sendSoundData(17, 88, &byte, 1);
 }
 
 void SettingWindow::initSoundParams()
 {
-    pending(QStringLiteral("initSoundParams"));
+    if (!m_hasSoundProcessor)
+        return;
+    readSoundMaxValue();
+    if (m_soundMaxValues.isEmpty()) {
+        sendSoundData(17, 80, nullptr, 0);
+        return;
+    }
+    const char unmute = 0;
+    sendSoundData(19, 83, &unmute, 1);
+    const char volume = char(getSettingValue(QStringLiteral("Volume"), m_defaultVolume).toUInt());
+    sendSoundData(17, 88, &volume, 1);
+
+    const unsigned limit = getSoundMaxValue(QStringLiteral("SoundField"), 32).toUInt();
+    const QPoint half(int(limit / 2), int(limit / 2));
+    QPoint point = getSettingValue(QStringLiteral("SoundField"), half).toPoint();
+    if (factory("RearSpeaker", 1).toInt() == 0)
+        point.setY(int(limit / 2));
+    const char field[2] = { char(point.x()), char(point.y()) };
+    sendSoundData(17, 83, field, 2);
+
+    QByteArray gains;
+    const QStringList eq = getSettingValue(QStringLiteral("EQValues"), QStringList()).toStringList();
+    for (const QString &gain : eq)
+        gains.append(char(gain.toInt() & 0xFF));
+    if (!gains.isEmpty())
+        sendSoundData(17, 81, gains.constData(), quint8(gains.size()));
+
+    const unsigned sub = getSoundMaxValue(QStringLiteral("Subwoofer"), 0).toUInt();
+    if (sub > 0) {
+        const char level = char(getSettingValue(QStringLiteral("Subwoofer"), sub / 2).toUInt());
+        sendSoundData(17, 85, &level, 1);
+    }
+
+    const int mode = getSettingValue(QStringLiteral("EQMode"), 0).toInt();
+    ZovApplication *app = ZovApplication::instance();
+    const bool freqSet = app && app->getFactorySetting(QStringLiteral("EnableFreqSet"), 0,
+                                                       QStringLiteral("Sound"), false).toInt() == 1;
+    if (freqSet && mode >= 0 && mode <= 7) {
+        QStringList freqs = app->getFactorySetting(QStringLiteral("EQFreqList"), QStringList(),
+                                                   QStringLiteral("Sound"), false).toStringList();
+        if (mode == 7)
+            freqs = getSettingValue(QStringLiteral("EQFreqList"), QStringList()).toStringList();
+        QByteArray bytes;
+        for (const QString &f : freqs)
+            appendWord(bytes, f.toUInt());
+        sendSoundData(17, 112, bytes.constData(), quint8(bytes.size()));
+
+        QByteArray qs;
+        const QStringList qList = getSettingValue(QStringLiteral("EQQValueList"), QStringList()).toStringList();
+        for (const QString &q : qList)
+            appendWord(qs, mode == 7 ? q.toUInt() : 0x51);
+        sendSoundData(17, 113, qs.constData(), quint8(qs.size()));
+    }
+
+    const bool mute = getSettingValue(QStringLiteral("Mute"), false).toBool();
+    const char muteByte = mute ? 1 : 0;
+    sendSoundData(19, 83, &muteByte, 1);
+    notifyMuteState(mute);
 }
 
 void SettingWindow::onVehicleSpeed(unsigned speed)
 {
-    pending(QStringLiteral("speed volume %1").arg(speed));
+    if (!m_speedVolumeOn || m_speedVolumeValues.size() < 2 || m_speedVolumeStep == 0)
+        return;
+    if (states() & (kStateReversing | kStateMute | kStateCall))
+        return;
+    if (m_speedVolumeSuspended) {
+        if (speed <= 1) {
+            m_volumeBase = m_currentVolume;
+            m_speedVolumeSuspended = false;
+        }
+        return;
+    }
+    if (speed >= m_speedVolumeStart) {
+        const int index = qMin(int((speed - m_speedVolumeStart) / m_speedVolumeStep),
+                               m_speedVolumeValues.size() - 1);
+        const unsigned target = m_speedVolumeValues.at(index);
+        if (m_currentVolume < target)
+            setVolume(int(target), false);
+        else if (m_currentVolume > m_volumeBase)
+            setVolume(int(qMax<unsigned>(target, m_volumeBase)), false);
+    } else if (m_currentVolume > m_volumeBase) {
+        setVolume(m_volumeBase, false);
+    }
 }
 
 // System actions -------------------------------------------------------------
 
 void SettingWindow::onRecvProtocol(const QByteArray &byteArray)
 {
+    if (byteArray.size() < 7)
+        return;
+    const quint8 group = quint8(byteArray.at(2));
+    const quint8 command = quint8(byteArray.at(3));
+    const quint8 length = quint8(byteArray.at(4));
+    if (group == 17 && command == 16) {
+        // The length byte must be backed by the frame's own bytes.
+        if (byteArray.size() < 7 + int(length)) {
+            qCWarning(lcSetting) << "sound limits frame too short:" << byteArray.size() << "bytes for"
+                                 << length << "data bytes";
+            return;
+        }
+        onSaveMaxSoundConfig(length ? byteArray.constData() + 5 : nullptr, length);
+        initSoundParams();
+        return;
+    }
     pending(QStringLiteral("onRecvProtocol %1").arg(QString::fromLatin1(byteArray.toHex())));
 }
 

@@ -1,6 +1,7 @@
 #include "DialogTestScreen.h"
 #include "FlowButton.h"
 #include "LoadingDlg.h"
+#include "LogCapture.h"
 #include "MirroringTestSupport.h"
 #include "ToolsDialog.h"
 #include "TipsDialog.h"
@@ -61,6 +62,7 @@ void tst_MirrLinkWindow::initTestCase()
 {
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no private session bus");
     m_log = new LogCapture;
+    m_log->install();
     QVERIFY(DialogTestScreen::setUp());
     QVERIFY(ZovTest::installPlugin(QStringLiteral("BlueTooth")));
     ZovEvent load(APP_ID_MAIN, APP_ID_BLUETOOTH, ZOV_EVENT_NOTIFY);

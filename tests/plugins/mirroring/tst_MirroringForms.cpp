@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "DialogTestScreen.h"
 #include "FlowButton.h"
 #include "MirroringTestSupport.h"
@@ -57,6 +58,7 @@ void tst_MirroringForms::initTestCase()
 {
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no private session bus");
     m_log = new LogCapture;
+    m_log->install();
     QApplication::setStyle(QStringLiteral("Fusion"));
     QVERIFY(DialogTestScreen::setUp());
     QVERIFY(ZovTest::installPlugin(QStringLiteral("BlueTooth")));

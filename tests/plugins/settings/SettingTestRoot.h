@@ -44,6 +44,7 @@ inline bool setUp()
     app->setTag(APP_TAG_APP_STATE, 3);
     return ZovTest::writeFactoryConfigFromEnv()
             && ZovTest::writeFile(QLatin1String(backLightFile()), "")
+            && ZovTest::writeFile(QStringLiteral("/tmp/platform-calls.log"), "")
             && ZovTest::writeFile(QStringLiteral("/sys/class/gpio/export"), "")
             && ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio33/direction"), "")
             && ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), "")

@@ -118,6 +118,65 @@ QString frame(quint8 group, quint8 command, quint8 byte)
     return QString::fromLatin1(makeProtocolPackage(0, group, command, &byte, 1).toHex());
 }
 
+QString frame(quint8 group, quint8 command, const QByteArray &data)
+{
+    return QString::fromLatin1(
+            makeProtocolPackage(0, group, command, reinterpret_cast<const quint8 *>(data.constData()),
+                                quint8(data.size()))
+                    .toHex());
+}
+
+// Lines of the display library stand-in's log.
+QStringList platformLog(const char *prefix)
+{
+    QStringList lines;
+    const QList<QByteArray> all = ZovTest::readFile(QStringLiteral("/tmp/platform-calls.log")).split('\n');
+    for (const QByteArray &line : all) {
+        if (line.startsWith(prefix))
+            lines << QString::fromLatin1(line);
+    }
+    return lines;
+}
+
+QStringList layerCalls(const char *what, int value)
+{
+    QStringList lines;
+    for (int layer = 0; layer < 5; ++layer)
+        lines << QStringLiteral("vyrapi_set_layer_%1 %2 %3 -> 0").arg(QLatin1String(what)).arg(layer).arg(value);
+    return lines;
+}
+
+// Notify events (51007) that a stub plugin received, as
+// "<stub> <source> <target> <code> <value>".
+QStringList noticesTo(const char *stub)
+{
+    QStringList notices;
+    for (const QString &line : ZovTest::stubLog()) {
+        const QString head = QLatin1String(stub) + QLatin1String(" event 51007 ");
+        if (line.startsWith(head))
+            notices << QLatin1String(stub) + QLatin1Char(' ')
+                            + line.mid(head.size()).section(QLatin1Char(' '), 0, 3).trimmed();
+    }
+    return notices;
+}
+
+QString maxSoundFile()
+{
+    return ZovTest::rootPath(QStringLiteral("/data/zovcfg/MaxSoundValue.config"));
+}
+
+// The main program's mute notices since the received list was cleared.
+QList<quint64> muteNotices()
+{
+    QList<quint64> codes;
+    for (const TestHostApp::Received &r : host()->received) {
+        if (r.type == ZOV_EVENT_NOTIFY && r.source == 8 && (r.p1 == 0x5004 || r.p1 == 0x5005)
+            && r.p2 == 0x10000)
+            codes << r.p1;
+    }
+    return codes;
+}
+
 QLayout *pageLayout(const QString &text, QLabel **label = nullptr)
 {
     auto *layout = new QVBoxLayout;
@@ -139,6 +198,7 @@ class tst_SettingWindow : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void startUp();
     void itemList();
     void commands_data();
@@ -157,6 +217,22 @@ private slots:
     void wallpaperNotice();
     void appStates_data();
     void appStates();
+    void displayLayers();
+    void backLightLevels_data();
+    void backLightLevels();
+    void backLightStates_data();
+    void backLightStates();
+    void volumeReadBack();
+    void muteAndBeep();
+    void reversingVolume_data();
+    void reversingVolume();
+    void speedVolume_data();
+    void speedVolume();
+    void speedVolumeSuspension();
+    void soundLimits_data();
+    void soundLimits();
+    void soundSetUp();
+    void nothingWrittenAfterAccOff();
     void screenshots();
 
 private:
@@ -171,6 +247,7 @@ private:
     }
     void attach(const QString &name, const QString &text, QLayout *layout);
     void detach(const QString &name);
+    void setFactory(const QByteArray &extra);
 
     SettingPlugin m_plugin;
     SettingWindow *m_window = nullptr;
@@ -203,6 +280,15 @@ void tst_SettingWindow::detach(const QString &name)
     send(ZOV_EVENT_SETTING_ITEM, 0, 0, QStringList{ name, QString() }, 401);
 }
 
+// The run's factory settings plus extra lines, read again at once.
+void tst_SettingWindow::setFactory(const QByteArray &extra)
+{
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"),
+                               qgetenv("ZOV_TEST_FACTORY_CONFIG") + '\n' + extra + '\n'));
+    host()->getFactorySetting(QStringLiteral("BackLightType"), 0, QString(), true);
+    m_window->initBackLightValue();
+}
+
 void tst_SettingWindow::initTestCase()
 {
     static LogCapture capture;   // the whole process's lines
@@ -211,6 +297,7 @@ void tst_SettingWindow::initTestCase()
     QVERIFY(SettingTestRoot::setUp());
     QVERIFY(ZovTest::installPlugin(QStringLiteral("ZovSound")));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Pelmora")));
+    QVERIFY(ZovTest::installPlugin(QStringLiteral("Kanvio")));
     ZovWindowManager *manager = ZovWindowManager::instance();
     manager->show();
     QVERIFY(QTest::qWaitForWindowExposed(manager));
@@ -231,8 +318,22 @@ void tst_SettingWindow::init()
     host()->setTag(APP_TAG_APP_STATE, 3);
 }
 
+void tst_SettingWindow::cleanup()
+{
+    setFactory(QByteArray());
+}
+
 void tst_SettingWindow::startUp()
 {
+    // Display colours: the defaults of layer 0, applied to the five layers.
+    const QStringList defaults{ "vyrapi_get_layer_brightness 0 -> 128", "vyrapi_get_layer_contrast 0 -> 128",
+                                "vyrapi_get_layer_saturation 0 -> 128" };
+    QCOMPARE(platformLog("vyrapi_"), defaults + layerCalls("brightness", 128) + layerCalls("contrast", 128)
+                                             + layerCalls("saturation", 128));
+    // With a sound processor and no limits yet, only the limits are asked for.
+    if (SettingTestRoot::hasSoundProcessor())
+        QCOMPARE(framesTo("ZovSound"), QStringList{ frame(17, 80, QByteArray()) });
+
     QVERIFY(LogCapture::anyContains(QStringLiteral("Open backlight pwm : true")));
     // The four setup bytes, low 8 bits of each.
     QCOMPARE(host()->getTag(APP_TAG_MCU_SETUP, 0).toUInt(), 0x2CAB0201u);
@@ -508,7 +609,10 @@ void tst_SettingWindow::volumeKeys()
         return;
     }
     QCOMPARE(m_window->getSettingValue(QStringLiteral("Volume")).toInt(), expected);
-    QCOMPARE(framesTo("ZovSound"), QStringList{ frame(17, 88, quint8(expected)) });
+    QStringList frames{ frame(17, 88, quint8(expected)) };
+    if (expected == 0)
+        frames << frame(19, 83, 1);   // volume 0 mutes
+    QCOMPARE(framesTo("ZovSound"), frames);
     if (popupType() == 1) {
         QCOMPARE(log, QStringList{ QStringLiteral("CarVolumeOverlay::showVolumeOverlay type 0 volume %1 max 32")
                                            .arg(expected) });
@@ -611,16 +715,11 @@ void tst_SettingWindow::notices_data()
     QTest::newRow("resistor low") << 1u << 8u << quint64(0x5036) << quint64(0) << QByteArray() << quint64(3)
                                   << QStringList{ "pending setResistanceValue(0)" } << QString() << QVariant() << true;
     QTest::newRow("day backlight capped") << 401u << 8u << quint64(0x5020) << quint64(150) << QByteArray()
-                                          << quint64(3) << QStringList{ "pending resetConfigBackLightValue" }
+                                          << quint64(3) << QStringList()
                                           << QStringLiteral("DayBackLight") << QVariant(100) << true;
     QTest::newRow("night backlight") << 401u << 8u << quint64(0x5020) << quint64(40) << QByteArray()
-                                     << quint64(0xB) << QStringList{ "pending resetConfigBackLightValue" }
+                                     << quint64(0xB) << QStringList()
                                      << QStringLiteral("NightBackLight") << QVariant(40) << true;
-    QTest::newRow("ACC on") << 1u << 8u << quint64(0x502B) << quint64(0) << QByteArray() << quint64(3)
-                            << QStringList{ "pending initSoundParams" } << QString() << QVariant() << true;
-    QTest::newRow("vehicle speed") << 400u << 8u << quint64(0x5031) << quint64(0x10037) << QByteArray()
-                                   << quint64(3) << QStringList{ "pending speed volume 55" } << QString()
-                                   << QVariant() << true;
     QTest::newRow("captured from the MCU") << 401u << 8u << quint64(0x5039) << quint64(0) << captured
             << quint64(3) << QStringList{ "ProtocolCaptureWindow::recvCaptureDatas 401 0x5039 fa0113100102aaaf" }
             << QString() << QVariant() << true;
@@ -680,60 +779,514 @@ void tst_SettingWindow::appStates_data()
 {
     QTest::addColumn<quint64>("states");
     QTest::addColumn<quint64>("changed");
-    QTest::addColumn<QStringList>("log");
     QTest::addColumn<bool>("muteAfter");
     QTest::addColumn<QStringList>("frames");
 
-    QTest::newRow("reversing") << quint64(7) << quint64(4)
-                               << QStringList{ "pending resetConfigBackLightValue", "pending resetVolume(0x7, 0x4)" }
-                               << true << QStringList();
-    QTest::newRow("night") << quint64(0xB) << quint64(8) << QStringList{ "pending resetConfigBackLightValue" }
-                           << true << QStringList();
-    QTest::newRow("unit on") << quint64(3) << quint64(1) << QStringList{ "pending resetConfigBackLightValue" }
-                             << false << QStringList();
-    QTest::newRow("unit off") << quint64(2) << quint64(1) << QStringList{ "pending resetConfigBackLightValue" }
-                              << true << QStringList();
-    QTest::newRow("ACC on") << quint64(3) << quint64(2) << QStringList() << false << QStringList();
-    QTest::newRow("screen closed") << quint64(0x4003) << quint64(0x4000)
-                                   << QStringList{ "pending resetConfigBackLightValue" } << true << QStringList();
+    // Volume 12, muted, before each row; the call and phone-audio volume
+    // only goes out with a sound processor.
+    const bool sp = SettingTestRoot::hasSoundProcessor();
+    const QString volume = frame(17, 88, 12);
+    const QString unmute = frame(19, 83, 0);
+    const QString mute = frame(19, 83, 1);
+    QTest::newRow("reversing") << quint64(7) << quint64(4) << true << QStringList{ frame(17, 88, 0) };
+    QTest::newRow("night") << quint64(0xB) << quint64(8) << true << QStringList();
+    QTest::newRow("unit on") << quint64(3) << quint64(1) << false << QStringList{ unmute };
+    QTest::newRow("unit off") << quint64(2) << quint64(1) << true << QStringList();
+    QTest::newRow("ACC on") << quint64(3) << quint64(2) << false << QStringList{ unmute };
+    QTest::newRow("screen closed") << quint64(0x4003) << quint64(0x4000) << true << QStringList();
     QTest::newRow("phone audio on while muted")
-            << quint64(0x1010003) << quint64(0x1000000) << QStringList{ "pending resetVolume(0x1010003, 0x1000000)" }
-            << true << QStringList{ frame(19, 83, 0) };
+            << quint64(0x1010003) << quint64(0x1000000) << true
+            << (sp ? QStringList{ volume, unmute } : QStringList{ unmute });
     QTest::newRow("phone audio off while muted")
-            << quint64(0x10003) << quint64(0x2000000) << QStringList{ "pending resetVolume(0x10003, 0x2000000)" }
-            << true << QStringList{ frame(19, 83, 1) };
+            << quint64(0x10003) << quint64(0x2000000) << true << QStringList{ volume, mute };
     QTest::newRow("phone audio without mute")
-            << quint64(0x1000003) << quint64(0x1000000) << QStringList{ "pending resetVolume(0x1000003, 0x1000000)" }
-            << true << QStringList();
-    QTest::newRow("call") << quint64(0x4000003) << quint64(0x4000000)
-                          << QStringList{ "pending resetVolume(0x4000003, 0x4000000)" } << true << QStringList();
+            << quint64(0x1000003) << quint64(0x1000000) << true << (sp ? QStringList{ volume } : QStringList());
+    QTest::newRow("call") << quint64(0x4000003) << quint64(0x4000000) << true
+                          << (sp ? QStringList{ volume } : QStringList());
     QTest::newRow("combined, in table order")
-            << quint64(0x400F) << quint64(0x400D)
-            << QStringList{ "pending resetConfigBackLightValue", "pending resetVolume(0x400f, 0x4)",
-                            "pending resetConfigBackLightValue", "pending resetConfigBackLightValue",
-                            "pending resetConfigBackLightValue" }
-            << false << QStringList();
-    QTest::newRow("other bit") << quint64(0x23) << quint64(0x20) << QStringList() << true << QStringList();
+            << quint64(0x400F) << quint64(0x400D) << false << QStringList{ frame(17, 88, 0), unmute };
+    QTest::newRow("other bit") << quint64(0x23) << quint64(0x20) << true << QStringList();
 }
 
 void tst_SettingWindow::appStates()
 {
     QFETCH(quint64, states);
     QFETCH(quint64, changed);
-    QFETCH(QStringList, log);
     QFETCH(bool, muteAfter);
     QFETCH(QStringList, frames);
 
+    QVERIFY(m_window->setVolume(12, true));
     m_window->setSettingValue(QStringLiteral("Mute"), true);
     host()->setTag(APP_TAG_APP_STATE, states);
     ZovTest::clearStubLog();
-    const int mark = logMark();
     send(ZOV_EVENT_APP_STATE, states, changed, QVariant(0), 1, QByteArray(), 0);
-    QCOMPARE(logSince(mark), log);
     QCOMPARE(m_window->getSettingValue(QStringLiteral("Mute")).toBool(), muteAfter);
     QCOMPARE(framesTo("ZovSound"), frames);
     // The mute frame also reaches the box adapters of the MCU plugin.
-    QCOMPARE(framesTo("Pelmora"), frames);
+    QStringList muteFrames;
+    for (const QString &f : frames) {
+        if (f.startsWith(QLatin1String("fa001353")))
+            muteFrames << f;
+    }
+    QCOMPARE(framesTo("Pelmora"), muteFrames);
+}
+
+void tst_SettingWindow::displayLayers()
+{
+    ZovTest::writeFile(QStringLiteral("/tmp/platform-calls.log"), QByteArray());
+    m_window->setBrightnessValue(200);
+    m_window->setContrastValue(90);
+    QCOMPARE(platformLog("vyrapi_"), layerCalls("brightness", 200) + layerCalls("contrast", 90));
+    QCOMPARE(m_window->getBrightnessValue(), quint8(200));
+    QCOMPARE(m_window->getContrastValue(), quint8(90));
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("Brightness")).toInt(), 200);
+
+    // Back to the defaults read from layer 0, stored too.
+    ZovTest::writeFile(QStringLiteral("/tmp/platform-calls.log"), QByteArray());
+    m_window->resetDisplayParams();
+    QCOMPARE(platformLog("vyrapi_"), layerCalls("brightness", 128) + layerCalls("contrast", 128)
+                                             + layerCalls("saturation", 128));
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("Contrast")).toInt(), 128);
+}
+
+void tst_SettingWindow::backLightLevels_data()
+{
+    QTest::addColumn<QByteArray>("factory");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<QByteArray>("level");
+    QTest::newRow("defaults, 100 %") << QByteArray() << 100 << false << QByteArray("0");
+    QTest::newRow("defaults, 50 %") << QByteArray() << 50 << false << QByteArray("27");
+    QTest::newRow("defaults, 30 %") << QByteArray() << 30 << false << QByteArray("38");
+    QTest::newRow("defaults, 0 %") << QByteArray() << 0 << false << QByteArray("55");
+    QTest::newRow("defaults, closed") << QByteArray() << 100 << true << QByteArray("60");
+    QTest::newRow("rising range") << QByteArray("BackLightMin=10\nBackLightMax=255") << 50 << false
+                                  << QByteArray("132");
+    QTest::newRow("rising range, 33 %") << QByteArray("BackLightMin=0\nBackLightMax=100") << 33 << false
+                                        << QByteArray("33");
+    QTest::newRow("equal ends") << QByteArray("BackLightMin=80\nBackLightMax=80") << 10 << false
+                                << QByteArray("80");
+    QTest::newRow("not numbers") << QByteArray("BackLightMin=dim\nBackLightMax=x\nBackLightClose=?") << 50
+                                 << true << QByteArray("60");
+    QTest::newRow("close level") << QByteArray("BackLightClose=255") << 50 << true << QByteArray("255");
+}
+
+void tst_SettingWindow::backLightLevels()
+{
+    QFETCH(QByteArray, factory);
+    QFETCH(int, percent);
+    QFETCH(bool, close);
+    QFETCH(QByteArray, level);
+
+    setFactory(factory);
+    // A longer level first: the file holds exactly the last one.
+    m_window->setBackLightValue(0, true);
+    QVERIFY(sysfs(SettingTestRoot::backLightFile()).size() >= 2);
+    m_window->setBackLightValue(percent, close);
+    QCOMPARE(sysfs(SettingTestRoot::backLightFile()), level);
+}
+
+void tst_SettingWindow::backLightStates_data()
+{
+    QTest::addColumn<QByteArray>("factory");
+    QTest::addColumn<quint64>("states");
+    QTest::addColumn<bool>("autoBacklight");
+    QTest::addColumn<QByteArray>("level");   // level file
+    QTest::addColumn<QByteArray>("gpio");    // GPIO 33 value
+    QTest::addColumn<QStringList>("notices");   // to the MCU (401) or CAN (400) plugin
+
+    // Stored: day 50 % (level 27), night 30 % (level 38).
+    const QByteArray day("27"), night("38"), full("0"), none;
+    const QByteArray on("1"), off("0");
+    const QByteArray close1("BackLightCloseType=1"), close2("BackLightCloseType=2");
+    QTest::newRow("day") << QByteArray() << quint64(3) << false << day << on << QStringList();
+    QTest::newRow("night, automatic") << QByteArray() << quint64(0xB) << true << night << on << QStringList();
+    QTest::newRow("night, manual") << QByteArray() << quint64(0xB) << false << day << on << QStringList();
+    QTest::newRow("day, automatic") << QByteArray() << quint64(3) << true << day << on << QStringList();
+    QTest::newRow("reversing by day") << QByteArray() << quint64(7) << false << full << on << QStringList();
+    QTest::newRow("reversing at night") << QByteArray() << quint64(0xF) << false << full << on << QStringList();
+    QTest::newRow("reversing by day, stored level") << QByteArray("ReversingDayBackLight=0") << quint64(7)
+                                                    << false << day << on << QStringList();
+    QTest::newRow("reversing at night, stored level") << QByteArray("ReversingNightBackLight=0") << quint64(0xF)
+                                                      << false << night << on << QStringList();
+    QTest::newRow("reversing at night, factory 70 %") << QByteArray("ReversingNightBackLight=70")
+                                                      << quint64(0xF) << false << QByteArray("16") << on
+                                                      << QStringList();
+    QTest::newRow("reversing, close type 1") << close1 << quint64(7) << false << full << none << QStringList();
+    QTest::newRow("screen closed, close type 0") << QByteArray() << quint64(0x4003) << false << none << off
+                                                 << QStringList();
+    QTest::newRow("screen closed, close type 1") << close1 << quint64(0x4003) << false << QByteArray("60")
+                                                 << none << QStringList();
+    QTest::newRow("screen closed, close type 2") << close2 << quint64(0x4003) << false << none << none
+                                                 << QStringList();
+    QTest::newRow("power off, close type 0") << QByteArray() << quint64(2) << false << none << off
+                                             << QStringList();
+    QTest::newRow("power off, close type 1") << close1 << quint64(2) << false << QByteArray("60") << none
+                                             << QStringList();
+    QTest::newRow("power off, close type 2") << close2 << quint64(0) << false << none << none << QStringList();
+    QTest::newRow("day, close type 1") << close1 << quint64(3) << false << day << none << QStringList();
+    QTest::newRow("MCU sets the level") << QByteArray("BackLightType=1") << quint64(3) << false << none << on
+                                        << QStringList{ "Pelmora 8 401 20512 27" };
+    QTest::newRow("MCU, percent range") << QByteArray("BackLightType=1\nBackLightMin=0\nBackLightMax=100")
+                                        << quint64(0xB) << true << none << on
+                                        << QStringList{ "Pelmora 8 401 20512 30" };
+    QTest::newRow("CAN sets the level") << QByteArray("BackLightType=2") << quint64(3) << false << none << on
+                                        << QStringList{ "Kanvio 8 400 20512 27" };
+    QTest::newRow("CAN, closed by level") << QByteArray("BackLightType=2\nBackLightCloseType=1") << quint64(2)
+                                          << false << none << none << QStringList{ "Kanvio 8 400 20512 60" };
+    QTest::newRow("no level output") << QByteArray("BackLightType=3") << quint64(3) << false << none << on
+                                     << QStringList();
+}
+
+void tst_SettingWindow::backLightStates()
+{
+    QFETCH(QByteArray, factory);
+    QFETCH(quint64, states);
+    QFETCH(bool, autoBacklight);
+    QFETCH(QByteArray, level);
+    QFETCH(QByteArray, gpio);
+    QFETCH(QStringList, notices);
+
+    if (!m_window->isEnableBackLight())
+        QSKIP("no backlight on this product");
+    setFactory(factory);
+    m_window->setSettingValue(QStringLiteral("DayBackLight"), 50);
+    m_window->setSettingValue(QStringLiteral("NightBackLight"), 30);
+    m_window->setSettingValue(QStringLiteral("AutoBacklight"), autoBacklight);
+    QCOMPARE(host()->getTag(0x11019).toBool(), autoBacklight);
+    host()->setTag(APP_TAG_APP_STATE, states);
+    QVERIFY(ZovTest::writeFile(QLatin1String(SettingTestRoot::backLightFile()), ""));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), ""));
+    ZovTest::clearStubLog();
+
+    m_window->resetConfigBackLightValue();
+    QCOMPARE(sysfs(SettingTestRoot::backLightFile()), level);
+    QCOMPARE(sysfs("/sys/class/gpio/gpio33/value"), gpio);
+    QCOMPARE(noticesTo("Pelmora") + noticesTo("Kanvio"), notices);
+
+    m_window->setSettingValue(QStringLiteral("AutoBacklight"), false);
+}
+
+void tst_SettingWindow::volumeReadBack()
+{
+    QVERIFY(m_window->setVolume(14, true));
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("Volume"), 20).toUInt(), 14u);
+    // A volume that is not the user's (speed volume) is read back live.
+    QVERIFY(m_window->setVolume(16, false));
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("Volume"), 20).toUInt(), 16u);
+
+    // During a call: the call volume with a sound processor.
+    host()->setTag(APP_TAG_APP_STATE, 0x4000003);
+    ZovTest::clearStubLog();
+    QVERIFY(m_window->setVolume(9, true));
+    QCOMPARE(framesTo("ZovSound"), QStringList{ frame(17, 88, 9) });
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("Volume"), 20).toUInt(), 9u);
+    host()->setTag(APP_TAG_APP_STATE, 3);
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("Volume"), 20).toUInt(),
+             SettingTestRoot::hasSoundProcessor() ? 16u : 9u);
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("CallVolume")).isValid(),
+             SettingTestRoot::hasSoundProcessor());
+
+    // Reversing refuses a volume.
+    host()->setTag(APP_TAG_APP_STATE, 7);
+    ZovTest::clearStubLog();
+    QVERIFY(!m_window->setVolume(20, true));
+    QCOMPARE(framesTo("ZovSound"), QStringList());
+}
+
+void tst_SettingWindow::muteAndBeep()
+{
+    for (const bool mute : { true, false }) {
+        ZovTest::clearStubLog();
+        host()->received.clear();
+        m_window->setSettingValue(QStringLiteral("Mute"), mute);
+        QCOMPARE(framesTo("ZovSound"), QStringList{ frame(19, 83, mute ? 1 : 0) });
+        QCOMPARE(framesTo("Pelmora"), QStringList{ frame(19, 83, mute ? 1 : 0) });
+        QCOMPARE(muteNotices(), QList<quint64>{ quint64(mute ? 0x5004 : 0x5005) });
+    }
+
+    // Volume 0 mutes; a volume above 0 while muted unmutes.
+    QVERIFY(m_window->setVolume(0, true));
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("Mute")).toBool(), true);
+    host()->setTag(APP_TAG_APP_STATE, 0x10003);
+    host()->received.clear();
+    QVERIFY(m_window->setVolume(5, true));
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("Mute")).toBool(), false);
+    QCOMPARE(muteNotices(), QList<quint64>{ quint64(0x5005) });
+
+    for (const bool beep : { false, true }) {
+        host()->received.clear();
+        m_window->setSettingValue(QStringLiteral("Beep"), beep);
+        QCOMPARE(host()->getTag(0x11000).toBool(), beep);
+        QList<quint64> values;
+        for (const TestHostApp::Received &r : host()->received) {
+            if (r.type == ZOV_EVENT_NOTIFY && r.p1 == 0x5008)
+                values << r.p2;
+        }
+        QCOMPARE(values, QList<quint64>{ quint64(beep ? 1 : 0) });
+    }
+}
+
+void tst_SettingWindow::reversingVolume_data()
+{
+    QTest::addColumn<QByteArray>("factory");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<int>("sent");
+    QTest::newRow("cut 50 %") << QByteArray("ReversingVolumeCut=50") << 21 << 10;
+    QTest::newRow("cut 100 %") << QByteArray("ReversingVolumeCut=100") << 21 << 0;
+    QTest::newRow("default cut") << QByteArray() << 21 << 0;
+    QTest::newRow("no cut") << QByteArray("ReversingVolumeCut=0") << 21 << 21;
+    QTest::newRow("cut 99 %") << QByteArray("ReversingVolumeCut=99") << 21 << 0;
+    QTest::newRow("cut 30 %") << QByteArray("ReversingVolumeCut=30") << 17 << 11;
+    QTest::newRow("cut 356, low 8 bits 100") << QByteArray("ReversingVolumeCut=356") << 17 << 0;
+    QTest::newRow("cut 281, low 8 bits 25") << QByteArray("ReversingVolumeCut=281") << 20 << 15;
+}
+
+void tst_SettingWindow::reversingVolume()
+{
+    QFETCH(QByteArray, factory);
+    QFETCH(int, volume);
+    QFETCH(int, sent);
+
+    setFactory(factory);
+    QVERIFY(m_window->setVolume(volume, true));
+    host()->setTag(APP_TAG_APP_STATE, 7);
+    ZovTest::clearStubLog();
+    send(ZOV_EVENT_APP_STATE, 7, 4, QVariant(0), 1, QByteArray(), 0);
+    QCOMPARE(framesTo("ZovSound"), QStringList{ frame(17, 88, quint8(sent)) });
+    // Back from reversing: the volume as it was.
+    host()->setTag(APP_TAG_APP_STATE, 3);
+    ZovTest::clearStubLog();
+    send(ZOV_EVENT_APP_STATE, 3, 4, QVariant(0), 1, QByteArray(), 0);
+    QCOMPARE(framesTo("ZovSound"), QStringList{ frame(17, 88, quint8(volume)) });
+}
+
+void tst_SettingWindow::speedVolume_data()
+{
+    QTest::addColumn<int>("base");
+    QTest::addColumn<QList<int>>("speeds");
+    QTest::addColumn<quint64>("states");
+    QTest::addColumn<int>("volume");
+    // Table 10,11,12,13,14,14 from 50 in steps of 10.
+    QTest::newRow("fast: the last entry") << 5 << QList<int>{ 200 } << quint64(3) << 14;
+    QTest::newRow("55: the first entry") << 5 << QList<int>{ 55 } << quint64(3) << 10;
+    QTest::newRow("79: the third entry") << 5 << QList<int>{ 79 } << quint64(3) << 12;
+    QTest::newRow("slow again: the base") << 5 << QList<int>{ 55, 49 } << quint64(3) << 5;
+    QTest::newRow("base above the entry") << 12 << QList<int>{ 55 } << quint64(3) << 12;
+    QTest::newRow("down to the base") << 12 << QList<int>{ 200, 55 } << quint64(3) << 12;
+    QTest::newRow("down to the entry") << 5 << QList<int>{ 200, 60 } << quint64(3) << 11;
+    QTest::newRow("only the low 16 bits") << 5 << QList<int>{ 0x10037 } << quint64(3) << 10;
+    QTest::newRow("muted") << 5 << QList<int>{ 200 } << quint64(0x10003) << 5;
+    QTest::newRow("reversing") << 5 << QList<int>{ 200 } << quint64(7) << 5;
+    QTest::newRow("call") << 5 << QList<int>{ 200 } << quint64(0x8000003) << 5;
+}
+
+void tst_SettingWindow::speedVolume()
+{
+    QFETCH(int, base);
+    QFETCH(QList<int>, speeds);
+    QFETCH(quint64, states);
+    QFETCH(int, volume);
+
+    m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), false);
+    QVERIFY(m_window->setVolume(base, true));
+    m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), true);
+    host()->setTag(APP_TAG_APP_STATE, states);
+    for (const int speed : speeds)
+        send(ZOV_EVENT_NOTIFY, 0x5031, quint64(speed), QVariant(0), 400);
+    host()->setTag(APP_TAG_APP_STATE, 3);
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("Volume")).toInt(), volume);
+    m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), false);
+}
+
+void tst_SettingWindow::speedVolumeSuspension()
+{
+    m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), false);
+    QVERIFY(m_window->setVolume(5, true));
+    m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), true);
+    // The user turns the volume while driving: the speed no longer counts.
+    QVERIFY(m_window->setVolume(8, true));
+    ZovTest::clearStubLog();
+    send(ZOV_EVENT_NOTIFY, 0x5031, 200, QVariant(0), 400);
+    send(ZOV_EVENT_NOTIFY, 0x5031, 30, QVariant(0), 400);
+    QCOMPARE(framesTo("ZovSound"), QStringList());
+    // Standing still ends it, with the volume as the new base.
+    send(ZOV_EVENT_NOTIFY, 0x5031, 1, QVariant(0), 400);
+    send(ZOV_EVENT_NOTIFY, 0x5031, 200, QVariant(0), 400);
+    QCOMPARE(framesTo("ZovSound"), QStringList{ frame(17, 88, 14) });
+    send(ZOV_EVENT_NOTIFY, 0x5031, 40, QVariant(0), 400);
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("Volume")).toInt(), 8);
+    // Switched off: nothing follows the speed.
+    m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), false);
+    send(ZOV_EVENT_NOTIFY, 0x5031, 200, QVariant(0), 400);
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("Volume")).toInt(), 8);
+}
+
+void tst_SettingWindow::soundLimits_data()
+{
+    QTest::addColumn<QByteArray>("frame");     // a limits frame to app 8, or
+    QTest::addColumn<QByteArray>("file");      // a file written beforehand
+    QTest::addColumn<QByteArray>("code");      // Code in the file after the frame
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("volumeLimit");
+
+    auto limits = [](const QByteArray &data) {
+        return makeProtocolPackage(0, 17, 16, reinterpret_cast<const quint8 *>(data.constData()),
+                                   quint8(data.size()));
+    };
+    const QByteArray six = QByteArray::fromHex("140a0e0e0a0e");   // 20,10,14,14,10,14
+    // Rows run in this order: until one is accepted the window has no limits.
+    QTest::newRow("five bytes") << limits(QByteArray::fromHex("140a0e0e0a")) << QByteArray() << QByteArray()
+                                << false << 0;
+    QTest::newRow("length byte beyond the frame") << limits(six).left(10) << QByteArray() << QByteArray()
+                                                  << false << 0;
+    QTest::newRow("seven bytes, extra byte set") << limits(six + char(5)) << QByteArray() << QByteArray("31")
+                                                 << false << 0;
+    QTest::newRow("old file, check byte 0")
+            << QByteArray() << QByteArray("Volume=1\nEQCount=2\nEQValue=3\nSoundField=0\nLoudness=0\nSubwoofer=0\nCode=0\n")
+            << QByteArray() << false << 0;
+    QTest::newRow("old file, wrong check byte")
+            << QByteArray() << QByteArray("Volume=20\nEQCount=10\nEQValue=14\nSoundField=14\nLoudness=10\nSubwoofer=14\nCode=27\n")
+            << QByteArray() << false << 0;
+    QTest::newRow("limits whose check byte is 0") << limits(QByteArray::fromHex("010203000000")) << QByteArray()
+                                                  << QByteArray("0") << true << 1;
+    QTest::newRow("six bytes") << limits(six) << QByteArray() << QByteArray("26") << true << 20;
+    QTest::newRow("seven bytes, extra byte 0") << limits(six + char(0)) << QByteArray() << QByteArray("26")
+                                               << true << 20;
+    QTest::newRow("old file, matching check byte")
+            << QByteArray() << QByteArray("Volume=24\nEQCount=10\nEQValue=14\nSoundField=14\nLoudness=10\nSubwoofer=14\nCode=22\n")
+            << QByteArray() << true << 24;
+}
+
+void tst_SettingWindow::soundLimits()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, code);
+    QFETCH(bool, accepted);
+    QFETCH(int, volumeLimit);
+
+    if (!SettingTestRoot::hasSoundProcessor())
+        QSKIP("no sound processor on this product");
+    QFile::remove(maxSoundFile());
+    if (!file.isEmpty())
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/MaxSoundValue.config"), file));
+    ZovTest::clearStubLog();
+    if (!frame.isEmpty())
+        send(ZOV_EVENT_PROTOCOL, 0, 0, QVariant(0), 403, frame);
+    else
+        m_window->initSoundParams();
+
+    if (!code.isEmpty()) {
+        ZovIniConfig stored(maxSoundFile(), 0);
+        QCOMPARE(stored.value(QStringLiteral("Code")).toString().toLatin1(), code);
+        QCOMPARE(stored.value(QStringLiteral("CodeValid")).toInt(), 1);
+    } else if (!frame.isEmpty()) {
+        QVERIFY(!QFile::exists(maxSoundFile()));
+    }
+    const QStringList frames = framesTo("ZovSound");
+    const bool ignored = frame.size() == 10;
+    if (ignored) {
+        QCOMPARE(frames, QStringList());
+    } else if (!accepted) {
+        // Asked again for limits, nothing else.
+        QCOMPARE(frames, QStringList{ ::frame(17, 80, QByteArray()) });
+    } else {
+        QVERIFY(!frames.isEmpty());
+        QCOMPARE(frames.first(), ::frame(19, 83, 0));
+        QCOMPARE(m_window->getSoundMaxValue(QStringLiteral("Volume")).toInt(), volumeLimit);
+    }
+    if (!accepted)
+        QVERIFY(!m_window->getSoundMaxValue(QStringLiteral("Volume")).isValid());
+}
+
+void tst_SettingWindow::soundSetUp()
+{
+    if (!SettingTestRoot::hasSoundProcessor()) {
+        // Without a sound processor ACC on sends nothing.
+        ZovTest::clearStubLog();
+        send(ZOV_EVENT_NOTIFY, 0x502B, 0, QVariant(0), 1);
+        QCOMPARE(framesTo("ZovSound"), QStringList());
+        return;
+    }
+    const QString config = ZovTest::rootPath(QStringLiteral("/data/zovcfg/Setting.config"));
+    QVERIFY(m_window->setVolume(9, true));
+    m_window->setSettingValue(QStringLiteral("SoundField"), QPoint(3, 4));
+    m_window->setSettingValue(QStringLiteral("EQValues"), QStringList{ "1", "2", "12" });
+    m_window->setSettingValue(QStringLiteral("Subwoofer"), 6);
+    m_window->setSettingValue(QStringLiteral("EQMode"), 7);
+    m_window->setSettingValue(QStringLiteral("EQFreqList"), QStringList{ "60", "1000" });
+    m_window->setSettingValue(QStringLiteral("EQQValueList"), QStringList{ "81", "300" });
+    QTRY_VERIFY_WITH_TIMEOUT(ZovIniConfig(config, 0).contains(QStringLiteral("SoundField")), 5000);
+
+    // New limits: stored, Volume and SoundField dropped, the set-up sent.
+    const QByteArray six = QByteArray::fromHex("140a0e0e0a0e");
+    ZovTest::clearStubLog();
+    host()->received.clear();
+    send(ZOV_EVENT_PROTOCOL, 0, 0, QVariant(0), 403,
+         makeProtocolPackage(0, 17, 16, reinterpret_cast<const quint8 *>(six.constData()), 6));
+    {
+        ZovIniConfig stored(maxSoundFile(), 0);
+        QCOMPARE(stored.value(QStringLiteral("Volume")).toInt(), 20);
+        QCOMPARE(stored.value(QStringLiteral("EQCount")).toInt(), 10);
+        QCOMPARE(stored.value(QStringLiteral("Subwoofer")).toInt(), 14);
+        QCOMPARE(stored.value(QStringLiteral("Code")).toInt(), 26);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!ZovIniConfig(config, 0).contains(QStringLiteral("SoundField")), 5000);
+    QVERIFY(!ZovIniConfig(config, 0).contains(QStringLiteral("Volume")));
+    const QStringList expected{ frame(19, 83, 0), frame(17, 88, 9),
+                                frame(17, 83, QByteArray::fromHex("0707")),   // limit 14 / 2
+                                frame(17, 81, QByteArray::fromHex("01020c")), frame(17, 85, 6),
+                                frame(19, 83, 0) };
+    QCOMPARE(framesTo("ZovSound"), expected);
+    QCOMPARE(muteNotices(), QList<quint64>{ quint64(0x5005) });
+    // The equaliser and mute frames also reach the box adapters.
+    QCOMPARE(framesTo("Pelmora"), (QStringList{ frame(19, 83, 0), frame(17, 81, QByteArray::fromHex("01020c")),
+                                                frame(19, 83, 0) }));
+
+    // ACC on with band frequencies, no rear speakers, muted.
+    setFactory("RearSpeaker=0\n[Sound]\nEnableFreqSet=1\nEQFreqList=100, 200");
+    m_window->setSettingValue(QStringLiteral("SoundField"), QPoint(3, 4));
+    m_window->setSettingValue(QStringLiteral("Mute"), true);
+    ZovTest::clearStubLog();
+    host()->received.clear();
+    send(ZOV_EVENT_NOTIFY, 0x502B, 0, QVariant(0), 1);
+    QStringList withBands{ frame(19, 83, 0), frame(17, 88, 9), frame(17, 83, QByteArray::fromHex("0307")),
+                           frame(17, 81, QByteArray::fromHex("01020c")), frame(17, 85, 6),
+                           frame(17, 112, QByteArray::fromHex("003c03e8")),
+                           frame(17, 113, QByteArray::fromHex("0051012c")), frame(19, 83, 1) };
+    QCOMPARE(framesTo("ZovSound"), withBands);
+    QCOMPARE(muteNotices(), QList<quint64>{ quint64(0x5004) });
+    // Another mode: the factory frequencies and the default Q.
+    m_window->setSettingValue(QStringLiteral("EQMode"), 2);
+    ZovTest::clearStubLog();
+    m_window->initSoundParams();
+    withBands[5] = frame(17, 112, QByteArray::fromHex("006400c8"));
+    withBands[6] = frame(17, 113, QByteArray::fromHex("00510051"));
+    QCOMPARE(framesTo("ZovSound"), withBands);
+    m_window->setSettingValue(QStringLiteral("Mute"), false);
+    m_window->setSettingValue(QStringLiteral("EQMode"), 0);
+}
+
+void tst_SettingWindow::nothingWrittenAfterAccOff()
+{
+    const QString config = ZovTest::rootPath(QStringLiteral("/data/zovcfg/Setting.config"));
+    m_window->setSettingValue(QStringLiteral("DayBackLight"), 60);
+    QTRY_COMPARE_WITH_TIMEOUT(ZovIniConfig(config, 0).value(QStringLiteral("DayBackLight")).toInt(), 60, 5000);
+    QFile::remove(maxSoundFile());
+
+    ZovIniConfig::setAccOff();
+    const QByteArray before = ZovTest::readFile(QStringLiteral("/data/zovcfg/Setting.config"));
+    m_window->setSettingValue(QStringLiteral("DayBackLight"), 70);
+    const QByteArray six = QByteArray::fromHex("140a0e0e0a0e");
+    send(ZOV_EVENT_PROTOCOL, 0, 0, QVariant(0), 403,
+         makeProtocolPackage(0, 17, 16, reinterpret_cast<const quint8 *>(six.constData()), 6));
+    // Longer than the store's 1000 ms delay: still nothing on disk.
+    QTest::qWait(1500);
+    QCOMPARE(ZovTest::readFile(QStringLiteral("/data/zovcfg/Setting.config")), before);
+    QVERIFY(!QFile::exists(maxSoundFile()));
+    ZovIniConfig::setAccOn();
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("DayBackLight")).toInt(), 70);
 }
 
 void tst_SettingWindow::screenshots()

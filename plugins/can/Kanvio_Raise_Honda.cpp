@@ -5,6 +5,7 @@
 #include "AppTagId.h"
 #include "KanvioKeyManager.h"
 #include "Kanvio_Raise_Common.h"
+#include "RaiseFrame.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovWindowManager.h"
@@ -74,14 +75,6 @@ quint8 d(const QByteArray &frame, int k)
     return quint8(frame.at(3 + k));
 }
 
-// Length byte, and whether the frame really holds that many data bytes.
-int dataLength(const QByteArray &frame)
-{
-    if (frame.size() < 4)
-        return -1;
-    const int length = quint8(frame.at(2));
-    return frame.size() >= length + 4 ? length : -1;
-}
 
 } // namespace
 
@@ -125,7 +118,7 @@ void Kanvio_Raise_Honda::onKeyEvent(uint, bool, bool)
 
 void Kanvio_Raise_Honda::onRecvMcuProtocol(const QByteArray &frame)
 {
-    const int length = dataLength(frame);
+    const int length = RaiseFrame::dataLength(frame);
     if (length < 0 || Kanvio_Raise_Common::onProcessProtocol(frame) || handleSharedType(frame, length))
         return;
     const bool turnInput = m_subType == 0 || m_subType == 2;
@@ -395,7 +388,7 @@ void Kanvio_DaoJun_Honda::onInited()
 
 void Kanvio_DaoJun_Honda::onRecvMcuProtocol(const QByteArray &frame)
 {
-    const int length = dataLength(frame);
+    const int length = RaiseFrame::dataLength(frame);
     if (length < 0 || handleSharedType(frame, length))
         return;
     switch (quint8(frame.at(1))) {

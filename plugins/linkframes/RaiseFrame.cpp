@@ -44,4 +44,12 @@ bool isAvailable(const QByteArray &buffer, int start, int end, int size)
     return quint8(buffer.at(end)) == checkSum(buffer, start + 1, size - 2);
 }
 
+int dataLength(const QByteArray &frame)
+{
+    if (frame.size() < MinSize)
+        return -1;
+    const int length = quint8(frame.at(2));
+    return frame.size() >= length + MinSize ? length : -1;
+}
+
 } // namespace RaiseFrame

@@ -29,4 +29,7 @@ int findStart(const QByteArray &buffer, int from);                 // -1: none
 int packageSize(const QByteArray &buffer, int start);              // needs 4 bytes from start
 bool isAvailable(const QByteArray &buffer, int start, int end, int size);
 
+// A cut frame's length byte N when the frame really holds N data bytes, else -1.
+int dataLength(const QByteArray &frame);
+
 } // namespace RaiseFrame

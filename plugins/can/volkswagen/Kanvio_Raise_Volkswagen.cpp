@@ -4,6 +4,7 @@
 #include "AppIdDefine.h"
 #include "KanvioKeyManager.h"
 #include "Kanvio_Raise_Common.h"
+#include "RaiseFrame.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 
@@ -72,14 +73,6 @@ QString temperatureText(quint8 t, quint8 subType, bool fahrenheit)
     return QString::number(base + (t - 1) * 0.5, 'f', 1) + QString::fromUtf8("°C");
 }
 
-// Length byte, when the frame really holds that many data bytes; else -1.
-int dataLength(const QByteArray &frame)
-{
-    if (frame.size() < 4)
-        return -1;
-    const int length = quint8(frame.at(2));
-    return frame.size() >= length + 4 ? length : -1;
-}
 
 } // namespace
 
@@ -173,7 +166,7 @@ void Kanvio_Raise_Volkswagen::onKeyEvent(uint, bool, bool)
 //  2E | DataType | Len | D0 .. D(Len-1) | ~(DataType + Len + D0 + ...)
 void Kanvio_Raise_Volkswagen::onRecvMcuProtocol(const QByteArray &byteArray)
 {
-    const int length = dataLength(byteArray);
+    const int length = RaiseFrame::dataLength(byteArray);
     if (length < 0 || Kanvio_Raise_Common::onProcessProtocol(byteArray))
         return;
     const quint8 type = quint8(byteArray.at(1));

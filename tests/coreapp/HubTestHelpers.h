@@ -8,6 +8,7 @@
 #include "ZovTestSupport.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -93,6 +94,21 @@ inline QStringList stubLines(const QString &prefix)
             lines << line;
     }
     return lines;
+}
+
+// The main() of a test that drives ZovHub in its own process: the root is
+// laid out first, since the constructor reads the product values.
+template <typename Test>
+int runHubTests(int argc, char **argv, bool (*prepareRoot)())
+{
+    if (!prepareRoot()) {
+        qCritical("cannot prepare the test root");
+        return 1;
+    }
+    ZovHub app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    Test tc;
+    return QTest::qExec(&tc, argc, argv);
 }
 
 } // namespace HubTest

@@ -364,15 +364,7 @@ void tst_SimulateCtrlKey::releasedAfterSilence()
 
 int main(int argc, char **argv)
 {
-    if (!prepareRoot()) {
-        qCritical("cannot prepare the test root");
-        return 1;
-    }
-    ZovHub app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    tst_SimulateCtrlKey tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return HubTest::runHubTests<tst_SimulateCtrlKey>(argc, argv, prepareRoot);
 }
 
 #include "tst_SimulateCtrlKey.moc"

@@ -608,15 +608,7 @@ void tst_ZovHubKeys::protocolKeyMaps()
 
 int main(int argc, char **argv)
 {
-    if (!prepareRoot()) {
-        qCritical("cannot prepare the test root");
-        return 1;
-    }
-    ZovHub app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    tst_ZovHubKeys tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return HubTest::runHubTests<tst_ZovHubKeys>(argc, argv, prepareRoot);
 }
 
 #include "tst_ZovHubKeys.moc"

@@ -206,14 +206,7 @@ int main(int argc, char **argv)
         else if (qstrcmp(argv[i], "eclinkFallbackEnabled") == 0)
             s_factory = "AndroidLinkType=5\nEnableECLink=1\n";
     }
-    if (!prepareRoot()) {
-        qCritical("cannot prepare the test root");
-        return 1;
-    }
-    ZovHub app(argc, argv);
-    tst_ZovHubLinks tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return HubTest::runHubTests<tst_ZovHubLinks>(argc, argv, prepareRoot);
 }
 
 #include "tst_ZovHubLinks.moc"

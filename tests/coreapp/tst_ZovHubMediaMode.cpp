@@ -105,15 +105,7 @@ void tst_ZovHubMediaMode::mediaAppSavedAndShownForAlias()
 
 int main(int argc, char **argv)
 {
-    if (!prepareRoot()) {
-        qCritical("cannot prepare the test root");
-        return 1;
-    }
-    ZovHub app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    tst_ZovHubMediaMode tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return HubTest::runHubTests<tst_ZovHubMediaMode>(argc, argv, prepareRoot);
 }
 
 #include "tst_ZovHubMediaMode.moc"

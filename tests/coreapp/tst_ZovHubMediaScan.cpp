@@ -258,14 +258,7 @@ void tst_ZovHubMediaScan::notMountedWhenTheThreadRuns()
 
 int main(int argc, char **argv)
 {
-    if (!prepareRoot()) {
-        qCritical("cannot prepare the test root");
-        return 1;
-    }
-    ZovHub app(argc, argv);
-    tst_ZovHubMediaScan tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return HubTest::runHubTests<tst_ZovHubMediaScan>(argc, argv, prepareRoot);
 }
 
 #include "tst_ZovHubMediaScan.moc"

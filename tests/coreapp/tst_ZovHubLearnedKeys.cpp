@@ -122,15 +122,7 @@ void tst_ZovHubLearnedKeys::panelKeys()
 
 int main(int argc, char **argv)
 {
-    if (!prepareRoot()) {
-        qCritical("cannot prepare the test root");
-        return 1;
-    }
-    ZovHub app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    tst_ZovHubLearnedKeys tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return HubTest::runHubTests<tst_ZovHubLearnedKeys>(argc, argv, prepareRoot);
 }
 
 #include "tst_ZovHubLearnedKeys.moc"

@@ -10,7 +10,7 @@
 #include "CmdChannel.h"
 #include "LinkEvent.h"
 #include "VideoChannel.h"
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,8 +50,8 @@ void runToEnd(Channel *channel)
 
 void writeFile(const QString &path, const QByteArray &content)
 {
-    QDir().mkpath(LinkdPath(path.left(path.lastIndexOf('/'))));
-    QFile f(LinkdPath(path));
+    QDir().mkpath(ZovPath(path.left(path.lastIndexOf('/'))));
+    QFile f(ZovPath(path));
     if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
         std::abort();
 }

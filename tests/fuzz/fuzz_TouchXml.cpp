@@ -6,7 +6,7 @@
 
 #include "CarlifeDbus.h"
 #include "CarlifePlayer.h"
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 
 #include <QDir>
 #include <QString>
@@ -20,7 +20,7 @@ CarlifePlayer *g_player = nullptr;
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     ZovFuzz::setUpWorld(argc, argv);
-    QDir().mkpath(LinkdPath(QStringLiteral("/tmp")));
+    QDir().mkpath(ZovPath(QStringLiteral("/tmp")));
     g_player = new CarlifePlayer;
     if (!CarlifeDbus::instance()->initService(g_player)) {
         std::fprintf(stderr, "fuzz_TouchXml: no session bus; run it under dbus-run-session\n");

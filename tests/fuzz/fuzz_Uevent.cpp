@@ -4,7 +4,7 @@
 #include "FuzzWorld.h"
 
 #include "UsbManager.h"
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +23,8 @@ void onChange(int, int, int, void *)
 
 void writeFile(const QString &path, const QByteArray &content)
 {
-    QDir().mkpath(LinkdPath(path.left(path.lastIndexOf('/'))));
-    QFile f(LinkdPath(path));
+    QDir().mkpath(ZovPath(path.left(path.lastIndexOf('/'))));
+    QFile f(ZovPath(path));
     if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
         std::abort();
 }

@@ -7,7 +7,7 @@
 #include "LinkEvent.h"
 #include "LinkGlobals.h"
 #include "VideoDecode.h"
-#include "LinkdRoot.h"
+#include "ZovRoot.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +19,8 @@ namespace {
 
 void writeFile(const QString &path, const QByteArray &content)
 {
-    QDir().mkpath(LinkdPath(path.left(path.lastIndexOf('/'))));
-    QFile f(LinkdPath(path));
+    QDir().mkpath(ZovPath(path.left(path.lastIndexOf('/'))));
+    QFile f(ZovPath(path));
     if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
         std::abort();
 }

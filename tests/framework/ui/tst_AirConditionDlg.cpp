@@ -196,11 +196,14 @@ void tst_AirConditionDlg::windDirection()
     QCOMPARE(part("imgMode")->styleSheet(),
              QStringLiteral("#imgMode{background-image:url(:/canimages/%1)}").arg(image));
 
-    m_dlg->setAirConditionEnable(true);
-    m_dlg->show();
-    const int pixels = paintedPixels(part("imgMode"));
     // A picture where the bundle has one, an empty slot past dir7.
-    QCOMPARE(pixels > 100, image != QLatin1String("dir9.png"));
+    const bool inBundle = image != QLatin1String("dir9.png");
+    QCOMPARE(QPixmap(QStringLiteral(":/canimages/") + image).isNull(), !inBundle);
+    if (inBundle) {
+        m_dlg->setAirConditionEnable(true);
+        m_dlg->show();
+        QVERIFY(paintedPixels(part("imgMode")) > 100);
+    }
 }
 
 void tst_AirConditionDlg::rightDirectionAppearsOnce()

@@ -5,15 +5,12 @@
 // settings dialog's icons and view-mode buttons at the top; each at the size
 // it is shown at on an 800x480 screen, on a transparent ground.
 
-#include <QDir>
-#include <QFile>
+#include "IconSheet.h"
+
 #include <QGuiApplication>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextStream>
 
-#include <cstdio>
 #include <functional>
 
 namespace {
@@ -27,27 +24,16 @@ const QColor kFar(0x34, 0xc7, 0x59);
 
 using Draw = std::function<void(QPainter &)>;
 
-QStringList g_files;
-QString g_dir;
-bool g_ok = true;
+IconSheet *g_sheet = nullptr;
 
+// Every picture starts with the light round-capped line and no fill.
 void paint(const QString &name, const QSize &size, const Draw &draw)
 {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(kLine, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    draw(painter);
-    painter.end();
-    const QString path = g_dir + QLatin1Char('/') + name;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!image.save(path, "PNG")) {
-        std::fprintf(stderr, "backsight-painter: cannot write %s\n", qPrintable(path));
-        g_ok = false;
-    }
-    g_files << name;
+    g_sheet->paint(name, size, [&draw](QPainter &p, const QSize &) {
+        p.setPen(QPen(kLine, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        draw(p);
+    });
 }
 
 // --- settings dialog icons, 42 x 42 -------------------------------------
@@ -257,19 +243,6 @@ void corner(QPainter &p, bool right, bool rear, int first, int second)
     }
 }
 
-bool writeQrc()
-{
-    QFile file(g_dir + QStringLiteral("/images.qrc"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QTextStream out(&file);
-    out << "<RCC>\n  <qresource prefix=\"/images\">\n";
-    for (const QString &name : g_files)
-        out << "    <file>" << name << "</file>\n";
-    out << "  </qresource>\n</RCC>\n";
-    return out.status() == QTextStream::Ok;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -277,12 +250,10 @@ int main(int argc, char **argv)
     QGuiApplication::setAttribute(Qt::AA_Use96Dpi);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: backsight-painter OUTPUT_DIR\n");
+    IconSheet sheet("backsight-painter", argc, argv);
+    if (!sheet.usable())
         return 2;
-    }
-    g_dir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(g_dir);
+    g_sheet = &sheet;
 
     paint(QStringLiteral("ld.png"), QSize(42, 42), sun);
     paint(QStringLiteral("dbd.png"), QSize(42, 42), contrast);
@@ -314,9 +285,5 @@ int main(int argc, char **argv)
         }
     }
 
-    if (!writeQrc()) {
-        std::fprintf(stderr, "backsight-painter: cannot write images.qrc\n");
-        return 1;
-    }
-    return g_ok ? 0 : 1;
+    return sheet.finish(QStringLiteral("images.qrc"), QStringLiteral("/images"), false) ? 0 : 1;
 }

@@ -5,16 +5,13 @@
 // spare icons, each at the size the forms lay them out for on an 800x480
 // screen, on a transparent ground. The bundle stores them uncompressed.
 
-#include <QDir>
-#include <QFile>
+#include "IconSheet.h"
+
 #include <QGuiApplication>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextStream>
 #include <QtMath>
 
-#include <cstdio>
 #include <functional>
 
 namespace {
@@ -24,26 +21,11 @@ const QColor kAccent(0xcf, 0x0a, 0x2c);   // the HiCar red
 const QColor kBlue(0x2f, 0x8c, 0xff);
 const QColor kGrey(0x8a, 0x8a, 0x8a);
 
-using Draw = std::function<void(QPainter &, const QSize &)>;
+IconSheet *g_sheet = nullptr;
 
-QStringList g_files;
-QString g_dir;
-bool g_ok = true;
-
-void paint(const QString &name, const QSize &size, const Draw &draw)
+void paint(const QString &name, const QSize &size, const IconSheet::Draw &draw)
 {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        draw(painter, size);
-    }
-    if (!image.save(g_dir + QLatin1Char('/') + name, "PNG")) {
-        std::fprintf(stderr, "hicar-painter: cannot write %s\n", qPrintable(name));
-        g_ok = false;
-    }
-    g_files << name;
+    g_sheet->paint(name, size, draw);
 }
 
 // A phone outline with its screen, in the rectangle.
@@ -146,19 +128,6 @@ void drawBluetooth(QPainter &p, const QSize &s)
     p.drawPath(rune);
 }
 
-bool writeQrc()
-{
-    QFile file(g_dir + QStringLiteral("/hicar.qrc"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QTextStream out(&file);
-    out << "<RCC>\n  <qresource prefix=\"/hicar/resource\">\n";
-    for (const QString &name : g_files)
-        out << "    <file compression-algorithm=\"none\">" << name << "</file>\n";
-    out << "  </qresource>\n</RCC>\n";
-    return out.status() == QTextStream::Ok;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -166,12 +135,10 @@ int main(int argc, char **argv)
     QGuiApplication::setAttribute(Qt::AA_Use96Dpi);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: hicar-painter OUTPUT_DIR\n");
+    IconSheet sheet("hicar-painter", argc, argv);
+    if (!sheet.usable())
         return 2;
-    }
-    g_dir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(g_dir);
+    g_sheet = &sheet;
 
     paint(QStringLiteral("ic_tips.png"), QSize(64, 64), drawTips);
     paint(QStringLiteral("usbconntips.png"), QSize(440, 250), drawUsbTips);
@@ -183,9 +150,5 @@ int main(int argc, char **argv)
     paint(QStringLiteral("ic_phone.png"), QSize(76, 77),
           [](QPainter &p, const QSize &s) { drawPhone(p, QRectF(16, 3, s.width() - 32, s.height() - 6), kBlue); });
 
-    if (!writeQrc()) {
-        std::fprintf(stderr, "hicar-painter: cannot write hicar.qrc\n");
-        return 1;
-    }
-    return g_ok ? 0 : 1;
+    return sheet.finish(QStringLiteral("hicar.qrc"), QStringLiteral("/hicar/resource"), true) ? 0 : 1;
 }

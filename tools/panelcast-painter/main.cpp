@@ -5,15 +5,12 @@
 // pictures of the five 60x60 tool-bar buttons, on a transparent ground. The
 // bundle stores them uncompressed.
 
-#include <QDir>
-#include <QFile>
+#include "IconSheet.h"
+
 #include <QGuiApplication>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextStream>
 
-#include <cstdio>
 #include <functional>
 
 namespace {
@@ -23,26 +20,11 @@ const QColor kNormal(0x2a, 0x2f, 0x36, 220);
 const QColor kPressed(0x1e, 0x88, 0xe5, 235);
 const QColor kAndroid(0x3d, 0xdc, 0x84);
 
-using Draw = std::function<void(QPainter &, const QSize &)>;
+IconSheet *g_sheet = nullptr;
 
-QStringList g_files;
-QString g_dir;
-bool g_ok = true;
-
-void paint(const QString &name, const QSize &size, const Draw &draw)
+void paint(const QString &name, const QSize &size, const IconSheet::Draw &draw)
 {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        draw(painter, size);
-    }
-    if (!image.save(g_dir + QLatin1Char('/') + name, "PNG")) {
-        std::fprintf(stderr, "panelcast-painter: cannot write %s\n", qPrintable(name));
-        g_ok = false;
-    }
-    g_files << name;
+    g_sheet->paint(name, size, draw);
 }
 
 // A round button face with a symbol drawn in a 60x60 frame.
@@ -121,19 +103,6 @@ void drawAndroid(QPainter &p, const QSize &s)
     p.drawEllipse(QPointF(20, 11), 1.3, 1.3);
 }
 
-bool writeQrc()
-{
-    QFile file(g_dir + QStringLiteral("/images.qrc"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QTextStream out(&file);
-    out << "<RCC>\n  <qresource prefix=\"/images\">\n";
-    for (const QString &name : g_files)
-        out << "    <file compression-algorithm=\"none\">" << name << "</file>\n";
-    out << "  </qresource>\n</RCC>\n";
-    return out.status() == QTextStream::Ok;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -141,12 +110,10 @@ int main(int argc, char **argv)
     QGuiApplication::setAttribute(Qt::AA_Use96Dpi);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: panelcast-painter OUTPUT_DIR\n");
+    IconSheet sheet("panelcast-painter", argc, argv);
+    if (!sheet.usable())
         return 2;
-    }
-    g_dir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(g_dir);
+    g_sheet = &sheet;
 
     paint(QStringLiteral("android.png"), QSize(32, 32), drawAndroid);
     paint(QStringLiteral("iphone.png"), QSize(32, 32), drawIPhone);
@@ -163,9 +130,5 @@ int main(int argc, char **argv)
         }
     }
 
-    if (!writeQrc()) {
-        std::fprintf(stderr, "panelcast-painter: cannot write images.qrc\n");
-        return 1;
-    }
-    return g_ok ? 0 : 1;
+    return sheet.finish(QStringLiteral("images.qrc"), QStringLiteral("/images"), true) ? 0 : 1;
 }

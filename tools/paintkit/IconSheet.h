@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QPainter;
+
+// The pictures of one resource bundle, drawn by a build-time painter:
+//   TOOL OUTPUT_DIR
+// Each picture is drawn antialiased on a transparent ground and saved as
+// OUTPUT_DIR/NAME; writeQrc() then lists them all for rcc.
+class IconSheet
+{
+public:
+    using Draw = std::function<void(QPainter &, const QSize &)>;
+
+    // Takes OUTPUT_DIR from the command line and creates it; prints the
+    // usage and leaves the sheet unusable when it is missing.
+    IconSheet(const char *tool, int argc, char **argv);
+
+    bool usable() const { return !m_dir.isEmpty(); }
+
+    void paint(const QString &name, const QSize &size, const Draw &draw);
+
+    // Writes OUTPUT_DIR/QRC_NAME; true when every picture and the list
+    // were written.
+    bool finish(const QString &qrcName, const QString &prefix, bool uncompressed);
+
+private:
+    const char *m_tool;
+    QString m_dir;
+    QStringList m_files;
+    bool m_ok = true;
+};

@@ -40,7 +40,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
-#include <QTimer>
 
 #include <stdio.h>
 
@@ -318,18 +317,13 @@ int main(int argc, char **argv)
 
     QStringList script;
     if (!scriptPath.isEmpty()) {
-        if (!Sim::readScript(scriptPath, &script)) {
-            fprintf(stderr, "can-sim: cannot read %s\n", qPrintable(scriptPath));
+        if (!Sim::readScript(scriptPath, "can-sim", &script))
             return 1;
-        }
         stay = true;
     }
     if (!sim.open(linkPath))
         return 1;
 
-    QTimer::singleShot(delay, [&] {
-        Sim::runScript(commands + script, "can-sim", [&](const QString &line) { return sim.run(line); });
-    });
-    Sim::readCommands(app, "can-sim", stay, delay, [&](const QString &line) { return sim.run(line); });
+    Sim::start(app, "can-sim", commands + script, stay, delay, [&](const QString &line) { return sim.run(line); });
     return app.exec();
 }

@@ -43,7 +43,6 @@
 #include <QFile>
 #include <QMap>
 #include <QStringList>
-#include <QTimer>
 
 #include <stdio.h>
 
@@ -369,18 +368,13 @@ int main(int argc, char **argv)
 
     QStringList script;
     if (!scriptPath.isEmpty()) {
-        if (!Sim::readScript(scriptPath, &script)) {
-            fprintf(stderr, "mcu-sim: cannot read %s\n", qPrintable(scriptPath));
+        if (!Sim::readScript(scriptPath, "mcu-sim", &script))
             return 1;
-        }
         stay = true;
     }
     if (!sim.openPty(linkPath))
         return 1;
 
-    QTimer::singleShot(delay, [&] {
-        Sim::runScript(commands + script, "mcu-sim", [&](const QString &line) { return sim.run(line); });
-    });
-    Sim::readCommands(app, "mcu-sim", stay, delay, [&](const QString &line) { return sim.run(line); });
+    Sim::start(app, "mcu-sim", commands + script, stay, delay, [&](const QString &line) { return sim.run(line); });
     return app.exec();
 }

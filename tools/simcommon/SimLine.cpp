@@ -146,13 +146,22 @@ void runScript(QStringList lines, const char *name, std::function<bool(const QSt
     }
 }
 
-bool readScript(const QString &path, QStringList *lines)
+bool readScript(const QString &path, const char *name, QStringList *lines)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        fprintf(stderr, "%s: cannot read %s\n", name, qPrintable(path));
         return false;
+    }
     *lines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
     return true;
+}
+
+void start(QCoreApplication &app, const char *name, const QStringList &commands, bool stay,
+           int delay, std::function<bool(const QString &)> handle)
+{
+    QTimer::singleShot(delay, &app, [commands, name, handle] { runScript(commands, name, handle); });
+    readCommands(app, name, stay, delay, handle);
 }
 
 bool parseHex(QString text, QByteArray *bytes)

@@ -41,8 +41,14 @@ void readCommands(QCoreApplication &app, const char *name, bool stay, int delay,
 // Runs the lines one after the other through handle; "wait MS" pauses
 // (on the event loop), "#" starts a comment.
 void runScript(QStringList lines, const char *name, std::function<bool(const QString &)> handle);
-// A script file's lines; false when it cannot be read.
-bool readScript(const QString &path, QStringList *lines);
+// A script file's lines; false, reported on stderr under name, when it
+// cannot be read.
+bool readScript(const QString &path, const char *name, QStringList *lines);
+
+// After delay ms runs commands as a script, then reads standard input as
+// readCommands does.
+void start(QCoreApplication &app, const char *name, const QStringList &commands, bool stay,
+           int delay, std::function<bool(const QString &)> handle);
 
 // Hex bytes with optional blanks and colons; false when text is not that.
 bool parseHex(QString text, QByteArray *bytes);

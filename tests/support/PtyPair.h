@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTest>
 
 #include <errno.h>
 #include <fcntl.h>
@@ -86,6 +87,18 @@ public:
             if (n > 0)
                 got.append(buffer, int(n));
         }
+        return got;
+    }
+
+    // Like read(), with the event loop running meanwhile: for writes that
+    // leave on a timer of the code under test.
+    QByteArray readPumping(int minBytes, int timeoutMs = 5000) const
+    {
+        QByteArray got;
+        static_cast<void>(QTest::qWaitFor([&] {
+            got += drain();
+            return got.size() >= minBytes;
+        }, timeoutMs));
         return got;
     }
 

@@ -1,5 +1,6 @@
 #include "MCUAdapter.h"
 #include "LogCapture.h"
+#include "McuTestLog.h"
 #include "PtyPair.h"
 #include "RecordingMcuAdapter.h"
 #include "TestHostApp.h"
@@ -46,35 +47,6 @@ static QByteArray frame(quint8 group, quint8 command, const QByteArray &data)
 {
     return makeProtocolPackage(0, group, command, reinterpret_cast<const quint8 *>(data.constData()),
                                quint8(data.size()));
-}
-
-// What the line got, at least n bytes, with the event loop running (queued
-// writes leave on the write timer).
-static QByteArray readLine(const PtyPair &pty, int n)
-{
-    QByteArray got;
-    static_cast<void>(QTest::qWaitFor([&] {
-        got += pty.drain();
-        return got.size() >= n;
-    }, 5000));
-    return got;
-}
-
-// The recording adapter's lines, without the "MCUAdapter " prefix.
-static QStringList adapterCalls()
-{
-    QStringList calls;
-    for (const QString &line : ZovTest::stubLog()) {
-        if (line.startsWith(QLatin1String("MCUAdapter ")))
-            calls << line.mid(11);
-    }
-    return calls;
-}
-
-// A capture report as the settings stub logs it.
-static QString captureLine(int code, const QByteArray &bytes)
-{
-    return QStringLiteral("Setting event 51007 401 8 %1 0  bytes=%2").arg(code).arg(QString::fromLatin1(bytes.toHex()));
 }
 
 static QString recvLine(const QByteArray &f)
@@ -161,7 +133,7 @@ void tst_MCUAdapter::factory()
     QCOMPARE(app()->calls, QStringList({ "onRecvMessage " + f1.toHex(), "onRecvMessage " + f2.toHex(),
                                          "onRecvMessage " + f3.toHex() }));
     adapter->onRecvAppProtocol(f2);
-    QCOMPARE(readLine(m_pty, f2.size()), f2);
+    QCOMPARE(m_pty.readPumping(f2.size()), f2);
     // Without the flag file nothing is logged in hex.
     QVERIFY(!LogCapture::anyContains(QStringLiteral("Recv datas:")));
     QVERIFY(!LogCapture::anyContains(QStringLiteral("Write:")));
@@ -306,7 +278,7 @@ void tst_MCUAdapter::capture()
     QTRY_VERIFY(ZovTest::stubLog().contains(recvLine(f3)));
     QCOMPARE(ZovTest::stubLog(), QStringList({ captureLine(0x503A, ack), captureLine(0x5039, f2), recvLine(f2),
                                                captureLine(0x503A, ack), captureLine(0x5039, f3), recvLine(f3) }));
-    QCOMPARE(readLine(m_pty, 2 * ack.size()), ack + ack);
+    QCOMPARE(m_pty.readPumping(2 * ack.size()), ack + ack);
     adapter->setProtocolPackageACKDatas(QByteArray());
 
     // Queued writes are reported when they go out, not when queued.
@@ -317,7 +289,7 @@ void tst_MCUAdapter::capture()
     adapter->writeDatas(w1);
     adapter->writeDatas(w2);   // within the write interval: queued
     QCOMPARE(ZovTest::stubLog(), QStringList({ captureLine(0x503A, w1) }));
-    QCOMPARE(readLine(m_pty, w1.size() + w2.size()), w1 + w2);
+    QCOMPARE(m_pty.readPumping(w1.size() + w2.size()), w1 + w2);
     QTRY_COMPARE(ZovTest::stubLog(), QStringList({ captureLine(0x503A, w1), captureLine(0x503A, w2) }));
     // An empty write puts nothing on the line and reports nothing.
     adapter->writeDatas_direct(QByteArray());
@@ -329,7 +301,7 @@ void tst_MCUAdapter::capture()
     QVERIFY(m_pty.write(f4));
     QTRY_VERIFY(ZovTest::stubLog().contains(recvLine(f4)));
     adapter->writeDatas(w1);
-    QCOMPARE(readLine(m_pty, w1.size()), w1);
+    QCOMPARE(m_pty.readPumping(w1.size()), w1);
     QCoreApplication::processEvents();
     QCOMPARE(ZovTest::stubLog(), QStringList({ recvLine(f4) }));
 }
@@ -356,7 +328,7 @@ void tst_MCUAdapter::reopen()
     QTRY_COMPARE(adapterCalls().size(), 4);
     QCOMPARE(adapterCalls().last(), "onRecvMcuProtocol " + now.toHex());
     adapter->writeDatas(old);
-    QCOMPARE(readLine(second, old.size()), old);
+    QCOMPARE(second.readPumping(old.size()), old);
     QTest::qWait(100);
     QCOMPARE(adapterCalls().size(), 4);
 }

@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "McuTestLog.h"
 #include "PtyPair.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
@@ -62,33 +63,6 @@ static QByteArray frame(quint8 group, quint8 command, const QByteArray &data)
 {
     return makeProtocolPackage(0, group, command, reinterpret_cast<const quint8 *>(data.constData()),
                                quint8(data.size()));
-}
-
-// What the line got, at least n bytes, with the event loop running (queued
-// writes leave on the write timer).
-static QByteArray readLine(const PtyPair &pty, int n)
-{
-    QByteArray got;
-    static_cast<void>(QTest::qWaitFor([&] {
-        got += pty.drain();
-        return got.size() >= n;
-    }, 5000));
-    return got;
-}
-
-static QStringList adapterCalls()
-{
-    QStringList calls;
-    for (const QString &line : ZovTest::stubLog()) {
-        if (line.startsWith(QLatin1String("MCUAdapter ")))
-            calls << line.mid(11);
-    }
-    return calls;
-}
-
-static QString captureLine(int code, const QByteArray &bytes)
-{
-    return QStringLiteral("Setting event 51007 401 8 %1 0  bytes=%2").arg(code).arg(QString::fromLatin1(bytes.toHex()));
 }
 
 void tst_PelmoraPlugin::initTestCase()
@@ -268,7 +242,7 @@ void tst_PelmoraPlugin::capture()
     QTRY_VERIFY(adapterCalls().contains("onRecvMcuProtocol " + f1.toHex()));
     const QByteArray payload = frame(0x12, 0x05, QByteArray("\x01", 1));
     send(ZOV_EVENT_PROTOCOL, 0, 0, frame(0x50, 0x24, payload));
-    QCOMPARE(readLine(m_pty, payload.size()), payload);
+    QCOMPARE(m_pty.readPumping(payload.size()), payload);
     QTRY_COMPARE(ZovTest::stubLog().size(), 3);
     QCOMPARE(ZovTest::stubLog(), QStringList({ captureLine(0x5039, f1), "MCUAdapter onRecvMcuProtocol " + f1.toHex(),
                                                captureLine(0x503A, payload) }));
@@ -281,7 +255,7 @@ void tst_PelmoraPlugin::capture()
     QVERIFY(m_pty.write(f2));
     QTRY_VERIFY(adapterCalls().contains("onRecvMcuProtocol " + f2.toHex()));
     send(ZOV_EVENT_PROTOCOL, 0, 0, frame(0x50, 0x24, payload));
-    QCOMPARE(readLine(m_pty, payload.size()), payload);
+    QCOMPARE(m_pty.readPumping(payload.size()), payload);
     QCoreApplication::processEvents();
     QCOMPARE(ZovTest::stubLog(), QStringList({ "MCUAdapter onRecvMcuProtocol " + f2.toHex() }));
     QVERIFY(LogCapture::anyContains(QStringLiteral("\"MCU\" Recv datas: ") + f2.toHex().toUpper()));
@@ -339,7 +313,7 @@ void tst_PelmoraPlugin::ownMcu()
 
     // Three ready frames, second byte 2 without bit 0 in the product type.
     const QByteArray ready = frame(0x13, 0x59, QByteArray("\x02\x00", 2));
-    QCOMPARE(readLine(m_pty, 3 * ready.size()).toHex(), (ready + ready + ready).toHex());
+    QCOMPARE(m_pty.readPumping(3 * ready.size()).toHex(), (ready + ready + ready).toHex());
     QCOMPARE(LogCapture::lines().count(QStringLiteral("ZOV protocal type: 3  sendReadyData!")), 3);
 
     // The key maps, posted with source 400 and lists that outlive the adapter.
@@ -413,7 +387,7 @@ void tst_PelmoraPlugin::ownMcuType(unsigned type, unsigned baud, bool looksForFi
             QCOMPARE(cfgetospeed(&tio), speed[1]);
     }
     const QByteArray ready = frame(0x13, 0x59, QByteArray("\x01\x00", 2));
-    QCOMPARE(readLine(m_pty, ready.size()).left(ready.size()).toHex(), ready.toHex());
+    QCOMPARE(m_pty.readPumping(ready.size()).left(ready.size()).toHex(), ready.toHex());
 
     // A disk holding both names.
     const QString disk = ZovTest::rootPath(QStringLiteral("/mnt/udisk/p1/"));

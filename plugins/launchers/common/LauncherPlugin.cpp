@@ -51,3 +51,22 @@ ZOV_PLUGIN_EXPORT void destroy(ZovPlugin *plugin)
 {
     delete plugin;
 }
+
+void launcherShowApp(QObject *app, AppIdDefine id)
+{
+    if (!app || id == 0)
+        return;
+    ZovEvent event(APP_ID_LAUNCHER, ZOV_EVENT_SHOW_APP);
+    if (id <= 510) {
+        event.setTargetApp(id);
+    } else if (id >= APP_ID_MCU_SUB_FIRST && id <= APP_ID_MCU_SUB_LAST) {
+        event.setTargetApp(APP_ID_MCU);
+        event.setParams(id, 0);
+    } else if (id >= APP_ID_CAN_SUB_FIRST && id <= APP_ID_CAN_SUB_LAST) {
+        event.setTargetApp(APP_ID_CAN);
+        event.setParams(id, 0);
+    } else {
+        return;
+    }
+    QCoreApplication::sendEvent(app, &event);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppIdDefine.h"
 #include "ZovPlugin.h"
 
 class LauncherWindow;
@@ -22,6 +23,10 @@ public:
 private:
     Q_DISABLE_COPY(LauncherPlugin)
 };
+
+// Asks the main program (app) to show app id: main apps directly, MCU and
+// CAN sub-apps through the app that owns them; other ids are ignored.
+void launcherShowApp(QObject *app, AppIdDefine id);
 
 // The window, null until createMainWindow() made it.
 extern LauncherWindow *gLauncherWindow;

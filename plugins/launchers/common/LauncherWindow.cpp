@@ -1,5 +1,6 @@
 #include "LauncherWindow.h"
 
+#include "LauncherPlugin.h"
 #include "MainItemsModel.h"
 #include "SystemHelpers.h"
 #include "Ui_LauncherWindow.h"
@@ -60,22 +61,7 @@ void LauncherWindow::removeAppIcon(quint32 appId)
 
 void LauncherWindow::startApp(AppIdDefine id)
 {
-    if (!m_app || id == 0)
-        return;
-
-    ZovEvent event(APP_ID_LAUNCHER, ZOV_EVENT_SHOW_APP);
-    if (id <= 510) {
-        event.setTargetApp(id);
-    } else if (id >= APP_ID_MCU_SUB_FIRST && id <= APP_ID_MCU_SUB_LAST) {
-        event.setTargetApp(APP_ID_MCU);
-        event.setParams(id, 0);
-    } else if (id >= APP_ID_CAN_SUB_FIRST && id <= APP_ID_CAN_SUB_LAST) {
-        event.setTargetApp(APP_ID_CAN);
-        event.setParams(id, 0);
-    } else {
-        return;
-    }
-    QCoreApplication::sendEvent(m_app, &event);
+    launcherShowApp(m_app, id);
 }
 
 void LauncherWindow::onItemClicked(const QModelIndex &index)

@@ -1,6 +1,7 @@
 #include "LauncherWindow.h"
 
 #include "FlickCharm.h"
+#include "LauncherPlugin.h"
 #include "MainItemDelegate.h"
 #include "MainItemsModel.h"
 #include "StatusBar.h"
@@ -178,21 +179,7 @@ void LauncherWindow::onItemClicked(const QModelIndex &index)
 
 void LauncherWindow::startApp(AppIdDefine id)
 {
-    if (!m_app || id == 0)
-        return;
-    ZovEvent event(APP_ID_LAUNCHER, ZOV_EVENT_SHOW_APP);
-    if (id <= 510) {
-        event.setTargetApp(id);
-    } else if (id >= APP_ID_MCU_SUB_FIRST && id <= APP_ID_MCU_SUB_LAST) {
-        event.setTargetApp(APP_ID_MCU);
-        event.setParams(id, 0);
-    } else if (id >= APP_ID_CAN_SUB_FIRST && id <= APP_ID_CAN_SUB_LAST) {
-        event.setTargetApp(APP_ID_CAN);
-        event.setParams(id, 0);
-    } else {
-        return;
-    }
-    QCoreApplication::sendEvent(m_app, &event);
+    launcherShowApp(m_app, id);
 }
 
 void LauncherWindow::sortAppList(const QList<unsigned int> &wanted)

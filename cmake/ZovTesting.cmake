@@ -13,6 +13,9 @@
 #   process-wide singletons); "a+b" runs functions a and b in one process.
 #   CORE builds a test that needs only the framework's Qt Core base: it links
 #   Zovkit::Base and the kit's Core part instead of libZovkit.
+#   In a cross build the program runs through the emulator (ZOV_TEST_EMULATOR,
+#   from CMAKE_CROSSCOMPILING_EMULATOR), and so do the project's programs the
+#   test starts (ZovTest::programCommand()).
 function(zov_add_qtest name)
     cmake_parse_arguments(T "DBUS;CORE" "TIMEOUT;DBUS_CONFIG" "SOURCES;LIBS;DEPENDS;SCENARIOS" ${ARGN})
     if(NOT T_TIMEOUT)

@@ -1,7 +1,13 @@
 #!/bin/bash
 # Installs the Debian 12 packages the build, the tests and the demo need,
 # only those that are missing. Safe to run again.
+#   install-deps.sh --armhf   also the cross build for the unit (32-bit ARM
+#       hard-float): the armhf architecture, Debian's cross compilers, qemu and
+#       the armhf -dev package of every library the tree uses. An apt
+#       simulation comes first; nothing is installed if it would remove a package.
 set -euo pipefail
+armhf=0
+[ "${1:-}" = --armhf ] && armhf=1
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
@@ -15,6 +21,22 @@ packages=(
     # llvm-symbolizer for readable sanitizer reports.
     clang libclang-rt-14-dev llvm
 )
+if [ $armhf = 1 ]; then
+    packages+=(
+        crossbuild-essential-armhf qemu-user-static file
+        qtbase5-dev:armhf libasound2-dev:armhf libsqlite3-dev:armhf libtag1-dev:armhf
+        libprotobuf-dev:armhf libusb-1.0-0-dev:armhf libssl-dev:armhf
+        libwebrtc-audio-processing-dev:armhf libts-dev:armhf
+    )
+fi
+
+sudo=
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+if [ $armhf = 1 ] && ! dpkg --print-foreign-architectures | grep -qx armhf; then
+    echo "adding the armhf architecture"
+    $sudo dpkg --add-architecture armhf
+    $sudo apt-get update -q
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,8 +44,18 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=
-[ "$(id -u)" -eq 0 ] || sudo=sudo
 echo "installing: ${missing[*]}"
 $sudo apt-get update -q
+# The armhf set installs beside the machine's own packages (it may upgrade
+# some to the versions of their armhf twins); it must never remove one.
+if [ $armhf = 1 ]; then
+    simulation=$(apt-get install -s -q --no-install-recommends "${missing[@]}")
+    echo "apt simulation: $(grep -E '^[0-9]+ upgraded' <<<"$simulation")"
+    removed=$(grep '^Remv' <<<"$simulation" || true)
+    if [ -n "$removed" ]; then
+        echo "install-deps: installing the armhf set would remove packages; nothing installed:" >&2
+        echo "$removed" >&2
+        exit 1
+    fi
+fi
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -106,8 +106,9 @@ void tst_CarlifeDbus::startPhone()
     m_phone = new QProcess(this);
     connect(m_phone, &QProcess::readyReadStandardOutput, this,
             [this] { m_phoneOut += m_phone->readAllStandardOutput(); });
-    m_phone->start(QCoreApplication::applicationDirPath() + "/carlife-phone",
-                   {QDir::tempPath() + "/phone.sock"});
+    ZovTest::setProgram(*m_phone, QCoreApplication::applicationDirPath() + "/carlife-phone",
+                        {QDir::tempPath() + "/phone.sock"});
+    m_phone->start();
     QVERIFY(waitPhone("listening"));
 }
 
@@ -125,7 +126,8 @@ void tst_CarlifeDbus::startDaemon(Phone phone)
         QVERIFY(ZovTest::writeFile("/dev/eap", "1"));
     m_daemon = new QProcess(this);
     m_daemon->setProcessEnvironment(env);
-    m_daemon->start(QCoreApplication::applicationDirPath() + "/carlife-linkd", QStringList());
+    ZovTest::setProgram(*m_daemon, QCoreApplication::applicationDirPath() + "/carlife-linkd");
+    m_daemon->start();
     QVERIFY(m_daemon->waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
                                  QStringLiteral("com.vyrnetic.carlife")), 10000);
@@ -196,7 +198,8 @@ void tst_CarlifeDbus::serviceAndSecondDaemon()
     QVERIFY(!call("onSendSignal", {1, 15}));
 
     QProcess second;
-    second.start(QCoreApplication::applicationDirPath() + "/carlife-linkd", QStringList());
+    ZovTest::setProgram(second, QCoreApplication::applicationDirPath() + "/carlife-linkd");
+    second.start();
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 1);

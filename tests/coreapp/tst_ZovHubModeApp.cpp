@@ -52,7 +52,8 @@ bool runProgramOnce()
 {
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(ZOV_BIN_DIR "/ZovHub"), QStringList());
+    ZovTest::setProgram(program, QStringLiteral(ZOV_BIN_DIR "/ZovHub"));
+    program.start();
     if (!program.waitForStarted(10000))
         return false;
     QByteArray output;

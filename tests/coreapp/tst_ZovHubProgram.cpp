@@ -60,7 +60,8 @@ void tst_ZovHubProgram::printsAndExits()
     QFETCH(QString, output);
 
     QProcess process;
-    process.start(program(), arguments);
+    ZovTest::setProgram(process, program(), arguments);
+    process.start();
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
@@ -77,7 +78,8 @@ void tst_ZovHubProgram::secondInstanceExitsAndRaisesFirst()
     QByteArray firstOutput;
     connect(&first, &QProcess::readyRead, this, [&] { firstOutput += first.readAll(); });
     // Only the first argument counts: "x -v" runs the unit.
-    first.start(program(), { QStringLiteral("x"), QStringLiteral("-v") });
+    ZovTest::setProgram(first, program(), { QStringLiteral("x"), QStringLiteral("-v") });
+    first.start();
     QVERIFY(first.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(firstOutput.contains("ZovHub End init"), 30000);
 
@@ -88,7 +90,8 @@ void tst_ZovHubProgram::secondInstanceExitsAndRaisesFirst()
 
     QProcess second;
     second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(program(), QStringList());
+    ZovTest::setProgram(second, program());
+    second.start();
     QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 255);   // -1
@@ -125,7 +128,8 @@ void tst_ZovHubProgram::launcherFallback()
     hub.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output;
     connect(&hub, &QProcess::readyRead, this, [&] { output += hub.readAll(); });
-    hub.start(program(), QStringList());
+    ZovTest::setProgram(hub, program());
+    hub.start();
     QVERIFY(hub.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(output.contains("ZovHub End init"), 30000);
     hub.kill();
@@ -188,10 +192,10 @@ void tst_ZovHubProgram::stopSignalGivesBackSharedMemory()
     hub.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output;
     connect(&hub, &QProcess::readyRead, this, [&] { output += hub.readAll(); });
+    QStringList command = ZovTest::programCommand(program());
     if (nohup)
-        hub.start(QStringLiteral("nohup"), { program() });
-    else
-        hub.start(program(), QStringList());
+        command.prepend(QStringLiteral("nohup"));
+    hub.start(command.takeFirst(), command);
     QVERIFY(hub.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(output.contains("ZovHub End init"), 30000);
 
@@ -243,9 +247,10 @@ void tst_ZovHubProgram::ownMcuSimulator()
     QProcess sim;
     QByteArray simOutput;
     connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
-    sim.start(QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
-              { QStringLiteral("--link"), ZovTest::rootPath(QStringLiteral("/dev/ttyS2")),
-                QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0") });
+    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+                        { QStringLiteral("--link"), ZovTest::rootPath(QStringLiteral("/dev/ttyS2")),
+                        QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0") });
+    sim.start();
     QVERIFY(sim.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("pty: "), 10000);
 
@@ -253,7 +258,8 @@ void tst_ZovHubProgram::ownMcuSimulator()
     hub.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output;
     connect(&hub, &QProcess::readyRead, this, [&] { output += hub.readAll(); });
-    hub.start(program(), QStringList());
+    ZovTest::setProgram(hub, program());
+    hub.start();
     QVERIFY(hub.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(output.contains("ZovHub End init"), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(simOutput.count("data=0100 check=B3 ok ready\n"), 3, 10000);

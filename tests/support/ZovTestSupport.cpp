@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -136,6 +137,26 @@ bool passTimers(int milliseconds)
     QSignalSpy fired(&sentinel, &QTimer::timeout);
     sentinel.start(milliseconds);
     return fired.wait(milliseconds + 10000);
+}
+
+QStringList programCommand(const QString &program, const QStringList &arguments)
+{
+    QStringList command = QString::fromLocal8Bit(qgetenv("ZOV_TEST_EMULATOR"))
+                              .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    command << program << arguments;
+    return command;
+}
+
+bool underEmulator()
+{
+    return !qEnvironmentVariableIsEmpty("ZOV_TEST_EMULATOR");
+}
+
+void setProgram(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    QStringList command = programCommand(program, arguments);
+    process.setProgram(command.takeFirst());
+    process.setArguments(command);
 }
 
 } // namespace ZovTest

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 // Helpers for tests run by zov-test-run: the test's root, the recording fakes'
 // log, stub plugins and files inside the root.
 namespace ZovTest {
@@ -44,4 +46,20 @@ QByteArray readFile(const QString &absolutePath);                         // und
 // with at most half that interval has had its turn by then.
 bool passTimers(int milliseconds);
 
+// The command that runs one of the project's own programs (a simulator, a
+// peer, a daemon), through ZOV_TEST_EMULATOR in a cross build:
+// {emulator..., program, arguments...}.
+QStringList programCommand(const QString &program, const QStringList &arguments = QStringList());
+// Sets process up to run programCommand(program, arguments).
+void setProgram(QProcess &process, const QString &program, const QStringList &arguments = QStringList());
+// True when the test runs through an emulator (a cross build).
+bool underEmulator();
+
 } // namespace ZovTest
+
+// Skips a test whose timing an emulator cannot keep, there only, with the reason.
+#define ZOV_SKIP_UNDER_EMULATOR(reason)                                      \
+    do {                                                                     \
+        if (ZovTest::underEmulator())                                        \
+            QSKIP("not under the emulator of a cross build: " reason);       \
+    } while (false)

@@ -35,8 +35,9 @@ tst_ExceptionHandler::Run tst_ExceptionHandler::runHelper(const QString &how)
     // The shell reports how the helper ended (128 + the signal).
     QProcess process;
     process.start(QStringLiteral("sh"),
-                  { QStringLiteral("-c"), QStringLiteral("\"$0\" crash \"$1\"; echo \"status=$?\""),
-                    QStringLiteral(ZOV_BIN_DIR "/zovtesthelper"), how });
+                  QStringList { QStringLiteral("-c"), QStringLiteral("\"$@\"; echo \"status=$?\""), QStringLiteral("sh") }
+                      + ZovTest::programCommand(QStringLiteral(ZOV_BIN_DIR "/zovtesthelper"),
+                                                { QStringLiteral("crash"), how }));
     Run run;
     if (!process.waitForFinished(60000)) {
         process.kill();

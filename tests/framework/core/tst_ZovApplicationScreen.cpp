@@ -143,7 +143,8 @@ void tst_ZovApplicationScreen::screenFromFramebuffer()
     QStringList arguments{ QStringLiteral("screen") };
     if (!answer.isEmpty())
         arguments << answer;
-    process.start(helper(), arguments);
+    ZovTest::setProgram(process, helper(), arguments);
+    process.start();
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), output);
@@ -227,7 +228,8 @@ void tst_ZovApplicationScreen::secondInstanceRaisesFirst()
     QTest::ignoreMessage(QtDebugMsg, "ZovApplication::showMainWindow");
     QProcess second;
     QSignalSpy finished(&second, SIGNAL(finished(int, QProcess::ExitStatus)));
-    second.start(helper(), { QStringLiteral("second-instance") });
+    ZovTest::setProgram(second, helper(), { QStringLiteral("second-instance") });
+    second.start();
     QVERIFY(finished.wait(30000));
     QCOMPARE(second.exitCode(), 1);
     QCOMPARE(second.readAllStandardOutput(), QByteArray("running\n"));
@@ -250,7 +252,8 @@ void tst_ZovApplicationScreen::cannotListenStartsAnyway()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), folder);
     process.setProcessEnvironment(env);
-    process.start(helper(), { QStringLiteral("second-instance") });
+    ZovTest::setProgram(process, helper(), { QStringLiteral("second-instance") });
+    process.start();
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.readAllStandardOutput(), QByteArray("first\n"));
     QCOMPARE(process.exitCode(), 0);

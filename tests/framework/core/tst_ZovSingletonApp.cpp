@@ -44,7 +44,8 @@ void tst_ZovSingletonApp::secondProcessFindsTheFirst()
 {
     QProcess second;
     QSignalSpy finished(&second, SIGNAL(finished(int, QProcess::ExitStatus)));
-    second.start(helper(), { QStringLiteral("singleton"), QStringLiteral("tst-singleton") });
+    ZovTest::setProgram(second, helper(), { QStringLiteral("singleton"), QStringLiteral("tst-singleton") });
+    second.start();
     QVERIFY(finished.wait(30000));
     QCOMPARE(second.exitCode(), 1);
     QCOMPARE(second.readAllStandardOutput(), QByteArray("running\n"));
@@ -54,7 +55,8 @@ void tst_ZovSingletonApp::secondProcessFindsTheFirst()
 void tst_ZovSingletonApp::otherNameIsFree()
 {
     QProcess other;
-    other.start(helper(), { QStringLiteral("singleton"), QStringLiteral("tst-other") });
+    ZovTest::setProgram(other, helper(), { QStringLiteral("singleton"), QStringLiteral("tst-other") });
+    other.start();
     QVERIFY(other.waitForFinished(30000));
     QCOMPARE(other.exitCode(), 0);
     QCOMPARE(other.readAllStandardOutput(), QByteArray("first\n"));

@@ -259,9 +259,8 @@ void tst_ZovSerialPortManager::removeFromGuiThread()
 void tst_ZovSerialPortManager::talkToSimulatedMcu()
 {
     QProcess sim;
-    sim.setProgram(QStringLiteral(ZOV_BIN_DIR "/mcu-sim"));
-    sim.setArguments({ QStringLiteral("--delay"), QStringLiteral("300"),
-                       QStringLiteral("FA 05 11 57 01 01 B9 AF") });
+    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+                        { QStringLiteral("--delay"), QStringLiteral("300"), QStringLiteral("FA 05 11 57 01 01 B9 AF") });
     sim.start();
     QVERIFY(sim.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), 10000);

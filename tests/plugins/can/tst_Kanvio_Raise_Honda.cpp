@@ -453,9 +453,9 @@ void tst_Kanvio_Raise_Honda::drivenBySimulator()
                                "angle -20\n"));
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
     QProcess sim;
-    sim.setProgram(QStringLiteral(ZOV_BIN_DIR "/can-sim"));
-    sim.setArguments({ "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0", "--script",
-                       ZovTest::rootPath("/sim.script") });
+    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/can-sim"),
+                        { "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0", "--script",
+                          ZovTest::rootPath("/sim.script") });
     sim.start();
     QVERIFY(sim.waitForStarted());
     QTRY_VERIFY(QFileInfo::exists(ZovTest::rootPath("/dev/ttyHS0")));

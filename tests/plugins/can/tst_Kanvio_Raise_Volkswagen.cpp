@@ -660,9 +660,9 @@ void tst_Kanvio_Raise_Volkswagen::drivenBySimulator()
                                "key 1\n"));
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
     QProcess sim;
-    sim.setProgram(QStringLiteral(ZOV_BIN_DIR "/can-sim"));
-    sim.setArguments({ "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0", "--profile",
-                       sub1 ? "vw1" : "vw0", "--script", ZovTest::rootPath("/sim.script") });
+    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/can-sim"),
+                        { "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0", "--profile",
+                          sub1 ? "vw1" : "vw0", "--script", ZovTest::rootPath("/sim.script") });
     sim.start();
     QVERIFY(sim.waitForStarted());
     QTRY_VERIFY(QFileInfo::exists(ZovTest::rootPath("/dev/ttyHS0")));
@@ -704,9 +704,9 @@ void tst_Kanvio_Raise_Volkswagen::simulatorNeverAnswers()
     QVERIFY(prepare());
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
     QProcess sim;
-    sim.setProgram(QStringLiteral(ZOV_BIN_DIR "/can-sim"));
-    sim.setArguments({ "--link", ZovTest::rootPath("/dev/ttyHS0"), "--stay", "--profile",
-                       processSubType() == 1 ? "vw1" : "vw0", "--mute" });
+    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/can-sim"),
+                        { "--link", ZovTest::rootPath("/dev/ttyHS0"), "--stay", "--profile",
+                          processSubType() == 1 ? "vw1" : "vw0", "--mute" });
     sim.start();
     QVERIFY(sim.waitForStarted());
     QTRY_VERIFY(QFileInfo::exists(ZovTest::rootPath("/dev/ttyHS0")));

@@ -432,9 +432,10 @@ void tst_PelmoraPlugin::ownMcuUpdateWithSimulator()
     QProcess sim;
     QByteArray simOutput;
     connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
-    sim.start(QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
-              { QStringLiteral("--link"), port, QStringLiteral("--stay"), QStringLiteral("--update"),
-                QStringLiteral("--update-out"), image });
+    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+                        { QStringLiteral("--link"), port, QStringLiteral("--stay"), QStringLiteral("--update"),
+                          QStringLiteral("--update-out"), image });
+    sim.start();
     QVERIFY(sim.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("link: "), 10000);
     QVERIFY(loadPelmora(false, 3));

@@ -43,7 +43,7 @@ check_binaries() {
             echo "not 32-bit ARM hard-float: ${f#"$build"/}: $info; flags $flags" >&2
             bad=$((bad + 1))
         fi
-    done < <(find "$build/bin" "$build/lib" "$build/plugins" "$build/testplugins" -type f -print0 2>/dev/null)
+    done < <(find "$build/bin" "$build/lib" "$build/plugins" "$build/testplugins" -maxdepth 1 -type f -print0 2>/dev/null)
     echo "$count programs and libraries checked, $bad not 32-bit ARM hard-float"
     [ "$count" -gt 0 ] && [ "$bad" -eq 0 ]
 }

@@ -1,6 +1,7 @@
 #include "VyrSys.h"
 #include "VyrStandIn.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,7 @@
 namespace {
 std::mutex g_lock;
 bool g_allocFails = false;
-unsigned long g_nextPhys = 0x40000000ul;
+unsigned long g_nextPhys = 0x88000000ul;   // DRAM lies above 2 GiB
 std::map<unsigned long, void *> g_physToMemory;
 std::map<void *, size_t> g_mappings;
 
@@ -71,6 +72,10 @@ int vyr_ioctl(int fd, unsigned long request, void *arg)
 
 void *vyr_mmap(void *, size_t length, int, int, int, off_t offset)
 {
+    if (offset < 0) {   // as mmap(2): a 32-bit off_t cannot reach above 2 GiB
+        errno = EINVAL;
+        return reinterpret_cast<void *>(-1);
+    }
     std::lock_guard<std::mutex> guard(g_lock);
     auto it = g_physToMemory.find(static_cast<unsigned long>(offset));
     if (it == g_physToMemory.end())

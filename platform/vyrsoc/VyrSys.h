@@ -8,7 +8,8 @@
 // from plain files under the test root:
 //   FBIOGET_VSCREENINFO   the file holds "<width>x<height>" (xres, yres)
 //   0x4004B700 (/dev/eap) the file holds a number: the session flag
-//   0xC0046B01 allocate   hands out a physical address (0 when scripted to fail)
+//   0xC0046B01 allocate   hands out a physical address, above 2 GiB as on the
+//                         SoC (0 when scripted to fail)
 //   0x40046B02 free       forgets it
 // and maps "/dev/mem" to ordinary memory.
 extern "C" {

@@ -1,4 +1,5 @@
 #include "ZovShareLock.h"
+#include "ZovTestSupport.h"
 
 #include <QtTest>
 
@@ -90,6 +91,7 @@ void tst_ZovShareLock::destroyWhileLockedReleases()
 
 void tst_ZovShareLock::holderDeathDoesNotBlock()
 {
+    ZOV_SKIP_UNDER_EMULATOR("qemu-user has no robust futex list, a dead holder is never reported");
     ZovShareLock lock("tstHolderDeath");
     const pid_t child = fork();
     if (child == 0) {

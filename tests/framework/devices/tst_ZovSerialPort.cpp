@@ -1,4 +1,5 @@
 #include "PtyPair.h"
+#include "ZovTestSupport.h"
 #include "ZovSerialPort.h"
 
 #include <QtTest>
@@ -139,6 +140,8 @@ void tst_ZovSerialPort::speeds()
     QFETCH(unsigned, speed);
 
     QVERIFY(ZovSerialPort::isValidBaudSpeed(rate));
+    if (rate > 460800)
+        ZOV_SKIP_UNDER_EMULATOR("qemu-user's termios translation knows no rate above 460800");
     PtyPair pty;
     QVERIFY(pty.link(QStringLiteral("/dev/ttyS3")));
     ZovSerialPort port(QStringLiteral("/dev/ttyS3"), rate, 8, PAR_NONE, STOP_1);

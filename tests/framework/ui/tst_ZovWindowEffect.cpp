@@ -198,6 +198,7 @@ void tst_ZovWindowEffect::peerDyingWithLockDoesNotFreeze()
 {
     if (effectOff())
         QSKIP("no hand-off while the effect is off");
+    ZOV_SKIP_UNDER_EMULATOR("qemu-user has no robust futex list, a dead holder is never reported");
     QVERIFY(ZovTest::writeFile(QStringLiteral("/tmp/app-9.bmp"), "x"));
     QVERIFY(startPeer({ QStringLiteral("--die-holding"), QStringLiteral("1500") }));
 

@@ -50,6 +50,7 @@ const char kFormStyle[] =
     "#bottomPanel{border-top:2px solid rgb(215,100,100);}"
     "StationLabel{background-color:rgba(0,0,0,110);border:2px solid rgb(200,200,200);"
     "border-radius:6px;color:#f0f0f0;font-size:26px;}"
+    "StationLabel QLabel{font-size:24px;}"
     "StationLabel:checked{border:3px solid #ff8000;}"
     "StationLabel:pressed{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #ffb347,stop:1 #e86a00);}";
 
@@ -58,6 +59,7 @@ const char kCarT909Style[] =
     "#bottomPanel{border-top:2px solid rgb(25,27,39);}"
     "StationLabel{border-image:url(:/tunerix/btn_anniu_n.png);background:transparent;border:none;"
     "color:#f0f0f0;font-size:22pt;}"
+    "StationLabel QLabel{font-size:22pt;}"
     "StationLabel:checked,StationLabel:pressed{border-image:url(:/tunerix/btn_anniu_h.png);}";
 
 QLabel *label(QWidget *parent, const char *name, const QString &text)

@@ -1,32 +1,12 @@
 #include "TunerSim.h"
 
+#include "McuRadioCommands.h"
+
 #include <QStringList>
 
+using namespace McuRadio;
+
 namespace {
-
-// Commands of the head unit.
-enum : quint8 {
-    CmdStartSearch = 0x50,
-    CmdEndSearch   = 0x51,
-    CmdAMFrequency = 0x52,
-    CmdFMFrequency = 0x53,
-    CmdStereoMode  = 0x54,
-    CmdMute        = 0x55,
-    CmdArea        = 0x56,
-    CmdLocMode     = 0x57,
-    CmdPowerUp     = 0x58,
-    CmdAMBand      = 0x59,
-    CmdFMBand      = 0x60,
-    CmdStatus      = 0x61,
-};
-
-// Answers of the MCU.
-enum : quint8 {
-    ReplyAMStation = 0x11,
-    ReplyFMStation = 0x12,
-    ReplyPowerUp   = 0x13,
-    ReplyStatus    = 0x14,
-};
 
 const int kStepMs = 20;
 const quint16 kFirstFM = 2000;

@@ -14,8 +14,6 @@
 class TunerSim
 {
 public:
-    static const quint8 kGroup = 0x12;
-
     TunerSim();
 
     // "FREQ[:QUALITY],..." (quality 1..255, 30 when left out; a frequency

@@ -39,6 +39,7 @@
 // ends the simulator unless --stay or --script is given.
 
 #include "SimLine.h"
+#include "McuRadioCommands.h"
 #include "TunerSim.h"
 #include "ZovProtocol.h"
 
@@ -97,7 +98,7 @@ public:
     bool openPty(const QString &linkPath)
     {
         m_clock.start();
-        tuner.attach([this](quint8 command, const QByteArray &data) { send(TunerSim::kGroup, command, data); },
+        tuner.attach([this](quint8 command, const QByteArray &data) { send(McuRadio::kGroup, command, data); },
                      [this](const QString &line) { say(stamp() + line); });
         return m_line.open(linkPath, 115200, [this](const QByteArray &bytes) {
             m_buffer.append(bytes);
@@ -279,7 +280,7 @@ private:
         say(line);
         if (update && group == kGroupUpdate)
             playUpdate(command, data);
-        if (tuner.isOn() && group == TunerSim::kGroup)
+        if (tuner.isOn() && group == McuRadio::kGroup)
             tuner.received(command, data);
     }
 

@@ -1,6 +1,7 @@
 #include "FMAdapter_MCU.h"
 
 #include "AppIdDefine.h"
+#include "McuRadioCommands.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovProtocol.h"
@@ -8,37 +9,14 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+using namespace McuRadio;
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcTunerMcu, "zov.plugin.tunerix.mcu", QtInfoMsg)
 
-const quint8 kGroupRadio = 0x12;
 const quint8 kGroupPassThrough = 0x50;
 const quint8 kCommandPassThrough = 0x24;
-
-// Radio commands to the MCU.
-enum : unsigned char {
-    CmdStartSearch = 0x50,
-    CmdEndSearch   = 0x51,
-    CmdAMFrequency = 0x52,
-    CmdFMFrequency = 0x53,
-    CmdStereoMode  = 0x54,
-    CmdMute        = 0x55,
-    CmdArea        = 0x56,
-    CmdLocMode     = 0x57,
-    CmdPowerUp     = 0x58,
-    CmdAMBand      = 0x59,
-    CmdFMBand      = 0x60,
-    CmdStatus      = 0x61,
-};
-
-// Replies from the MCU.
-enum : quint8 {
-    ReplyAMStation = 0x11,
-    ReplyFMStation = 0x12,
-    ReplyPowerUp   = 0x13,
-    ReplyStatus    = 0x14,
-};
 
 void putWord(unsigned char *at, quint16 value)
 {
@@ -60,7 +38,7 @@ FMAdapter_MCU::FMAdapter_MCU(QObject *parent)
 
 int FMAdapter_MCU::writeAction(unsigned char command, const unsigned char *data, unsigned char length)
 {
-    const QByteArray inner = makeProtocolPackage(0, kGroupRadio, command, data, length);
+    const QByteArray inner = makeProtocolPackage(0, kGroup, command, data, length);
     const QByteArray outer = makeProtocolPackage(0, kGroupPassThrough, kCommandPassThrough,
                                                  reinterpret_cast<const quint8 *>(inner.constData()),
                                                  quint8(inner.size()));
@@ -174,7 +152,7 @@ void FMAdapter_MCU::onRecvProtocol(const QByteArray &recvBytes)
         return;
     const quint8 group = quint8(recvBytes.at(2));
     const quint8 command = quint8(recvBytes.at(3));
-    if (group != kGroupRadio || command < ReplyAMStation || command > ReplyStatus)
+    if (group != kGroup || command < ReplyAMStation || command > ReplyStatus)
         return;
     const int length = quint8(recvBytes.at(4));
     // Only a frame that holds all its data bytes, check and end byte.

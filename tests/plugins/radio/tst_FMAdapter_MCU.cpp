@@ -337,6 +337,22 @@ void tst_FMAdapter_MCU::withSimulator()
              QStringList({ "FM 8750 1 300", "FM 9010 1 450", "FM 10550 1 120" }));
     tuner->onEndSearch();
 
+    // A seek down, ended as the window ends it at the first station: the
+    // simulator steps no further.
+    signalLog.lines.clear();
+    const QMetaObject::Connection seek = connect(tuner, &FMAdapter::searchedFMStation, this,
+                                                 [tuner](quint16, bool found, int) {
+                                                     if (found)
+                                                         tuner->onEndSearch();
+                                                 });
+    tuner->onStartSearch(9090, -1);
+    QTRY_VERIFY_WITH_TIMEOUT(signalLog.lines.contains(QStringLiteral("FM 9010 1 450")), 10000);
+    disconnect(seek);
+    QCOMPARE(signalLog.lines.mid(0, 5), QStringList({ "FM 9090 0 0", "FM 9070 0 0", "FM 9050 0 0", "FM 9030 0 0",
+                                                      "FM 9010 1 450" }));
+    QTRY_VERIFY_WITH_TIMEOUT(out.contains("search down from FM 9090"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.mid(out.lastIndexOf("search down from FM 9090")).contains("radio: end search"), 10000);
+
     // A tune, then the status: the second query reports the first's answer.
     tuner->onSetFMFrequency(9010);
     bool valid = false, stereo = false;
@@ -356,6 +372,10 @@ void tst_FMAdapter_MCU::withSimulator()
         QVERIFY2(printed.contains(QLatin1String(line)), line);
     QVERIFY2(printed.contains(QLatin1String("recv seq=00 group=12 cmd=50 len=3 data=222E02 check=B5 ok")),
              qPrintable(printed));
+
+    // From the seek's end to the tune, the simulator sent nothing.
+    const QByteArray afterSeek = out.mid(out.lastIndexOf("radio: end search"));
+    QVERIFY2(!afterSeek.left(afterSeek.indexOf("radio: tune")).contains(" sent "), afterSeek.constData());
 
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(10000));

@@ -73,11 +73,13 @@ run_unit() {
     until [ -e "$root/dev/ttyHS0" ] || ! kill -0 "$cansim" 2>/dev/null; do sleep 0.1; done
     # The unit's own MCU (McuType 3) on the MCU port; commands written to
     # mcu-sim.in drive it, mcu-sim.log shows the traffic (the ready frames
-    # among it). It plays the MCU's part of a firmware update when asked.
+    # among it). It plays the MCU's part of a firmware update when asked,
+    # and the tuner the MCU hosts (RadioType 1) with a few stations.
     rm -f "$root/mcu-sim.in"
     mkfifo "$root/mcu-sim.in"
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 --update \
         --update-out "$root/mcu-firmware.bin" \
+        --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30 \
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
     local mcusim=$!
     until [ -e "$root/dev/ttyS2" ] || ! kill -0 "$mcusim" 2>/dev/null; do sleep 0.1; done

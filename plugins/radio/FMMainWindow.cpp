@@ -79,6 +79,18 @@ quint16 *amTableOfArea(int area)
     }
 }
 
+// The table's values as presets, and each page's first as its band frequency.
+void fillStations(const quint16 *table, int count, QStringList &stations, QStringList &bandFreqs)
+{
+    stations.clear();
+    bandFreqs.clear();
+    for (int i = 0; i < count; ++i) {
+        stations << QString::number(table[i]);
+        if (i % 6 == 0)
+            bandFreqs << QString::number(table[i]);
+    }
+}
+
 QVariant factorySetting(const QString &key, const QVariant &defaultValue)
 {
     ZovApplication *app = ZovApplication::instance();
@@ -456,13 +468,7 @@ void FMMainWindow::resetFMStations()
     if (!table)
         return;
     applyFactoryList(QStringLiteral("FMFreqList%1").arg(radioArea), table, 18);
-    fmStations.clear();
-    fmBandFreqs.clear();
-    for (int i = 0; i < 18; ++i) {
-        fmStations << QString::number(table[i]);
-        if (i % 6 == 0)
-            fmBandFreqs << QString::number(table[i]);
-    }
+    fillStations(table, 18, fmStations, fmBandFreqs);
 }
 
 void FMMainWindow::resetAMStations()
@@ -471,13 +477,7 @@ void FMMainWindow::resetAMStations()
     if (!table)
         return;
     applyFactoryList(QStringLiteral("AMFreqList%1").arg(radioArea), table, 12);
-    amStations.clear();
-    amBandFreqs.clear();
-    for (int i = 0; i < 12; ++i) {
-        amStations << QString::number(table[i]);
-        if (i % 6 == 0)
-            amBandFreqs << QString::number(table[i]);
-    }
+    fillStations(table, 12, amStations, amBandFreqs);
 }
 
 void FMMainWindow::onSaveConfig()

@@ -80,6 +80,15 @@ QPushButton *button(QWidget *parent, const char *name)
     return b;
 }
 
+// A 57 x 57 step button that does not repeat.
+QPushButton *stepButton(QWidget *parent, const char *name)
+{
+    QPushButton *b = button(parent, name);
+    b->setFixedSize(57, 57);
+    b->setAutoRepeat(false);
+    return b;
+}
+
 QVBoxLayout *column(const char *name, QLabel *top, QLabel *bottom, int width)
 {
     auto *layout = new QVBoxLayout;
@@ -136,11 +145,7 @@ void Ui_FMMainWindow::setupUi(QMainWindow *window)
     layoutTop = new QHBoxLayout;
     layoutTop->setObjectName(QStringLiteral("layoutTop"));
     layoutTop->setSpacing(20);
-    btnPreStep = button(verticalLayoutWidget_2, "btnPreStep");
-    btnPreStep->setFixedWidth(57);
-    btnPreStep->setMaximumHeight(57);
-    btnPreStep->setMinimumHeight(57);
-    btnPreStep->setAutoRepeat(false);
+    btnPreStep = stepButton(verticalLayoutWidget_2, "btnPreStep");
     layoutTop->addWidget(btnPreStep);
     txtST = label(verticalLayoutWidget_2, "txtST", QStringLiteral("ST"));
     txtLOC = label(verticalLayoutWidget_2, "txtLOC", QStringLiteral("LOC"));
@@ -172,11 +177,7 @@ void Ui_FMMainWindow::setupUi(QMainWindow *window)
     txtHz = label(verticalLayoutWidget_2, "txtHz", QStringLiteral("MHz"));
     verticalLayout_2 = column("verticalLayout_2", txtFMMode, txtHz, 56);
     layoutTop->addLayout(verticalLayout_2);
-    btnNextStep = button(verticalLayoutWidget_2, "btnNextStep");
-    btnNextStep->setFixedWidth(57);
-    btnNextStep->setMaximumHeight(57);
-    btnNextStep->setMinimumHeight(57);
-    btnNextStep->setAutoRepeat(false);
+    btnNextStep = stepButton(verticalLayoutWidget_2, "btnNextStep");
     layoutTop->addWidget(btnNextStep);
     layoutCenter->addLayout(layoutTop);
 

@@ -517,7 +517,7 @@ void FMMainWindow::onRestartPowerup()
     }
     poweredBand = 0;
     setBottomPanelEnable(false);
-    qDebug() << "onRestartPowerup" << powerupRetryCount;
+    qDebug() << "onRestartPowerup" << int(powerupRetryCount);
     if (powerupRetryCount++ <= 2) {
         if (powerupTimerId)
             killTimer(powerupTimerId);

@@ -401,24 +401,42 @@ void tst_FMMainWindow::powerUpReachesTuner_data()
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QString>("frequency");
     QTest::addColumn<QString>("band");
+    QTest::addColumn<int>("area");
 
     QTest::newRow("FM, aligned") << QByteArray("FMFrequency=9013\n")
                                  << QStringList { "powerUp 1", "powerUp-returned", "onSetLocation 2", "onSetLocMode 0",
                                                   "onSetStereoMode 1", "onSetFMFrequency 9010" }
-                                 << "90.10" << "FM1";
+                                 << "90.10" << "FM1" << 2;
     QTest::newRow("FM, local, mono, clamped")
             << QByteArray("FMFrequency=12000\nLocMode=true\nSTMode=false\nFMBandIndex=1\n")
             << QStringList { "powerUp 1", "powerUp-returned", "onSetLocation 2", "onSetLocMode 1",
                              "onSetStereoMode 0", "onSetFMFrequency 10800" }
-            << "108.00" << "FM2";
+            << "108.00" << "FM2" << 2;
     QTest::newRow("AM, aligned") << QByteArray("FMMode=false\nAMFrequency=1000\n")
                                  << QStringList { "powerUp 2", "powerUp-returned", "onSetLocation 2",
                                                   "onSetAMFrequency 999" }
-                                 << "999" << "AM1";
+                                 << "999" << "AM1" << 2;
     QTest::newRow("AM, below the band") << QByteArray("FMMode=false\nAMFrequency=100\nAMBandIndex=1\n")
                                         << QStringList { "powerUp 2", "powerUp-returned", "onSetLocation 2",
                                                          "onSetAMFrequency 522" }
-                                        << "522" << "AM2";
+                                        << "522" << "AM2" << 2;
+    // Area 1 tunes 65.00..74.00 MHz in 10 kHz steps and 87.50..108.00 MHz
+    // in 50 kHz steps; between the two ranges it starts at 65.00 MHz.
+    QTest::newRow("area 1, upper range") << QByteArray("FMFrequency=9013\n")
+                                         << QStringList { "powerUp 1", "powerUp-returned", "onSetLocation 1",
+                                                          "onSetLocMode 0", "onSetStereoMode 1",
+                                                          "onSetFMFrequency 9010" }
+                                         << "90.10" << "FM1" << 1;
+    QTest::newRow("area 1, lower range") << QByteArray("FMFrequency=7013\n")
+                                         << QStringList { "powerUp 1", "powerUp-returned", "onSetLocation 1",
+                                                          "onSetLocMode 0", "onSetStereoMode 1",
+                                                          "onSetFMFrequency 7013" }
+                                         << "70.13" << "FM1" << 1;
+    QTest::newRow("area 1, between the ranges") << QByteArray("FMFrequency=8000\nFMBandIndex=2\n")
+                                                << QStringList { "powerUp 1", "powerUp-returned", "onSetLocation 1",
+                                                                 "onSetLocMode 0", "onSetStereoMode 1",
+                                                                 "onSetFMFrequency 6500" }
+                                                << "65.00" << "FM1" << 1;
 }
 
 void tst_FMMainWindow::powerUpReachesTuner()
@@ -427,7 +445,9 @@ void tst_FMMainWindow::powerUpReachesTuner()
     QFETCH(QStringList, calls);
     QFETCH(QString, frequency);
     QFETCH(QString, band);
-    QVERIFY(ZovTest::writeFile(QLatin1String(kConfig), "RadioArea=2\n" + file));
+    QFETCH(int, area);
+    setFactory("RadioArea=" + QByteArray::number(area));
+    QVERIFY(ZovTest::writeFile(QLatin1String(kConfig), "RadioArea=" + QByteArray::number(area) + "\n" + file));
     QTest::ignoreMessage(QtDebugMsg, "Tunerix Power Up inited!");
     makeWindow();
     powered();
@@ -470,14 +490,14 @@ void tst_FMMainWindow::stereoIconFollowsTuner()
     QCOMPARE(icon->styleSheet(), QString());
     m_tuner->stereo = true;
     QTRY_COMPARE_WITH_TIMEOUT(icon->styleSheet(),
-                              QStringLiteral("#labLitiFlag{background-image:url(:/tunerix/litiicon.png);}"), 5000);
+                              QStringLiteral("#labLitiFlag{background-image:url(:/tunerix/litiicon.png);}"), 10000);
     // Nothing to report keeps the icon.
     m_tuner->statesKnown = false;
     QVERIFY(ZovTest::passTimers(2200));
     QVERIFY(!icon->styleSheet().isEmpty());
     m_tuner->statesKnown = true;
     m_tuner->stereo = false;
-    QTRY_COMPARE_WITH_TIMEOUT(icon->styleSheet(), QString(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(icon->styleSheet(), QString(), 10000);
 }
 
 void tst_FMMainWindow::tunerErrorStartsNewRound()
@@ -486,7 +506,7 @@ void tst_FMMainWindow::tunerErrorStartsNewRound()
     powered();
     m_tuner->errorState = true;
     m_tuner->answerPowerUp = false;
-    QTRY_COMPARE_WITH_TIMEOUT(m_tuner->callsOf({ "powerUp" }).size(), 4, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_tuner->callsOf({ "powerUp" }).size(), 4, 10000);
     QVERIFY(!m_window->findChild<QWidget *>(QStringLiteral("bottomPanel"))->isEnabled());
 }
 

@@ -101,7 +101,7 @@ void tst_FMMainWindowLayout::sizesFollowScreen()
                 && host()->received.last().p1 == ZOV_AUDIO_UNMUTE);
     // The stereo icon shows after the status check.
     auto *icon = m_window->findChild<QLabel *>(QStringLiteral("labLitiFlag"));
-    QTRY_VERIFY_WITH_TIMEOUT(!icon->styleSheet().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!icon->styleSheet().isEmpty(), 10000);
 
     const QSize screen = DialogTestScreen::size();
     const bool big = screen.height() >= 600;

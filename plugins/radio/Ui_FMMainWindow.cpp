@@ -20,7 +20,7 @@ namespace {
     "#btnPreStep:pressed{border-image:url(:/tunerix/left_h.png);}" \
     "#btnNextStep{border-image:url(:/tunerix/right_n.png);}" \
     "#btnNextStep:pressed{border-image:url(:/tunerix/right_h.png);}" \
-    "#sliderFrequency::groove:horizontal{border-image:url(:/tunerix/kedu.png);height:36px;margin:0px;}" \
+    "#sliderFrequency::groove:horizontal{border-image:url(:/tunerix/kedu.png);background:transparent;height:36px;margin:0px;}" \
     "#sliderFrequency::handle:horizontal{background:#ff2020;width:4px;margin:0px;}" \
     "#sliderFrequency::sub-page:horizontal,#sliderFrequency::add-page:horizontal{background:transparent;}" \
     "#bottomPanel{background-color:rgba(0,0,0,120);}" \

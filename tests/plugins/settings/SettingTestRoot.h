@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AppTagId.h"
+#include "DialogTestScreen.h"
+#include "ZovWindowManager.h"
 #include "ZovProtocol.h"
 #include "ZovApplication.h"
 #include "ZovTestSupport.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 // The product a settings test run plays (ZOV_TEST_VARIANT, "car" when
 // unset): product type and sound processor as tags, the factory settings of
@@ -58,6 +61,22 @@ inline bool setUp()
             && ZovTest::writeFile(QStringLiteral("/zovprofile/resources/.keep"), "")
             && QFile::copy(QStringLiteral(ZOV_TEST_SETTING_RCC),
                            ZovTest::rootPath(QStringLiteral("/zovprofile/resources/Setting.rcc")));
+}
+
+// The screen and root of the run, the stubs of the sound processor (403),
+// the MCU plugin (401) and the CAN plugin (400), and the window manager
+// on screen.
+inline bool setUpWithStubs()
+{
+    if (!DialogTestScreen::setUp() || !setUp())
+        return false;
+    for (const char *stub : { "ZovSound", "Pelmora", "Kanvio" }) {
+        if (!ZovTest::installPlugin(QLatin1String(stub)))
+            return false;
+    }
+    ZovWindowManager *manager = ZovWindowManager::instance();
+    manager->show();
+    return QTest::qWaitForWindowExposed(manager);
 }
 
 // Frames the sound-processor stub (app 403) and the MCU stub (401)

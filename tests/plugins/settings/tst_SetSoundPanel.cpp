@@ -128,14 +128,7 @@ private:
 
 void tst_SetSoundPanel::initTestCase()
 {
-    QVERIFY(DialogTestScreen::setUp());
-    QVERIFY(SettingTestRoot::setUp());
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("ZovSound")));
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Pelmora")));
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Kanvio")));
-    ZovWindowManager *manager = ZovWindowManager::instance();
-    manager->show();
-    QVERIFY(QTest::qWaitForWindowExposed(manager));
+    QVERIFY(SettingTestRoot::setUpWithStubs());
     ZovEvent show(1, 8, ZOV_EVENT_SHOW_APP);
     show.setStringParams(QStringLiteral("-Hide"));
     m_plugin.customEvent(&show);

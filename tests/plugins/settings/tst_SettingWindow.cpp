@@ -269,14 +269,7 @@ void tst_SettingWindow::initTestCase()
 {
     static LogCapture capture;   // the whole process's lines
     capture.install(LogCapture::ForwardAll);
-    QVERIFY(DialogTestScreen::setUp());
-    QVERIFY(SettingTestRoot::setUp());
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("ZovSound")));
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Pelmora")));
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Kanvio")));
-    ZovWindowManager *manager = ZovWindowManager::instance();
-    manager->show();
-    QVERIFY(QTest::qWaitForWindowExposed(manager));
+    QVERIFY(SettingTestRoot::setUpWithStubs());
 
     // The main program's hidden start.
     send(ZOV_EVENT_SHOW_APP, 0, 0, QVariant(0), 1, QByteArray(), 8, QStringLiteral("-Hide"));

@@ -305,10 +305,11 @@ void tst_FMAdapter_MCU::withSimulator()
     QProcess sim;
     QByteArray out;
     connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { out += sim.readAllStandardOutput(); });
-    sim.start(QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
-              { QStringLiteral("--link"), ZovTest::rootPath(QStringLiteral("/dev/ttyS2")), QStringLiteral("--stay"),
-                QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--tuner"),
-                QStringLiteral("8750:30,9010:45,10550:12,999:20") });
+    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+                        { QStringLiteral("--link"), ZovTest::rootPath(QStringLiteral("/dev/ttyS2")),
+                          QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0"),
+                          QStringLiteral("--tuner"), QStringLiteral("8750:30,9010:45,10550:12,999:20") });
+    sim.start();
     QVERIFY(sim.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(out.contains("pty: "), 10000);
 

@@ -32,8 +32,10 @@
 // unit's start frame it asks for the packet count, then for every packet in
 // turn, and ends the update after the last one (--update-out keeps the
 // image received). The end of standard input ends the simulator unless
-// --stay or --script is given.
+// --stay or --script is given. With --box it plays a car-setting box on the
+// 2E frame instead (BoxSim.h).
 
+#include "BoxSim.h"
 #include "SimLine.h"
 #include "ZovProtocol.h"
 
@@ -326,7 +328,7 @@ private:
 void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
-                    "               [--update [--update-out FILE]] [COMMAND...]\n"
+                    "               [--update [--update-out FILE] | --box] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n");
@@ -341,6 +343,7 @@ int main(int argc, char **argv)
     QString scriptPath;
     int delay = 500;
     bool stay = false;
+    bool box = false;
     QStringList commands;
     McuSim sim;
     const QStringList args = app.arguments().mid(1);
@@ -356,6 +359,8 @@ int main(int argc, char **argv)
             sim.update = true;
         } else if (arg == QLatin1String("--update-out") && i + 1 < args.size()) {
             sim.updateOut = args.at(++i);
+        } else if (arg == QLatin1String("--box")) {
+            box = true;
         } else if (arg == QLatin1String("--stay")) {
             stay = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -372,6 +377,8 @@ int main(int argc, char **argv)
             return 1;
         stay = true;
     }
+    if (box)
+        return BoxSim::exec(app, linkPath, commands + script, stay, delay);
     if (!sim.openPty(linkPath))
         return 1;
 

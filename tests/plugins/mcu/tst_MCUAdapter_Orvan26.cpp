@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListView>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -43,6 +44,7 @@ private slots:
     void languageChange();
     void versionText();
     void portDoesNotOpen();
+    void withSimulator();
 
 private:
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
@@ -424,6 +426,32 @@ void tst_MCUAdapter_Orvan26::portDoesNotOpen()
     QVERIFY(!carSettingView());
     QVERIFY(!settingsPages().contains(QStringLiteral("Car Setting")));
     QVERIFY(noticesToCamera().isEmpty());
+}
+
+// The box simulator of tools/ on the port: it decodes what the unit sends
+// and its version frame reaches the file.
+void tst_MCUAdapter_Orvan26::withSimulator()
+{
+    const QString port = ZovTest::rootPath(QStringLiteral("/dev/ttyS2"));
+    QProcess sim;
+    QByteArray simOutput;
+    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
+    sim.start(QStringLiteral(ZOV_BIN_DIR "/mcu-sim"), { QStringLiteral("--box"), QStringLiteral("--link"), port,
+                                                        QStringLiteral("--stay"), QStringLiteral("--delay"),
+                                                        QStringLiteral("0") });
+    QVERIFY(sim.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("link: "), 10000);
+    QVERIFY(start(false));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("setting item 19 = 0\n"), 10000);
+    QVERIFY2(simOutput.contains("recv type=81 len=1 data=01 check=7C ok start\n"), simOutput.constData());
+    QVERIFY(simOutput.contains("recv type=A0 len=2 data=0700 check=56 ok setting item 7 = 0\n"));
+    QVERIFY(simOutput.indexOf(" ok start") < simOutput.indexOf("setting item 0 = 0"));
+
+    sim.write("version BOX '26' $(x)\n= 7F 41\n");
+    QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/mcu_version")), QByteArray("A\n"));
+    QVERIFY(simOutput.contains("sent 2E 7F 0D 42 4F 58"));
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
 }
 
 ZOV_TEST_MAIN(tst_MCUAdapter_Orvan26)

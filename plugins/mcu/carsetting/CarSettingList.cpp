@@ -1,5 +1,6 @@
 #include "CarSettingList.h"
 
+#include "AppIdDefine.h"
 #include "FileSystemService.h"
 #include "FlickCharm.h"
 #include "OptionListDialog.h"
@@ -45,7 +46,43 @@ bool readHex(const QString &text, int *value)
     return true;
 }
 
+const CarSettingFamily kFamily[] = {
+    { 18, "MCUAdapter_Orvan18", { 0, 7, 8, 9, 10, 11, 12, 13, 14 }, 35, QMargins(25, 10, 20, 10), { 55, 35, 10 },
+      514, 23, nullptr, 514, ":/launcher/dvr_di_n.png,:/launcher/dvr_di_h.png", true, true },
+    { 22, "McuAdapter_Orvan22", { 1, 0xFE, 0xFF }, 30, QMargins(25, 10, 20, 10), { 50, 40, 10 },
+      612, 6, nullptr, 612, ":/launcher/radio_di_n.png,:/launcher/radio_di_h.png", false, false },
+    { 24, "MCUAdapter_Orvan24", { 0xA0 }, 35, QMargins(25, 10, 20, 10), { 50, 40, 10 },
+      0, 0, nullptr, 0, nullptr, false, false },
+    { 26, "MCUAdapter_Orvan26", {}, 35, QMargins(25, 0, 20, 0), { 50, 40, 10 },
+      514, 18, QT_TRANSLATE_NOOP("MCUAdapter_Orvan26", "Auto Meter"), 0, nullptr, false, false },
+    { 29, "MCUAdapter_Orvan29", { 7, 8 }, 10, QMargins(25, 0, 20, 0), { 50, 40, 10 },
+      0, 0, nullptr, 0, nullptr, false, false },
+};
+
+const char kDefaultItemTypes[] = "0x0, 0x7, 0x8, 0x9, 0xB, 0x12, 0x11, 0x13";
+enum : unsigned { APP_ID_AUTO_METER = 515, APP_ID_OLD_ENTRY = 9 };
+
 } // namespace
+
+const CarSettingFamily *CarSettingFamily::of(unsigned mcuType)
+{
+    for (const CarSettingFamily &family : kFamily) {
+        if (family.mcuType == mcuType)
+            return &family;
+    }
+    return nullptr;
+}
+
+CarSettingList::CarSettingList(const CarSettingFamily &family, CarSettingItems *items, QObject *parent)
+    : CarSettingList(family.className, items, parent)
+{
+    m_family = &family;
+    m_itemList = family.items.isEmpty()
+            ? parseItemList(factoryText(QStringLiteral("SettingItemTypes"), QString::fromLatin1(kDefaultItemTypes)))
+            : family.items;
+    m_margins = family.margins;
+    setColumnWidths(family.widths[0], family.widths[1], family.widths[2]);
+}
 
 CarSettingList::CarSettingList(const char *className, CarSettingItems *items, QObject *parent)
     : QObject(parent)
@@ -175,10 +212,39 @@ void CarSettingList::initPage()
     resetListTexts();
 }
 
-void CarSettingList::retranslate()
+void CarSettingList::translateApp()
 {
+    if (m_family && m_family->titleApp)
+        TranslateAppTitle(m_family->titleApp, AppTitleFromAppId(m_family->titleFrom));
+    if (m_family && m_family->meterTitle)
+        TranslateAppTitle(APP_ID_AUTO_METER, QCoreApplication::translate(m_className.constData(), m_family->meterTitle));
     resetListTexts();
     sendPageEvent(PageRetranslate);
+}
+
+void CarSettingList::addLauncherEntry()
+{
+    if (!m_family || !m_family->launcherApp)
+        return;
+    ZovApplication *app = ZovApplication::instance();
+    auto deliver = [this, app](ZovEvent *event) {
+        if (m_family->launcherPosted) {
+            QCoreApplication::postEvent(app, event);
+        } else {
+            QCoreApplication::sendEvent(app, event);
+            delete event;
+        }
+    };
+    if (m_family->removeApp9) {
+        auto *remove = new ZovEvent(APP_ID_MCU, APP_ID_LAUNCHER, ZOV_EVENT_REMOVE_ICON);
+        remove->setParams(APP_ID_OLD_ENTRY, 0);
+        deliver(remove);
+    }
+    AppendAppTitle(m_family->launcherApp, AppTitleFromAppId(m_family->titleFrom));
+    auto *add = new ZovEvent(APP_ID_MCU, APP_ID_LAUNCHER, ZOV_EVENT_ADD_ICON);
+    add->setParams(m_family->launcherApp, 0);
+    add->setStringParams(QString::fromLatin1(m_family->launcherIcons));
+    deliver(add);
 }
 
 QString CarSettingList::pageTitle() const

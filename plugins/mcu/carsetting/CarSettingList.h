@@ -30,6 +30,30 @@ public:
     virtual void sendSettingToMcu(int id, int valueIndex) = 0;
 };
 
+// What differs between the car-setting adapters of McuType 18, 22, 24, 26
+// and 29; everything else of the list is the same for all.
+struct CarSettingFamily {
+    unsigned mcuType;
+    const char *className;         // the context of the adapter's texts
+    QList<int> items;              // empty: from the factory setting SettingItemTypes
+    int writeInterval;             // ms between two frames to the box
+    QMargins margins;              // of the page, for 800x480
+    int widths[3];                 // percent of the row: name, value, icon
+    // translateApp: the title of titleApp becomes that of titleFrom (0: none);
+    // meterTitle, when set, the translated title of app 515.
+    unsigned titleApp;
+    unsigned titleFrom;
+    const char *meterTitle;
+    // A launcher entry for launcherApp (0: none), with the title of titleFrom.
+    unsigned launcherApp;
+    const char *launcherIcons;     // "normal,highlighted"
+    bool launcherPosted;           // posted (else sent at once) to the application
+    bool removeApp9;               // the entry of app 9 removed first
+
+    // The row of an McuType; null for one outside the family.
+    static const CarSettingFamily *of(unsigned mcuType);
+};
+
 // The car-setting list every car-setting adapter shows as the page
 // "CarSetting" of the settings app: one row per item, the chosen value index
 // of each item in "carsetting.ini" ("SetItem<id>", no group) and on the box.
@@ -43,7 +67,16 @@ class CarSettingList : public QObject
 public:
     // className: the adapter's class, the context of its translations.
     CarSettingList(const char *className, CarSettingItems *items, QObject *parent = nullptr);
+    // An adapter of the family: items, margins and widths of its row.
+    CarSettingList(const CarSettingFamily &family, CarSettingItems *items, QObject *parent = nullptr);
     ~CarSettingList() override;
+
+    const CarSettingFamily *family() const { return m_family; }
+    // The family row's launcher entry, with the sub-app's title.
+    void addLauncherEntry();
+    // The family row's extra titles, the rows and the page title again, in
+    // that order, after the language changed.
+    void translateApp();
 
     // Set by the adapter's constructor.
     void setItemList(const QList<int> &ids) { m_itemList = ids; }
@@ -62,8 +95,6 @@ public:
     // The list part of the adapter's onInited: the page built and attached,
     // the store loaded, every item sent, the rows built.
     void initPage();
-    // The rows and the page title again, after the language changed.
-    void retranslate();
 
     QString pageTitle() const;
     QVBoxLayout *pageLayout() const { return m_layout; }
@@ -88,6 +119,7 @@ private:
     void sendPageEvent(quint64 operation);
 
     QByteArray m_className;
+    const CarSettingFamily *m_family = nullptr;
     CarSettingItems *m_items;
     QList<int> m_itemList;
     QMargins m_margins{ 25, 0, 20, 0 };

@@ -1,6 +1,5 @@
 #include "MCUAdapter_Orvan26.h"
 
-#include "AppIdDefine.h"
 #include "RaiseFrame.h"
 #include "SystemHelpers.h"
 #include "ZovApplication.h"
@@ -18,10 +17,6 @@ enum FrameType : quint8 {
 };
 
 const char kContext[] = "MCUAdapter_Orvan26";
-const char kDefaultItems[] = "0x0, 0x7, 0x8, 0x9, 0xB, 0x12, 0x11, 0x13";
-
-enum : unsigned { APP_ID_AV_INPUT = 514, APP_ID_AUTO_METER = 515 };
-
 struct SetItem {
     int id;
     const char *name;
@@ -103,13 +98,9 @@ const SetItem *findItem(int id)
 
 MCUAdapter_Orvan26::MCUAdapter_Orvan26(QObject *parent)
     : MCUAdapter(parent)
-    , m_list(kContext, this)
+    , m_list(*CarSettingFamily::of(26), this)
 {
-    m_list.setItemList(CarSettingList::parseItemList(
-            CarSettingList::factoryText(QStringLiteral("SettingItemTypes"), QString::fromLatin1(kDefaultItems))));
-    m_list.setPageMargins(QMargins(25, 0, 20, 0));
-    m_list.setColumnWidths(50, 40, 10);
-    setWritePackageIntval(35);
+    setWritePackageIntval(m_list.family()->writeInterval);
 }
 
 MCUAdapter_Orvan26::~MCUAdapter_Orvan26() = default;
@@ -154,9 +145,7 @@ QByteArray MCUAdapter_Orvan26::makeMCUProtocol(unsigned char type, const char *d
 
 void MCUAdapter_Orvan26::translateApp()
 {
-    TranslateAppTitle(APP_ID_AV_INPUT, AppTitleFromAppId(18));
-    TranslateAppTitle(APP_ID_AUTO_METER, QCoreApplication::translate(kContext, "Auto Meter"));
-    m_list.retranslate();
+    m_list.translateApp();
 }
 
 QString MCUAdapter_Orvan26::setItemName(int id) const

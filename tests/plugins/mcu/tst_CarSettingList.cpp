@@ -1,3 +1,4 @@
+#include "AppIdDefine.h"
 #include "TestHostApp.h"
 #include "ZovListView.h"
 #include "ZovTestSupport.h"
@@ -16,12 +17,15 @@ class tst_CarSettingList : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void defaultValues_data();
     void defaultValues();
     void itemList_data();
     void itemList();
     void rowTexts_data();
     void rowTexts();
+    void family_data();
+    void family();
     void frames_data();
     void frames();
     void cutter_data();
@@ -52,6 +56,12 @@ public:
 };
 
 } // namespace
+
+void tst_CarSettingList::initTestCase()
+{
+    // The launcher (app 10) records the entries it is given.
+    QVERIFY(ZovTest::installPlugin(QStringLiteral("Launcher")));
+}
 
 void tst_CarSettingList::defaultValues_data()
 {
@@ -133,6 +143,81 @@ void tst_CarSettingList::rowTexts()
     QCOMPARE(list.listModel()->getItemDatas(row).getItemId(), long(id));
     delete list.pageLayout();
     delete list.listView();
+}
+
+void tst_CarSettingList::family_data()
+{
+    QTest::addColumn<unsigned>("type");
+    QTest::addColumn<QList<int>>("items");
+    QTest::addColumn<QString>("margins");   // left top right bottom
+    QTest::addColumn<QString>("widths");
+    QTest::addColumn<QStringList>("launcher");   // the events to app 10, in order
+    QTest::addColumn<QString>("title514");       // after translateApp
+    QTest::addColumn<QString>("title612");
+
+    const QStringList none;
+    QTest::newRow("18") << 18u << QList<int>({ 0, 7, 8, 9, 10, 11, 12, 13, 14 }) << "25 10 20 10"
+                        << "55 35 10"
+                        << QStringList({ "51014 9 ", "51013 514 :/launcher/dvr_di_n.png,:/launcher/dvr_di_h.png" })
+                        << "Title 23" << "";
+    QTest::newRow("22") << 22u << QList<int>({ 1, 0xFE, 0xFF }) << "25 10 20 10" << "50 40 10"
+                        << QStringList({ "51013 612 :/launcher/radio_di_n.png,:/launcher/radio_di_h.png" })
+                        << "" << "Title 6";
+    QTest::newRow("24") << 24u << QList<int>({ 0xA0 }) << "25 10 20 10" << "50 40 10" << none << "" << "";
+    QTest::newRow("26") << 26u << QList<int>({ 0, 7, 8, 9, 11, 18, 17, 19 }) << "25 0 20 0"
+                        << "50 40 10" << none << "Title 18" << "";
+    QTest::newRow("29") << 29u << QList<int>({ 7, 8 }) << "25 0 20 0" << "50 40 10" << none << "" << "";
+}
+
+// The rows of the family table as the page, the launcher and the titles show them.
+void tst_CarSettingList::family()
+{
+    QFETCH(unsigned, type);
+    QFETCH(QList<int>, items);
+    QFETCH(QString, margins);
+    QFETCH(QString, widths);
+    QFETCH(QStringList, launcher);
+    QFETCH(QString, title514);
+    QFETCH(QString, title612);
+
+    for (unsigned app : { 6u, 18u, 23u })
+        AppendAppTitle(app, QStringLiteral("Title %1").arg(app));
+    AppendAppTitle(514, QString());
+    AppendAppTitle(612, QString());
+    ZovTest::clearStubLog();
+
+    TwoItems names;
+    const CarSettingFamily *family = CarSettingFamily::of(type);
+    QVERIFY(family);
+    CarSettingList list(*family, &names);
+    QCOMPARE(list.itemList(), items);
+    list.addLauncherEntry();
+    QCoreApplication::processEvents();   // the posted ones
+    list.initPage();
+    const QMargins m = list.pageLayout()->contentsMargins();
+    QCOMPARE(QStringLiteral("%1 %2 %3 %4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom()), margins);
+    QStringList got;
+    for (int column = 0; column < 3; ++column)
+        got << QString::number(list.listModel()->index(0, column).data(Qt::SizeHintRole).toSize().width());
+    QCOMPARE(got.join(QLatin1Char(' ')), widths);
+    QCOMPARE(list.listModel()->rowCount(), items.size());
+
+    list.translateApp();
+    QCOMPARE(AppTitleFromAppId(514), title514);
+    QCOMPARE(AppTitleFromAppId(612), title612);
+    if (type == 26)
+        QCOMPARE(AppTitleFromAppId(515), QStringLiteral("Auto Meter"));
+    QStringList events;
+    const QString prefix = QStringLiteral("Launcher event ");
+    for (const QString &line : ZovTest::stubLog()) {
+        const QStringList words = line.mid(prefix.size()).split(QLatin1Char(' '));
+        if (line.startsWith(prefix) && words.size() >= 6 && words.at(1) == QLatin1String("401"))
+            events << QStringLiteral("%1 %2 %3").arg(words.at(0), words.at(3), words.at(5));
+    }
+    QCOMPARE(events, launcher);
+    delete list.pageLayout();
+    delete list.listView();
+    QCOMPARE(CarSettingFamily::of(26)->writeInterval, 35);
 }
 
 void tst_CarSettingList::frames_data()

@@ -15,12 +15,12 @@
 // false start), in milliseconds of line.
 
 #include "BenchClock.h"
+#include "BenchCutter.h"
 #include "RaiseFrame.h"
 #include "TestHostApp.h"
 #include "ZovProtocol.h"
 #include "carsetting/MCUAdapter_Orvan26.h"
 
-#include <QDir>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -34,19 +34,13 @@ namespace {
 
 const double kLineBytesPerSecond = 38400.0 / 10.0;   // 8N1
 
-struct Stream {
-    QByteArray bytes;
-    QHash<quint32, int> ends;   // frame number -> offset after its last byte
-    int goodFrames = 0;
-};
-
 // Frames of type 0x20 with a 4-byte frame number and 0..12 more data bytes;
 // with falseStarts, every third frame or so follows "2E xx N" with N from
 // 0xF0 to 0xFF and a few bytes of noise.
-Stream boxStream(int targetBytes, bool falseStarts)
+BenchStream boxStream(int targetBytes, bool falseStarts)
 {
     QRandomGenerator rng(2026);
-    Stream stream;
+    BenchStream stream;
     quint32 number = 0;
     while (stream.bytes.size() < targetBytes) {
         if (falseStarts && rng.bounded(3) == 0) {
@@ -70,49 +64,6 @@ Stream boxStream(int targetBytes, bool falseStarts)
     return stream;
 }
 
-Stream internalStream(int targetBytes)
-{
-    QRandomGenerator rng(2026);
-    Stream stream;
-    quint8 seq = 0;
-    while (stream.bytes.size() < targetBytes) {
-        QByteArray data(4 + int(rng.bounded(13)), '\0');
-        for (char &c : data)
-            c = char(rng.bounded(256));
-        stream.bytes.append(makeProtocolPackage(seq++, 0x13, 0x21, reinterpret_cast<const quint8 *>(data.constData()),
-                                                quint8(data.size())));
-        ++stream.goodFrames;
-    }
-    return stream;
-}
-
-// The internal frame with ProtocolUtils' own hooks.
-class InternalCutter : public ProtocolUtils
-{
-};
-
-void throughput(const char *name, ProtocolUtils *cutter, const Stream &stream, int chunk)
-{
-    qint64 frames = 0;
-    const QMetaObject::Connection counting = QObject::connect(
-            cutter, &ProtocolUtils::recvProtocolData, [&frames](const QByteArray &) { ++frames; });
-    const double cpu0 = cpuSeconds();
-    const double wall0 = wallSeconds();
-    const char *p = stream.bytes.constData();
-    const int size = stream.bytes.size();
-    for (int off = 0; off < size; off += chunk)
-        cutter->onReadDeviceDatas(QByteArray::fromRawData(p + off, qMin(chunk, size - off)));
-    const double cpu = cpuSeconds() - cpu0;
-    const double wall = wallSeconds() - wall0;
-    QObject::disconnect(counting);
-
-    const double mb = double(size) / (1024.0 * 1024.0);
-    const double lineMb = kLineBytesPerSecond / (1024.0 * 1024.0);
-    printf("%-22s %5d  %6.2f  %8lld/%-8d  %10.0f  %8.2f  %8.0fx  %8.4f%%\n", name, chunk, mb, frames,
-           stream.goodFrames, double(frames) / wall, cpu * 1000.0 / mb, (mb / wall) / lineMb,
-           cpu / mb * lineMb * 100.0);
-}
-
 double percentile(std::vector<double> &values, double p)
 {
     if (values.empty())
@@ -121,7 +72,7 @@ double percentile(std::vector<double> &values, double p)
     return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
-void latency(const char *name, ProtocolUtils *cutter, const Stream &stream)
+void latency(const char *name, ProtocolUtils *cutter, const BenchStream &stream)
 {
     const int chunk = 16;
     std::vector<double> cpuMicros;
@@ -177,34 +128,39 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
     qputenv("ZOV_ROOT", QFile::encodeName(root.path()));
-    // A false start taken for a version frame writes "/tmp/mcu_version" there.
-    QDir().mkpath(root.path() + QStringLiteral("/tmp"));
     TestHostApp app(argc, argv);
     const int megabytes = argc > 1 ? qMax(1, atoi(argv[1])) : 8;
 
-    const Stream clean = boxStream(megabytes * 1024 * 1024, false);
-    const Stream falseStarts = boxStream(megabytes * 1024 * 1024, true);
-    const Stream internal = internalStream(megabytes * 1024 * 1024);
+    const BenchStream clean = boxStream(megabytes * 1024 * 1024, false);
+    const BenchStream falseStarts = boxStream(megabytes * 1024 * 1024, true);
+    const BenchStream internal = internalBenchStream(megabytes * 1024 * 1024, 4, 13);
     const double avg = double(clean.bytes.size()) / clean.goodFrames;
     printf("box line 38400 8N1: %.0f bytes/s, %.0f frames/s at the mean 2E frame of %.1f bytes\n\n",
            kLineBytesPerSecond, kLineBytesPerSecond / avg, avg);
 
-    printf("throughput            chunk      MB   frames got/sent    frames/s  CPU ms/MB   x line  CPU of line\n");
+    printf("stream           chunk      MB  frames cut/sent    frames/s  ms CPU/MB    x line  CPU at line rate\n");
     for (int chunk : { 64, 8192 }) {
-        MCUAdapter_Orvan26 adapter;
-        throughput("2E clean", &adapter, clean, chunk);
-        MCUAdapter_Orvan26 adapter2;
-        throughput("2E false starts", &adapter2, falseStarts, chunk);
-        InternalCutter internalCutter;
-        throughput("internal frame", &internalCutter, internal, chunk);
+        // The hooks alone: the adapters' decoding unhooked.
+        MCUAdapter_Orvan26 clean2E;
+        MCUAdapter_Orvan26 falseStarts2E;
+        ProtocolUtils internalCutter;
+        for (MCUAdapter *adapter : { &clean2E, &falseStarts2E })
+            QObject::disconnect(adapter, SIGNAL(recvProtocolData(QByteArray)), adapter,
+                                SLOT(onParentRecvMcuProtocol(QByteArray)));
+        benchCutter("2E clean", &clean2E, clean, chunk, kLineBytesPerSecond);
+        benchCutter("2E false starts", &falseStarts2E, falseStarts, chunk, kLineBytesPerSecond);
+        benchCutter("internal frame", &internalCutter, internal, chunk, kLineBytesPerSecond);
     }
 
     printf("\nlatency, 16-byte chunks   frames    lost  spurious  CPU us: median   p99    worst   "
            "line ms: median  p99  worst\n");
-    MCUAdapter_Orvan26 adapter;
-    latency("2E clean", &adapter, clean);
-    MCUAdapter_Orvan26 adapter2;
-    latency("2E false starts", &adapter2, falseStarts);
+    MCUAdapter_Orvan26 clean2E;
+    MCUAdapter_Orvan26 falseStarts2E;
+    for (MCUAdapter *adapter : { &clean2E, &falseStarts2E })
+        QObject::disconnect(adapter, SIGNAL(recvProtocolData(QByteArray)), adapter,
+                            SLOT(onParentRecvMcuProtocol(QByteArray)));
+    latency("2E clean", &clean2E, clean);
+    latency("2E false starts", &falseStarts2E, falseStarts);
     printf("\nA false start announcing N data bytes holds the frames behind it until N + 4 bytes are in\n"
            "(up to 259 bytes, %.0f ms of line); a candidate whose check byte happens to match (1 in 256)\n"
            "is taken as a frame and the frames inside it are lost.\n",

@@ -4,7 +4,6 @@
 #include "SimLine.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 using Sim::hex;
 using Sim::say;
@@ -34,7 +33,6 @@ class Box
 public:
     bool openPty(const QString &linkPath)
     {
-        m_clock.start();
         return m_line.open(linkPath, 38400, [this](const QByteArray &bytes) {
             m_buffer.append(bytes);
             cut();
@@ -62,64 +60,27 @@ public:
             QByteArray bytes;
             if (!Sim::parseHex(line, &bytes))
                 return false;
-            m_line.write(bytes);
-            say(stamp() + QStringLiteral("sent %1").arg(hex(bytes)));
+            m_line.send(bytes);
         }
         return true;
     }
 
 private:
-    QString stamp() const
-    {
-        return QString::asprintf("[%7lld] ", static_cast<long long>(m_clock.elapsed()));
-    }
-
     void send(quint8 type, const QByteArray &data)
     {
-        const QByteArray frame = RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()),
-                                                  data.size());
-        m_line.write(frame);
-        say(stamp() + QStringLiteral("sent %1").arg(hex(frame)));
+        m_line.send(RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()), data.size()));
     }
 
     // Tries every 0x2E; a candidate whose check byte fails is skipped by one
     // byte, as the head unit's cutter does.
     void cut()
     {
-        int p = 0;
-        QByteArray skipped;
-        while (p < m_buffer.size()) {
-            const int s = RaiseFrame::findStart(m_buffer, p);
-            if (s < 0) {
-                skipped += m_buffer.mid(p);
-                p = m_buffer.size();
-                break;
-            }
-            skipped += m_buffer.mid(p, s - p);
-            p = s;
-            if (m_buffer.size() - s < RaiseFrame::MinSize)
-                break;
-            const int size = RaiseFrame::packageSize(m_buffer, s);
-            if (s + size > m_buffer.size())
-                break;
-            if (!RaiseFrame::isAvailable(m_buffer, s, s + size - 1, size)) {
-                skipped += m_buffer.at(s);
-                p = s + 1;
-                continue;
-            }
-            flushSkipped(&skipped);
-            received(m_buffer.mid(s, size));
-            p = s + size;
-        }
-        flushSkipped(&skipped);
-        m_buffer.remove(0, p);
-    }
-
-    void flushSkipped(QByteArray *skipped)
-    {
-        if (!skipped->isEmpty())
-            say(stamp() + QStringLiteral("skip %1").arg(hex(*skipped)));
-        skipped->clear();
+        static const Sim::FrameShape shape = {
+            char(RaiseFrame::StartByte), RaiseFrame::MinSize, &RaiseFrame::packageSize,
+            [](const QByteArray &frame) { return RaiseFrame::isAvailable(frame, 0, frame.size() - 1, frame.size()); },
+        };
+        Sim::cutFrames(&m_buffer, shape, [this](const QByteArray &frame) { received(frame); },
+                       [this](const QByteArray &skipped) { say(m_line.stamp() + QStringLiteral("skip %1").arg(hex(skipped))); });
     }
 
     void received(const QByteArray &frame)
@@ -127,7 +88,7 @@ private:
         const quint8 type = quint8(frame.at(1));
         const int n = quint8(frame.at(2));
         const QByteArray data = frame.mid(3, n);
-        QString line = stamp() + QString::asprintf("recv type=%02X len=%d data=%s check=%02X ok", type, n,
+        QString line = m_line.stamp() + QString::asprintf("recv type=%02X len=%d data=%s check=%02X ok", type, n,
                                                    data.toHex().toUpper().constData(), quint8(frame.at(3 + n)));
         const QString name = frameName(type, data);
         if (!name.isEmpty())
@@ -137,7 +98,6 @@ private:
 
     Sim::Line m_line;
     QByteArray m_buffer;
-    QElapsedTimer m_clock;
 };
 
 } // namespace

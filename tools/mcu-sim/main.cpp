@@ -221,41 +221,13 @@ private:
     // anything that is not a good frame.
     void cut()
     {
-        int p = 0;
-        QByteArray skipped;
-        while (m_buffer.size() - p >= ZOV_FRAME_MIN_SIZE) {
-            const int s = m_buffer.indexOf(char(ZOV_FRAME_START), p);
-            if (s < 0) {
-                skipped += m_buffer.mid(p);
-                p = m_buffer.size();
-                break;
-            }
-            skipped += m_buffer.mid(p, s - p);
-            p = s;
-            if (m_buffer.size() - s < ZOV_FRAME_MIN_SIZE)
-                break;
-            const int size = quint8(m_buffer.at(s + 4)) + ZOV_FRAME_MIN_SIZE;
-            if (s + size > m_buffer.size())
-                break;
-            const ZovFrameView frame(m_buffer.mid(s, size));
-            if (!frame.isValid()) {
-                skipped += m_buffer.at(s);
-                p = s + 1;
-                continue;
-            }
-            flushSkipped(&skipped);
-            received(frame.bytes());
-            p = s + size;
-        }
-        flushSkipped(&skipped);
-        m_buffer.remove(0, p);
-    }
-
-    void flushSkipped(QByteArray *skipped)
-    {
-        if (!skipped->isEmpty())
-            say(stamp() + QStringLiteral("skip %1").arg(hex(*skipped)));
-        skipped->clear();
+        static const Sim::FrameShape shape = {
+            char(ZOV_FRAME_START), ZOV_FRAME_MIN_SIZE,
+            [](const QByteArray &buffer, int start) { return quint8(buffer.at(start + 4)) + ZOV_FRAME_MIN_SIZE; },
+            [](const QByteArray &frame) { return ZovFrameView(frame).isValid(); },
+        };
+        Sim::cutFrames(&m_buffer, shape, [this](const QByteArray &frame) { received(frame); },
+                       [this](const QByteArray &skipped) { say(stamp() + QStringLiteral("skip %1").arg(hex(skipped))); });
     }
 
     void received(const QByteArray &frame)

@@ -1,5 +1,6 @@
 #include "DialogTestScreen.h"
 #include "LogCapture.h"
+#include "McuTestLine.h"
 #include "PtyPair.h"
 #include "RaiseFrame.h"
 #include "SettingTestRoot.h"
@@ -53,7 +54,7 @@ private:
     // it was read.
     struct Wire { QList<QByteArray> frames; QList<qint64> times; };
     Wire readFrames(int count);
-    QByteArray lineUntilMarker();
+    QByteArray lineUntilMarker() const { return ::lineUntilMarker(m_pty); }
     QStringList settingsPages() const;
     QStringList rows() const;
     QListView *carSettingView() const;
@@ -152,25 +153,6 @@ tst_MCUAdapter_Orvan26::Wire tst_MCUAdapter_Orvan26::readFrames(int count)
     if (!pending.isEmpty())
         wire.frames << pending;
     return wire;
-}
-
-QByteArray tst_MCUAdapter_Orvan26::lineUntilMarker()
-{
-    // A pass-through frame for the box (group 80, command 36).
-    const QByteArray marker = QByteArrayLiteral("\x7E\x7E\x7E");
-    ZovEvent event(APP_ID_MAIN, APP_ID_MCU, ZOV_EVENT_PROTOCOL);
-    event.setByteArrayParams(makeProtocolPackage(0, 0x50, 0x24, reinterpret_cast<const quint8 *>(marker.constData()),
-                                                 quint8(marker.size())));
-    app()->dispatchZovEvent(&event);
-    QByteArray got;
-    static_cast<void>(QTest::qWaitFor([&] {
-        got += m_pty.drain();
-        return got.endsWith(marker);
-    }, 5000));
-    if (!got.endsWith(marker))
-        return QByteArrayLiteral("marker not seen: ") + got.toHex();
-    got.chop(marker.size());
-    return got;
 }
 
 QStringList tst_MCUAdapter_Orvan26::settingsPages() const

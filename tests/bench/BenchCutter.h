@@ -37,6 +37,23 @@ inline BenchStream internalBenchStream(int targetBytes, int minData, int spread)
     return stream;
 }
 
+// The line's figures for the stream's mean frame, then the header of the
+// benchCutter rows.
+inline void printCutterHeader(const char *line, const BenchStream &stream, double lineBytesPerSecond)
+{
+    const double avg = double(stream.bytes.size()) / stream.goodFrames;
+    printf("%s 38400 8N1: %.0f bytes/s, %.0f frames/s at the mean 2E frame of %.1f bytes\n\n", line,
+           lineBytesPerSecond, lineBytesPerSecond / avg, avg);
+    printf("stream           chunk      MB  frames cut/sent    frames/s  ms CPU/MB    x line  CPU at line rate\n");
+}
+
+// An adapter's decoding unhooked from its cutter, to time the hooks alone.
+inline void unhookDecoder(ProtocolUtils *adapter)
+{
+    QObject::disconnect(adapter, SIGNAL(recvProtocolData(QByteArray)), adapter,
+                        SLOT(onParentRecvMcuProtocol(QByteArray)));
+}
+
 // Feeds the stream to the cutter in chunks of the given size and prints one
 // row: chunk, MB, frames cut/sent, frames per second, CPU ms per MB, how many
 // times the line's rate it cuts, and its CPU share at the line's rate.

@@ -134,19 +134,14 @@ int main(int argc, char **argv)
     const BenchStream clean = boxStream(megabytes * 1024 * 1024, false);
     const BenchStream falseStarts = boxStream(megabytes * 1024 * 1024, true);
     const BenchStream internal = internalBenchStream(megabytes * 1024 * 1024, 4, 13);
-    const double avg = double(clean.bytes.size()) / clean.goodFrames;
-    printf("box line 38400 8N1: %.0f bytes/s, %.0f frames/s at the mean 2E frame of %.1f bytes\n\n",
-           kLineBytesPerSecond, kLineBytesPerSecond / avg, avg);
-
-    printf("stream           chunk      MB  frames cut/sent    frames/s  ms CPU/MB    x line  CPU at line rate\n");
+    printCutterHeader("box line", clean, kLineBytesPerSecond);
     for (int chunk : { 64, 8192 }) {
         // The hooks alone: the adapters' decoding unhooked.
         MCUAdapter_Orvan26 clean2E;
         MCUAdapter_Orvan26 falseStarts2E;
         ProtocolUtils internalCutter;
-        for (MCUAdapter *adapter : { &clean2E, &falseStarts2E })
-            QObject::disconnect(adapter, SIGNAL(recvProtocolData(QByteArray)), adapter,
-                                SLOT(onParentRecvMcuProtocol(QByteArray)));
+        unhookDecoder(&clean2E);
+        unhookDecoder(&falseStarts2E);
         benchCutter("2E clean", &clean2E, clean, chunk, kLineBytesPerSecond);
         benchCutter("2E false starts", &falseStarts2E, falseStarts, chunk, kLineBytesPerSecond);
         benchCutter("internal frame", &internalCutter, internal, chunk, kLineBytesPerSecond);
@@ -156,9 +151,8 @@ int main(int argc, char **argv)
            "line ms: median  p99  worst\n");
     MCUAdapter_Orvan26 clean2E;
     MCUAdapter_Orvan26 falseStarts2E;
-    for (MCUAdapter *adapter : { &clean2E, &falseStarts2E })
-        QObject::disconnect(adapter, SIGNAL(recvProtocolData(QByteArray)), adapter,
-                            SLOT(onParentRecvMcuProtocol(QByteArray)));
+    unhookDecoder(&clean2E);
+    unhookDecoder(&falseStarts2E);
     latency("2E clean", &clean2E, clean);
     latency("2E false starts", &falseStarts2E, falseStarts);
     printf("\nA false start announcing N data bytes holds the frames behind it until N + 4 bytes are in\n"

@@ -154,18 +154,14 @@ int main(int argc, char **argv)
     const BenchStream clean = raiseStream(megabytes * 1024 * 1024, false);
     const BenchStream noisy = raiseStream(megabytes * 1024 * 1024, true);
     const BenchStream internal = internalBenchStream(megabytes * 1024 * 1024, 0, 16);
-    const double avg = double(clean.bytes.size()) / clean.goodFrames;
-    printf("CAN line 38400 8N1: %.0f bytes/s, %.0f frames/s at the mean 2E frame of %.1f bytes\n\n",
-           kLineBytesPerSecond, kLineBytesPerSecond / avg, avg);
-    printf("stream           chunk      MB  frames cut/sent    frames/s  ms CPU/MB    x line  CPU at line rate\n");
+    printCutterHeader("CAN line", clean, kLineBytesPerSecond);
     for (int chunk : { 64, 4096 }) {
         // The hooks alone: each run a fresh adapter with its decoding unhooked.
         Kanvio_Raise_Honda clean2E;
         Kanvio_Raise_Honda noisy2E;
         ProtocolUtils internalCutter;
-        for (ProtocolUtils *adapter : { static_cast<ProtocolUtils *>(&clean2E), static_cast<ProtocolUtils *>(&noisy2E) })
-            QObject::disconnect(adapter, SIGNAL(recvProtocolData(QByteArray)), adapter,
-                                SLOT(onParentRecvMcuProtocol(QByteArray)));
+        unhookDecoder(&clean2E);
+        unhookDecoder(&noisy2E);
         benchCutter("2E clean", &clean2E, clean, chunk, kLineBytesPerSecond);
         benchCutter("2E garbage", &noisy2E, noisy, chunk, kLineBytesPerSecond);
         benchCutter("internal clean", &internalCutter, internal, chunk, kLineBytesPerSecond);

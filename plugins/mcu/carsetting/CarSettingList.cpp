@@ -11,6 +11,7 @@
 #include "ZovUIScale.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QHash>
 #include <QIcon>
 #include <QVBoxLayout>
@@ -284,8 +285,14 @@ QList<int> CarSettingList::parseItemList(const QString &text)
     QList<int> ids;
     for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         int id;
-        if (readHex(part, &id))
-            ids << id;
+        if (!readHex(part, &id))
+            continue;
+        // An item id is one byte on the wire: a larger one would set another item.
+        if (id > 0xFF) {
+            qWarning() << "car setting: item id" << part.trimmed() << "is above 0xFF, skipped";
+            continue;
+        }
+        ids << id;
     }
     return ids;
 }

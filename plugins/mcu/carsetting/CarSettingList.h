@@ -101,8 +101,8 @@ public:
     ZovListView *listView() const { return m_listView; }
     TableViewModel *listModel() { return &m_model; }
 
-    // "0x0, 0x7, 8, word" -> 0, 7, 8: hexadecimal parts, empty parts and
-    // words dropped.
+    // "0x0, 0x7, 8, word" -> 0, 7, 8: hexadecimal parts, empty parts, words
+    // and ids above 0xFF dropped.
     static QList<int> parseItemList(const QString &text);
     // "id=index" entries, both hexadecimal: split at "=" with empty parts
     // kept, an entry whose first two parts are not numbers is skipped, a

@@ -6,7 +6,6 @@
 #include "ZovEvent.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 namespace {
 
@@ -17,6 +16,7 @@ enum FrameType : quint8 {
 };
 
 const char kContext[] = "MCUAdapter_Orvan26";
+
 struct SetItem {
     int id;
     const char *name;

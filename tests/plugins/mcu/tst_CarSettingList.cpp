@@ -100,6 +100,7 @@ void tst_CarSettingList::itemList_data()
     QTest::newRow("words among") << "0x7, camera, 0x8" << QList<int>({ 7, 8 });
     QTest::newRow("empty parts, blanks") << ",, 12 ,0x0c,," << QList<int>({ 18, 12 });
     QTest::newRow("order kept") << "0x13,0x0" << QList<int>({ 19, 0 });
+    QTest::newRow("above one byte") << "0x100, 0xFF, 0x107" << QList<int>({ 255 });
     QTest::newRow("nothing") << "" << QList<int>();
 }
 

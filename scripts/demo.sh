@@ -290,7 +290,7 @@ if [ -n "${DISPLAY:-}" ]; then
     fi
 else
     echo "No desktop display: starting a virtual one (Xvfb, 800x480x24)."
-    args=(--inside --can "$can")
+    args=(--inside --can "$can" --mcu "$mcu")
     [ -n "$shot" ] && args+=(--screenshot "$shot")
     exec xvfb-run -a -s "-screen 0 800x480x24 -nolisten tcp" bash "$0" "${args[@]}"
 fi

@@ -288,6 +288,7 @@ void tst_MCUAdapter_Orvan26::pickAndCancel()
         QTest::qWait(20);
         m_pty.write(version.mid(4) + box(0x02, QByteArray("\x0A\x01", 2)));
         QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/mcu_version")), QByteArray("BOX-26 V1.2\n"));
+        DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("car-setting-options"));
     });
     emit view->clicked(view->model()->index(5, 0));
     QCOMPARE(rows().at(5), QStringLiteral("Parking Sensor View | Aftermarket Parking Sensor View"));

@@ -4,15 +4,15 @@
 //
 //   bench_CarSetFrame [megabytes]
 //
-// Part 1 feeds streams of 2E frames to the adapter's onReadDeviceDatas in
-// reader-sized chunks, clean and with false 0x2E starts whose length byte
-// announces a large frame (0xF0 to 0xFF data bytes), and prints frames per
-// second and CPU time per megabyte; the internal cutter runs the same amount
-// of its own frames. Part 2 feeds the same streams in 16-byte chunks (about
-// 4 ms of line each) and prints the latency of every frame through the
-// cutter: the CPU time from the chunk that completes it to its emission, and
-// how many bytes later than its own last byte it came out (held behind a
-// false start), in milliseconds of line.
+// The first table feeds streams of 2E frames to the adapter's
+// onReadDeviceDatas in reader-sized chunks, clean and with false 0x2E starts
+// whose length byte announces a large frame (0xF0 to 0xFF data bytes), and
+// prints frames per second and CPU time per megabyte; the internal cutter
+// runs the same amount of its own frames. The second feeds the same streams
+// in 16-byte chunks (about 4 ms of line each) and prints the latency of every
+// frame through the cutter: the CPU time from the chunk that completes it to
+// its emission, and how many bytes later than its own last byte it came out
+// (held behind a false start), in milliseconds of line.
 
 #include "BenchClock.h"
 #include "BenchCutter.h"

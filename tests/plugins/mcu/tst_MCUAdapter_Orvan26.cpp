@@ -420,9 +420,10 @@ void tst_MCUAdapter_Orvan26::withSimulator()
     QProcess sim;
     QByteArray simOutput;
     connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
-    sim.start(QStringLiteral(ZOV_BIN_DIR "/mcu-sim"), { QStringLiteral("--box"), QStringLiteral("--link"), port,
-                                                        QStringLiteral("--stay"), QStringLiteral("--delay"),
-                                                        QStringLiteral("0") });
+    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+                        { QStringLiteral("--box"), QStringLiteral("--link"), port, QStringLiteral("--stay"),
+                          QStringLiteral("--delay"), QStringLiteral("0") });
+    sim.start();
     QVERIFY(sim.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("link: "), 10000);
     QVERIFY(start(false));

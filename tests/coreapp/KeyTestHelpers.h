@@ -113,6 +113,21 @@ inline bool showKeyWindow(QWidget *window)
     return QTest::qWaitForWindowActive(window);
 }
 
+// A key sent straight to a widget as QTest sends its keys, also for the
+// unit's keys that QTest cannot spell.
+inline void sendKey(QWidget *widget, int key, bool pressed, bool autoRepeat = false)
+{
+    QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, QString(),
+                    autoRepeat);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+inline void clickKey(QWidget *widget, int key)
+{
+    sendKey(widget, key, true);
+    sendKey(widget, key, false);
+}
+
 // The first start-up steps up to open input.
 inline bool startHub()
 {

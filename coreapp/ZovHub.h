@@ -203,6 +203,7 @@ private:
     void restartModeAppRestoryTimer();
     unsigned callKeyTarget() const;
     void sendKeyEvent(unsigned target, const QKeyEvent *event);
+    void sendMediaKey(const QKeyEvent *event);
     bool activateKey(QObject *receiver, QKeyEvent *event);
     bool navigationKey(QObject *receiver, QKeyEvent *event);
     void stepVolume(QKeyEvent *event);

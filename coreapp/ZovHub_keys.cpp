@@ -483,6 +483,16 @@ unsigned ZovHub::callKeyTarget() const
     return m_modeApp;
 }
 
+// Media keys go to the mode app while its audio plays, the launcher standing
+// for no mode app.
+void ZovHub::sendMediaKey(const QKeyEvent *event)
+{
+    if (m_modeApp == m_audioApp)
+        sendKeyEvent(m_modeApp == APP_ID_MAIN ? unsigned(APP_ID_LAUNCHER) : m_modeApp, event);
+    else
+        qDebug() << "Audio Channel is not in Mode App, will ignore media key";
+}
+
 bool ZovHub::keyPressEvent(QObject *receiver, QKeyEvent *event)
 {
     if (!event)
@@ -593,10 +603,7 @@ bool ZovHub::keyPressEvent(QObject *receiver, QKeyEvent *event)
     if (isNavigationKey(key))
         return navigationKey(receiver, event);
     if (isMediaKey(unsigned(key))) {
-        if (m_modeApp == m_audioApp)
-            sendKeyEvent(m_modeApp == APP_ID_MAIN ? unsigned(APP_ID_LAUNCHER) : m_modeApp, event);
-        else
-            qDebug() << "Audio Channel is not in Mode App, will ignore media key";
+        sendMediaKey(event);
         return true;
     }
     return false;
@@ -617,10 +624,7 @@ bool ZovHub::keyReleaseEvent(QObject *receiver, QKeyEvent *event)
         return true;
     }
     if (isMediaKey(unsigned(key))) {
-        if (m_modeApp == m_audioApp)
-            sendKeyEvent(m_modeApp == APP_ID_MAIN ? unsigned(APP_ID_LAUNCHER) : m_modeApp, event);
-        else
-            qDebug() << "Audio Channel is not in Mode App, will ignore media key";
+        sendMediaKey(event);
         return true;
     }
     switch (key) {

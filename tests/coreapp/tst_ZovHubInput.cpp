@@ -29,26 +29,6 @@ bool prepareRoot()
     return ok;
 }
 
-// The focused widget: records the keys and touches that reach it.
-class KeySink : public QWidget
-{
-public:
-    QStringList seen;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        seen << QStringLiteral("press %1").arg(event->key(), 0, 16);
-    }
-    void keyReleaseEvent(QKeyEvent *event) override
-    {
-        seen << QStringLiteral("release %1").arg(event->key(), 0, 16);
-    }
-    void mousePressEvent(QMouseEvent *) override { seen << QStringLiteral("touch press"); }
-    void mouseMoveEvent(QMouseEvent *) override { seen << QStringLiteral("touch move"); }
-    void mouseReleaseEvent(QMouseEvent *) override { seen << QStringLiteral("touch release"); }
-};
-
 // Events from apps to apps as the stub plugins logged them: show requests,
 // keys and settings requests.
 QStringList appEvents()
@@ -81,20 +61,12 @@ int recordTone(int fd, unsigned long request, unsigned long argument)
 }
 
 // Delivers injected keys and the events they post.
-void deliver()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
 void inject(int key, bool autoRepeat = false)
 {
     hub()->simulateKey(unsigned(key), true, autoRepeat);
-    deliver();
+    deliverPosted();
     hub()->simulateKey(unsigned(key), false, false);
-    deliver();
+    deliverPosted();
 }
 
 void setLinkSound(int status)
@@ -168,7 +140,7 @@ void tst_ZovHubInput::initTestCase()
 void tst_ZovHubInput::init()
 {
     QVERIFY(QTest::qWaitForWindowActive(&m_sink));
-    deliver();
+    deliverPosted();
     ZovTest::clearStubLog();
     m_sink.seen.clear();
     toneCalls().clear();
@@ -262,7 +234,7 @@ void tst_ZovHubInput::inputDroppedDuringWindowEffect()
     SetTickCountSource(testClock);
     QVERIFY(effecting);
     QVERIFY(!ZovWindowManager::isWindowEffecting());
-    deliver();
+    deliverPosted();
     QCOMPARE(appEvents(), QStringList());
     QCOMPARE(m_sink.seen, QStringList());
 
@@ -365,13 +337,13 @@ void tst_ZovHubInput::keyTable()
     hub()->setTag(APP_TAG_CARPLAY_LINKED, carPlayLinked);
     if (states)
         hub()->addAppStates(states);
-    deliver();
+    deliverPosted();
     ZovTest::clearStubLog();
 
     // Keys the dispatch injects itself come back from the window system
     // to the focused widget.
     clickKey(&m_sink, key);
-    deliver();
+    deliverPosted();
     const QStringList seen = appEvents();
     const QStringList gotWidget = m_sink.seen;
 
@@ -380,7 +352,7 @@ void tst_ZovHubInput::keyTable()
     if (states)
         hub()->removeAppStates(states);
     ZovWindowManager::backAllAppWindow(APP_ID_LAUNCHER);
-    deliver();
+    deliverPosted();
 
     QCOMPARE(seen, events);
     QCOMPARE(gotWidget, widget);
@@ -396,7 +368,7 @@ void tst_ZovHubInput::autoRepeat()
     hub()->simulateKey(Qt::Key_VolumeUp, true, false);
     hub()->simulateKey(Qt::Key_VolumeUp, true, true);
     hub()->simulateKey(Qt::Key_VolumeUp, false, false);
-    deliver();
+    deliverPosted();
     QCOMPARE(m_sink.seen, QStringList({ "press 1000013", "release 1000013", "release 1000072" }));
     QCOMPARE(hub()->getTag(APP_TAG_MEDIA_VOLUME).toUInt(), 12u);
 }
@@ -417,7 +389,7 @@ void tst_ZovHubInput::homeBackAndEnterOnWindows()
     auto *window = new TestWindow(20);
     m_windows << window;
     window->show();
-    deliver();
+    deliverPosted();
     QCOMPARE(ZovWindowManager::getCurMainWindow(), window);
     window->hooks.clear();
 
@@ -431,7 +403,7 @@ void tst_ZovHubInput::homeBackAndEnterOnWindows()
     // Home goes to the window in front, whoever has the focus, and sends it home.
     sendKey(&m_sink, Qt::Key_Home, true);
     sendKey(&m_sink, Qt::Key_Home, false);
-    deliver();
+    deliverPosted();
     QCOMPARE(window->hooks.filter(QStringLiteral("key")),
              QStringList({ "keyPress 0x1000005", "keyRelease 0x1000005", "keyPress 0x1000005",
                            "keyPress 0x1000010" }));
@@ -554,7 +526,7 @@ void tst_ZovHubInput::modeKey()
     auto *window = new TestWindow(windowApp);
     m_windows << window;
     window->show();
-    deliver();
+    deliverPosted();
     QCOMPARE(ZovWindowManager::getCurWindowAppId(), windowApp);
     ZovTest::clearStubLog();
 
@@ -566,7 +538,7 @@ void tst_ZovHubInput::modeKey()
     FileSystemService::UnBindDiskMountedDiskPath(DiskDeviceType(3));
     delete window;
     ZovWindowManager::backAllAppWindow(APP_ID_LAUNCHER);
-    deliver();
+    deliverPosted();
 
     QCOMPARE(events, QStringList{ next });
     QCOMPARE(m_sink.seen, QStringList{ "release 100117e" });
@@ -577,7 +549,7 @@ void tst_ZovHubInput::modeKeyGuard()
     auto *window = new TestWindow(APP_ID_RADIO);
     m_windows << window;
     window->show();
-    deliver();
+    deliverPosted();
     ZovTest::clearStubLog();
 
     clockMs() += 1000;
@@ -619,7 +591,7 @@ void tst_ZovHubInput::mediaKeys()
         QTest::ignoreMessage(QtDebugMsg, "Audio Channel is not in Mode App, will ignore media key");
         QTest::ignoreMessage(QtDebugMsg, "Audio Channel is not in Mode App, will ignore media key");
     }
-    deliver();
+    deliverPosted();
     QCOMPARE(hub()->getCurModeApp(), modeApp);
     ZovTest::clearStubLog();
 
@@ -657,7 +629,7 @@ void tst_ZovHubInput::beep()
     hub()->simulateKey(Qt::Key_F5, true, false);    // the same key again after its release
     hub()->simulateKey(Qt::Key_F5, true, true);     // its auto-repeat: no beep
     hub()->simulateKey(Qt::Key_F5, false, false);
-    deliver();
+    deliverPosted();
     QTest::mouseClick(&m_sink, Qt::LeftButton);     // a touch press
     QTest::mouseMove(&m_sink, QPoint(30, 30));
 

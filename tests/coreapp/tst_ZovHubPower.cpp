@@ -24,36 +24,11 @@ bool prepareRoot()
     return ok;
 }
 
-class KeySink : public QWidget
-{
-public:
-    QStringList seen;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        seen << QStringLiteral("press %1").arg(event->key(), 0, 16);
-    }
-    void keyReleaseEvent(QKeyEvent *event) override
-    {
-        seen << QStringLiteral("release %1").arg(event->key(), 0, 16);
-    }
-    void mousePressEvent(QMouseEvent *) override { seen << QStringLiteral("touch press"); }
-    void mouseReleaseEvent(QMouseEvent *) override { seen << QStringLiteral("touch release"); }
-};
-
-void deliver()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
 
 void key(int code, bool pressed, bool autoRepeat = false)
 {
     hub()->simulateKey(unsigned(code), pressed, autoRepeat);
-    deliver();
+    deliverPosted();
 }
 
 bool unitOn()
@@ -142,7 +117,7 @@ void tst_ZovHubPower::init()
     hub()->setTag(APP_TAG_LINKED_APP, 0u);
     m_sink.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&m_sink));
-    deliver();
+    deliverPosted();
     ZovTest::clearStubLog();
     QFile::remove(ZovTest::rootPath(QStringLiteral("/tmp/platform-calls.log")));
     LogCapture::clear();
@@ -178,7 +153,7 @@ void tst_ZovHubPower::powerOffSteps()
 
     auto *window = new TestWindow(APP_ID_RADIO);
     window->show();
-    deliver();
+    deliverPosted();
     QCOMPARE(ZovWindowManager::getCurMainWindow(), window);
     s_appWindow = window;
     hub()->setTag(APP_TAG_LINKED_APP, linked);
@@ -188,7 +163,7 @@ void tst_ZovHubPower::powerOffSteps()
     s_previousHandler = qInstallMessageHandler(timelineHandler);
     clickKey(&m_sink, Qt::Key_LogOff);
     qInstallMessageHandler(s_previousHandler);
-    deliver();
+    deliverPosted();
 
     QStringList expected{ "refreshAppAudioChannel: unit 0, window 1, back 0, tv-out off 0" };
     if (!request.isEmpty())
@@ -220,7 +195,7 @@ void tst_ZovHubPower::powerOnShowsStartupApp()
 {
     hub()->onPowerOff();
     hub()->addAppStates(APP_STATE_SCREEN_OFF);
-    deliver();
+    deliverPosted();
     ZovTest::clearStubLog();
     QFile::remove(ZovTest::rootPath(QStringLiteral("/tmp/platform-calls.log")));
 
@@ -232,7 +207,7 @@ void tst_ZovHubPower::powerOnShowsStartupApp()
 
     // A second on does nothing.
     hub()->onPowerOn();
-    deliver();
+    deliverPosted();
     QCOMPARE(stubLines(QStringLiteral("Melodeck event 51001")).size(), 1);
     QCOMPARE(platformCalls(), QByteArray("vyrapi_tvout_enable 1 -> 0\n"));
 }

@@ -17,10 +17,17 @@ namespace {
 
 const int kModeKey = 0x0100117E;
 
+// Run a second time with a sound processor fitted (ZOV_TEST_SOUND_TYPE).
+int soundType()
+{
+    return qEnvironmentVariableIntValue("ZOV_TEST_SOUND_TYPE");
+}
+
 bool prepareRoot()
 {
-    bool ok = ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
-                                 "LauncherName=Launcher\nProductType=1\nRadioType=1\n")
+    const QByteArray product = "LauncherName=Launcher\nProductType=1\nRadioType=1\nSoundType="
+            + QByteArray::number(soundType()) + '\n';
+    bool ok = ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), product)
             && ZovTest::writeFile(QStringLiteral("/dev/tty10"), "");
     for (const char *name : { "Launcher", "Setting", "Pelmora", "Kanvio", "Melodeck", "Cinevra",
                               "Tunerix", "BlueTooth", "Avin", "ZovCarPlay", "ZovCarLife",
@@ -69,6 +76,14 @@ void inject(int key, bool autoRepeat = false)
     deliverPosted();
 }
 
+// A move of the finger that is down, straight to the widget.
+void moveTouch(QWidget *widget, const QPoint &pos)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
+
 void setLinkSound(int status)
 {
     QVERIFY(QMetaObject::invokeMethod(hub(), "onLinkStatusChange", Q_ARG(int, 0), Q_ARG(int, status)));
@@ -93,6 +108,7 @@ private slots:
     void keyTable_data();
     void keyTable();
     void autoRepeat();
+    void userInputRestartsRestoreTimer();
     void headlightKey();
     void homeBackAndEnterOnWindows();
     void enterClicksItemView();
@@ -189,7 +205,7 @@ void tst_ZovHubInput::screenOffFirstTouchWakes()
 {
     hub()->addAppStates(APP_STATE_SCREEN_OFF);
     QTest::mousePress(&m_sink, Qt::LeftButton);
-    QTest::mouseMove(&m_sink, QPoint(20, 20));
+    moveTouch(&m_sink, QPoint(20, 20));
     QCOMPARE(hub()->getAppStatesWord() & APP_STATE_SCREEN_OFF, quint64(APP_STATE_SCREEN_OFF));
     // Keys still pass while the screen is off.
     clickKey(&m_sink, Qt::Key_F3);
@@ -370,7 +386,26 @@ void tst_ZovHubInput::autoRepeat()
     hub()->simulateKey(Qt::Key_VolumeUp, false, false);
     deliverPosted();
     QCOMPARE(m_sink.seen, QStringList({ "press 1000013", "release 1000013", "release 1000072" }));
-    QCOMPARE(hub()->getTag(APP_TAG_MEDIA_VOLUME).toUInt(), 12u);
+    QCOMPARE(hub()->getTag(APP_TAG_MEDIA_VOLUME).toUInt(), soundType() > 0 ? 10u : 12u);
+}
+
+void tst_ZovHubInput::userInputRestartsRestoreTimer()
+{
+    const QTimer &timer = hub()->modeAppRestoryTimer();
+    clickKey(&m_sink, Qt::Key_F6);
+    QVERIFY(timer.isActive());
+    for (int step = 0; step < 3; ++step) {
+        QTest::qWait(1000);
+        const int before = timer.remainingTime();
+        if (step == 0)
+            clickKey(&m_sink, Qt::Key_F6);
+        else if (step == 1)
+            QTest::mousePress(&m_sink, Qt::LeftButton);
+        else
+            moveTouch(&m_sink, QPoint(40, 40));
+        QVERIFY2(timer.remainingTime() > before, qPrintable(QString::number(step)));
+    }
+    QTest::mouseRelease(&m_sink, Qt::LeftButton);
 }
 
 void tst_ZovHubInput::headlightKey()
@@ -478,9 +513,16 @@ void tst_ZovHubInput::volume()
         setLinkSound(34);
     hub()->setTag(APP_TAG_LINKED_APP, 0u);
 
-    QCOMPARE(events, QStringList{ QStringLiteral("Setting event 51009 401 8 4115 %1  variant=int:%2")
-                                          .arg(0x2000 + step).arg(type) });
-    QCOMPARE(stored, uint(step));
+    // A sound processor sets its own volume, except a phone link's voice and
+    // audio.
+    if (soundType() > 0 && (situation == QLatin1String("media") || situation == QLatin1String("call"))) {
+        QCOMPARE(events, QStringList{ QStringLiteral("Setting event 51006 1 8 %1 1 ").arg(key) });
+        QCOMPARE(stored, uint(start));
+    } else {
+        QCOMPARE(events, QStringList{ QStringLiteral("Setting event 51009 401 8 4115 %1  variant=int:%2")
+                                              .arg(0x2000 + step).arg(type) });
+        QCOMPARE(stored, uint(step));
+    }
     QCOMPARE(m_sink.seen, QStringList{ QStringLiteral("release %1").arg(key, 0, 16) });
 }
 
@@ -631,7 +673,7 @@ void tst_ZovHubInput::beep()
     hub()->simulateKey(Qt::Key_F5, false, false);
     deliverPosted();
     QTest::mouseClick(&m_sink, Qt::LeftButton);     // a touch press
-    QTest::mouseMove(&m_sink, QPoint(30, 30));
+    moveTouch(&m_sink, QPoint(30, 30));
 
     hub()->setTag(APP_TAG_PRODUCT_TYPE, 1);
     notify(APP_ID_SETTING, APP_NOTIFY_KEY_BEEP, 0);

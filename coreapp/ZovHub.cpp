@@ -9,11 +9,11 @@
 #include "vyrapi.h"
 
 #include <QDate>
-#include <QKeyEvent>
-#include <QWidget>
 #include <QDebug>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QTimerEvent>
+#include <QWidget>
 
 #include <climits>
 #include <cstring>

@@ -32,6 +32,18 @@ void record(const char *name, const QStringList &arguments = QStringList())
     script().calls.append({ QString::fromLatin1(name), arguments });
 }
 
+// Records a start or reset and answers its result: the scripted one, else 0
+// for a non-empty SSID. The pass phrase stays out of the call log.
+int takeNetWork(const char *name, int scripted, const QString &ssid, const QString &passPhrase,
+                const QString &extra)
+{
+    record(name, { ssid, passPhrase, extra });
+    const int result = script().enabled ? scripted : (ssid.isEmpty() ? -1 : 0);
+    PlatformCallLog("WIFIManager %s ssid=%s extra=%s -> %d", name, ssid.toUtf8().constData(),
+                    extra.toUtf8().constData(), result);
+    return result;
+}
+
 } // namespace
 
 namespace WIFIManagerScript {
@@ -100,13 +112,7 @@ unsigned WIFIManager::state() const
 
 int WIFIManager::startNetWork(const QString &ssid, const QString &passPhrase, const QString &extra)
 {
-    record("startNetWork", { ssid, passPhrase, extra });
-    int result = ssid.isEmpty() ? -1 : 0;
-    if (script().enabled)
-        result = script().startResult;
-    // The pass phrase stays out of the log.
-    PlatformCallLog("WIFIManager startNetWork ssid=%s extra=%s -> %d",
-                    ssid.toUtf8().constData(), extra.toUtf8().constData(), result);
+    const int result = takeNetWork("startNetWork", script().startResult, ssid, passPhrase, extra);
     if (result != 0)
         return result;
     m_started = true;
@@ -121,12 +127,8 @@ int WIFIManager::startNetWork(const QString &ssid, const QString &passPhrase, co
 int WIFIManager::resetNetWorkConfig(const QString &ssid, const QString &passPhrase,
                                     const QString &extra)
 {
-    record("resetNetWorkConfig", { ssid, passPhrase, extra });
-    int result = ssid.isEmpty() ? -1 : 0;
-    if (script().enabled)
-        result = script().resetResult;
-    PlatformCallLog("WIFIManager resetNetWorkConfig ssid=%s extra=%s -> %d",
-                    ssid.toUtf8().constData(), extra.toUtf8().constData(), result);
+    const int result = takeNetWork("resetNetWorkConfig", script().resetResult, ssid, passPhrase,
+                                   extra);
     if (result != 0)
         return result;
     m_ssid = ssid;

@@ -211,6 +211,7 @@ void tst_ZovHubDrivers::missingDriverScript()
 void tst_ZovHubDrivers::crashingScriptFinishesOnce()
 {
     QTRY_COMPARE(LogCapture::count(QStringLiteral("ZovHub::onLoadDriverFinished")), 2);
+    QTRY_COMPARE(ZovTest::fakeCalls("hostapd.sh").size(), 1);
     QVERIFY(ZovTest::passTimers(500));
     QCOMPARE(ZovTest::fakeCalls("hostapd.sh"), QList<QStringList>({ call({ "hostapd.sh", "rtw_vht_enable=2" }) }));
     QCOMPARE(LogCapture::count(QStringLiteral("driver loading already finished")), 1);

@@ -68,11 +68,15 @@ int apStarted()
     return hub()->getTag(APP_TAG_AP_STARTED, -1).toInt();
 }
 
-// A running hostapd, started as notify 0x5028 starts it.
+// A running hostapd, started as notify 0x5028 starts it, that has recorded
+// its start.
 bool startAccessPoint()
 {
+    const int before = ZovTest::fakeCalls(QStringLiteral("hostapd")).size();
     notify(APP_ID_HICAR, APP_NOTIFY_START_AP, 0);
-    return QTest::qWaitFor([] { return apStarted() == 1; });
+    return QTest::qWaitFor([before] {
+        return apStarted() == 1 && ZovTest::fakeCalls(QStringLiteral("hostapd")).size() > before;
+    });
 }
 
 // Stopped and waited for; the calls it made cleared.

@@ -1,7 +1,7 @@
 // mcu-sim: stands in for the head unit's own MCU on a pseudo-terminal.
 //
 //   mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]
-//           [--update [--update-out FILE]] [COMMAND...]
+//           [--update [--update-out FILE]] [--tuner STATIONS] [COMMAND...]
 //
 // Prints "pty: /dev/pts/N", the device the head unit should open (--link
 // also makes PATH a symlink to it). COMMANDs come from the command line
@@ -31,10 +31,16 @@
 // --update the simulator plays the MCU's part of a firmware update: on the
 // unit's start frame it asks for the packet count, then for every packet in
 // turn, and ends the update after the last one (--update-out keeps the
-// image received). The end of standard input ends the simulator unless
-// --stay or --script is given.
+// image received). With --tuner the simulator also plays the tuner the MCU
+// hosts (TunerSim.h): STATIONS is "FREQ[:QUALITY],..." (FM in 10 kHz,
+// AM in kHz, quality 1..255), e.g. --tuner 8750:30,9010:45,999; it answers
+// power-up, search steps and status queries and prints each radio command
+// decoded ("radio: tune FM 9010 (90.10 MHz)"). The end of standard input
+// ends the simulator unless --stay or --script is given.
 
 #include "SimLine.h"
+#include "McuRadioCommands.h"
+#include "TunerSim.h"
 #include "ZovProtocol.h"
 
 #include <QCoreApplication>
@@ -87,10 +93,13 @@ class McuSim
 public:
     bool update = false;
     QString updateOut;
+    TunerSim tuner;
 
     bool openPty(const QString &linkPath)
     {
         m_clock.start();
+        tuner.attach([this](quint8 command, const QByteArray &data) { send(McuRadio::kGroup, command, data); },
+                     [this](const QString &line) { say(stamp() + line); });
         return m_line.open(linkPath, 115200, [this](const QByteArray &bytes) {
             m_buffer.append(bytes);
             cut();
@@ -271,6 +280,8 @@ private:
         say(line);
         if (update && group == kGroupUpdate)
             playUpdate(command, data);
+        if (tuner.isOn() && group == McuRadio::kGroup)
+            tuner.received(command, data);
     }
 
     // The MCU's part of a firmware update.
@@ -326,7 +337,8 @@ private:
 void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
-                    "               [--update [--update-out FILE]] [COMMAND...]\n"
+                    "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
+                    "               [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n");
@@ -356,6 +368,12 @@ int main(int argc, char **argv)
             sim.update = true;
         } else if (arg == QLatin1String("--update-out") && i + 1 < args.size()) {
             sim.updateOut = args.at(++i);
+        } else if (arg == QLatin1String("--tuner") && i + 1 < args.size()) {
+            QString error;
+            if (!sim.tuner.setStations(args.at(++i), &error)) {
+                fprintf(stderr, "mcu-sim: --tuner: %s\n", qPrintable(error));
+                return 2;
+            }
         } else if (arg == QLatin1String("--stay")) {
             stay = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {

@@ -1,5 +1,6 @@
 #include "FMAdapter.h"
 
+#include "FMAdapter_MCU.h"
 #include "ZovApplication.h"
 
 #include <QDebug>
@@ -28,6 +29,8 @@ const Band kBands[14] = {
 FMAdapter *createAdapter(FMAdapter::FMAdapterType type)
 {
     switch (type) {
+    case FMAdapter::FM_ADAPTER_MCU:
+        return new FMAdapter_MCU;
     default:
         return nullptr;
     }

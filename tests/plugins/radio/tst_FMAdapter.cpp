@@ -1,4 +1,5 @@
 #include "FMAdapter.h"
+#include "FMAdapter_MCU.h"
 
 #include "TestHostApp.h"
 #include "ZovTestSupport.h"
@@ -46,6 +47,7 @@ private slots:
     void bytesToInt();
     void factoryKeepsOneAdapter();
     void factoryWithoutAdapter();
+    void factoryMcuAdapter();
 };
 
 void tst_FMAdapter::bandTables_data()
@@ -150,8 +152,8 @@ void tst_FMAdapter::factoryKeepsOneAdapter()
 
 void tst_FMAdapter::factoryWithoutAdapter()
 {
-    // No tuner driver is built in yet: every type gives none.
-    for (int type : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1 }) {
+    // Only the MCU-hosted tuner is built in: every other type gives none.
+    for (int type : { 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1 }) {
 #ifdef ZOV_SANITIZED
         // -1 is outside the enum's range: C++ leaves the call undefined and
         // the sanitizer build stops there. The ordinary build checks it.
@@ -162,6 +164,16 @@ void tst_FMAdapter::factoryWithoutAdapter()
 #endif
         QVERIFY2(!FMAdapter::getInstance(FMAdapter::FMAdapterType(type)), qPrintable(QString::number(type)));
     }
+}
+
+void tst_FMAdapter::factoryMcuAdapter()
+{
+    FMAdapter *adapter = FMAdapter::getInstance(FMAdapter::FM_ADAPTER_MCU);
+    QVERIFY(qobject_cast<FMAdapter_MCU *>(adapter));
+    QCOMPARE(adapter->getAdapterType(), int(FMAdapter::FM_ADAPTER_MCU));
+    // The one adapter of the process, whatever is asked later.
+    QCOMPARE(FMAdapter::getInstance(FMAdapter::FM_ADAPTER_QN8035), adapter);
+    QCOMPARE(FMAdapter::getInstance(FMAdapter::FM_ADAPTER_NONE), adapter);
 }
 
 int main(int argc, char **argv)

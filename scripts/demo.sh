@@ -73,11 +73,13 @@ run_unit() {
     until [ -e "$root/dev/ttyHS0" ] || ! kill -0 "$cansim" 2>/dev/null; do sleep 0.1; done
     # The unit's own MCU (McuType 3) on the MCU port; commands written to
     # mcu-sim.in drive it, mcu-sim.log shows the traffic (the ready frames
-    # among it). It plays the MCU's part of a firmware update when asked.
+    # among it). It plays the MCU's part of a firmware update when asked,
+    # and the tuner the MCU hosts (RadioType 1) with a few stations.
     rm -f "$root/mcu-sim.in"
     mkfifo "$root/mcu-sim.in"
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 --update \
         --update-out "$root/mcu-firmware.bin" \
+        --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30 \
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
     local mcusim=$!
     until [ -e "$root/dev/ttyS2" ] || ! kill -0 "$mcusim" 2>/dev/null; do sleep 0.1; done
@@ -171,9 +173,11 @@ case "$can" in
     vw1) can_type=3; can_subtype=1 ;;
     *) can_type=7; can_subtype=0 ;;
 esac
-# A box product differs in its id, type (bit value 2) and home screen.
-product=Car-T100 launcher=Dashhome type=1
-[ "$box" = 1 ] && { product=Box-B200; launcher=Cratehome; type=2; }
+# A box product differs in its id, type (bit value 2), home screen and
+# sound: the car unit has a sound processor (the stub of app 403) with a
+# 16-band equaliser, which the settings' sound page shows.
+product=Car-T100 launcher=Dashhome type=1 sound=1
+[ "$box" = 1 ] && { product=Box-B200; launcher=Cratehome; type=2; sound=0; }
 cat > "$root/data/zovcfg/ZovProductInfo.ini" <<EOF
 ProductId=$product
 ResourceName=$product
@@ -184,7 +188,7 @@ BlueToothType=0
 RadioType=1
 CanType=$can_type
 CanSubType=$can_subtype
-SoundType=0
+SoundType=$sound
 TVType=0
 DVDType=0
 KeyRedefine=0
@@ -193,6 +197,22 @@ ProductType=$type
 AirluteType=0
 WLANType=0
 EOF
+
+# The sound processor's limits as the settings store them (Volume, EQCount,
+# EQValue, SoundField, Loudness, Subwoofer and their XOR).
+rm -f "$root/data/zovcfg/MaxSoundValue.config"
+if [ "$sound" = 1 ]; then
+    cat > "$root/data/zovcfg/MaxSoundValue.config" <<'EOF'
+Volume=32
+EQCount=16
+EQValue=14
+SoundField=14
+Loudness=10
+Subwoofer=14
+Code=52
+CodeValid=1
+EOF
+fi
 
 cat > "$root/data/zovcfg/FactoryConfig.ini" <<'EOF'
 Language=4097

@@ -6,6 +6,7 @@
 #include "factory/MCUSettingWindow.h"
 #include "factory/ProtocolCaptureWindow.h"
 #include "pages/CarVolumeOverlay.h"
+#include "pages/SetSoundPanel.h"
 #include "pages/VolumeOverlay.h"
 
 #include "AppIdDefine.h"
@@ -72,12 +73,12 @@ const BuiltInPage *builtInPage(const QString &name)
     return nullptr;
 }
 
-// The page class of a built-in name; each page comes with its own change
-// and gives no page until then.
+// The page class of a built-in name; a name whose page has not come yet
+// gives no page.
 ZovPanel *newBuiltInPage(const QString &name, QWidget *parent)
 {
-    Q_UNUSED(name)
-    Q_UNUSED(parent)
+    if (name == QLatin1String("Sound"))
+        return new SetSoundPanel(parent);
     return nullptr;
 }
 

@@ -1,27 +1,28 @@
 // Draws the settings application's skin into one folder:
 //   setting-painter OUTPUT_DIR
-// writes images/xuanzhong.png (the selected row of the page list, drawn at
-// the widest list row, 260 x 72, and scaled into each row) and Setting.qrc.
+// writes the pictures under images/ and Setting.qrc: the selected row of the
+// page list (drawn at the widest list row, 260 x 72, and scaled into each
+// row), the sound page's tab toggle in its two states (65 x 180), the car
+// seen from above for the sound field (236 x 277, front at the top) and the
+// listening-position marker (30 x 30).
 
-#include <QDir>
-#include <QFile>
+#include "IconSheet.h"
+
 #include <QGuiApplication>
-#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QTextStream>
-
-#include <cstdio>
+#include <QPainterPath>
+#include <QRadialGradient>
 
 namespace {
 
-QImage selectedRow()
+const QColor kAccent(0x1f, 0x8f, 0xd6);
+const QColor kLit(0x7f, 0xd4, 0xff);
+const QColor kLine(0xe8, 0xed, 0xf2);
+const QColor kDim(0x6b, 0x78, 0x86);
+
+void selectedRow(QPainter &p, const QSize &size)
 {
-    const QSize size(260, 72);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, true);
     // A band that fades towards the page area.
     QLinearGradient band(0, 0, size.width(), 0);
     band.setColorAt(0, QColor(0x1f, 0x8f, 0xd6, 230));
@@ -29,14 +30,154 @@ QImage selectedRow()
     band.setColorAt(1, QColor(0x1f, 0x5a, 0x90, 60));
     p.fillRect(QRect(0, 4, size.width(), size.height() - 8), band);
     // An accent bar on the left edge.
-    p.fillRect(QRect(0, 4, 6, size.height() - 8), QColor(0x7f, 0xd4, 0xff));
+    p.fillRect(QRect(0, 4, 6, size.height() - 8), kLit);
     // A soft highlight along the top.
     QLinearGradient shine(0, 4, 0, size.height() / 2);
     shine.setColorAt(0, QColor(255, 255, 255, 60));
     shine.setColorAt(1, QColor(255, 255, 255, 0));
     p.fillRect(QRect(6, 4, size.width() - 6, size.height() / 2 - 4), shine);
-    p.end();
-    return image;
+}
+
+// Three slider bars with their knobs: the equaliser.
+void eqGlyph(QPainter &p, const QPointF &centre, const QColor &colour)
+{
+    p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
+    const qreal knobs[] = { 8, -6, 3 };
+    for (int i = 0; i < 3; ++i) {
+        const qreal x = centre.x() + (i - 1) * 12;
+        p.drawLine(QPointF(x, centre.y() - 16), QPointF(x, centre.y() + 16));
+        p.setBrush(colour);
+        p.drawEllipse(QPointF(x, centre.y() + knobs[i]), 4, 4);
+        p.setBrush(Qt::NoBrush);
+    }
+}
+
+// A listening point with two sound arcs on each side: the sound field.
+void fieldGlyph(QPainter &p, const QPointF &centre, const QColor &colour)
+{
+    p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(colour);
+    p.drawEllipse(centre, 5, 5);
+    p.setBrush(Qt::NoBrush);
+    for (int r : { 11, 18 }) {
+        const QRectF box(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+        p.drawArc(box, -40 * 16, 80 * 16);
+        p.drawArc(box, 140 * 16, 80 * 16);
+    }
+}
+
+// The tab toggle: a rounded rail with the equaliser above and the sound
+// field below; the lit half is the tab shown.
+void tabToggle(QPainter &p, const QSize &size, bool fieldShown)
+{
+    const QRectF rail(3, 3, size.width() - 6, size.height() - 6);
+    const qreal radius = rail.width() / 2;
+    p.setPen(QPen(QColor(0x2c, 0x3a, 0x48), 2));
+    p.setBrush(QColor(0x14, 0x1d, 0x27));
+    p.drawRoundedRect(rail, radius, radius);
+
+    const QRectF top(rail.left() + 4, rail.top() + 4, rail.width() - 8, rail.height() / 2 - 6);
+    const QRectF bottom(top.left(), rail.center().y() + 2, top.width(), top.height());
+    QLinearGradient lit(0, 0, 0, top.height());
+    lit.setColorAt(0, kAccent.lighter(120));
+    lit.setColorAt(1, kAccent.darker(130));
+    const QRectF on = fieldShown ? bottom : top;
+    p.setPen(Qt::NoPen);
+    p.save();
+    p.translate(on.topLeft());
+    p.setBrush(lit);
+    p.drawRoundedRect(QRectF(QPointF(0, 0), on.size()), radius - 4, radius - 4);
+    p.restore();
+
+    eqGlyph(p, top.center(), fieldShown ? kDim : kLine);
+    fieldGlyph(p, bottom.center(), fieldShown ? kLine : kDim);
+}
+
+// The car from above, front at the top, inside a faint listening zone.
+void carField(QPainter &p, const QSize &size)
+{
+    const qreal w = size.width();
+    const qreal h = size.height();
+    // The zone the marker moves in.
+    p.setPen(QPen(QColor(0x2c, 0x3a, 0x48), 1, Qt::DashLine));
+    p.setBrush(QColor(0x12, 0x1a, 0x23, 200));
+    p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), 14, 14);
+
+    // Body.
+    QPainterPath body;
+    const QRectF b(w * 0.22, h * 0.05, w * 0.56, h * 0.9);
+    body.addRoundedRect(b, b.width() * 0.35, b.width() * 0.45);
+    QLinearGradient paint(b.left(), 0, b.right(), 0);
+    paint.setColorAt(0, QColor(0x3a, 0x4c, 0x5e));
+    paint.setColorAt(0.5, QColor(0x6d, 0x83, 0x99));
+    paint.setColorAt(1, QColor(0x3a, 0x4c, 0x5e));
+    p.setPen(QPen(kLine, 2));
+    p.setBrush(paint);
+    p.drawPath(body);
+
+    // Windscreen, roof and rear window.
+    p.setPen(QPen(QColor(0x1a, 0x24, 0x2e), 1.5));
+    p.setBrush(QColor(0x1c, 0x2a, 0x38));
+    QPainterPath screen;
+    screen.moveTo(b.left() + b.width() * 0.12, b.top() + b.height() * 0.30);
+    screen.quadTo(b.center().x(), b.top() + b.height() * 0.18, b.right() - b.width() * 0.12,
+                  b.top() + b.height() * 0.30);
+    screen.lineTo(b.right() - b.width() * 0.18, b.top() + b.height() * 0.40);
+    screen.lineTo(b.left() + b.width() * 0.18, b.top() + b.height() * 0.40);
+    screen.closeSubpath();
+    p.drawPath(screen);
+    QPainterPath rear;
+    rear.moveTo(b.left() + b.width() * 0.18, b.top() + b.height() * 0.76);
+    rear.lineTo(b.right() - b.width() * 0.18, b.top() + b.height() * 0.76);
+    rear.lineTo(b.right() - b.width() * 0.12, b.top() + b.height() * 0.84);
+    rear.quadTo(b.center().x(), b.top() + b.height() * 0.89, b.left() + b.width() * 0.12,
+                b.top() + b.height() * 0.84);
+    rear.closeSubpath();
+    p.drawPath(rear);
+    p.setBrush(QColor(0x55, 0x6a, 0x7f));
+    p.drawRoundedRect(QRectF(b.left() + b.width() * 0.2, b.top() + b.height() * 0.42,
+                             b.width() * 0.6, b.height() * 0.32), 8, 8);
+
+    // Seats: two rows of two.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2a, 0x36, 0x42));
+    for (qreal row : { 0.46, 0.62 }) {
+        for (qreal col : { 0.27, 0.55 }) {
+            p.drawRoundedRect(QRectF(b.left() + b.width() * col, b.top() + b.height() * row,
+                                     b.width() * 0.18, b.height() * 0.1), 4, 4);
+        }
+    }
+
+    // Headlights at the front, lamps at the rear.
+    p.setBrush(QColor(0xff, 0xf4, 0xc2));
+    p.drawEllipse(QPointF(b.left() + b.width() * 0.2, b.top() + 7), 6, 3.5);
+    p.drawEllipse(QPointF(b.right() - b.width() * 0.2, b.top() + 7), 6, 3.5);
+    p.setBrush(QColor(0xe0, 0x3a, 0x3a));
+    p.drawEllipse(QPointF(b.left() + b.width() * 0.2, b.bottom() - 6), 6, 3);
+    p.drawEllipse(QPointF(b.right() - b.width() * 0.2, b.bottom() - 6), 6, 3);
+
+    // Speakers at the four corners of the cabin.
+    p.setPen(QPen(kLit, 2));
+    p.setBrush(QColor(0x0b, 0x10, 0x16));
+    for (qreal y : { 0.36, 0.72 }) {
+        for (qreal x : { 0.12, 0.88 })
+            p.drawEllipse(QPointF(w * x, h * y), 9, 9);
+    }
+}
+
+void marker(QPainter &p, const QSize &size)
+{
+    const QPointF c(size.width() / 2.0, size.height() / 2.0);
+    QRadialGradient glow(c, size.width() / 2.0);
+    glow.setColorAt(0, QColor(0x7f, 0xd4, 0xff, 230));
+    glow.setColorAt(0.45, QColor(0x1f, 0x8f, 0xd6, 160));
+    glow.setColorAt(1, QColor(0x1f, 0x8f, 0xd6, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawEllipse(c, size.width() / 2.0, size.height() / 2.0);
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(kAccent);
+    p.drawEllipse(c, 5, 5);
 }
 
 } // namespace
@@ -45,27 +186,15 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: setting-painter OUTPUT_DIR\n");
+    IconSheet sheet("setting-painter", argc, argv);
+    if (!sheet.usable())
         return 2;
-    }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(dir + QStringLiteral("/images"))) {
-        std::fprintf(stderr, "setting-painter: cannot make %s/images\n", argv[1]);
-        return 1;
-    }
-    const QString png = dir + QStringLiteral("/images/xuanzhong.png");
-    if (!selectedRow().save(png, "PNG")) {
-        std::fprintf(stderr, "setting-painter: cannot write %s\n", qPrintable(png));
-        return 1;
-    }
-    QFile qrc(dir + QStringLiteral("/Setting.qrc"));
-    if (!qrc.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        std::fprintf(stderr, "setting-painter: cannot write %s\n", qPrintable(qrc.fileName()));
-        return 1;
-    }
-    QTextStream out(&qrc);
-    out << "<RCC>\n  <qresource prefix=\"/\">\n    <file>images/xuanzhong.png</file>\n"
-           "  </qresource>\n</RCC>\n";
-    return 0;
+    sheet.paint(QStringLiteral("images/xuanzhong.png"), QSize(260, 72), selectedRow);
+    sheet.paint(QStringLiteral("images/qiehuan_eq.png"), QSize(65, 180),
+                [](QPainter &p, const QSize &size) { tabToggle(p, size, false); });
+    sheet.paint(QStringLiteral("images/qiehuan_shengchang.png"), QSize(65, 180),
+                [](QPainter &p, const QSize &size) { tabToggle(p, size, true); });
+    sheet.paint(QStringLiteral("images/quyudi.png"), QSize(236, 277), carField);
+    sheet.paint(QStringLiteral("images/zone.png"), QSize(30, 30), marker);
+    return sheet.finish(QStringLiteral("Setting.qrc"), QStringLiteral("/"), false) ? 0 : 1;
 }

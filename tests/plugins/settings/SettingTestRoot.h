@@ -1,12 +1,17 @@
 #pragma once
 
 #include "AppTagId.h"
+#include "DialogTestScreen.h"
+#include "ZovWindowManager.h"
+#include "ZovProtocol.h"
 #include "ZovApplication.h"
 #include "ZovTestSupport.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <QTest>
 
 // The product a settings test run plays (ZOV_TEST_VARIANT, "car" when
 // unset): product type and sound processor as tags, the factory settings of
@@ -56,6 +61,51 @@ inline bool setUp()
             && ZovTest::writeFile(QStringLiteral("/zovprofile/resources/.keep"), "")
             && QFile::copy(QStringLiteral(ZOV_TEST_SETTING_RCC),
                            ZovTest::rootPath(QStringLiteral("/zovprofile/resources/Setting.rcc")));
+}
+
+// The screen and root of the run, the stubs of the sound processor (403),
+// the MCU plugin (401) and the CAN plugin (400), and the window manager
+// on screen.
+inline bool setUpWithStubs()
+{
+    if (!DialogTestScreen::setUp() || !setUp())
+        return false;
+    for (const char *stub : { "ZovSound", "Pelmora", "Kanvio" }) {
+        if (!ZovTest::installPlugin(QLatin1String(stub)))
+            return false;
+    }
+    ZovWindowManager *manager = ZovWindowManager::instance();
+    manager->show();
+    return QTest::qWaitForWindowExposed(manager);
+}
+
+// Frames the sound-processor stub (app 403) and the MCU stub (401)
+// received, as hex.
+inline QStringList framesTo(const char *stub)
+{
+    QStringList frames;
+    for (const QString &line : ZovTest::stubLog()) {
+        if (!line.startsWith(QLatin1String(stub) + QLatin1String(" event 51005 8 ")))
+            continue;
+        const int at = line.indexOf(QLatin1String("bytes="));
+        if (at >= 0)
+            frames << line.mid(at + 6).section(QLatin1Char(' '), 0, 0);
+    }
+    return frames;
+}
+
+// An internal MCU frame as hex.
+inline QString frame(quint8 group, quint8 command, const QByteArray &data)
+{
+    return QString::fromLatin1(
+            makeProtocolPackage(0, group, command, reinterpret_cast<const quint8 *>(data.constData()),
+                                quint8(data.size()))
+                    .toHex());
+}
+
+inline QString frame(quint8 group, quint8 command, quint8 byte)
+{
+    return frame(group, command, QByteArray(1, char(byte)));
 }
 
 } // namespace SettingTestRoot

@@ -40,16 +40,9 @@ void tst_SettingPlugin::initTestCase()
 {
     static LogCapture capture;   // the whole process's lines
     capture.install(LogCapture::ForwardAll);
-    QVERIFY(DialogTestScreen::setUp());
-    QVERIFY(SettingTestRoot::setUp());
+    QVERIFY(SettingTestRoot::setUpWithStubs());
     // The real library, not the stub of the same name.
     QVERIFY(ZovTest::installBuiltPlugin(QStringLiteral("Setting")));
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("ZovSound")));
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Pelmora")));
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Kanvio")));
-    ZovWindowManager *manager = ZovWindowManager::instance();
-    manager->show();
-    QVERIFY(QTest::qWaitForWindowExposed(manager));
 }
 
 void tst_SettingPlugin::entryPoints()

@@ -31,6 +31,9 @@
 // store, the stub of the sound processor (app 403), the events the main
 // program receives and the log.
 
+using SettingTestRoot::frame;
+using SettingTestRoot::framesTo;
+
 namespace {
 
 TestHostApp *host()
@@ -91,39 +94,12 @@ int logMark()
     return LogCapture::lines().size();
 }
 
-// Frames the sound-processor stub (app 403) and the MCU stub (401) received.
-QStringList framesTo(const char *stub)
-{
-    QStringList frames;
-    for (const QString &line : ZovTest::stubLog()) {
-        if (!line.startsWith(QLatin1String(stub) + QLatin1String(" event 51005 8 ")))
-            continue;
-        const int at = line.indexOf(QLatin1String("bytes="));
-        if (at >= 0)
-            frames << line.mid(at + 6).section(QLatin1Char(' '), 0, 0);
-    }
-    return frames;
-}
-
 // A sysfs file up to the NUL the driver writes after the text.
 QByteArray sysfs(const char *path)
 {
     const QByteArray text = ZovTest::readFile(QLatin1String(path));
     const int end = text.indexOf('\0');
     return end < 0 ? text : text.left(end);
-}
-
-QString frame(quint8 group, quint8 command, quint8 byte)
-{
-    return QString::fromLatin1(makeProtocolPackage(0, group, command, &byte, 1).toHex());
-}
-
-QString frame(quint8 group, quint8 command, const QByteArray &data)
-{
-    return QString::fromLatin1(
-            makeProtocolPackage(0, group, command, reinterpret_cast<const quint8 *>(data.constData()),
-                                quint8(data.size()))
-                    .toHex());
 }
 
 // Lines of the display library stand-in's log.
@@ -293,14 +269,7 @@ void tst_SettingWindow::initTestCase()
 {
     static LogCapture capture;   // the whole process's lines
     capture.install(LogCapture::ForwardAll);
-    QVERIFY(DialogTestScreen::setUp());
-    QVERIFY(SettingTestRoot::setUp());
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("ZovSound")));
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Pelmora")));
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Kanvio")));
-    ZovWindowManager *manager = ZovWindowManager::instance();
-    manager->show();
-    QVERIFY(QTest::qWaitForWindowExposed(manager));
+    QVERIFY(SettingTestRoot::setUpWithStubs());
 
     // The main program's hidden start.
     send(ZOV_EVENT_SHOW_APP, 0, 0, QVariant(0), 1, QByteArray(), 8, QStringLiteral("-Hide"));

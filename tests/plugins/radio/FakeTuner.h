@@ -1,0 +1,82 @@
+#pragma once
+
+#include "FMAdapter.h"
+
+#include <QStringList>
+
+// A tuner for the radio window's tests, installed as the process's adapter
+// before the window loads. It records every call ("powerUp 1",
+// "onSetFMFrequency 8750", ...) and answers as a test sets it up; a
+// successful power-up reports readiness from inside powerUp, as a chip
+// that is already ready does (the window takes it queued).
+class FakeTuner : public FMAdapter
+{
+    Q_OBJECT
+
+public:
+    QStringList calls;
+    bool answerPowerUp = true;   // false: powerupFailed instead
+    bool supportAM = true;
+    bool supportRDS = false;
+    bool errorState = false;
+    bool statesKnown = true;     // onGetStationStates' result
+    bool stereo = false;
+
+    void initAdpater() override { calls << QStringLiteral("initAdpater"); }
+    void powerUp(FMAdapter::PowerUpType type) override
+    {
+        calls << QStringLiteral("powerUp %1").arg(int(type));
+        if (answerPowerUp)
+            emit powerupInited(int(type));
+        else
+            emit powerupFailed();
+        calls << QStringLiteral("powerUp-returned");
+    }
+    void powerDown() override { calls << QStringLiteral("powerDown"); }
+    void onRecvProtocol(const QByteArray &recvBytes) override
+    {
+        calls << QStringLiteral("onRecvProtocol ") + QString::fromLatin1(recvBytes.toHex());
+    }
+    void onSetLocation(FMAdapter::RadioArea location) override { record("onSetLocation", location); }
+    void onStartSearch(quint16 frequency, int direct) override
+    {
+        calls << QStringLiteral("onStartSearch %1 %2").arg(frequency).arg(direct);
+    }
+    void onEndSearch() override { calls << QStringLiteral("onEndSearch"); }
+    void onSearchAMStation(quint16 frequency) override { record("onSearchAMStation", frequency); }
+    void onSearchFMStation(quint16 frequency) override { record("onSearchFMStation", frequency); }
+    void onSetAMFrequency(quint16 frequency) override { record("onSetAMFrequency", frequency); }
+    void onSetFMFrequency(quint16 frequency) override { record("onSetFMFrequency", frequency); }
+    void onSetStereoMode(bool stereoMode) override { record("onSetStereoMode", stereoMode); }
+    void onSetLocMode(bool locMode) override { record("onSetLocMode", locMode); }
+    void onSetMute(bool mute) override { record("onSetMute", mute); }
+    bool onGetStationStates(bool &validStation, bool &stereoReception) override
+    {
+        if (!statesKnown)
+            return false;
+        validStation = true;
+        stereoReception = stereo;
+        return true;
+    }
+    bool checkRadioErrorState() override { return errorState; }
+    bool isSupportRDS() override { return supportRDS; }
+    void onSetRDSEnable(bool enable) override { record("onSetRDSEnable", enable); }
+    void onSetAFEnable(bool enable) override { record("onSetAFEnable", enable); }
+    bool isSupportAM() override { return supportAM; }
+
+    // Only the calls that start with one of the names.
+    QStringList callsOf(const QStringList &names) const
+    {
+        QStringList list;
+        for (const QString &call : calls) {
+            for (const QString &name : names) {
+                if (call == name || call.startsWith(name + QLatin1Char(' ')))
+                    list << call;
+            }
+        }
+        return list;
+    }
+
+private:
+    void record(const char *name, int value) { calls << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(value); }
+};

@@ -1,0 +1,141 @@
+#include "FMMainWindow.h"
+
+#include "DialogTestScreen.h"
+#include "FakeTuner.h"
+#include "TestHostApp.h"
+#include "ZovEvent.h"
+#include "ZovRoot.h"
+#include "ZovTestSupport.h"
+#include "ZovWindowManager.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+
+// The radio window's sizes per screen and its two skins. Runs once per
+// screen and product (ctest): ZOV_TEST_SCREEN ("1024x600", 800x480 when
+// unset), ZOV_TEST_RESOURCE the product value "ResourceName". With
+// ZOV_SHOT_DIR set, pictures of the window are written there.
+namespace {
+
+TestHostApp *host()
+{
+    return static_cast<TestHostApp *>(QCoreApplication::instance());
+}
+
+} // namespace
+
+class tst_FMMainWindowLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void sizesFollowScreen_data();
+    void sizesFollowScreen();
+
+private:
+    FMMainWindow *m_window = nullptr;
+    FakeTuner *m_tuner = nullptr;
+    QString m_resource;
+};
+
+void tst_FMMainWindowLayout::initTestCase()
+{
+    QVERIFY(DialogTestScreen::setUp());
+    m_resource = qEnvironmentVariable("ZOV_TEST_RESOURCE");
+    if (!m_resource.isEmpty())
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/ZovProductInfo.ini"),
+                                   "ResourceName=" + m_resource.toLatin1() + "\n"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"), "[Radio]\nEnableRDS=1\n"));
+    QVERIFY(ZovTest::installPlugin(QStringLiteral("Launcher")));
+    host()->setTag(APP_TAG_RADIO_TYPE, 1);
+    QVERIFY(QDir().mkpath(ZovPath(QStringLiteral("/data/zovcfg"))));
+    // Presets with stations of every width, the third one tuned.
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/Tunerix.config"),
+                               "RadioArea=2\nFMFrequency=9810\nFMBandIndex=0\nFMStations=8750, 9010, 9810, 10200, "
+                               "10610, 10800, 8750, 9010, 9810, 10610, 10800, 8750, 8750, 9010, 9810, 10610, "
+                               "10800, 8750\n"));
+    ZovWindowManager *manager = ZovWindowManager::instance();
+    manager->show();
+    QVERIFY(QTest::qWaitForWindowExposed(manager));
+}
+
+void tst_FMMainWindowLayout::init()
+{
+    m_tuner = new FakeTuner;
+    m_tuner->stereo = true;
+    FMAdapter::setInstance(m_tuner);
+}
+
+void tst_FMMainWindowLayout::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    FMAdapter::setInstance(nullptr);
+    delete m_tuner;
+    m_tuner = nullptr;
+}
+
+void tst_FMMainWindowLayout::sizesFollowScreen_data()
+{
+    QTest::addColumn<bool>("rds");
+    QTest::newRow("rds") << true;
+    QTest::newRow("plain") << false;
+}
+
+void tst_FMMainWindowLayout::sizesFollowScreen()
+{
+    QFETCH(bool, rds);
+    m_tuner->supportRDS = rds;
+    m_window = new FMMainWindow;
+    m_window->show();
+    QTRY_COMPARE(m_window->getAppRunningState(), int(ZovMainWindow::Foreground));
+    QTRY_VERIFY(host()->received.size() > 0
+                && host()->received.last().type == ZOV_EVENT_AUDIO_REQUEST
+                && host()->received.last().p1 == ZOV_AUDIO_UNMUTE);
+    // The stereo icon shows after the status check.
+    auto *icon = m_window->findChild<QLabel *>(QStringLiteral("labLitiFlag"));
+    QTRY_VERIFY_WITH_TIMEOUT(!icon->styleSheet().isEmpty(), 10000);
+
+    const QSize screen = DialogTestScreen::size();
+    const bool big = screen.height() >= 600;
+    const bool wide = big && screen.width() >= 1024;
+    QCOMPARE(m_window->size(), ZovApplication::getAppWindowSize());
+    auto *bottom = m_window->findChild<QWidget *>(QStringLiteral("bottomPanel"));
+    QCOMPARE(bottom->size(), QSize(screen.width(), big ? 123 : 98));
+    auto *grid = m_window->findChild<QGridLayout *>(QStringLiteral("gridLayoutFreqs"));
+    QCOMPARE(grid->horizontalSpacing(), wide ? 20 : (big ? 30 : 36));
+    QCOMPARE(grid->verticalSpacing(), wide ? 34 : (big ? 40 : 26));
+    auto *station = m_window->findChild<QPushButton *>(QStringLiteral("btnStation3"));
+    QCOMPARE(station->size(), wide ? QSize(250, 64) : (big ? QSize(190, 65) : QSize(186, 50)));
+    QVERIFY(station->isChecked());
+    QVERIFY(station->isCheckable());
+    auto *panel = m_window->findChild<QWidget *>(QStringLiteral("widgetRDS"));
+    QCOMPARE(panel != nullptr, rds);
+    if (panel) {
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->size(), wide ? QSize(70, 222) : QSize(55, 174));
+    }
+    // Everything of the window lies on the screen.
+    for (QWidget *w : m_window->findChildren<QPushButton *>()) {
+        if (w->isVisible())
+            QVERIFY2(m_window->rect().contains(QRect(w->mapTo(m_window, QPoint(0, 0)), w->size())),
+                     qPrintable(w->objectName()));
+    }
+    const bool carT909 = m_resource == QLatin1String("Car-T909");
+    QCOMPARE(m_window->styleSheet().contains(QLatin1String("btn_anniu_n")), carT909);
+
+    QString name = QStringLiteral("tunerix-%1").arg(rds ? QStringLiteral("rds") : QStringLiteral("plain"));
+    if (!m_resource.isEmpty())
+        name += QLatin1Char('-') + m_resource;
+    DialogTestScreen::shot(m_window, name);
+}
+
+ZOV_TEST_MAIN(tst_FMMainWindowLayout)
+#include "tst_FMMainWindowLayout.moc"

@@ -166,6 +166,7 @@ FMMainWindow::FMMainWindow()
 {
     searchWatchdogTimer.setSingleShot(true);
     searchWatchdogTimer.setInterval(5000);
+    searchWatchdogTimer.setTimerType(Qt::PreciseTimer);
     seekDebugTimer.setSingleShot(true);
     seekDebugTimer.setInterval(5000);
     statusTimer.setInterval(1000);

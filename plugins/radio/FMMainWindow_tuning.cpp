@@ -1050,6 +1050,8 @@ void FMMainWindow::mousePressEvent(QMouseEvent *event)
     QLabel *label = ui->txtFrequency;
     if (!label->rect().contains(label->mapFrom(this, event->pos())))
         return;
+    // Taken here: passed on, the press would close the tip it shows.
+    event->accept();
     if (seekDebugFrequency != 0) {
         ZovWindowManager::showAlertTips(QStringLiteral("Stop Seek Debug Freq:%1").arg(seekDebugFrequency), 2000);
         seekDebugFrequency = 0;

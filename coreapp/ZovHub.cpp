@@ -10,8 +10,10 @@
 
 #include <QDate>
 #include <QDebug>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QTimerEvent>
+#include <QWidget>
 
 #include <climits>
 #include <cstring>
@@ -468,18 +470,103 @@ bool ZovHub::isInputEvent(const QEvent *event) const
     }
 }
 
+namespace {
+
+// Keys that pass the input gate while the unit is off.
+bool isPowerKey(int key)
+{
+    switch (key) {
+    case Qt::Key_PowerOff:
+    case Qt::Key_WakeUp:
+    case Qt::Key_PowerDown:
+    case Qt::Key_LaunchG:
+    case Qt::Key_LaunchH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void ZovHub::restartModeAppRestoryTimer()
+{
+    m_modeAppRestoryTimer.start(modeAppRestoreDelay());
+}
+
+// Qt 5 hands each key and touch to the QWindow first and then to the widget;
+// both pass here. The gates drop at the first of them; the actions (timer,
+// beep, focus) belong to the widget delivery, the only one the Qt 4 window
+// server made.
 bool ZovHub::notify(QObject *receiver, QEvent *event)
 {
-    if (event && isInputEvent(event)) {
-        if (!m_inputEnabled)
+    if (!event || !isInputEvent(event))
+        return ZovApplication::notify(receiver, event);
+    if (!m_inputEnabled)
+        return true;
+
+    const QEvent::Type type = event->type();
+    const bool isKey = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    const bool toWidget = receiver && receiver->isWidgetType();
+
+    if (!(m_appStates & APP_STATE_UNIT_ON)) {
+        if (!isKey) {
+            qDebug() << "is power off, filter mouse event!";
             return true;
+        }
+        if (!isPowerKey(static_cast<QKeyEvent *>(event)->key())) {
+            qDebug() << "is power off, filter key event!";
+            return true;
+        }
+    } else if (m_appStates & APP_STATE_SCREEN_OFF) {
+        // The first touch only wakes the screen.
+        if (!isKey) {
+            if (type == QEvent::MouseButtonRelease)
+                removeAppStates(APP_STATE_SCREEN_OFF);
+            return true;
+        }
+    } else {
         if (ZovWindowManager::isWindowEffecting())
             return true;
+        if (type == QEvent::MouseButtonPress && toWidget) {
+            restartModeAppRestoryTimer();
+            beep_zov();
+            static const bool sIsMTDevice = !qEnvironmentVariableIsEmpty("QWS_VYR_MT_DEVICE");
+            if (sIsMTDevice && m_focusHighlight) {
+                for (QWidget *widget = static_cast<QWidget *>(receiver); widget;
+                     widget = widget->parentWidget()) {
+                    if (widget->focusPolicy() & Qt::ClickFocus) {
+                        widget->setFocus(Qt::OtherFocusReason);
+                        break;
+                    }
+                }
+            }
+        } else if (type == QEvent::MouseMove && toWidget) {
+            restartModeAppRestoryTimer();
+        }
+    }
+
+    if (type == QEvent::KeyPress && toWidget) {
+        restartModeAppRestoryTimer();
+        if (m_focusHighlight) {
+            if (QWidget *focus = QApplication::focusWidget()) {
+                QEvent update(QEvent::UpdateRequest);
+                QCoreApplication::sendEvent(focus, &update);
+            }
+        }
     }
     return ZovApplication::notify(receiver, event);
 }
 
+// Installed on the application once input opens; sees each key on its way
+// to the focused widget (see notify for the Qt 5 window stage).
 bool ZovHub::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event && watched && watched->isWidgetType()) {
+        if (event->type() == QEvent::KeyPress)
+            return keyPressEvent(watched, static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::KeyRelease)
+            return keyReleaseEvent(watched, static_cast<QKeyEvent *>(event));
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -19,7 +19,9 @@
 #include <QTimer>
 #include <QTranslator>
 
+class QKeyEvent;
 class QTimerEvent;
+class QWidget;
 class SimulateCtrlKey;
 class ZovEvent;
 class ZovLink;
@@ -83,6 +85,11 @@ public:
     bool isKeyBeepOn() const { return m_keyBeep; }
     QList<CtrlKeyPair> ctrlKeyMap(unsigned channel) const { return m_ctrlKeyMaps.value(channel); }
     QList<unsigned int> knobKeyMap(unsigned channel) const { return m_knobMaps.value(channel); }
+
+    // System keys after the input gate (ZovHub_keys.cpp): true consumes the key.
+    bool keyPressEvent(QObject *receiver, QKeyEvent *event);
+    bool keyReleaseEvent(QObject *receiver, QKeyEvent *event);
+    static bool isValidKeyWidget(QWidget *widget);
 
     // Key channels (ZovHub_keys.cpp)
     void processCtrlButtonProtocol(int channel, const QByteArray &frame);
@@ -193,6 +200,14 @@ private slots:
 private:
     QString findStyleSheetText(const QString &elementName) const;
     bool isInputEvent(const QEvent *event) const;
+    void restartModeAppRestoryTimer();
+    unsigned callKeyTarget() const;
+    void sendKeyEvent(unsigned target, const QKeyEvent *event);
+    void sendMediaKey(const QKeyEvent *event);
+    bool activateKey(QObject *receiver, QKeyEvent *event);
+    bool navigationKey(QObject *receiver, QKeyEvent *event);
+    void stepVolume(QKeyEvent *event);
+    void switchNextModeApp();
     SoftVolCtrl *softVolControl(int number);
     static int accessPointRestartDelay();
     static int modeAppRestoreDelay();

@@ -3,15 +3,20 @@
 #include "SimulateCtrlKey.h"
 #include "StatusBar.h"
 #include "SystemHelpers.h"
+#include "ZovBeep.h"
 #include "ZovEvent.h"
 #include "ZovHubLogging.h"
+#include "ZovMainWindow.h"
 #include "ZovProtocol.h"
 #include "ZovRoot.h"
 #include "ZovWindowManager.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QKeyEvent>
 
 const QMap<quint8, quint32> ProtocolKeyMaps = {
     { 1, 0x01000013 },    // Key_Up
@@ -398,6 +403,376 @@ void ZovHub::processIRKeyProtocol(int channel, const QByteArray &frame)
 
 void ZovHub::beep_zov()
 {
+    if (isBoxProduct() || !m_keyBeep)
+        return;
+    ZovBeep::beep(2600, 100);
+}
+
+namespace {
+
+// The unit's mode key; Qt has no name for it.
+const int Key_ModeSwitch = 0x0100117E;
+// Mode-key presses closer than this to the last switch are ignored.
+const quint64 ModeKeyGuardMs = 500;
+
+void sendToApplication(ZovEvent &event)
+{
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+}
+
+void postToApplication(unsigned source, unsigned target, ZovEventType type, quint64 param1 = 0,
+                       quint64 param2 = 0)
+{
+    auto *event = new ZovEvent(source, target, type);
+    event->setParams(param1, param2);
+    QCoreApplication::postEvent(QCoreApplication::instance(), event);
+}
+
+// The second parameter of a key event: 2 auto-repeat, 1 press, 0 release.
+quint64 keyState(const QKeyEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease)
+        return 0;
+    return event->isAutoRepeat() ? 2 : 1;
+}
+
+bool isPowerDownKey(int key)
+{
+    return key == Qt::Key_PowerDown || key == Qt::Key_LaunchG || key == Qt::Key_LaunchH;
+}
+
+bool isCallKey(int key)
+{
+    return key == Qt::Key_Call || key == Qt::Key_Hangup || key == Qt::Key_ToggleCallHangup;
+}
+
+bool isNavigationKey(int key)
+{
+    return (key >= Qt::Key_Left && key <= Qt::Key_Down) || key == Qt::Key_Launch5
+            || key == Qt::Key_Launch6;
+}
+
+} // namespace
+
+bool ZovHub::isValidKeyWidget(QWidget *widget)
+{
+    if (!widget)
+        return false;
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->testAttribute(Qt::WA_Disabled) || !w->testAttribute(Qt::WA_WState_Visible))
+            return false;
+    }
+    return true;
+}
+
+void ZovHub::sendKeyEvent(unsigned target, const QKeyEvent *event)
+{
+    ZovEvent key(APP_ID_MAIN, target, ZOV_EVENT_KEY);
+    key.setParams(quint64(unsigned(event->key())), keyState(event));
+    sendToApplication(key);
+}
+
+// Call keys go to the phone that carries the call: CarPlay while it is
+// linked, else Bluetooth while a phone is connected, else the mode app.
+unsigned ZovHub::callKeyTarget() const
+{
+    if (getTag(APP_TAG_CARPLAY_LINKED, false).toBool())
+        return APP_ID_CARPLAY;
+    if (m_appStates & APP_STATE_BT_CONNECTED)
+        return APP_ID_BLUETOOTH;
+    return m_modeApp;
+}
+
+// Media keys go to the mode app while its audio plays, the launcher standing
+// for no mode app.
+void ZovHub::sendMediaKey(const QKeyEvent *event)
+{
+    if (m_modeApp == m_audioApp)
+        sendKeyEvent(m_modeApp == APP_ID_MAIN ? unsigned(APP_ID_LAUNCHER) : m_modeApp, event);
+    else
+        qDebug() << "Audio Channel is not in Mode App, will ignore media key";
+}
+
+bool ZovHub::keyPressEvent(QObject *receiver, QKeyEvent *event)
+{
+    if (!event)
+        return true;
+    const int key = event->key();
+    if (event->isAutoRepeat() && !isLongPressKeyCode(unsigned(key)))
+        return true;
+    const unsigned linked = getTag(APP_TAG_LINKED_APP, 0).toUInt();
+
+    switch (key) {
+    case Qt::Key_PowerOff:
+        onPowerKeyEvent();
+        return true;
+    case Qt::Key_LogOff:
+        onPowerOff();
+        return true;
+    case Qt::Key_WakeUp:
+        onPowerOn();
+        return true;
+    case Qt::Key_PowerDown:
+    case Qt::Key_LaunchG:
+    case Qt::Key_LaunchH:
+        onPowerDownKeyEvent(quint32(key), true);
+        return true;
+    case Qt::Key_Home:
+    case Qt::Key_Back:
+        if (m_windowManager)
+            m_windowManager->keyPressEvent(event);
+        return true;
+    case Qt::Key_Music:
+        postToApplication(APP_ID_LAUNCHER, APP_ID_MUSIC, ZOV_EVENT_SHOW_APP);
+        return true;
+    case Qt::Key_Video:
+        postToApplication(APP_ID_LAUNCHER, APP_ID_VIDEO, ZOV_EVENT_SHOW_APP);
+        return true;
+    case Qt::Key_Bluetooth:
+        postToApplication(APP_ID_LAUNCHER, APP_ID_BLUETOOTH, ZOV_EVENT_SHOW_APP);
+        return true;
+    case Qt::Key_Phone:
+        if (linked != 0) {
+            ZovEvent show(APP_ID_MCU, linked, ZOV_EVENT_SHOW_APP);
+            sendToApplication(show);
+        }
+        return false;
+    case Qt::Key_VoiceDial:
+        if (linked != 0)
+            sendKeyEvent(linked, event);
+        return true;
+    case Qt::Key_Launch7: {
+        // The call key of the wheel: answer or hang up during a call, else voice dial.
+        const unsigned target = (m_appStates & (APP_STATE_BT_CALL | APP_STATE_OTHER_CALL))
+                ? Qt::Key_ToggleCallHangup : Qt::Key_VoiceDial;
+        simulateKey(target, true, false);
+        simulateKey(target, false, false);
+        return true;
+    }
+    case Qt::Key_Launch0:
+    case Qt::Key_Launch1:
+        postToApplication(APP_ID_LAUNCHER, APP_ID_RADIO, ZOV_EVENT_KEY, quint64(key), keyState(event));
+        return true;
+    case Qt::Key_Launch2:
+        postToApplication(APP_ID_LAUNCHER, APP_ID_SETTING, ZOV_EVENT_SHOW_APP, quint64(key));
+        return true;
+    case Qt::Key_Launch4:
+        postToApplication(APP_ID_LAUNCHER, APP_ID_AVIN, ZOV_EVENT_SHOW_APP, quint64(key));
+        return true;
+    case Qt::Key_Launch3:
+        postToApplication(APP_ID_LAUNCHER, APP_ID_SETTING, ZOV_EVENT_SETTING, 0x1004);
+        return true;
+    case Qt::Key_Enter:
+        return activateKey(receiver, event);
+    case Qt::Key_VolumeMute:
+        sendKeyEvent(APP_ID_SETTING, event);
+        return true;
+    case Qt::Key_VolumeDown:
+    case Qt::Key_VolumeUp:
+        stepVolume(event);
+        return true;
+    case Qt::Key_Call:
+    case Qt::Key_Hangup:
+    case Qt::Key_ToggleCallHangup:
+        sendKeyEvent(callKeyTarget(), event);
+        return true;
+    case Qt::Key_Go:
+        if (linked != 0) {
+            ZovMainWindow *window = ZovWindowManager::getCurMainWindow();
+            if (window && window->getAppId() == linked) {
+                window->keyPressEvent(event);
+            } else {
+                ZovEvent show(APP_ID_MAIN, linked, ZOV_EVENT_SHOW_APP);
+                sendToApplication(show);
+            }
+        }
+        return true;
+    case Key_ModeSwitch:
+        switchNextModeApp();
+        return true;
+    case Qt::Key_LightBulb:
+        if (m_appStates & APP_STATE_HEADLIGHT)
+            removeAppStates(APP_STATE_HEADLIGHT);
+        else
+            addAppStates(APP_STATE_HEADLIGHT);
+        return true;
+    default:
+        break;
+    }
+
+    if (isNavigationKey(key))
+        return navigationKey(receiver, event);
+    if (isMediaKey(unsigned(key))) {
+        sendMediaKey(event);
+        return true;
+    }
+    return false;
+}
+
+bool ZovHub::keyReleaseEvent(QObject *receiver, QKeyEvent *event)
+{
+    if (!event)
+        return true;
+    const int key = event->key();
+
+    if (isPowerDownKey(key)) {
+        onPowerDownKeyEvent(quint32(key), false);
+        return true;
+    }
+    if (isCallKey(key)) {
+        sendKeyEvent(callKeyTarget(), event);
+        return true;
+    }
+    if (isMediaKey(unsigned(key))) {
+        sendMediaKey(event);
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_Enter:
+        return activateKey(receiver, event);
+    case Qt::Key_Home:
+    case Qt::Key_Back:
+        if (m_windowManager)
+            m_windowManager->keyReleaseEvent(event);
+        return true;
+    case Qt::Key_Go: {
+        const unsigned linked = getTag(APP_TAG_LINKED_APP, 0).toUInt();
+        ZovMainWindow *window = ZovWindowManager::getCurMainWindow();
+        if (linked != 0 && window && window->getAppId() == linked)
+            window->keyReleaseEvent(event);
+        return true;
+    }
+    case Qt::Key_Launch7:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Key_Enter: the focused control is activated; a whole window or a control
+// that cannot take keys leaves it to the window manager.
+bool ZovHub::activateKey(QObject *receiver, QKeyEvent *event)
+{
+    const bool press = event->type() == QEvent::KeyPress;
+    if (press && !m_focusHighlight)
+        setApplicationStyleSheet(true);
+
+    QWidget *target = receiver && receiver->isWidgetType() ? static_cast<QWidget *>(receiver)
+                                                           : QApplication::focusWidget();
+    if (qobject_cast<ZovMainWindow *>(target) || !isValidKeyWidget(target)) {
+        if (!m_windowManager)
+            return false;
+        if (press)
+            m_windowManager->keyPressEvent(event);
+        else
+            m_windowManager->keyReleaseEvent(event);
+        return true;
+    }
+    if (auto *view = qobject_cast<QAbstractItemView *>(target)) {
+        if (press)
+            QMetaObject::invokeMethod(view, "clicked", Q_ARG(QModelIndex, view->currentIndex()));
+        return true;
+    }
+    QKeyEvent select(event->type(), Qt::Key_Select, Qt::NoModifier, QString(), false, 1);
+    QCoreApplication::sendEvent(target, &select);
+    return true;
+}
+
+// Arrows and the two knob-step keys: a control that can take keys moves the
+// focus itself.
+bool ZovHub::navigationKey(QObject *receiver, QKeyEvent *event)
+{
+    if (!m_focusHighlight)
+        setApplicationStyleSheet(true);
+    if (receiver && receiver->isWidgetType() && isValidKeyWidget(static_cast<QWidget *>(receiver)))
+        return false;
+    if (!m_windowManager)
+        return false;
+    m_windowManager->keyPressEvent(event);
+    return true;
+}
+
+void ZovHub::stepVolume(QKeyEvent *event)
+{
+    static const unsigned soundType = getTag(APP_TAG_SOUND_TYPE, 0).toUInt();
+    const bool soundProcessor = soundType >= 1 && soundType <= 127;
+
+    SoftVolType type = SOFT_VOL_MEDIA;
+    if ((m_appStates & (APP_STATE_BT_CALL_TALKING | APP_STATE_OTHER_CALL_TALKING)) && !soundProcessor) {
+        type = SOFT_VOL_CALL;
+    } else if (m_linkSoundFlags & LinkSoundVoice) {
+        type = SOFT_VOL_NAVI;
+    } else if (m_linkSoundFlags & LinkSoundAudio) {
+        type = SOFT_VOL_VOICE;
+    } else if (soundProcessor) {
+        sendKeyEvent(APP_ID_SETTING, event);
+        return;
+    }
+
+    unsigned char step = 0;
+    switch (type) {
+    case SOFT_VOL_NAVI: step = m_naviVolume; break;
+    case SOFT_VOL_VOICE: step = m_voiceVolume; break;
+    case SOFT_VOL_CALL: step = m_callVolume; break;
+    case SOFT_VOL_MEDIA: step = m_mediaVolume; break;
+    }
+    if (event->key() == Qt::Key_VolumeUp) {
+        if (step <= 31)
+            ++step;
+    } else if (step > 0) {
+        --step;
+    }
+    setSoftVolume(type, step, true, false);
+
+    ZovEvent overlay(APP_ID_MCU, APP_ID_SETTING, ZOV_EVENT_SETTING);
+    overlay.setParams(0x1013, 0x2000 + step);
+    overlay.setVariantParam(int(type));
+    sendToApplication(overlay);
+}
+
+// The mode key: the next app of the mode-app list, as far as it can run now.
+void ZovHub::switchNextModeApp()
+{
+    static quint64 lastTimeStamp = 0;
+    if (GetTickCountMs() - lastTimeStamp < ModeKeyGuardMs)
+        return;
+
+    QList<unsigned> list = m_modeAppList;
+    if (FileSystemService::GetMounteDiskCount() == 0) {
+        list.removeOne(APP_ID_MUSIC);
+        list.removeOne(APP_ID_VIDEO);
+        list.removeOne(APP_ID_PHOTO);
+    }
+    static const bool HasBTMusicApp =
+            getFactorySetting(QStringLiteral("EnableBTMusicApp"), 0, QStringLiteral("BlueTooth")).toInt() == 1;
+    if (HasBTMusicApp) {
+        list.removeOne(APP_ID_BLUETOOTH);
+        if (m_appStates & APP_STATE_BT_CONNECTED)
+            list.append(APP_ID_BT_MUSIC);
+        else
+            list.removeOne(APP_ID_BT_MUSIC);
+    }
+    const unsigned linked = getTag(APP_TAG_LINKED_APP, 0).toUInt();
+    if (linked != 0) {
+        for (unsigned app : { APP_ID_MIRRORING, APP_ID_CARPLAY, APP_ID_CARLIFE, APP_ID_ANDROID_AUTO,
+                              APP_ID_HICAR, APP_ID_ECLINK, APP_ID_VIDEO })
+            list.removeOne(app);
+        list.prepend(linked);
+    }
+    if (list.isEmpty())
+        return;
+
+    unsigned cur = ZovWindowManager::getCurWindowAppId();
+    if (cur == APP_ID_MIRRORING2)
+        cur = APP_ID_MIRRORING;
+    if (!list.contains(cur))
+        cur = m_modeApp;
+    const int index = list.lastIndexOf(cur);
+    const unsigned next = (index < 0 || index == list.size() - 1) ? list.first() : list.at(index + 1);
+
+    ZovEvent show(APP_ID_MAIN, next, ZOV_EVENT_SHOW_APP);
+    sendToApplication(show);
+    lastTimeStamp = GetTickCountMs();
 }
 
 // Frames for an app, sent synchronously: routed by target, dropped by the

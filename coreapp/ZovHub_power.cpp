@@ -1,25 +1,132 @@
 #include "ZovHub.h"
 
+#include "LinkDefine.h"
+#include "SystemHelpers.h"
+#include "ZovEvent.h"
 #include "ZovHubLogging.h"
+#include "ZovLink.h"
+#include "ZovWindowManager.h"
+#include "vyrapi.h"
 
 #include <QDebug>
 
-void ZovHub::onPowerOn()
+namespace {
+
+// The link client's link type of a linked phone-link app (tag 0x1100D). An app
+// without a link type keeps its id, which the client only logs.
+int linkTypeOfApp(unsigned app)
 {
-    qCInfo(lcZovHub) << "ZovHub::onPowerOn";
+    switch (app) {
+    case APP_ID_CARPLAY: return LinkType::CarPlay;
+    case APP_ID_CARLIFE: return LinkType::CarLife;
+    case APP_ID_MIRRORING:
+    case APP_ID_MIRRORING2: return LinkType::Mirror;
+    case APP_ID_ANDROID_AUTO: return LinkType::AndroidAuto;
+    case APP_ID_ECLINK: return LinkType::ECLink;
+    default: return int(app);
+    }
 }
 
+bool hasTvOut()
+{
+    return !qEnvironmentVariableIsEmpty("VYRTVOUT");
+}
+
+} // namespace
+
+void ZovHub::onPowerOn()
+{
+    if (m_appStates & APP_STATE_UNIT_ON)
+        return;
+    qCInfo(lcZovHub) << "ZovHub::onPowerOn";
+    if (m_appStates & APP_STATE_SCREEN_OFF)
+        removeAppStates(APP_STATE_SCREEN_OFF);
+    addAppStates(APP_STATE_UNIT_ON);
+    onLoadStartupApp();
+    if (hasTvOut())
+        vyrapi_tvout_enable(1);
+}
+
+// The unit goes off: app windows close, the phone link ends its session, the
+// access point and the WLAN stop and TV-out goes dark. The process, the MCU
+// link and the launcher keep running.
 void ZovHub::onPowerOff()
 {
+    if (!(m_appStates & APP_STATE_UNIT_ON))
+        return;
     qCInfo(lcZovHub) << "ZovHub::onPowerOff";
+    removeAppStates(APP_STATE_UNIT_ON);
+    refreshAppAudioChannel();
+    setTag(APP_TAG_MODE_APP, QVariant::fromValue<uint>(APP_ID_MAIN));
+    ZovWindowManager::backAllAppWindow(APP_ID_LAUNCHER);
+
+    ZovEvent back(APP_ID_MAIN, APP_ID_ALL, ZOV_EVENT_BACK);
+    QCoreApplication::sendEvent(this, &back);
+
+    const unsigned linked = getTag(APP_TAG_LINKED_APP, 0).toUInt();
+    if (m_link && linked != 0)
+        m_link->requestLinkStatus(linkTypeOfApp(linked), LinkCommand::SwitchOff);
+
+    if (m_apTimerId != 0) {
+        killTimer(m_apTimerId);
+        m_apTimerId = 0;
+    }
+    enableHostApd(0, 0);
+    enableWLAN(false);
+    if (hasTvOut())
+        vyrapi_tvout_enable(0);
 }
 
 void ZovHub::onPowerKeyEvent()
 {
-    qCInfo(lcZovHub) << "ZovHub::onPowerKeyEvent";
+    qDebug() << "onPowerKeyEvent";
+    if (m_appStates & APP_STATE_UNIT_ON)
+        onPowerOff();
+    else
+        onPowerOn();
 }
 
+// The three power-down keys: held past 1000 ms they toggle the unit once per
+// press (their auto-repeats arrive here); a short press acts on release.
 void ZovHub::onPowerDownKeyEvent(quint32 keycode, bool isPress)
 {
-    qCInfo(lcZovHub) << "ZovHub::onPowerDownKeyEvent" << keycode << isPress;
+    static quint8 KeyState = 0;
+    static quint64 PressTimeStamp = 0;
+    qDebug() << "onPowerDownKeyEvent" << Qt::hex << keycode << Qt::dec << isPress << int(KeyState)
+             << PressTimeStamp;
+
+    if (isPress) {
+        if (PressTimeStamp == 0) {
+            PressTimeStamp = GetTickCountMs();
+            return;
+        }
+        if (GetTickCountMs() - PressTimeStamp > 1000 && KeyState == 0) {
+            KeyState = 1;
+            onPowerKeyEvent();
+        }
+        return;
+    }
+
+    const bool toggled = KeyState == 1;
+    KeyState = 0;
+    PressTimeStamp = 0;
+    if (toggled)
+        return;
+    if (!(m_appStates & APP_STATE_UNIT_ON)) {
+        onPowerKeyEvent();
+        return;
+    }
+    switch (keycode) {
+    case Qt::Key_LaunchH:
+        simulateKey(Qt::Key_VolumeMute, true, false);
+        break;
+    case Qt::Key_LaunchG:
+        if (m_appStates & APP_STATE_SCREEN_OFF)
+            removeAppStates(APP_STATE_SCREEN_OFF);
+        else
+            addAppStates(APP_STATE_SCREEN_OFF);
+        break;
+    default:
+        break;
+    }
 }

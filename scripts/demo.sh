@@ -7,6 +7,8 @@
 #   bash scripts/demo.sh --box                 a box product instead of the car unit
 #   bash scripts/demo.sh --can vw1             the CAN box: honda (CanType 7, the default),
 #                                              vw0 or vw1 (CanType 3, CanSubType 0 or 1)
+#   bash scripts/demo.sh --mcu 26              a car-setting box (McuType 26) on the MCU port
+#                                              in place of the unit's own MCU (McuType 3)
 #
 # The car unit starts on its grid home screen (Dashhome), the box product on
 # the box home screen (Cratehome).
@@ -30,6 +32,7 @@ shot=
 inside=0
 box=0
 can=honda
+mcu=3
 while [ $# -gt 0 ]; do
     case "$1" in
         --screenshot)
@@ -41,8 +44,12 @@ while [ $# -gt 0 ]; do
             [ $# -ge 2 ] || { echo "--can needs honda, vw0 or vw1" >&2; exit 2; }
             case "$2" in honda|vw0|vw1) can=$2 ;; *) echo "unknown CAN box: $2" >&2; exit 2 ;; esac
             shift 2 ;;
+        --mcu)
+            [ $# -ge 2 ] || { echo "--mcu needs 3 or 26" >&2; exit 2; }
+            case "$2" in 3|26) mcu=$2 ;; *) echo "unknown MCU type: $2" >&2; exit 2 ;; esac
+            shift 2 ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
-        -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -77,9 +84,11 @@ run_unit() {
     # and the tuner the MCU hosts (RadioType 1) with a few stations.
     rm -f "$root/mcu-sim.in"
     mkfifo "$root/mcu-sim.in"
-    "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 --update \
-        --update-out "$root/mcu-firmware.bin" \
-        --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30 \
+    # With --mcu 26 it plays the car-setting box instead (2E frames).
+    local mode=(--update --update-out "$root/mcu-firmware.bin"
+                --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
+    [ "$mcu" = 26 ] && mode=(--box)
+    "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
     local mcusim=$!
     until [ -e "$root/dev/ttyS2" ] || ! kill -0 "$mcusim" 2>/dev/null; do sleep 0.1; done
@@ -110,8 +119,13 @@ run_unit() {
         waited=$((waited + 1))
     done
     echo "ZovHub is up on DISPLAY=$DISPLAY (log: $log)"
-    # The MCU tells the unit its version and the time, as after power-up.
-    printf 'version ZOV-MCU-SIM V1.0\nclock\n' > "$root/mcu-sim.in"
+    # The MCU tells the unit its version and the time, as after power-up;
+    # the car-setting box only its version.
+    if [ "$mcu" = 26 ]; then
+        printf 'version BOX-SIM V1.0\n' > "$root/mcu-sim.in"
+    else
+        printf 'version ZOV-MCU-SIM V1.0\nclock\n' > "$root/mcu-sim.in"
+    fi
 
     if [ -n "$shot" ]; then
         sleep 2   # the start-up timer and the first frames
@@ -126,8 +140,13 @@ run_unit() {
         echo "or run the demo with --screenshot FILE."
     fi
     echo "Drive the CAN box: echo 'climate 22 24' > $root/can-sim.in (see tools/can-sim)."
-    echo "Drive the MCU: echo 'key home' > $root/mcu-sim.in; also 'knob 23 cw 2', 'tap 400 240',"
-    echo "    'clock', 'acc off', 'acc on', 'version TEXT' (see tools/mcu-sim; traffic in mcu-sim.log)."
+    if [ "$mcu" = 26 ]; then
+        echo "Drive the box: echo 'version TEXT' > $root/mcu-sim.in, or '= 7F 41 42' (type and data);"
+        echo "    the settings frames it gets are in mcu-sim.log (see tools/mcu-sim/BoxSim.h)."
+    else
+        echo "Drive the MCU: echo 'key home' > $root/mcu-sim.in; also 'knob 23 cw 2', 'tap 400 240',"
+        echo "    'clock', 'acc off', 'acc on', 'version TEXT' (see tools/mcu-sim; traffic in mcu-sim.log)."
+    fi
     echo "Stop it with Ctrl-C."
     wait "$runner" || true
     kill "$cansim" "$mcusim" 2>/dev/null || true
@@ -178,14 +197,17 @@ esac
 # 16-band equaliser, which the settings' sound page shows.
 product=Car-T100 launcher=Dashhome type=1 sound=1
 [ "$box" = 1 ] && { product=Box-B200; launcher=Cratehome; type=2; sound=0; }
+# The tuner lives in the unit's own MCU: a car-setting box has none.
+radio=1
+[ "$mcu" = 26 ] && radio=0
 cat > "$root/data/zovcfg/ZovProductInfo.ini" <<EOF
 ProductId=$product
 ResourceName=$product
 LauncherName=$launcher
 ScreenType=2
-McuType=3
+McuType=$mcu
 BlueToothType=0
-RadioType=1
+RadioType=$radio
 CanType=$can_type
 CanSubType=$can_subtype
 SoundType=$sound
@@ -291,7 +313,7 @@ if [ -n "${DISPLAY:-}" ]; then
     fi
 else
     echo "No desktop display: starting a virtual one (Xvfb, 800x480x24)."
-    args=(--inside --can "$can")
+    args=(--inside --can "$can" --mcu "$mcu")
     [ -n "$shot" ] && args+=(--screenshot "$shot")
     exec xvfb-run -a -s "-screen 0 800x480x24 -nolisten tcp" bash "$0" "${args[@]}"
 fi

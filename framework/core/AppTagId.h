@@ -20,6 +20,7 @@ enum AppTag : unsigned {
     APP_TAG_DVR_TYPE         = 0x1000D,
     APP_TAG_PRODUCT_TYPE     = 0x1000E,   // bit value 2: box product
     APP_TAG_AIRLUTE_TYPE     = 0x1000F,
+    APP_TAG_CARPLAY_LINKED   = 0x11001,   // the CarPlay window is linked (bool)
     APP_TAG_HICAR_LINKED     = 0x11002,   // the HiCar window is linked (bool)
     APP_TAG_MIRRORING_LINKED = 0x11004,   // the mirroring window is linked (bool)
     APP_TAG_AUTO_START_CARLINK = 0x11008,

@@ -74,6 +74,10 @@ public:
     static bool isWindowEffecting();
 
     void setVisible(bool visible) override;
+    // Home, back and keys with no other taker; also called by the main
+    // program's key dispatch.
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
     // Dialog stack and the shared alert tip (ZovWindowManager_dialogs.cpp)
     static void pushZovDialog(ZovDialog *dialog);
@@ -93,8 +97,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

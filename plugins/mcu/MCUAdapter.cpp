@@ -3,6 +3,7 @@
 #include "MCUAdapter_Orvan01.h"
 #include "MCUAdapter_Orvan03.h"
 #include "MCUAdapter_Orvan05.h"
+#include "carsetting/MCUAdapter_Orvan26.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovRoot.h"
@@ -74,7 +75,7 @@ const AdapterRow kAdapterRows[] = {
     { 23, &create<MCUAdapter_Orvan05> },
     { 24, nullptr },   // MCUAdapter_Orvan24 (parent)
     { 25, nullptr },   // MCUAdapter_Orvan25
-    { 26, nullptr },   // MCUAdapter_Orvan26 (parent)
+    { 26, &createWithoutParent<MCUAdapter_Orvan26> },
     { 27, nullptr },   // MCUAdapter_Orvan27
     { 28, nullptr },   // MCUAdapter_Orvan28
     { 29, nullptr },   // MCUAdapter_Orvan29

@@ -12,6 +12,7 @@
 // the 0xFF read back, median and worst.
 
 #include "BenchClock.h"
+#include "BenchCutter.h"
 #include "KanvioAdapter.h"
 #include "Kanvio_Raise_Honda.h"
 #include "RaiseFrame.h"
@@ -38,17 +39,12 @@
 namespace {
 
 
-struct Stream {
-    QByteArray bytes;
-    int goodFrames = 0;
-};
-
 // 2E frames of 0..15 data bytes; with garbage about a third is noise, half of
 // it 0x2E bytes, plus damaged frames.
-Stream raiseStream(int targetBytes, bool garbage)
+BenchStream raiseStream(int targetBytes, bool garbage)
 {
     QRandomGenerator rng(2026);
-    Stream stream;
+    BenchStream stream;
     while (stream.bytes.size() < targetBytes) {
         QByteArray data(int(rng.bounded(16)), '\0');
         for (char &c : data)
@@ -72,45 +68,7 @@ Stream raiseStream(int targetBytes, bool garbage)
     return stream;
 }
 
-Stream internalStream(int targetBytes)
-{
-    QRandomGenerator rng(2026);
-    Stream stream;
-    quint8 seq = 0;
-    while (stream.bytes.size() < targetBytes) {
-        QByteArray data(int(rng.bounded(16)), '\0');
-        for (char &c : data)
-            c = char(rng.bounded(256));
-        stream.bytes.append(makeProtocolPackage(seq++, 0x13, 0x21, reinterpret_cast<const quint8 *>(data.constData()),
-                                                quint8(data.size())));
-        ++stream.goodFrames;
-    }
-    return stream;
-}
-
 const double kLineBytesPerSecond = 38400.0 / 10.0;   // 8N1
-
-void run(const char *name, ProtocolUtils *cutter, const Stream &stream, int chunk)
-{
-    qint64 frames = 0;
-    const QMetaObject::Connection counting = QObject::connect(
-            cutter, &ProtocolUtils::recvProtocolData, [&frames](const QByteArray &) { ++frames; });
-    const double cpu0 = cpuSeconds();
-    const double wall0 = wallSeconds();
-    const char *p = stream.bytes.constData();
-    const int size = stream.bytes.size();
-    for (int off = 0; off < size; off += chunk)
-        cutter->onReadDeviceDatas(QByteArray::fromRawData(p + off, qMin(chunk, size - off)));
-    const double cpu = cpuSeconds() - cpu0;
-    const double wall = wallSeconds() - wall0;
-    QObject::disconnect(counting);
-
-    const double mb = double(size) / (1024.0 * 1024.0);
-    const double lineMb = kLineBytesPerSecond / (1024.0 * 1024.0);
-    printf("%-16s %5d  %6.2f  %8lld/%-8d  %10.0f  %8.2f  %8.0fx  %8.4f%%\n", name, chunk, mb, frames,
-           stream.goodFrames, double(frames) / wall, cpu * 1000.0 / mb, (mb / wall) / lineMb,
-           cpu / mb * lineMb * 100.0);
-}
 
 // The unit's root with the box on a pseudo-terminal; the master end, or -1.
 int prepareRoot(const QString &root)
@@ -193,24 +151,20 @@ int main(int argc, char **argv)
     const int megabytes = argc > 1 ? qMax(1, atoi(argv[1])) : 8;
     const int acks = argc > 2 ? qMax(1, atoi(argv[2])) : 200;
 
-    const Stream clean = raiseStream(megabytes * 1024 * 1024, false);
-    const Stream noisy = raiseStream(megabytes * 1024 * 1024, true);
-    const Stream internal = internalStream(megabytes * 1024 * 1024);
-    const double avg = double(clean.bytes.size()) / clean.goodFrames;
-    printf("CAN line 38400 8N1: %.0f bytes/s, %.0f frames/s at the mean 2E frame of %.1f bytes\n\n",
-           kLineBytesPerSecond, kLineBytesPerSecond / avg, avg);
-    printf("stream           chunk      MB  frames cut/sent    frames/s  ms CPU/MB    x line  CPU at line rate\n");
+    const BenchStream clean = raiseStream(megabytes * 1024 * 1024, false);
+    const BenchStream noisy = raiseStream(megabytes * 1024 * 1024, true);
+    const BenchStream internal = internalBenchStream(megabytes * 1024 * 1024, 0, 16);
+    printCutterHeader("CAN line", clean, kLineBytesPerSecond);
     for (int chunk : { 64, 4096 }) {
         // The hooks alone: each run a fresh adapter with its decoding unhooked.
         Kanvio_Raise_Honda clean2E;
         Kanvio_Raise_Honda noisy2E;
         ProtocolUtils internalCutter;
-        for (ProtocolUtils *adapter : { static_cast<ProtocolUtils *>(&clean2E), static_cast<ProtocolUtils *>(&noisy2E) })
-            QObject::disconnect(adapter, SIGNAL(recvProtocolData(QByteArray)), adapter,
-                                SLOT(onParentRecvMcuProtocol(QByteArray)));
-        run("2E clean", &clean2E, clean, chunk);
-        run("2E garbage", &noisy2E, noisy, chunk);
-        run("internal clean", &internalCutter, internal, chunk);
+        unhookDecoder(&clean2E);
+        unhookDecoder(&noisy2E);
+        benchCutter("2E clean", &clean2E, clean, chunk, kLineBytesPerSecond);
+        benchCutter("2E garbage", &noisy2E, noisy, chunk, kLineBytesPerSecond);
+        benchCutter("internal clean", &internalCutter, internal, chunk, kLineBytesPerSecond);
     }
     printf("\n");
     acknowledgementLatency(master, acks);

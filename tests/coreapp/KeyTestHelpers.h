@@ -113,6 +113,50 @@ inline bool showKeyWindow(QWidget *window)
     return QTest::qWaitForWindowActive(window);
 }
 
+// The focused widget: records the keys and touches that reach it.
+class KeySink : public QWidget
+{
+public:
+    QStringList seen;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        seen << QStringLiteral("press %1").arg(event->key(), 0, 16);
+    }
+    void keyReleaseEvent(QKeyEvent *event) override
+    {
+        seen << QStringLiteral("release %1").arg(event->key(), 0, 16);
+    }
+    void mousePressEvent(QMouseEvent *) override { seen << QStringLiteral("touch press"); }
+    void mouseMoveEvent(QMouseEvent *) override { seen << QStringLiteral("touch move"); }
+    void mouseReleaseEvent(QMouseEvent *) override { seen << QStringLiteral("touch release"); }
+};
+
+// Injected keys and the events they post, delivered.
+inline void deliverPosted()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A key sent straight to a widget as QTest sends its keys, also for the
+// unit's keys that QTest cannot spell.
+inline void sendKey(QWidget *widget, int key, bool pressed, bool autoRepeat = false)
+{
+    QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, QString(),
+                    autoRepeat);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+inline void clickKey(QWidget *widget, int key)
+{
+    sendKey(widget, key, true);
+    sendKey(widget, key, false);
+}
+
 // The first start-up steps up to open input.
 inline bool startHub()
 {

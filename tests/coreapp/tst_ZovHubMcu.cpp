@@ -222,7 +222,9 @@ void tst_ZovHubMcu::keys_data()
     QTest::newRow("press, repeat, release")
             << QList<QByteArray>{ sys(33, QByteArray("\x01\x05", 2)), sys(33, QByteArray("\x02\x05", 2)),
                                   sys(33, QByteArray("\x03\x05", 2)) }
-            << QStringList{ "press 1000005", "press 1000005 repeat", "release 1000005" };
+            // Enter activates the focused window with Key_Select.
+            << QStringList{ "press 1000005", "press 1010000", "press 1000005 repeat", "release 1000005",
+                            "release 1010000" };
     QTest::newRow("unknown code, bad action")
             << QList<QByteArray>{ sys(33, QByteArray("\x01\x0E", 2)), sys(33, QByteArray("\x04\x05", 2)),
                                   sys(33, QByteArray("\x00\x05", 2)) }

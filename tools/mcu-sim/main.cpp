@@ -36,8 +36,10 @@
 // AM in kHz, quality 1..255), e.g. --tuner 8750:30,9010:45,999; it answers
 // power-up, search steps and status queries and prints each radio command
 // decoded ("radio: tune FM 9010 (90.10 MHz)"). The end of standard input
-// ends the simulator unless --stay or --script is given.
+// ends the simulator unless --stay or --script is given. With --box it
+// plays a car-setting box on the 2E frame instead (BoxSim.h).
 
+#include "BoxSim.h"
 #include "SimLine.h"
 #include "McuRadioCommands.h"
 #include "TunerSim.h"
@@ -228,41 +230,13 @@ private:
     // anything that is not a good frame.
     void cut()
     {
-        int p = 0;
-        QByteArray skipped;
-        while (m_buffer.size() - p >= ZOV_FRAME_MIN_SIZE) {
-            const int s = m_buffer.indexOf(char(ZOV_FRAME_START), p);
-            if (s < 0) {
-                skipped += m_buffer.mid(p);
-                p = m_buffer.size();
-                break;
-            }
-            skipped += m_buffer.mid(p, s - p);
-            p = s;
-            if (m_buffer.size() - s < ZOV_FRAME_MIN_SIZE)
-                break;
-            const int size = quint8(m_buffer.at(s + 4)) + ZOV_FRAME_MIN_SIZE;
-            if (s + size > m_buffer.size())
-                break;
-            const ZovFrameView frame(m_buffer.mid(s, size));
-            if (!frame.isValid()) {
-                skipped += m_buffer.at(s);
-                p = s + 1;
-                continue;
-            }
-            flushSkipped(&skipped);
-            received(frame.bytes());
-            p = s + size;
-        }
-        flushSkipped(&skipped);
-        m_buffer.remove(0, p);
-    }
-
-    void flushSkipped(QByteArray *skipped)
-    {
-        if (!skipped->isEmpty())
-            say(stamp() + QStringLiteral("skip %1").arg(hex(*skipped)));
-        skipped->clear();
+        static const Sim::FrameShape shape = {
+            char(ZOV_FRAME_START), ZOV_FRAME_MIN_SIZE,
+            [](const QByteArray &buffer, int start) { return quint8(buffer.at(start + 4)) + ZOV_FRAME_MIN_SIZE; },
+            [](const QByteArray &frame) { return ZovFrameView(frame).isValid(); },
+        };
+        Sim::cutFrames(&m_buffer, shape, [this](const QByteArray &frame) { received(frame); },
+                       [this](const QByteArray &skipped) { say(stamp() + QStringLiteral("skip %1").arg(hex(skipped))); });
     }
 
     void received(const QByteArray &frame)
@@ -338,7 +312,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [COMMAND...]\n"
+                    "               [--box] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n");
@@ -353,6 +327,7 @@ int main(int argc, char **argv)
     QString scriptPath;
     int delay = 500;
     bool stay = false;
+    bool box = false;
     QStringList commands;
     McuSim sim;
     const QStringList args = app.arguments().mid(1);
@@ -374,6 +349,8 @@ int main(int argc, char **argv)
                 fprintf(stderr, "mcu-sim: --tuner: %s\n", qPrintable(error));
                 return 2;
             }
+        } else if (arg == QLatin1String("--box")) {
+            box = true;
         } else if (arg == QLatin1String("--stay")) {
             stay = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -390,6 +367,8 @@ int main(int argc, char **argv)
             return 1;
         stay = true;
     }
+    if (box)
+        return BoxSim::exec(app, linkPath, commands + script, stay, delay);
     if (!sim.openPty(linkPath))
         return 1;
 

@@ -43,6 +43,7 @@ static speed_t speedOf(unsigned baud)
 
 bool Line::open(const QString &linkPath, unsigned baud, std::function<void(const QByteArray &)> onBytes)
 {
+    m_clock.start();
     m_onBytes = std::move(onBytes);
     m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
@@ -162,6 +163,55 @@ void start(QCoreApplication &app, const char *name, const QStringList &commands,
 {
     QTimer::singleShot(delay, &app, [commands, name, handle] { runScript(commands, name, handle); });
     readCommands(app, name, stay, delay, handle);
+}
+
+void Line::send(const QByteArray &bytes)
+{
+    write(bytes);
+    say(stamp() + QStringLiteral("sent %1").arg(hex(bytes)));
+}
+
+QString Line::stamp() const
+{
+    return QString::asprintf("[%7lld] ", static_cast<long long>(m_clock.elapsed()));
+}
+
+void cutFrames(QByteArray *buffer, const FrameShape &shape, const std::function<void(const QByteArray &)> &onFrame,
+               const std::function<void(const QByteArray &)> &onSkipped)
+{
+    int p = 0;
+    QByteArray skipped;
+    auto flushSkipped = [&] {
+        if (!skipped.isEmpty())
+            onSkipped(skipped);
+        skipped.clear();
+    };
+    while (p < buffer->size()) {
+        const int s = buffer->indexOf(shape.startByte, p);
+        if (s < 0) {
+            skipped += buffer->mid(p);
+            p = buffer->size();
+            break;
+        }
+        skipped += buffer->mid(p, s - p);
+        p = s;
+        if (buffer->size() - s < shape.minSize)
+            break;
+        const int size = shape.size(*buffer, s);
+        if (s + size > buffer->size())
+            break;
+        const QByteArray frame = buffer->mid(s, size);
+        if (!shape.valid(frame)) {
+            skipped += buffer->at(s);
+            p = s + 1;
+            continue;
+        }
+        flushSkipped();
+        onFrame(frame);
+        p = s + size;
+    }
+    flushSkipped();
+    buffer->remove(0, p);
 }
 
 bool parseHex(QString text, QByteArray *bytes)

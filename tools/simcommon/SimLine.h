@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -24,13 +25,32 @@ public:
     // a symlink to it. onBytes gets every chunk the head unit writes.
     bool open(const QString &linkPath, unsigned baud, std::function<void(const QByteArray &)> onBytes);
     void write(const QByteArray &bytes);
+    // Writes the bytes and prints them: "[    312] sent 2E 81 01 01 7C".
+    void send(const QByteArray &bytes);
+    // The milliseconds since the line opened, as "[    312] ".
+    QString stamp() const;
 
 private:
+    QElapsedTimer m_clock;
     int m_master = -1;
     int m_slave = -1;
     QSocketNotifier *m_notifier = nullptr;
     std::function<void(const QByteArray &)> m_onBytes;
 };
+
+// The frames a simulator reads from the head unit.
+struct FrameShape {
+    char startByte;
+    int minSize;
+    std::function<int(const QByteArray &buffer, int start)> size;   // given minSize bytes from start
+    std::function<bool(const QByteArray &frame)> valid;
+};
+
+// Cuts the good frames from the front of buffer, each to onFrame, trying
+// every start byte; the bytes of no good frame go to onSkipped in runs. An
+// unfinished frame stays in the buffer for the next bytes.
+void cutFrames(QByteArray *buffer, const FrameShape &shape, const std::function<void(const QByteArray &)> &onFrame,
+               const std::function<void(const QByteArray &)> &onSkipped);
 
 // Standard input line by line to handle (false: not understood, reported on
 // stderr under name); "quit" quits; the end of input quits after delay ms

@@ -15,6 +15,7 @@ private slots:
     void cleanup();
 
     void factoryGroups();
+    void factoryLists();
     void factoryFallbackAndReload();
     void factoryWithoutFiles();
     void factoryNeverWritten();
@@ -46,6 +47,20 @@ void tst_ZovApplication_settings::factoryGroups()
     QCOMPARE(app()->getFactorySetting("EnableBackgroundMode", 0).toInt(), 1);
     QCOMPARE(app()->getFactorySetting("Area", "none"), QVariant("none"));
     QCOMPARE(app()->getFactorySetting("Missing", 7, "Radio"), QVariant(7));
+}
+
+// Lists as the car-setting adapters read them: entries split at the commas,
+// the "=" inside an entry kept.
+void tst_ZovApplication_settings::factoryLists()
+{
+    QVERIFY(ZovTest::writeFile(dataFactory, "CarSetDefValue=0x7=0x1, 0x12=0x2\nOne=7=1\n"
+                                            "SettingItemTypes=0x0, 0x7,, word\n"));
+    QCOMPARE(app()->getFactorySetting("CarSetDefValue", QVariant(), QString(), true).toStringList(),
+             QStringList({ "0x7=0x1", "0x12=0x2" }));
+    QCOMPARE(app()->getFactorySetting("One").toStringList(), QStringList({ "7=1" }));
+    QCOMPARE(app()->getFactorySetting("SettingItemTypes").toStringList().join(QLatin1Char(',')),
+             QStringLiteral("0x0,0x7,,word"));
+    QVERIFY(!app()->getFactorySetting("Missing").isValid());
 }
 
 void tst_ZovApplication_settings::factoryFallbackAndReload()

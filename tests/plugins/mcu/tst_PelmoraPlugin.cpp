@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "McuTestLine.h"
 #include "McuTestLog.h"
 #include "PtyPair.h"
 #include "TestHostApp.h"
@@ -52,8 +53,7 @@ private:
     bool loadPelmora(bool testVariant, unsigned mcuType);
     static void send(int type, quint64 p1, quint64 p2, const QByteArray &bytes = QByteArray(),
                      unsigned source = APP_ID_MAIN);
-    // What the line got up to a marker written after it.
-    QByteArray lineUntilMarker();
+    QByteArray lineUntilMarker() const { return ::lineUntilMarker(m_pty); }
 
     LogCapture m_log;
     PtyPair m_pty;
@@ -103,22 +103,6 @@ void tst_PelmoraPlugin::send(int type, quint64 p1, quint64 p2, const QByteArray 
     event.setParams(p1, p2);
     event.setByteArrayParams(bytes);
     ZovApplication::instance()->dispatchZovEvent(&event);
-}
-
-QByteArray tst_PelmoraPlugin::lineUntilMarker()
-{
-    const QByteArray marker = QByteArrayLiteral("\x7E\x7E\x7E");
-    send(ZOV_EVENT_PROTOCOL, 0, 0, frame(0x50, 0x24, marker));
-    QByteArray got;
-    // Queued writes leave on the write timer: keep the event loop running.
-    static_cast<void>(QTest::qWaitFor([&] {
-        got += m_pty.drain();
-        return got.endsWith(marker);
-    }, 5000));
-    if (!got.endsWith(marker))
-        return QByteArrayLiteral("marker not seen: ") + got.toHex();
-    got.chop(marker.size());
-    return got;
 }
 
 void tst_PelmoraPlugin::routing_data()

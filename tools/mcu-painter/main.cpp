@@ -1,0 +1,43 @@
+// Draws the MCU plugin's pictures as PNG files and the mcuimages.qrc that
+// lists them under ":/mcuimages/":
+//   mcu-painter OUTPUT_DIR
+// xiala.png: the drop-down mark at the end of a car-setting row, at the size
+// it is shown at on an 800x480 screen, on a transparent ground.
+
+#include "IconSheet.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+const QColor kLine(0xe8, 0xe8, 0xe8);
+
+// A chevron pointing down, centred.
+void drawDropDown(QPainter &p, const QSize &s)
+{
+    const qreal w = s.width();
+    const qreal h = s.height();
+    QPainterPath path;
+    path.moveTo(w * 0.25, h * 0.38);
+    path.lineTo(w * 0.5, h * 0.62);
+    path.lineTo(w * 0.75, h * 0.38);
+    p.setPen(QPen(kLine, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication::setAttribute(Qt::AA_Use96Dpi);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    IconSheet sheet("mcu-painter", argc, argv);
+    if (!sheet.usable())
+        return 2;
+    sheet.paint(QStringLiteral("xiala.png"), QSize(32, 32), drawDropDown);
+    return sheet.finish(QStringLiteral("mcuimages.qrc"), QStringLiteral("/mcuimages"), false) ? 0 : 1;
+}

@@ -1,7 +1,7 @@
 #include "FMMainWindow.h"
 
 #include "FakeTuner.h"
-#include "RadioWindowTestHelpers.h"
+#include "RadioWindowFixture.h"
 #include "LoadingDlg.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
@@ -74,35 +74,17 @@ private:
 
 void tst_FMMainWindow::initTestCase()
 {
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Launcher")));
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Setting")));
-    ZovWindowManager *manager = ZovWindowManager::instance();
-    manager->show();
-    QVERIFY(QTest::qWaitForWindowExposed(manager));
+    setUpRadioRuns();
 }
 
 void tst_FMMainWindow::init()
 {
-    QDir(ZovPath(QStringLiteral("/data/zovcfg"))).removeRecursively();
-    QVERIFY(QDir().mkpath(ZovPath(QStringLiteral("/data/zovcfg"))));
-    setFactory(QByteArray());
-    host()->setTag(APP_TAG_RADIO_TYPE, 1);
-    m_tuner = new FakeTuner;
-    FMAdapter::setInstance(m_tuner);
+    startRadioRun(m_tuner, QByteArray());
 }
 
 void tst_FMMainWindow::cleanup()
 {
-    if (m_window) {
-        m_window->hide();
-        delete m_window;
-        m_window = nullptr;
-    }
-    FMAdapter::setInstance(nullptr);
-    delete m_tuner;
-    m_tuner = nullptr;
-    host()->received.clear();
-    ZovTest::clearStubLog();
+    endRadioRun(m_window, m_tuner);
 }
 
 void tst_FMMainWindow::makeWindow()

@@ -3,7 +3,7 @@
 #include "FakeTuner.h"
 #include "LoadingDlg.h"
 #include "QZovSlider.h"
-#include "RadioWindowTestHelpers.h"
+#include "RadioWindowFixture.h"
 #include "StationLabel.h"
 #include "SystemHelpers_p.h"
 #include "TipsDialog.h"
@@ -33,6 +33,19 @@ quint64 testClock()
 void factory(const QByteArray &lines)
 {
     setFactory("EnableRadioSeekDebug=1\n" + lines);
+}
+
+// "<area>|<settings file lines>": the factory area and the user's settings.
+// An area outside the tables tunes area 2's bands, with a warning.
+void useArea(const QByteArray &setup)
+{
+    const QByteArray area = setup.split('|').at(0);
+    factory("RadioArea=" + area);
+    if (area == "20") {
+        QTest::ignoreMessage(QtWarningMsg, "radio area 20 has no FM band step: using area 2's FM band");
+        QTest::ignoreMessage(QtWarningMsg, "radio area 20 has no AM band step: using area 2's AM band");
+    }
+    QVERIFY(ZovTest::writeFile(QLatin1String(kConfig), "RadioArea=" + area + "\n" + setup.split('|').at(1) + "\n"));
 }
 
 void writeConfig(const QByteArray &lines)
@@ -132,36 +145,18 @@ private:
 
 void tst_FMMainWindowTuning::initTestCase()
 {
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Launcher")));
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Setting")));
-    ZovWindowManager *manager = ZovWindowManager::instance();
-    manager->show();
-    QVERIFY(QTest::qWaitForWindowExposed(manager));
+    setUpRadioRuns();
     SetTickCountSource(testClock);
 }
 
 void tst_FMMainWindowTuning::init()
 {
-    QDir(ZovPath(QStringLiteral("/data/zovcfg"))).removeRecursively();
-    QVERIFY(QDir().mkpath(ZovPath(QStringLiteral("/data/zovcfg"))));
-    factory(QByteArray());
-    host()->setTag(APP_TAG_RADIO_TYPE, 1);
-    m_tuner = new FakeTuner;
-    FMAdapter::setInstance(m_tuner);
+    startRadioRun(m_tuner, "EnableRadioSeekDebug=1");
 }
 
 void tst_FMMainWindowTuning::cleanup()
 {
-    if (m_window) {
-        m_window->hide();
-        delete m_window;
-        m_window = nullptr;
-    }
-    FMAdapter::setInstance(nullptr);
-    delete m_tuner;
-    m_tuner = nullptr;
-    host()->received.clear();
-    ZovTest::clearStubLog();
+    endRadioRun(m_window, m_tuner);
 }
 
 // Shown and powered up, the first frequency tuned.
@@ -224,13 +219,7 @@ void tst_FMMainWindowTuning::seekStart()
     QFETCH(int, direction);
     QFETCH(QString, start);
     QFETCH(QString, shown);
-    const QByteArray area = setup.split('|').at(0);
-    factory("RadioArea=" + area);
-    if (area == "20") {
-        QTest::ignoreMessage(QtWarningMsg, "radio area 20 has no FM band step: using area 2's FM band");
-        QTest::ignoreMessage(QtWarningMsg, "radio area 20 has no AM band step: using area 2's AM band");
-    }
-    writeConfig("RadioArea=" + area + "\n" + setup.split('|').at(1));
+    useArea(setup);
     makeWindow();
     mark();
     if (direction > 0)
@@ -593,13 +582,7 @@ void tst_FMMainWindowTuning::stepButtons()
     QFETCH(QByteArray, setup);
     QFETCH(QStringList, buttons);
     QFETCH(QStringList, played);
-    const QByteArray area = setup.split('|').at(0);
-    factory("RadioArea=" + area);
-    if (area == "20") {
-        QTest::ignoreMessage(QtWarningMsg, "radio area 20 has no FM band step: using area 2's FM band");
-        QTest::ignoreMessage(QtWarningMsg, "radio area 20 has no AM band step: using area 2's AM band");
-    }
-    writeConfig("RadioArea=" + area + "\n" + setup.split('|').at(1));
+    useArea(setup);
     makeWindow();
     mark();
     QStringList tuned;

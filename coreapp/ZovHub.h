@@ -151,7 +151,10 @@ public:
     // restartMs (1 s) later; tests shorten both.
     static void setAccessPointRestartDelays(int stopMs, int restartMs);
     void enableWLAN(bool enable);
-    void refresh_wpa_supplicatn_config_use_btconnect();
+    // The phone's hotspot from its Bluetooth address: 0, or -1 without one.
+    int getWLANConfigForAndroidLink(QString &ssid, QString &psk);
+    // -1 no address, 1 unchanged, 0 the manager reconfigured.
+    int refresh_wpa_supplicatn_config_use_btconnect();
 
     // Media databases (ZovHub_media.cpp)
     void checkMediaDatabases();
@@ -196,6 +199,9 @@ private slots:
     void onLoadDriverFinished();
     void onAutoCopyConfigsTimer();
     void onWLANStateChange(uint state);
+    void onHostApdStarted();
+    void onHostApdError(QProcess::ProcessError error);
+    void onHostApdFinished(int exitCode, QProcess::ExitStatus status);
 
 private:
     QString findStyleSheetText(const QString &elementName) const;
@@ -251,6 +257,7 @@ private:
     bool m_inputEnabled = false;
     bool m_wifiFitted = false;
     bool m_dualBand = false;
+    bool m_driverFinished = false;   // the finishing steps of this start ran
     unsigned long long m_appStates = 3;
     unsigned int m_modeApp = APP_ID_MAIN;
     unsigned int m_lastShownApp = APP_ID_MAIN;

@@ -28,6 +28,10 @@ enum AppTag : unsigned {
     APP_TAG_CLOCK_12H        = 0x1100A,
     APP_TAG_BT_NOT_USABLE    = 0x1100C,   // 1: the Bluetooth connection does not count
     APP_TAG_LINKED_APP       = 0x1100D,   // the linked phone-link app, 0 when none
+    APP_TAG_PHONE_BT_ADDRESS = 0x1100E,   // the connected phone's Bluetooth address as text
+    APP_TAG_AP_STARTED       = 0x11011,   // 1 while hostapd runs
+    APP_TAG_WLAN_ADDRESS     = 0x11012,   // the WLAN client's addresses in state 4
+    APP_TAG_WLAN_ADDRESS2    = 0x11013,
     APP_TAG_WLAN_STATE       = 0x11014,   // WLAN client state, 4 connected
     APP_TAG_HOTSPOT_SSID     = 0x11015,   // the phone hotspot the unit joins
     APP_TAG_HOTSPOT_PSK      = 0x11016,

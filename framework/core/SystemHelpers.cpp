@@ -312,6 +312,45 @@ QString GetLanguageName(unsigned value)
     return GetLanguageNameList().value(index);
 }
 
+// ---------------------------------------------------------------- outside programs
+
+namespace {
+
+QString commandLineText(const QString &program, const QStringList &arguments)
+{
+    return (QStringList(program) + arguments).join(QLatin1Char(' '));
+}
+
+} // namespace
+
+int RunProgram(const QString &program, const QStringList &arguments, int timeoutMs,
+               QByteArray *output)
+{
+    QProcess process;
+    process.start(program, arguments);
+    int rc = -1;
+    if (!process.waitForFinished(timeoutMs)) {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(1000);
+        }
+    } else if (process.exitStatus() == QProcess::NormalExit) {
+        rc = process.exitCode();
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    qCInfo(lcZovApp).noquote() << "run:" << commandLineText(program, arguments) << "->" << rc;
+    return rc;
+}
+
+bool StartProgram(const QString &program, const QStringList &arguments)
+{
+    const bool started = QProcess::startDetached(program, arguments);
+    qCInfo(lcZovApp).noquote() << "start:" << commandLineText(program, arguments)
+                                << (started ? "" : "(failed)");
+    return started;
+}
+
 // ---------------------------------------------------------------- display data set
 
 bool ChangeVyrdata(const QString &name)

@@ -33,6 +33,17 @@ QString GetMCUVersion_ZOV();          // first line of /tmp/zov_mcu_version, kep
 // break, replacing what was there. No shell is involved.
 bool WriteStatusFile(const QString &path, const QString &text);
 
+// Outside programs: by name through PATH (or a full path), with an argument
+// list and no shell. RunProgram waits up to timeoutMs and answers the exit
+// code, -1 when the program did not start, did not end in time (it is then
+// killed) or did not end normally; output, when given, gets its standard
+// output. StartProgram leaves the program running on its own, as a shell
+// line ending in "&" does, and answers whether it started. Both log the
+// command line.
+int RunProgram(const QString &program, const QStringList &arguments = QStringList(),
+               int timeoutMs = 30000, QByteArray *output = nullptr);
+bool StartProgram(const QString &program, const QStringList &arguments = QStringList());
+
 // Command output. get_command_output stores at most max lines (line breaks
 // removed, each newly allocated); free them with free_command_output.
 QString GetCMDOutput(const QString &cmd);

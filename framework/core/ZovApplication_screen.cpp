@@ -1,5 +1,6 @@
 #include "ZovApplication.h"
 
+#include "SystemHelpers.h"
 #include "ZovFramebuffer.h"
 #include "ZovLogging.h"
 #include "ZovMainWindow.h"
@@ -35,33 +36,17 @@ bool ioctlFramebufferSize(int fd, int *width, int *height)
 
 FramebufferSizeQuery s_framebufferQuery = ioctlFramebufferSize;
 
-// Runs one program with its arguments; the exit code, or -1 when it did not
-// start or did not end normally.
-int runProgram(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return -1;
-    }
-    if (output)
-        *output = process.readAllStandardOutput();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
 // date -s "<time>" -u [&& hwclock -w], without a shell: the time text may
 // come from another program's output.
 void setSystemTime(const QString &timeText, bool writeHardwareClock)
 {
     QString command = QStringLiteral("date -s \"%1\" -u").arg(timeText);
-    int ret = runProgram(QStringLiteral("date"),
+    int ret = RunProgram(QStringLiteral("date"),
                          { QStringLiteral("-s"), timeText, QStringLiteral("-u") });
     if (writeHardwareClock) {
         command += QLatin1String(" && hwclock -w");
         if (ret == 0)
-            ret = runProgram(QStringLiteral("hwclock"), { QStringLiteral("-w") });
+            ret = RunProgram(QStringLiteral("hwclock"), { QStringLiteral("-w") });
     }
     qDebug() << "SetTime:" << command << "Ret:" << ret;
 }
@@ -189,10 +174,10 @@ void ZovApplication::setDateTime(int year, int month, int day, int hour, int min
 void ZovApplication::setDateTime(qint64 seconds, bool writeHardwareClock)
 {
     QByteArray output;
-    runProgram(QStringLiteral("date"),
+    RunProgram(QStringLiteral("date"),
                { QStringLiteral("-d"), QStringLiteral("@%1").arg(seconds),
                  QStringLiteral("+%F %H:%M:%S") },
-               &output);
+               30000, &output);
     const QString text = QString::fromUtf8(output).section(QLatin1Char('\n'), 0, 0).trimmed();
     if (text.isEmpty())
         return;

@@ -1,19 +1,103 @@
 #include "WIFIManager.h"
+#include "WIFIManagerScript.h"
 
 #include "PlatformCallLog.h"
 
 #include <QTimer>
 
 // Stand-in: a started network connects 100 ms later to a hotspot that hands
-// out 192.168.43.100/24. Nothing on the machine changes.
+// out 192.168.43.100/24, unless a test scripts it (WIFIManagerScript.h).
+// Nothing on the machine changes.
+
+namespace {
+
+struct Script {
+    bool enabled = false;
+    int startResult = 0;
+    int resetResult = 0;
+    QString address = QStringLiteral("192.168.43.100");
+    QString netMask = QStringLiteral("255.255.255.0");
+    QList<WIFIManagerScript::Call> calls;
+    QList<WIFIManager *> managers;
+};
+
+Script &script()
+{
+    static Script s;
+    return s;
+}
+
+void record(const char *name, const QStringList &arguments = QStringList())
+{
+    script().calls.append({ QString::fromLatin1(name), arguments });
+}
+
+// Records a start or reset and answers its result: the scripted one, else 0
+// for a non-empty SSID. The pass phrase stays out of the call log.
+int takeNetWork(const char *name, int scripted, const QString &ssid, const QString &passPhrase,
+                const QString &extra)
+{
+    record(name, { ssid, passPhrase, extra });
+    const int result = script().enabled ? scripted : (ssid.isEmpty() ? -1 : 0);
+    PlatformCallLog("WIFIManager %s ssid=%s extra=%s -> %d", name, ssid.toUtf8().constData(),
+                    extra.toUtf8().constData(), result);
+    return result;
+}
+
+} // namespace
+
+namespace WIFIManagerScript {
+
+void enable()
+{
+    script().enabled = true;
+}
+
+void setStartResult(int result)
+{
+    script().startResult = result;
+}
+
+void setResetResult(int result)
+{
+    script().resetResult = result;
+}
+
+void setAddresses(const QString &first, const QString &second)
+{
+    script().address = first;
+    script().netMask = second;
+}
+
+void setState(unsigned state)
+{
+    for (WIFIManager *manager : script().managers)
+        manager->setState(state);
+}
+
+QList<Call> calls()
+{
+    return script().calls;
+}
+
+void clearCalls()
+{
+    script().calls.clear();
+}
+
+} // namespace WIFIManagerScript
 
 WIFIManager::WIFIManager(QObject *parent)
     : QObject(parent)
 {
+    script().managers.append(this);
     PlatformCallLog("WIFIManager construct");
 }
 
-WIFIManager::~WIFIManager() = default;
+WIFIManager::~WIFIManager()
+{
+    script().managers.removeAll(this);
+}
 
 bool WIFIManager::isStarted() const
 {
@@ -28,29 +112,27 @@ unsigned WIFIManager::state() const
 
 int WIFIManager::startNetWork(const QString &ssid, const QString &passPhrase, const QString &extra)
 {
-    Q_UNUSED(passPhrase)
-    // The pass phrase stays out of the log.
-    PlatformCallLog("WIFIManager startNetWork ssid=%s extra=%s -> 0",
-                    ssid.toUtf8().constData(), extra.toUtf8().constData());
-    if (ssid.isEmpty())
-        return -1;
+    const int result = takeNetWork("startNetWork", script().startResult, ssid, passPhrase, extra);
+    if (result != 0)
+        return result;
     m_started = true;
     m_ssid = ssid;
-    setState(1);
-    connectLater();
+    if (!script().enabled) {
+        setState(1);
+        connectLater();
+    }
     return 0;
 }
 
 int WIFIManager::resetNetWorkConfig(const QString &ssid, const QString &passPhrase,
                                     const QString &extra)
 {
-    Q_UNUSED(passPhrase)
-    PlatformCallLog("WIFIManager resetNetWorkConfig ssid=%s extra=%s -> 0",
-                    ssid.toUtf8().constData(), extra.toUtf8().constData());
-    if (ssid.isEmpty())
-        return -1;
+    const int result = takeNetWork("resetNetWorkConfig", script().resetResult, ssid, passPhrase,
+                                   extra);
+    if (result != 0)
+        return result;
     m_ssid = ssid;
-    if (m_started) {
+    if (m_started && !script().enabled) {
         setState(2);
         connectLater();
     }
@@ -59,6 +141,7 @@ int WIFIManager::resetNetWorkConfig(const QString &ssid, const QString &passPhra
 
 int WIFIManager::stopNetWork()
 {
+    record("stopNetWork");
     PlatformCallLog("WIFIManager stopNetWork -> 0");
     m_started = false;
     ++m_generation;
@@ -68,14 +151,15 @@ int WIFIManager::stopNetWork()
 
 int WIFIManager::getNetIPAddress(QString &address, QString &netMask) const
 {
+    record("getNetIPAddress");
     if (m_state != 4) {
         address.clear();
         netMask.clear();
         PlatformCallLog("WIFIManager getNetIPAddress -> -1");
         return -1;
     }
-    address = QStringLiteral("192.168.43.100");
-    netMask = QStringLiteral("255.255.255.0");
+    address = script().address;
+    netMask = script().netMask;
     PlatformCallLog("WIFIManager getNetIPAddress -> 0 %s %s", address.toUtf8().constData(),
                     netMask.toUtf8().constData());
     return 0;

@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QString>
 
+namespace WIFIManagerScript {
+void setState(unsigned state);
+}
+
 // The Wi-Fi manager: joins the WLAN given by SSID and pass phrase as a client
 // and reports its state. States: 0 stopped, 1 starting, 2 connecting,
 // 3 failed, 4 connected (an address is known).
@@ -27,6 +31,8 @@ signals:
     void networkStateChange(unsigned state);
 
 private:
+    friend void WIFIManagerScript::setState(unsigned state);
+
     void setState(unsigned state);
     void connectLater();
 

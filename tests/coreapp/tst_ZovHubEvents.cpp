@@ -77,6 +77,8 @@ private slots:
 
 void tst_ZovHubEvents::initTestCase()
 {
+    // The access point started below is not restarted behind later tests.
+    ZovHub::setAccessPointRestartDelays(3600000, 3600000);
     hub()->onFirstInit();
     ZovTest::clearStubLog();
 }
@@ -161,7 +163,7 @@ void tst_ZovHubEvents::notifyReachesOwner_data()
     QTest::newRow("calibration hidden") << 8u << quint64(0x5022) << quint64(0) << QString()
                                         << QStringList{ "ZovHub::hideCalibrationDialog" };
     QTest::newRow("WLAN on") << 8u << quint64(0x502E) << quint64(1) << QString()
-                             << QStringList{ "ZovHub::enableWLAN true" };
+                             << QStringList{ "ZovHub::enableWLAN true", "ZovHub::enableHostApd 0 1000" };
     QTest::newRow("WLAN off") << 8u << quint64(0x502E) << quint64(0) << QString()
                               << QStringList{ "ZovHub::enableWLAN false" };
     QTest::newRow("not a code of the main program") << 8u << quint64(0x5011) << quint64(1)
@@ -170,7 +172,7 @@ void tst_ZovHubEvents::notifyReachesOwner_data()
     QTest::newRow("access point off") << 8u << quint64(0x5029) << quint64(0) << QString()
                                       << QStringList{ "ZovHub::enableHostApd 0 0" };
     QTest::newRow("access point start") << 8u << quint64(0x5028) << quint64(0) << QString()
-                                        << QStringList{ "ZovHub::enableHostApd 1 0" };
+                                        << QStringList{ "ZovHub::enableHostApd 1 0", "ZovHub::enableWLAN false" };
 }
 
 void tst_ZovHubEvents::notifyReachesOwner()

@@ -88,6 +88,17 @@ void scriptFake(const QString &program, const QByteArray &output, int rc)
     writeFile(QStringLiteral("/fake/%1.rc").arg(program), QByteArray::number(rc));
 }
 
+bool installRecordingScript(const QString &absolutePath)
+{
+    QFile source(QStringLiteral(ZOV_RECORDING_FAKE));
+    if (!source.open(QIODevice::ReadOnly) || !writeFile(absolutePath, source.readAll()))
+        return false;
+    return QFile::setPermissions(rootPath(absolutePath),
+                                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                         | QFile::ReadGroup | QFile::ExeGroup
+                                         | QFile::ReadOther | QFile::ExeOther);
+}
+
 QStringList stubLog()
 {
     const QString text = QString::fromUtf8(readFile(QStringLiteral("/stub-events.log")));

@@ -27,6 +27,10 @@ void clearFakeCalls();
 // Makes the fake <program> print text and exit with rc.
 void scriptFake(const QString &program, const QByteArray &output, int rc = 0);
 
+// A recording fake at absolutePath under the root (e.g. "/etc/all.sh"): it
+// records its file name and arguments in the fakes' log.
+bool installRecordingScript(const QString &absolutePath);
+
 // Lines the stub plugins wrote to <root>/stub-events.log.
 QStringList stubLog();
 void clearStubLog();

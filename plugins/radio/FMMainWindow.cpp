@@ -115,6 +115,13 @@ bool rdsEnabledByFactory()
     return enabled == 1;
 }
 
+// EnableRadioSeekDebug is read once per process.
+bool seekDebugByFactory()
+{
+    static const int enabled = factorySetting(QStringLiteral("EnableRadioSeekDebug"), 0).toInt();
+    return enabled == 1;
+}
+
 void sendToApp(unsigned target, ZovEventType type, quint64 param1)
 {
     ZovEvent event(APP_ID_RADIO, target, type);
@@ -159,6 +166,7 @@ FMMainWindow::FMMainWindow()
 {
     searchWatchdogTimer.setSingleShot(true);
     searchWatchdogTimer.setInterval(5000);
+    searchWatchdogTimer.setTimerType(Qt::PreciseTimer);
     seekDebugTimer.setSingleShot(true);
     seekDebugTimer.setInterval(5000);
     statusTimer.setInterval(1000);
@@ -212,6 +220,7 @@ void FMMainWindow::onLoadUiSkin()
     }
 
     applySizes();
+    seekDebugEnabled = seekDebugByFactory();
 
     ui->txtFrequency->setStyleSheet(QString());
     ui->txtRDSName->hide();
@@ -709,6 +718,11 @@ void FMMainWindow::onBackEvent()
     if (config && !config->flush(true))
         qCWarning(lcTunerix) << "cannot write" << config->fileName();
     sendLauncherNotify(0);
+}
+
+void FMMainWindow::sendAudioRequest(quint64 request)
+{
+    sendToApp(APP_ID_MAIN, ZOV_EVENT_AUDIO_REQUEST, request);
 }
 
 void FMMainWindow::sendLauncherNotify(int playState)

@@ -13,6 +13,7 @@ class LoadingDlg;
 class QPushButton;
 class QWidget;
 class StationLabel;
+class TipsDialog;
 class Ui_FMMainWindow;
 class ZovIniConfig;
 
@@ -117,6 +118,19 @@ private:
     void clearRDSData();
     void clearRDSSearchFlags();
     void sendLauncherNotify(int playState);
+    void sendAudioRequest(quint64 request);
+    void updateRDSDisplay();
+    void stampRDSTimes();
+    void showFrequency(quint16 frequency);
+    quint16 seekStep() const;
+    void startSeek(int direction, bool byUser);
+    void onSeekedStation(bool fm, quint16 frequency, bool finded);
+    void runFullSearch();
+    void onSearchedStation(bool fm, quint16 frequency, bool finded, int quality);
+    void searchStationEnded();
+    void startLongPressAction(int action);
+    void stepFrequency(int direction);
+    void showSeekDebugDlg();
     QString frequencyText() const;
     QString presetText(quint16 frequency) const;
     void storeValue(const QString &key, const QVariant &value);
@@ -168,6 +182,16 @@ private:
     int apsIndex = 0;
     bool apsEnabled = false;
     quint16 seekDebugFrequency = 0;
+    bool seekDebugEnabled = false;
+    TipsDialog *seekDebugDlg = nullptr;
+    // RDS state that tuning sets (read by the RDS checks).
+    int seekDirection = 1;
+    int rdsSearchFlags = 0;
+    quint16 soughtPI = 0;
+    quint16 rdsReturnFrequency = 0;
+    quint64 afCheckTime = 0;
+    quint64 taCheckTime = 0;
+    quint64 ptyCheckTime = 0;
     bool afEnable = false;
     bool taEnable = false;
     int ptySelect = 0;

@@ -5,6 +5,7 @@
 
 void FMMainWindow::clearRDSData() {}
 void FMMainWindow::clearRDSSearchFlags() {}
+void FMMainWindow::updateRDSDisplay() {}
 void FMMainWindow::onRDSDataRecvice(uint, uint, uint, uint) {}
 void FMMainWindow::onBtnAFEnableClicked(bool) {}
 void FMMainWindow::onBtnTAEnableClicked(bool) {}

@@ -2,13 +2,17 @@
 
 #include "FMAdapter.h"
 
+#include <QMap>
+#include <QMetaObject>
 #include <QStringList>
 
 // A tuner for the radio window's tests, installed as the process's adapter
 // before the window loads. It records every call ("powerUp 1",
 // "onSetFMFrequency 8750", ...) and answers as a test sets it up; a
 // successful power-up reports readiness from inside powerUp, as a chip
-// that is already ready does (the window takes it queued).
+// that is already ready does (the window takes it queued). With answerSearch
+// set it answers each search step, queued, as a tuner does: the stations of
+// the map (frequency to quality) are found, every other step is not.
 class FakeTuner : public FMAdapter
 {
     Q_OBJECT
@@ -21,11 +25,17 @@ public:
     bool errorState = false;
     bool statesKnown = true;     // onGetStationStates' result
     bool stereo = false;
+    bool answerSearch = false;
+    int answersLeft = -1;        // steps still answered; -1 without limit
+    QMap<int, int> stations;
+    int poweredType = 0;
+    QString seekDebugText;
 
     void initAdpater() override { calls << QStringLiteral("initAdpater"); }
     void powerUp(FMAdapter::PowerUpType type) override
     {
         calls << QStringLiteral("powerUp %1").arg(int(type));
+        poweredType = int(type);
         if (answerPowerUp)
             emit powerupInited(int(type));
         else
@@ -41,10 +51,19 @@ public:
     void onStartSearch(quint16 frequency, int direct) override
     {
         calls << QStringLiteral("onStartSearch %1 %2").arg(frequency).arg(direct);
+        answer(frequency);
     }
     void onEndSearch() override { calls << QStringLiteral("onEndSearch"); }
-    void onSearchAMStation(quint16 frequency) override { record("onSearchAMStation", frequency); }
-    void onSearchFMStation(quint16 frequency) override { record("onSearchFMStation", frequency); }
+    void onSearchAMStation(quint16 frequency) override
+    {
+        record("onSearchAMStation", frequency);
+        answer(frequency);
+    }
+    void onSearchFMStation(quint16 frequency) override
+    {
+        record("onSearchFMStation", frequency);
+        answer(frequency);
+    }
     void onSetAMFrequency(quint16 frequency) override { record("onSetAMFrequency", frequency); }
     void onSetFMFrequency(quint16 frequency) override { record("onSetFMFrequency", frequency); }
     void onSetStereoMode(bool stereoMode) override { record("onSetStereoMode", stereoMode); }
@@ -63,6 +82,7 @@ public:
     void onSetRDSEnable(bool enable) override { record("onSetRDSEnable", enable); }
     void onSetAFEnable(bool enable) override { record("onSetAFEnable", enable); }
     bool isSupportAM() override { return supportAM; }
+    QString getSeekDebugString() override { return seekDebugText; }
 
     // Only the calls that start with one of the names.
     QStringList callsOf(const QStringList &names) const
@@ -78,5 +98,21 @@ public:
     }
 
 private:
+    void answer(quint16 frequency)
+    {
+        if (!answerSearch || answersLeft == 0)
+            return;
+        if (answersLeft > 0)
+            --answersLeft;
+        const bool found = stations.contains(frequency);
+        const int quality = stations.value(frequency, 0);
+        const bool am = poweredType == int(FMAdapter::POWERUP_AM);
+        QMetaObject::invokeMethod(this, [this, am, frequency, found, quality] {
+            if (am)
+                emit searchedAMStation(frequency, found, quality);
+            else
+                emit searchedFMStation(frequency, found, quality);
+        }, Qt::QueuedConnection);
+    }
     void record(const char *name, int value) { calls << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(value); }
 };

@@ -1,6 +1,7 @@
 #include "FMAdapter_MCU.h"
 
 #include "LogCapture.h"
+#include "McuTunerSim.h"
 #include "TestHostApp.h"
 #include "ZovTestSupport.h"
 
@@ -13,22 +14,6 @@
 // stub of app 401), the replies it takes, and one run through the real MCU
 // plugin on a pseudo-terminal with the MCU simulator's tuner mode.
 namespace {
-
-// The main program's part: the MCU's radio frames go to the tuner, as the
-// radio window passes them on.
-class RadioHost : public TestHostApp
-{
-public:
-    using TestHostApp::TestHostApp;
-    FMAdapter *tuner = nullptr;
-
-    void onRecvMessage(const QByteArray &frame) override
-    {
-        TestHostApp::onRecvMessage(frame);
-        if (tuner && frame.size() > 2 && quint8(frame.at(2)) == 0x12)
-            tuner->onRecvProtocol(frame);
-    }
-};
 
 RadioHost *host()
 {
@@ -299,23 +284,11 @@ void tst_FMAdapter_MCU::withSimulator()
 {
     LogCapture log;
     log.install(LogCapture::ForwardAll);
-    QVERIFY(ZovTest::installBuiltPlugin(QStringLiteral("Pelmora")));
-    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
-
-    QProcess sim;
-    QByteArray out;
-    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { out += sim.readAllStandardOutput(); });
-    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
-                        { QStringLiteral("--link"), ZovTest::rootPath(QStringLiteral("/dev/ttyS2")),
-                          QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0"),
-                          QStringLiteral("--tuner"), QStringLiteral("8750:30,9010:45,10550:12,999:20") });
-    sim.start();
-    QVERIFY(sim.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(out.contains("pty: "), 10000);
-
-    host()->setTag(APP_TAG_MCU_TYPE, 3);
-    QVERIFY(host()->loadPlugin(APP_ID_MCU));
-    QTRY_COMPARE_WITH_TIMEOUT(out.count(" ok ready\n"), 3, 10000);
+    McuTunerSim sim;
+    QByteArray &out = sim.out;
+    sim.start(QStringLiteral("8750:30,9010:45,10550:12,999:20"));
+    if (QTest::currentTestFailed())
+        return;
 
     FMAdapter *tuner = FMAdapter::getInstance(FMAdapter::FM_ADAPTER_MCU);
     QVERIFY(tuner);
@@ -378,8 +351,7 @@ void tst_FMAdapter_MCU::withSimulator()
     const QByteArray afterSeek = out.mid(out.lastIndexOf("radio: end search"));
     QVERIFY2(!afterSeek.left(afterSeek.indexOf("radio: tune")).contains(" sent "), afterSeek.constData());
 
-    sim.write("quit\n");
-    QVERIFY(sim.waitForFinished(10000));
+    sim.stop();
 }
 
 int main(int argc, char **argv)

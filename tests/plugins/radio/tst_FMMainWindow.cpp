@@ -1,6 +1,7 @@
 #include "FMMainWindow.h"
 
 #include "FakeTuner.h"
+#include "RadioWindowFixture.h"
 #include "LoadingDlg.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
@@ -16,81 +17,9 @@
 
 // The radio window on a fake tuner: its settings file, power-up and its
 // retries, what reaches the tuner, the main program and the launcher.
+using namespace RadioTest;
+
 namespace {
-
-const char kConfig[] = "/data/zovcfg/Tunerix.config";
-
-TestHostApp *host()
-{
-    return static_cast<TestHostApp *>(QCoreApplication::instance());
-}
-
-// The factory settings of group "Radio"; EnableRDS is read once per process,
-// so every run has it on and the fake tuner decides about RDS.
-void setFactory(const QByteArray &lines)
-{
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"),
-                               "[Radio]\nEnableRDS=1\n" + lines + "\n"));
-    ZovApplication::instance()->getFactorySetting(QStringLiteral("RadioArea"), 2, QStringLiteral("Radio"), true);
-}
-
-// "key=value" lines of the settings file, in the file's order.
-QStringList configLines()
-{
-    QStringList lines;
-    for (const QByteArray &line : ZovTest::readFile(QLatin1String(kConfig)).split('\n')) {
-        if (!line.trimmed().isEmpty() && !line.startsWith('['))
-            lines << QString::fromUtf8(line.trimmed());
-    }
-    return lines;
-}
-
-QStringList configKeys()
-{
-    QStringList keys;
-    for (const QString &line : configLines())
-        keys << line.section(QLatin1Char('='), 0, 0).trimmed();
-    return keys;
-}
-
-QVariant stored(const QString &key)
-{
-    ZovIniConfig config(ZovPath(QLatin1String(kConfig)), 0);
-    return config.value(key);
-}
-
-QStringList storedList(const QString &key)
-{
-    return stored(key).toStringList();
-}
-
-// Audio requests (51010) from the radio, as "0x1006" or "0x1007".
-QStringList audioRequests()
-{
-    QStringList list;
-    for (const TestHostApp::Received &r : host()->received) {
-        if (r.type == ZOV_EVENT_AUDIO_REQUEST && r.source == APP_ID_RADIO)
-            list << QStringLiteral("0x%1").arg(r.p1, 0, 16);
-    }
-    return list;
-}
-
-// Notices the launcher stub received: "5003 <text>" and "5002 <state>".
-QStringList launcherNotices()
-{
-    QStringList list;
-    const QRegularExpression line(QStringLiteral("^Launcher event 51007 6 10 (\\d+) (\\d+) ?(.*)$"));
-    for (const QString &entry : ZovTest::stubLog()) {
-        const QRegularExpressionMatch m = line.match(entry);
-        if (!m.hasMatch())
-            continue;
-        if (m.captured(1).toInt() == 0x5003)
-            list << QStringLiteral("5003 ") + m.captured(3);
-        else if (m.captured(1).toInt() == 0x5002)
-            list << QStringLiteral("5002 ") + m.captured(2);
-    }
-    return list;
-}
 
 QStringList fmDefaults()
 {
@@ -145,35 +74,17 @@ private:
 
 void tst_FMMainWindow::initTestCase()
 {
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Launcher")));
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Setting")));
-    ZovWindowManager *manager = ZovWindowManager::instance();
-    manager->show();
-    QVERIFY(QTest::qWaitForWindowExposed(manager));
+    setUpRadioRuns();
 }
 
 void tst_FMMainWindow::init()
 {
-    QDir(ZovPath(QStringLiteral("/data/zovcfg"))).removeRecursively();
-    QVERIFY(QDir().mkpath(ZovPath(QStringLiteral("/data/zovcfg"))));
-    setFactory(QByteArray());
-    host()->setTag(APP_TAG_RADIO_TYPE, 1);
-    m_tuner = new FakeTuner;
-    FMAdapter::setInstance(m_tuner);
+    startRadioRun(m_tuner, QByteArray());
 }
 
 void tst_FMMainWindow::cleanup()
 {
-    if (m_window) {
-        m_window->hide();
-        delete m_window;
-        m_window = nullptr;
-    }
-    FMAdapter::setInstance(nullptr);
-    delete m_tuner;
-    m_tuner = nullptr;
-    host()->received.clear();
-    ZovTest::clearStubLog();
+    endRadioRun(m_window, m_tuner);
 }
 
 void tst_FMMainWindow::makeWindow()

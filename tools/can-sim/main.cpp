@@ -282,48 +282,31 @@ void usage()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString linkPath;
-    QString scriptPath;
-    int delay = 500;
-    bool stay = false;
-    QStringList commands;
     CanSim sim;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
+    Sim::Options options;
+    const int exitCode = Sim::parseOptions(app.arguments().mid(1), "can-sim", usage, &options,
+                                           [&sim](const QStringList &args, int &i) {
         const QString &arg = args.at(i);
-        if (arg == QLatin1String("--link") && i + 1 < args.size()) {
-            linkPath = args.at(++i);
-        } else if (arg == QLatin1String("--delay") && i + 1 < args.size()) {
-            delay = args.at(++i).toInt();
-        } else if (arg == QLatin1String("--script") && i + 1 < args.size()) {
-            scriptPath = args.at(++i);
-        } else if (arg == QLatin1String("--profile") && i + 1 < args.size()) {
+        if (arg == QLatin1String("--profile") && i + 1 < args.size()) {
             if (!sim.setProfile(args.at(++i))) {
                 fprintf(stderr, "can-sim: unknown profile %s\n", qPrintable(args.at(i)));
                 usage();
-                return 2;
+                return Sim::Arg::Bad;
             }
-        } else if (arg == QLatin1String("--mute")) {
-            sim.mute = true;
-        } else if (arg == QLatin1String("--stay")) {
-            stay = true;
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            usage();
-            return 0;
-        } else {
-            commands.append(arg);
+            return Sim::Arg::Taken;
         }
-    }
-
-    QStringList script;
-    if (!scriptPath.isEmpty()) {
-        if (!Sim::readScript(scriptPath, "can-sim", &script))
-            return 1;
-        stay = true;
-    }
-    if (!sim.open(linkPath))
+        if (arg == QLatin1String("--mute")) {
+            sim.mute = true;
+            return Sim::Arg::Taken;
+        }
+        return Sim::Arg::Unknown;
+    });
+    if (exitCode >= 0)
+        return exitCode;
+    if (!sim.open(options.linkPath))
         return 1;
 
-    Sim::start(app, "can-sim", commands + script, stay, delay, [&](const QString &line) { return sim.run(line); });
+    Sim::start(app, "can-sim", options.commands, options.stay, options.delay,
+               [&](const QString &line) { return sim.run(line); });
     return app.exec();
 }

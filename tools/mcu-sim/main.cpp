@@ -323,55 +323,38 @@ void usage()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString linkPath;
-    QString scriptPath;
-    int delay = 500;
-    bool stay = false;
     bool box = false;
-    QStringList commands;
     McuSim sim;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
+    Sim::Options options;
+    const int exitCode = Sim::parseOptions(app.arguments().mid(1), "mcu-sim", usage, &options,
+                                           [&sim, &box](const QStringList &args, int &i) {
         const QString &arg = args.at(i);
-        if (arg == QLatin1String("--link") && i + 1 < args.size()) {
-            linkPath = args.at(++i);
-        } else if (arg == QLatin1String("--delay") && i + 1 < args.size()) {
-            delay = args.at(++i).toInt();
-        } else if (arg == QLatin1String("--script") && i + 1 < args.size()) {
-            scriptPath = args.at(++i);
-        } else if (arg == QLatin1String("--update")) {
+        const bool hasValue = i + 1 < args.size();
+        if (arg == QLatin1String("--update")) {
             sim.update = true;
-        } else if (arg == QLatin1String("--update-out") && i + 1 < args.size()) {
+        } else if (arg == QLatin1String("--update-out") && hasValue) {
             sim.updateOut = args.at(++i);
-        } else if (arg == QLatin1String("--tuner") && i + 1 < args.size()) {
+        } else if (arg == QLatin1String("--tuner") && hasValue) {
             QString error;
             if (!sim.tuner.setStations(args.at(++i), &error)) {
                 fprintf(stderr, "mcu-sim: --tuner: %s\n", qPrintable(error));
-                return 2;
+                return Sim::Arg::Bad;
             }
         } else if (arg == QLatin1String("--box")) {
             box = true;
-        } else if (arg == QLatin1String("--stay")) {
-            stay = true;
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            usage();
-            return 0;
         } else {
-            commands.append(arg);
+            return Sim::Arg::Unknown;
         }
-    }
-
-    QStringList script;
-    if (!scriptPath.isEmpty()) {
-        if (!Sim::readScript(scriptPath, "mcu-sim", &script))
-            return 1;
-        stay = true;
-    }
+        return Sim::Arg::Taken;
+    });
+    if (exitCode >= 0)
+        return exitCode;
     if (box)
-        return BoxSim::exec(app, linkPath, commands + script, stay, delay);
-    if (!sim.openPty(linkPath))
+        return BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
+    if (!sim.openPty(options.linkPath))
         return 1;
 
-    Sim::start(app, "mcu-sim", commands + script, stay, delay, [&](const QString &line) { return sim.run(line); });
+    Sim::start(app, "mcu-sim", options.commands, options.stay, options.delay,
+               [&](const QString &line) { return sim.run(line); });
     return app.exec();
 }

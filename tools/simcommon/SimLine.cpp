@@ -158,6 +158,43 @@ bool readScript(const QString &path, const char *name, QStringList *lines)
     return true;
 }
 
+int parseOptions(const QStringList &args, const char *name, void (*usage)(), Options *options,
+                 const std::function<Arg(const QStringList &args, int &i)> &own)
+{
+    QString scriptPath;
+    for (int i = 0; i < args.size(); ++i) {
+        const Arg taken = own(args, i);
+        if (taken == Arg::Bad)
+            return 2;
+        if (taken == Arg::Taken)
+            continue;
+        const QString &arg = args.at(i);
+        const bool hasValue = i + 1 < args.size();
+        if (arg == QLatin1String("--link") && hasValue) {
+            options->linkPath = args.at(++i);
+        } else if (arg == QLatin1String("--delay") && hasValue) {
+            options->delay = args.at(++i).toInt();
+        } else if (arg == QLatin1String("--script") && hasValue) {
+            scriptPath = args.at(++i);
+        } else if (arg == QLatin1String("--stay")) {
+            options->stay = true;
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            usage();
+            return 0;
+        } else {
+            options->commands.append(arg);
+        }
+    }
+    if (!scriptPath.isEmpty()) {
+        QStringList script;
+        if (!readScript(scriptPath, name, &script))
+            return 1;
+        options->commands += script;
+        options->stay = true;
+    }
+    return -1;
+}
+
 void start(QCoreApplication &app, const char *name, const QStringList &commands, bool stay,
            int delay, std::function<bool(const QString &)> handle)
 {

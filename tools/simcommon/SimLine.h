@@ -70,6 +70,23 @@ bool readScript(const QString &path, const char *name, QStringList *lines);
 void start(QCoreApplication &app, const char *name, const QStringList &commands, bool stay,
            int delay, std::function<bool(const QString &)> handle);
 
+// The command line every simulator shares: --link PATH, --delay MS,
+// --stay, --script FILE (its lines follow the commands; implies --stay),
+// --help, and COMMANDs.
+struct Options {
+    QString linkPath;
+    int delay = 500;
+    bool stay = false;
+    QStringList commands;
+};
+enum class Arg { Unknown, Taken, Bad };
+// Reads args into options; own is asked first for each argument and may take
+// it (moving i past its value) or refuse it (Bad, reported by own). Returns
+// -1 to go on, otherwise the exit code: 0 after --help, 2 for a bad option,
+// 1 for a script that cannot be read.
+int parseOptions(const QStringList &args, const char *name, void (*usage)(), Options *options,
+                 const std::function<Arg(const QStringList &args, int &i)> &own);
+
 // Hex bytes with optional blanks and colons; false when text is not that.
 bool parseHex(QString text, QByteArray *bytes);
 

@@ -17,6 +17,7 @@
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZOV_FUZZ_BUILD_DIR:-$top/build-fuzz}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 seconds=60
 mode=fuzz
 targets=()

@@ -27,6 +27,7 @@ function(zov_add_plugin name)
         CXX_VISIBILITY_PRESET     hidden
         VISIBILITY_INLINES_HIDDEN ON)
     target_link_options(${P_TARGET} PRIVATE LINKER:--no-undefined)
+    zov_use_pch(${P_TARGET} WIDGETS)
     if(P_BUNDLE)
         zov_add_painted_bundle(${P_TARGET} ${P_BUNDLE} ${P_PAINTER})
     endif()

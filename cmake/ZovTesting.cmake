@@ -26,6 +26,7 @@ function(zov_add_qtest name)
         target_link_libraries(${name} PRIVATE ZovTest::Core Zovkit::Base Qt5::Test ${T_LIBS})
     else()
         target_link_libraries(${name} PRIVATE ZovTest::Widgets Zovkit::Zovkit Qt5::Test ${T_LIBS})
+        zov_use_pch(${name} TEST)
     endif()
     target_compile_definitions(${name} PRIVATE
         ZOV_TEST_PLUGIN_DIR="${ZOV_TEST_PLUGIN_DIR}"

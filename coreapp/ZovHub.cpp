@@ -24,6 +24,8 @@ static bool SecondStartAp = false;
 
 namespace {
 
+int s_startupInputDelayMs = 1000;
+
 void sendToApp(ZovEvent &event)
 {
     QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
@@ -218,7 +220,17 @@ void ZovHub::onSecondInit()
 
     m_touchKeyMonitor.startMonitor();
 
-    m_startupTimerId = startTimer(1000);
+    m_startupTimerId = startTimer(s_startupInputDelayMs);
+}
+
+void ZovHub::setStartupInputDelay(int milliseconds)
+{
+    s_startupInputDelayMs = milliseconds;
+    auto *hub = qobject_cast<ZovHub *>(QCoreApplication::instance());
+    if (hub && hub->m_startupTimerId) {
+        hub->killTimer(hub->m_startupTimerId);
+        hub->m_startupTimerId = hub->startTimer(milliseconds);
+    }
 }
 
 void ZovHub::onEndInit()

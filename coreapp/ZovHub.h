@@ -111,6 +111,10 @@ public:
     // Quiet time after the last window request before the saved mode app is
     // shown again (10 s); tests shorten it.
     static void setModeAppRestoreDelay(int milliseconds);
+    // Time from the second start-up step until input is taken (1000 ms).
+    // Tests hold the gate closed with a long delay and open it with a short
+    // one: a start-up wait in progress starts again with the new delay.
+    static void setStartupInputDelay(int milliseconds);
     void buildModeAppList();
     void loadLauncherPlugin();
     void pluginRunningStateChange(unsigned int app, int request);

@@ -17,7 +17,6 @@
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZOV_FUZZ_BUILD_DIR:-$top/build-fuzz}
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 seconds=60
 mode=fuzz
 targets=()
@@ -60,25 +59,48 @@ fi
 
 cmake --build "$build" --parallel "$(nproc)" --target fuzz_targets || exit 1
 
-passed=0
-failed=0
-printf '%-24s %10s %10s %8s %8s %8s\n' target runs exec/s cov ft crashes
-for t in "${targets[@]}"; do
-    bin=$build/fuzz/$t
-    [ -x "$bin" ] || { echo "no such fuzz target: $t" >&2; failed=$((failed + 1)); continue; }
-    corpus=$build/fuzz-corpus/$t
-    crashes=$build/fuzz-crashes/$t
-    mkdir -p "$corpus" "$crashes"
-    log=$build/fuzz-logs/$t.log
-    mkdir -p "$(dirname "$log")"
-    before=$(find "$crashes" -type f | wc -l)
-    dict=()
+# The targets run side by side, one per core (ZOV_FUZZ_JOBS), each for the
+# same N seconds: the stage takes about N x targets / cores.
+jobs=${ZOV_FUZZ_JOBS:-$(nproc)}
+run_target() {
+    local t=$1 bin=$build/fuzz/$1
+    local corpus=$build/fuzz-corpus/$t crashes=$build/fuzz-crashes/$t log=$build/fuzz-logs/$t.log
+    mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
+    find "$crashes" -type f | wc -l >"$log.before"
+    local dict=()
     [ -f "$top/tests/fuzz/dict/$t.dict" ] && dict=(-dict="$top/tests/fuzz/dict/$t.dict")
     # The touch target needs a session bus; the others do not mind one.
     dbus-run-session -- "$bin" "$corpus" "$top/tests/fuzz/corpus/$t" "${dict[@]}" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
         -print_final_stats=1 -artifact_prefix="$crashes/" >"$log" 2>&1
-    rc=$?
+    echo $? >"$log.rc"
+}
+
+passed=0
+failed=0
+runnable=()
+for t in "${targets[@]}"; do
+    if [ -x "$build/fuzz/$t" ]; then
+        runnable+=("$t")
+    else
+        echo "no such fuzz target: $t" >&2
+        failed=$((failed + 1))
+    fi
+done
+for t in "${runnable[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+        wait -n
+    done
+    run_target "$t" &
+done
+wait
+
+printf '%-24s %10s %10s %8s %8s %8s\n' target runs exec/s cov ft crashes
+for t in "${runnable[@]}"; do
+    crashes=$build/fuzz-crashes/$t
+    log=$build/fuzz-logs/$t.log
+    rc=$(cat "$log.rc" 2>/dev/null || echo 1)
+    before=$(cat "$log.before" 2>/dev/null || echo 0)
     after=$(find "$crashes" -type f | wc -l)
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
@@ -86,7 +108,7 @@ for t in "${targets[@]}"; do
     ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
     new=$((after - before))
     printf '%-24s %10s %10s %8s %8s %8s\n' "$t" "${runs:--}" "${rate:--}" "${cov:--}" "${ft:--}" "$new"
-    if [ $rc -ne 0 ] || [ $new -gt 0 ]; then
+    if [ "$rc" -ne 0 ] || [ $new -gt 0 ]; then
         failed=$((failed + 1))
         echo "--- $t failed (exit $rc), its log: $log" >&2
         grep -m1 -A30 -E '^==[0-9]+==ERROR|runtime error|fuzz check failed|ERROR: libFuzzer|deadly signal' "$log" >&2

@@ -10,7 +10,7 @@ armhf=0
 [ "${1:-}" = --armhf ] && armhf=1
 
 packages=(
-    build-essential cmake ninja-build ccache pkg-config git
+    build-essential cmake ninja-build ccache lld pkg-config git
     qtbase5-dev qttools5-dev qttools5-dev-tools
     libasound2-dev libsqlite3-dev libtag1-dev
     libprotobuf-dev protobuf-compiler libusb-1.0-0-dev libssl-dev

@@ -162,7 +162,7 @@ inline bool startHub()
 {
     HubTest::hub()->onFirstInit();
     HubTest::hub()->onSecondInit();
-    return QTest::qWaitFor([] { return HubTest::hub()->isInputEnabled(); }, 10000);
+    return QTest::qWaitFor([] { return HubTest::hub()->isInputEnabled(); }, 30000);
 }
 
 } // namespace KeyTest

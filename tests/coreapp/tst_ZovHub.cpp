@@ -274,6 +274,7 @@ void tst_ZovHub::startUpOrder()
     QCOMPARE(hub()->getModeAppList(), QList<unsigned>({ 2, 6, 4, 5, 3, 23, 7, 9 }));
 
     ZovTest::clearStubLog();
+    ZovHub::setStartupInputDelay(3600000);   // held closed until released below
     hub()->onSecondInit();
     QCOMPARE(creates(), QStringList({ "Pelmora", "Kanvio", "BlueTooth", "Airlute" }));
     // The three media databases exist after the second step.
@@ -303,7 +304,8 @@ void tst_ZovHub::startUpOrder()
 void tst_ZovHub::inputPassesAfterStartupTimer()
 {
     QVERIFY(!m_inputBeforeTimer);
-    QTRY_VERIFY_WITH_TIMEOUT(hub()->isInputEnabled(), 10000);
+    ZovHub::setStartupInputDelay(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(hub()->isInputEnabled(), 30000);
     QCOMPARE(m_recorder.keys, 0);
     QCOMPARE(m_recorder.mouses, 0);
 

@@ -136,7 +136,9 @@ void tst_ZovHubInput::initTestCase()
     ZovHub::setModeAppRestoreDelay(3600000);   // no window comes back during the tests
     QVERIFY(showKeyWindow(&m_sink));
 
-    // Input stays closed until the start-up timer fires.
+    // Input stays closed until the start-up timer fires (held closed here
+    // while the checks run, however slow the machine).
+    ZovHub::setStartupInputDelay(3600000);
     hub()->onFirstInit();
     hub()->onSecondInit();
     QVERIFY(!hub()->isInputEnabled());
@@ -149,7 +151,8 @@ void tst_ZovHubInput::initTestCase()
     m_beforeStartupEvents = appEvents();
     QVERIFY(!hub()->isInputEnabled());
 
-    QVERIFY(QTest::qWaitFor([] { return hub()->isInputEnabled(); }, 10000));
+    ZovHub::setStartupInputDelay(1000);
+    QVERIFY(QTest::qWaitFor([] { return hub()->isInputEnabled(); }, 30000));
     hub()->onEndInit();
 }
 

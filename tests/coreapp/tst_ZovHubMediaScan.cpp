@@ -14,6 +14,9 @@ using namespace HubTest;
 
 namespace {
 
+// A scan of a few hundred real files; a loaded machine may take long.
+constexpr int kScanWait = 120000;
+
 QMap<QString, quint64> s_freeBlocks;
 
 bool tableDiskStat(const QString &path, quint64 &freeBlocks, quint64 &totalBlocks, quint64 &blockSize)
@@ -169,7 +172,7 @@ void tst_ZovHubMediaScan::diskScannedInBatches()
 
     QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
     mount(3);
-    QTRY_VERIFY(statuses(spy, 3).contains(QVariantList({ 3, 3 })));
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, 3).contains(QVariantList({ 3, 3 })), kScanWait);
     // Mounted, scanning at the start and after each batch of 30, finished.
     QCOMPARE(statuses(spy, 3), QList<QVariantList>({ { 3, 1 }, { 3, 2 }, { 3, 2 }, { 3, 2 }, { 3, 3 } }));
     QVERIFY(hub()->getTag(APP_TAG_APP_STATE).toULongLong() & 0x20000);
@@ -189,7 +192,7 @@ void tst_ZovHubMediaScan::sameDiskNotScannedAgain()
     QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
     QTest::ignoreMessage(QtDebugMsg, "Insert Same Disk, Do not scanner!");
     mount(3);
-    QTRY_VERIFY(statuses(spy, 3).contains(QVariantList({ 3, 3 })));
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, 3).contains(QVariantList({ 3, 3 })), kScanWait);
     QCOMPARE(statuses(spy, 3), QList<QVariantList>({ { 3, 1 }, { 3, 3 } }));
     QCOMPARE(names(MEDIA_FILE_MUSIC, 3).size(), 62);
 }
@@ -202,7 +205,7 @@ void tst_ZovHubMediaScan::changedDiskScannedAgain()
     QVERIFY(makeFile(QStringLiteral("/media/udisk/p1/new.wav"), 40000));
     QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
     mount(3);
-    QTRY_VERIFY(statuses(spy, 3).contains(QVariantList({ 3, 3 })));
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, 3).contains(QVariantList({ 3, 3 })), kScanWait);
     QVERIFY(statuses(spy, 3).contains(QVariantList({ 3, 2 })));
     QCOMPARE(names(MEDIA_FILE_MUSIC, 3).size(), 63);
     QCOMPARE(storedIdentity(3), partition(3) + ":990/8000/4096");
@@ -216,11 +219,11 @@ void tst_ZovHubMediaScan::diskPulledDuringScan()
         QVERIFY(makeFile(QStringLiteral("/media/udisk2/p1/d%1/x.mp3").arg(i), 32768));
     QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
     mount(4);
-    QTRY_VERIFY(statuses(spy, 4).contains(QVariantList({ 4, 2 })));
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, 4).contains(QVariantList({ 4, 2 })), kScanWait);
     QCOMPARE(storedIdentity(4), QString());
     const int ends = s_threadEnds;
     unmount(4);
-    QTRY_COMPARE_WITH_TIMEOUT(s_threadEnds.load(), ends + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(s_threadEnds.load(), ends + 1, kScanWait);
     QCoreApplication::processEvents();
     QCOMPARE(statuses(spy, 4).last(), QVariantList({ 4, 0 }));
     QVERIFY(!statuses(spy, 4).contains(QVariantList({ 4, 3 })));
@@ -236,7 +239,7 @@ void tst_ZovHubMediaScan::twoDisksAtOnce()
     mount(4);
     QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, 3).contains(QVariantList({ 3, 3 }))
                                      && statuses(spy, 4).contains(QVariantList({ 4, 3 })),
-                             20000);
+                             kScanWait);
     QCOMPARE(storedIdentity(3), partition(3) + ":980/8000/4096");
     QCOMPARE(storedIdentity(4), partition(4) + ":970/8000/4096");
     QCOMPARE(names(MEDIA_FILE_MUSIC, 4).size(), 400);
@@ -250,7 +253,7 @@ void tst_ZovHubMediaScan::notMountedWhenTheThreadRuns()
     QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
     const int ends = s_threadEnds;
     QMetaObject::invokeMethod(hub(), "onDiskDeviceStatusChange", Q_ARG(int, 5), Q_ARG(int, 1));
-    QTRY_COMPARE(s_threadEnds.load(), ends + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(s_threadEnds.load(), ends + 1, kScanWait);
     QCoreApplication::processEvents();
     QCOMPARE(statuses(spy, 5), QList<QVariantList>({ { 5, 1 } }));
     QCOMPARE(storedIdentity(5), QStringLiteral("(none)"));

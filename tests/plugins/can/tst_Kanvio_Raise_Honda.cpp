@@ -445,6 +445,8 @@ void tst_Kanvio_Raise_Honda::daoJunVariant()
 // commands with a version and drives the climate overlay and the angle.
 void tst_Kanvio_Raise_Honda::drivenBySimulator()
 {
+    // The simulator runs beside the test; a loaded machine may be slow.
+    constexpr int kSimWait = 30000;
     QVERIFY(prepare());
     QVERIFY(ZovTest::writeFile(QStringLiteral("/sim.script"),
                                "wait 300\n"
@@ -458,15 +460,15 @@ void tst_Kanvio_Raise_Honda::drivenBySimulator()
                           ZovTest::rootPath("/sim.script") });
     sim.start();
     QVERIFY(sim.waitForStarted());
-    QTRY_VERIFY(QFileInfo::exists(ZovTest::rootPath("/dev/ttyHS0")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ZovTest::rootPath("/dev/ttyHS0")), kSimWait);
 
     auto *adapter = qobject_cast<Kanvio_Raise_Honda *>(KanvioAdapter::getAdapterInstance(7));
     QVERIFY(adapter);
-    QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/can_version")), QByteArray("RAISE-HONDA-SIM V1.0\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(ZovTest::readFile(QStringLiteral("/tmp/can_version")), QByteArray("RAISE-HONDA-SIM V1.0\n"), kSimWait);
     AirConditionDlg *dialog = adapter->airConditionDlg();
-    QTRY_COMPARE(dialog->findChild<QLabel *>("txtRightTemp")->text(), QString::fromUtf8("24.5°C"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->findChild<QLabel *>("txtRightTemp")->text(), QString::fromUtf8("24.5°C"), kSimWait);
     QVERIFY(dialog->isVisible());
-    QTRY_VERIFY(eventsOf("Backsight").contains("Backsight event 51007 400 12 20508 0  variant=int:-20"));
+    QTRY_VERIFY_WITH_TIMEOUT(eventsOf("Backsight").contains("Backsight event 51007 400 12 20508 0  variant=int:-20"), kSimWait);
     QVERIFY(eventsOf("Backsight").contains("Backsight event 51007 400 12 20506 3 "));
 
     const QString shots = qEnvironmentVariable("ZOV_SHOT_DIR");

@@ -30,6 +30,7 @@ root=$build/demo-root
 
 shot=
 inside=0
+desktop=0
 box=0
 can=honda
 mcu=3
@@ -92,6 +93,29 @@ run_unit() {
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
     local mcusim=$!
     until [ -e "$root/dev/ttyS2" ] || ! kill -0 "$mcusim" 2>/dev/null; do sleep 0.1; done
+    # The touch screen: the unit writes its touch input records to
+    # "/dev/input/event0", a FIFO here; demo-touch plays them on this display
+    # as pointer presses, moves and releases (see tools/demo-touch). It reads
+    # from before the unit opens the FIFO until after the unit has ended.
+    local touch=
+    rm -f "$root/dev/input/event0"
+    if [ "$desktop" = 1 ]; then
+        echo "On the desktop itself touches from the simulators are not played (the window's place is the window manager's)."
+    elif [ -x "$build/bin/demo-touch" ]; then
+        mkfifo "$root/dev/input/event0"
+        "$build/bin/demo-touch" "$root/dev/input/event0" > "$root/demo-touch.log" 2>&1 &
+        touch=$!
+        until grep -q "^demo-touch: reading" "$root/demo-touch.log" || ! kill -0 "$touch" 2>/dev/null; do
+            sleep 0.1
+        done
+        if ! kill -0 "$touch" 2>/dev/null; then
+            echo "demo-touch did not start (see $root/demo-touch.log): touches reach no window" >&2
+            rm -f "$root/dev/input/event0"
+            touch=
+        fi
+    else
+        echo "demo-touch is not built (libxtst-dev missing): touches reach no window" >&2
+    fi
     # A private session bus: the phone-link client asks it for its services.
     dbus-run-session -- bash -c 'echo $$ > "$1"; shift; exec "$@"' _ "$pidfile" \
         "$build/bin/ZovHub" "$@" >> "$log" 2>&1 &
@@ -103,7 +127,7 @@ run_unit() {
     stop_unit() {
         [ -f "$pidfile" ] && kill -INT "$(cat "$pidfile")" 2>/dev/null || true
         wait "$runner" 2>/dev/null || true
-        kill "$cansim" "$mcusim" 2>/dev/null || true
+        kill "$cansim" "$mcusim" $touch 2>/dev/null || true
     }
     trap 'echo; echo "stopping the unit"; stop_unit; exit 0' INT TERM
 
@@ -112,6 +136,7 @@ run_unit() {
         if ! kill -0 "$runner" 2>/dev/null; then
             echo "ZovHub ended during start-up; its log:" >&2
             cat "$log" >&2
+            stop_unit
             exit 1
         fi
         [ $waited -lt 600 ] || { echo "ZovHub did not finish start-up in 60 s" >&2; stop_unit; exit 1; }
@@ -149,7 +174,7 @@ run_unit() {
     fi
     echo "Stop it with Ctrl-C."
     wait "$runner" || true
-    kill "$cansim" "$mcusim" 2>/dev/null || true
+    kill "$cansim" "$mcusim" $touch 2>/dev/null || true
 }
 
 if [ "$inside" = 1 ]; then
@@ -169,7 +194,7 @@ fi
 # The demo root: a typical car unit.
 rm -rf "$root"
 mkdir -p "$root/data/zovcfg" "$root/zovprofile" "$root/usr/lib" "$root/proc" \
-         "$root/tmp" "$root/run" "$root/dev"
+         "$root/tmp" "$root/run" "$root/dev/input"
 chmod 700 "$root/run"
 # The reversing camera's driver and display layer: a byte written into the
 # FIFO is the reverse state (1 in reverse, 0 out), "/proc/display" takes the
@@ -309,6 +334,7 @@ if [ -n "${DISPLAY:-}" ]; then
         DISPLAY=":$n" run_unit
     else
         echo "Xephyr is missing: the unit runs on the desktop itself."
+        desktop=1
         run_unit -geometry 800x480+0+0
     fi
 else

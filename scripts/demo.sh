@@ -3,7 +3,7 @@
 # and runs the head unit in it on an 800x480 screen.
 #
 #   bash scripts/demo.sh                       run until Ctrl-C
-#   bash scripts/demo.sh --screenshot out.png  take a screenshot after start-up, then stop
+#   bash scripts/demo.sh --screenshot out.png  take a screenshot once start-up has settled, then stop
 #   bash scripts/demo.sh --box                 a box product instead of the car unit
 #   bash scripts/demo.sh --can vw1             the CAN box: honda (CanType 7, the default),
 #                                              vw0 or vw1 (CanType 3, CanSubType 0 or 1)
@@ -22,7 +22,10 @@
 # mount, insmod, ...) are recording fakes first on PATH: nothing on the
 # machine changes; their calls land in build/demo-root/fake-calls.log.
 # Nothing listens on a network port: the X servers run with -nolisten tcp,
-# the session bus and the single-instance socket are Unix sockets.
+# the session bus and the single-instance socket are Unix sockets. Touches
+# the unit injects (the MCU simulator's tap, touch and stouch among them)
+# reach its windows through demo-touch (tools/demo-touch), which plays the
+# unit's touch device, a FIFO, on the display.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZOV_BUILD_DIR:-$top/build}
@@ -50,10 +53,40 @@ while [ $# -gt 0 ]; do
             case "$2" in 3|26) mcu=$2 ;; *) echo "unknown MCU type: $2" >&2; exit 2 ;; esac
             shift 2 ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
-        -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
+
+# Waits until the unit's start-up has settled: the disk watcher's start-up
+# wait has ended (a music app that came back at start-up has found its disk
+# or left again, its "Scanning media files..." box with it; the log line of
+# the disk state it sends marks the end) and then the screen has held still
+# for half a second. Each step gives up after a while and says so.
+wait_settled() {
+    local log=$root/zovhub.log waited=0
+    until grep -q "ZovHub::onDiskDeviceStatusChange" "$log"; do
+        if [ $waited -ge 300 ]; then
+            echo "the disk watcher's start-up wait did not end in 30 s" >&2
+            break
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    local last=$root/tmp/screen-last.xwd now=$root/tmp/screen-now.xwd
+    xwd -root -silent > "$last"
+    for _ in $(seq 40); do
+        sleep 0.5
+        xwd -root -silent > "$now"
+        if cmp -s "$last" "$now"; then
+            rm -f "$last" "$now"
+            return 0
+        fi
+        mv "$now" "$last"
+    done
+    rm -f "$last"
+    echo "the screen did not hold still in 20 s" >&2
+}
 
 # Runs ZovHub on $DISPLAY in the prepared root until it ends or, with a
 # screenshot asked for, until the picture is taken.
@@ -153,7 +186,7 @@ run_unit() {
     fi
 
     if [ -n "$shot" ]; then
-        sleep 2   # the start-up timer and the first frames
+        wait_settled
         import -window root "$shot"
         stop_unit
         echo "screenshot: $shot"

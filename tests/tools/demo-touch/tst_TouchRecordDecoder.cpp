@@ -30,7 +30,7 @@ QByteArray at(int x, int y)
     return record(EV_ABS, ABS_X, x) + record(EV_ABS, ABS_Y, y);
 }
 
-QByteArray sync()
+QByteArray report()
 {
     return record(EV_SYN, SYN_REPORT, 0);
 }
@@ -38,18 +38,18 @@ QByteArray sync()
 // The unit's records of a press, a move and a release.
 QByteArray press(int x, int y)
 {
-    return at(x, y) + record(EV_ABS, ABS_PRESSURE, 255) + record(EV_KEY, BTN_TOUCH, 1) + sync()
-            + record(EV_ABS, ABS_PRESSURE, 4095) + record(EV_KEY, BTN_TOUCH, 1) + sync();
+    return at(x, y) + record(EV_ABS, ABS_PRESSURE, 255) + record(EV_KEY, BTN_TOUCH, 1) + report()
+            + record(EV_ABS, ABS_PRESSURE, 4095) + record(EV_KEY, BTN_TOUCH, 1) + report();
 }
 
 QByteArray move(int x, int y)
 {
-    return at(x, y) + record(EV_ABS, ABS_PRESSURE, 4095) + record(EV_KEY, BTN_TOUCH, 1) + sync();
+    return at(x, y) + record(EV_ABS, ABS_PRESSURE, 4095) + record(EV_KEY, BTN_TOUCH, 1) + report();
 }
 
 QByteArray release()
 {
-    return record(EV_ABS, ABS_PRESSURE, 0) + record(EV_KEY, BTN_TOUCH, 0) + sync();
+    return record(EV_ABS, ABS_PRESSURE, 0) + record(EV_KEY, BTN_TOUCH, 0) + report();
 }
 
 // Feeds the bytes in pieces of chunk bytes (all at once for 0).
@@ -104,13 +104,13 @@ void tst_TouchRecordDecoder::decodes_data()
             << QStringList { "press -5 65535", "release -5 65535" };
 
     // Frames of other writers
-    QTest::newRow("pressure only") << at(3, 4) + record(EV_ABS, ABS_PRESSURE, 200) + sync()
-                                      + record(EV_ABS, ABS_PRESSURE, 0) + sync()
+    QTest::newRow("pressure only") << at(3, 4) + record(EV_ABS, ABS_PRESSURE, 200) + report()
+                                      + record(EV_ABS, ABS_PRESSURE, 0) + report()
             << QStringList { "press 3 4", "release 3 4" };
     QTest::newRow("touch key wins over pressure") << at(3, 4) + record(EV_ABS, ABS_PRESSURE, 0)
-                                                     + record(EV_KEY, BTN_TOUCH, 1) + sync()
+                                                     + record(EV_KEY, BTN_TOUCH, 1) + report()
             << QStringList { "press 3 4" };
-    QTest::newRow("X alone moves") << press(10, 20) + record(EV_ABS, ABS_X, 11) + sync()
+    QTest::newRow("X alone moves") << press(10, 20) + record(EV_ABS, ABS_X, 11) + report()
             << QStringList { "press 10 20", "move 11 20" };
     QTest::newRow("position in the release frame") << press(10, 20) + at(12, 22) + release()
             << QStringList { "press 10 20", "release 12 22" };
@@ -120,18 +120,18 @@ void tst_TouchRecordDecoder::decodes_data()
     // Records the decoder does not play
     QTest::newRow("unknown type") << record(0x55, 7, 9) + press(10, 20) + record(0x55, 7, 9) + release()
             << QStringList { "press 10 20", "release 10 20" };
-    QTest::newRow("other key") << record(EV_KEY, BTN_LEFT, 1) + sync() + press(10, 20)
-                                  + record(EV_KEY, KEY_A, 0) + sync()
+    QTest::newRow("other key") << record(EV_KEY, BTN_LEFT, 1) + report() + press(10, 20)
+                                  + record(EV_KEY, KEY_A, 0) + report()
             << QStringList { "press 10 20" };
-    QTest::newRow("other axis") << press(10, 20) + record(EV_ABS, ABS_MT_POSITION_X, 99) + sync()
+    QTest::newRow("other axis") << press(10, 20) + record(EV_ABS, ABS_MT_POSITION_X, 99) + report()
             << QStringList { "press 10 20" };
-    QTest::newRow("relative motion") << press(10, 20) + record(EV_REL, REL_X, 5) + sync() + release()
+    QTest::newRow("relative motion") << press(10, 20) + record(EV_REL, REL_X, 5) + report() + release()
             << QStringList { "press 10 20", "release 10 20" };
     QTest::newRow("other sync code") << at(1, 2) + record(EV_SYN, SYN_MT_REPORT, 0)
-                                        + record(EV_KEY, BTN_TOUCH, 1) + sync()
+                                        + record(EV_KEY, BTN_TOUCH, 1) + report()
             << QStringList { "press 1 2" };
     QTest::newRow("dropped frame") << press(10, 20) + record(EV_SYN, SYN_DROPPED, 0) + at(90, 90)
-                                      + record(EV_KEY, BTN_TOUCH, 0) + sync() + release()
+                                      + record(EV_KEY, BTN_TOUCH, 0) + report() + release()
             << QStringList { "press 10 20", "release 10 20" };
 }
 

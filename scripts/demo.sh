@@ -133,12 +133,13 @@ run_unit() {
     local touch=
     rm -f "$root/dev/input/event0"
     if [ "$desktop" = 1 ]; then
-        echo "On the desktop itself touches from the simulators are not played (the window's place is the window manager's)."
+        # The window manager places the window: screen points are not its own.
+        echo "On the desktop itself touches from the simulators reach no window."
     elif [ -x "$build/bin/demo-touch" ]; then
         mkfifo "$root/dev/input/event0"
         "$build/bin/demo-touch" "$root/dev/input/event0" > "$root/demo-touch.log" 2>&1 &
         touch=$!
-        until grep -q "^demo-touch: reading" "$root/demo-touch.log" || ! kill -0 "$touch" 2>/dev/null; do
+        until grep -qs "^demo-touch: reading" "$root/demo-touch.log" || ! kill -0 "$touch" 2>/dev/null; do
             sleep 0.1
         done
         if ! kill -0 "$touch" 2>/dev/null; then
@@ -154,13 +155,23 @@ run_unit() {
         "$build/bin/ZovHub" "$@" >> "$log" 2>&1 &
     local runner=$!
 
+    # The simulators and the touch screen, once the unit has ended; the
+    # FIFO goes with its reader, so that a later run in this root without
+    # one has no touch device to fill.
+    stop_helpers() {
+        kill "$cansim" "$mcusim" $touch 2>/dev/null || true
+        if [ -n "$touch" ]; then
+            wait "$touch" 2>/dev/null || true
+            rm -f "$root/dev/input/event0"
+        fi
+    }
     # SIGINT ends ZovHub plainly and gives back the window effect's shared
     # memory, also under nohup (where SIGHUP stays ignored); SIGTERM would
     # make the crash handler write a crash log.
     stop_unit() {
         [ -f "$pidfile" ] && kill -INT "$(cat "$pidfile")" 2>/dev/null || true
         wait "$runner" 2>/dev/null || true
-        kill "$cansim" "$mcusim" $touch 2>/dev/null || true
+        stop_helpers
     }
     trap 'echo; echo "stopping the unit"; stop_unit; exit 0' INT TERM
 
@@ -207,7 +218,7 @@ run_unit() {
     fi
     echo "Stop it with Ctrl-C."
     wait "$runner" || true
-    kill "$cansim" "$mcusim" $touch 2>/dev/null || true
+    stop_helpers
 }
 
 if [ "$inside" = 1 ]; then

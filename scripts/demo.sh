@@ -3,7 +3,7 @@
 # and runs the head unit in it on an 800x480 screen.
 #
 #   bash scripts/demo.sh                       run until Ctrl-C
-#   bash scripts/demo.sh --screenshot out.png  take a screenshot after start-up, then stop
+#   bash scripts/demo.sh --screenshot out.png  take a screenshot once start-up has settled, then stop
 #   bash scripts/demo.sh --box                 a box product instead of the car unit
 #   bash scripts/demo.sh --can vw1             the CAN box: honda (CanType 7, the default),
 #                                              vw0 or vw1 (CanType 3, CanSubType 0 or 1)
@@ -22,7 +22,10 @@
 # mount, insmod, ...) are recording fakes first on PATH: nothing on the
 # machine changes; their calls land in build/demo-root/fake-calls.log.
 # Nothing listens on a network port: the X servers run with -nolisten tcp,
-# the session bus and the single-instance socket are Unix sockets.
+# the session bus and the single-instance socket are Unix sockets. Touches
+# the unit injects (the MCU simulator's tap, touch and stouch among them)
+# reach its windows through demo-touch (tools/demo-touch), which plays the
+# unit's touch device, a FIFO, on the display.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZOV_BUILD_DIR:-$top/build}
@@ -30,6 +33,7 @@ root=$build/demo-root
 
 shot=
 inside=0
+desktop=0
 box=0
 can=honda
 mcu=3
@@ -49,10 +53,40 @@ while [ $# -gt 0 ]; do
             case "$2" in 3|26) mcu=$2 ;; *) echo "unknown MCU type: $2" >&2; exit 2 ;; esac
             shift 2 ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
-        -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
+
+# Waits until the unit's start-up has settled: the disk watcher's start-up
+# wait has ended (a music app that came back at start-up has found its disk
+# or left again, its "Scanning media files..." box with it; the log line of
+# the disk state it sends marks the end) and then the screen has held still
+# for half a second. Each step gives up after a while and says so.
+wait_settled() {
+    local log=$root/zovhub.log waited=0
+    until grep -q "ZovHub::onDiskDeviceStatusChange" "$log"; do
+        if [ $waited -ge 300 ]; then
+            echo "the disk watcher's start-up wait did not end in 30 s" >&2
+            break
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    local last=$root/tmp/screen-last.xwd now=$root/tmp/screen-now.xwd
+    xwd -root -silent > "$last"
+    for _ in $(seq 40); do
+        sleep 0.5
+        xwd -root -silent > "$now"
+        if cmp -s "$last" "$now"; then
+            rm -f "$last" "$now"
+            return 0
+        fi
+        mv "$now" "$last"
+    done
+    rm -f "$last"
+    echo "the screen did not hold still in 20 s" >&2
+}
 
 # Runs ZovHub on $DISPLAY in the prepared root until it ends or, with a
 # screenshot asked for, until the picture is taken.
@@ -92,18 +126,52 @@ run_unit() {
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
     local mcusim=$!
     until [ -e "$root/dev/ttyS2" ] || ! kill -0 "$mcusim" 2>/dev/null; do sleep 0.1; done
+    # The touch screen: the unit writes its touch input records to
+    # "/dev/input/event0", a FIFO here; demo-touch plays them on this display
+    # as pointer presses, moves and releases (see tools/demo-touch). It reads
+    # from before the unit opens the FIFO until after the unit has ended.
+    local touch=
+    rm -f "$root/dev/input/event0"
+    if [ "$desktop" = 1 ]; then
+        # The window manager places the window: screen points are not its own.
+        echo "On the desktop itself touches from the simulators reach no window."
+    elif [ -x "$build/bin/demo-touch" ]; then
+        mkfifo "$root/dev/input/event0"
+        "$build/bin/demo-touch" "$root/dev/input/event0" > "$root/demo-touch.log" 2>&1 &
+        touch=$!
+        until grep -qs "^demo-touch: reading" "$root/demo-touch.log" || ! kill -0 "$touch" 2>/dev/null; do
+            sleep 0.1
+        done
+        if ! kill -0 "$touch" 2>/dev/null; then
+            echo "demo-touch did not start (see $root/demo-touch.log): touches reach no window" >&2
+            rm -f "$root/dev/input/event0"
+            touch=
+        fi
+    else
+        echo "demo-touch is not built (libxtst-dev missing): touches reach no window" >&2
+    fi
     # A private session bus: the phone-link client asks it for its services.
     dbus-run-session -- bash -c 'echo $$ > "$1"; shift; exec "$@"' _ "$pidfile" \
         "$build/bin/ZovHub" "$@" >> "$log" 2>&1 &
     local runner=$!
 
+    # The simulators and the touch screen, once the unit has ended; the
+    # FIFO goes with its reader, so that a later run in this root without
+    # one has no touch device to fill.
+    stop_helpers() {
+        kill "$cansim" "$mcusim" $touch 2>/dev/null || true
+        if [ -n "$touch" ]; then
+            wait "$touch" 2>/dev/null || true
+            rm -f "$root/dev/input/event0"
+        fi
+    }
     # SIGINT ends ZovHub plainly and gives back the window effect's shared
     # memory, also under nohup (where SIGHUP stays ignored); SIGTERM would
     # make the crash handler write a crash log.
     stop_unit() {
         [ -f "$pidfile" ] && kill -INT "$(cat "$pidfile")" 2>/dev/null || true
         wait "$runner" 2>/dev/null || true
-        kill "$cansim" "$mcusim" 2>/dev/null || true
+        stop_helpers
     }
     trap 'echo; echo "stopping the unit"; stop_unit; exit 0' INT TERM
 
@@ -112,6 +180,7 @@ run_unit() {
         if ! kill -0 "$runner" 2>/dev/null; then
             echo "ZovHub ended during start-up; its log:" >&2
             cat "$log" >&2
+            stop_unit
             exit 1
         fi
         [ $waited -lt 600 ] || { echo "ZovHub did not finish start-up in 60 s" >&2; stop_unit; exit 1; }
@@ -128,7 +197,7 @@ run_unit() {
     fi
 
     if [ -n "$shot" ]; then
-        sleep 2   # the start-up timer and the first frames
+        wait_settled
         import -window root "$shot"
         stop_unit
         echo "screenshot: $shot"
@@ -149,7 +218,7 @@ run_unit() {
     fi
     echo "Stop it with Ctrl-C."
     wait "$runner" || true
-    kill "$cansim" "$mcusim" 2>/dev/null || true
+    stop_helpers
 }
 
 if [ "$inside" = 1 ]; then
@@ -169,7 +238,7 @@ fi
 # The demo root: a typical car unit.
 rm -rf "$root"
 mkdir -p "$root/data/zovcfg" "$root/zovprofile" "$root/usr/lib" "$root/proc" \
-         "$root/tmp" "$root/run" "$root/dev"
+         "$root/tmp" "$root/run" "$root/dev/input"
 chmod 700 "$root/run"
 # The reversing camera's driver and display layer: a byte written into the
 # FIFO is the reverse state (1 in reverse, 0 out), "/proc/display" takes the
@@ -309,6 +378,7 @@ if [ -n "${DISPLAY:-}" ]; then
         DISPLAY=":$n" run_unit
     else
         echo "Xephyr is missing: the unit runs on the desktop itself."
+        desktop=1
         run_unit -geometry 800x480+0+0
     fi
 else

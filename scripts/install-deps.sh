@@ -14,7 +14,7 @@ packages=(
     qtbase5-dev qttools5-dev qttools5-dev-tools
     libasound2-dev libsqlite3-dev libtag1-dev
     libprotobuf-dev protobuf-compiler libusb-1.0-0-dev libssl-dev
-    libwebrtc-audio-processing-dev libts-dev
+    libwebrtc-audio-processing-dev libts-dev libxtst-dev
     dbus mplayer sox libsox-fmt-mp3 xvfb xserver-xephyr x11-apps imagemagick id3v2 eyed3
     alsa-utils dosfstools mtools fdisk fusefat fonts-dejavu-core fonts-wqy-microhei
     # The fuzz build: clang, its runtimes (libFuzzer, ASan, UBSan), and

@@ -32,7 +32,7 @@ QString frameName(quint8 type, const QByteArray &data)
     case 0x81: return QStringLiteral("start");
     case 0x82:
         if (data.size() == 9 && data.at(0) == 1)
-            return QStringLiteral("source %1").arg(quint8(data.at(1)), 2, 16, QLatin1Char('0')).toUpper();
+            return QString::asprintf("source %02X", quint8(data.at(1)));
         if (data == QByteArray::fromHex("020b0000"))
             return QStringLiteral("exit");
         return QStringLiteral("source");

@@ -2,6 +2,7 @@
 #include "TestHostApp.h"
 #include "UpdateDialog.h"
 #include "ZovTestSupport.h"
+#include "ZovWindowManager.h"
 #include "carsetting/CarSettingBox.h"
 
 #include <QTest>
@@ -14,6 +15,7 @@ class tst_CarSettingBox : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void radarLevel_data();
     void radarLevel();
     void vyrdata_data();
@@ -21,6 +23,13 @@ private slots:
 };
 
 Q_DECLARE_METATYPE(VyrdataSwitch)
+
+void tst_CarSettingBox::initTestCase()
+{
+    // The update dialog shows on the window manager.
+    ZovWindowManager::instance()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
+}
 
 void tst_CarSettingBox::radarLevel_data()
 {

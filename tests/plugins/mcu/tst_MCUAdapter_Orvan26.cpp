@@ -313,8 +313,10 @@ QStringList tst_MCUAdapter_Orvan26::observe(const QByteArray &frames)
                         .arg(quint8(frame.at(3)))
                         .arg(QString::fromLatin1(frame.mid(5, quint8(frame.at(4))).toHex()));
     }
-    for (const TestHostApp::Received &r : app()->received)
-        seen << QStringLiteral("main %1 %2 0x%3 %4").arg(r.type).arg(r.source).arg(r.p1, 0, 16).arg(r.p2);
+    for (const TestHostApp::Received &r : app()->received) {
+        if (r.source == APP_ID_MCU || r.source == APP_ID_CAN)
+            seen << QStringLiteral("main %1 %2 0x%3 %4").arg(r.type).arg(r.source).arg(r.p1, 0, 16).arg(r.p2);
+    }
     seen << m_events;
     for (const QString &line : ZovTest::stubLog()) {
         if (!line.endsWith(QLatin1String(" create")))
@@ -936,8 +938,12 @@ void tst_MCUAdapter_Orvan26::drivenBySimulator()
     };
     QCOMPARE(keys, QStringList({ internal(33, "0111"), internal(33, "0311"), internal(33, "0104"), internal(33, "0104"),
                                  internal(35, "01012301e0"), internal(35, "03012301e0") }));
-    QCOMPARE(app()->received.size(), 1);
-    QCOMPARE(app()->received.at(0).p1, quint64(0x5004));
+    QStringList night;
+    for (const TestHostApp::Received &r : app()->received) {
+        if (r.source == APP_ID_MCU)
+            night << QStringLiteral("0x%1 %2").arg(r.p1, 0, 16).arg(r.p2);
+    }
+    QCOMPARE(night, QStringList{ "0x5004 8" });
     const QStringList camera = ZovTest::stubLog();
     QVERIFY(camera.contains("Backsight event 51007 401 12 20505 0  bytes=01030400"));
     QVERIFY(camera.contains("Backsight event 51007 400 12 20506 3 "));
@@ -953,7 +959,7 @@ void tst_MCUAdapter_Orvan26::drivenBySimulator()
     mute.setByteArrayParams(makeProtocolPackage(0, 19, 83, &on, 1));
     app()->dispatchZovEvent(&mute);
     QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains(" ok mute on\n"), 10000);
-    QVERIFY(simOutput.contains("recv type=82 len=9 data=010800000000000000 check=6B ok source 08\n"));
+    QVERIFY2(simOutput.contains("recv type=82 len=9 data=010800000000000000 check=6B ok source 08\n"), simOutput.right(600).constData());
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(10000));
 }

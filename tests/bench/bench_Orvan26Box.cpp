@@ -173,7 +173,8 @@ int main(int argc, char **argv)
     qputenv("ZOV_ROOT", QFile::encodeName(root.path()));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false");
+    // Plugins the decoder sends to are missing here: their load warnings too.
+    qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false");
     const QString runtime = root.path() + QStringLiteral("/run");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -10,7 +10,9 @@
 // The root is removed at exit.
 namespace ZovFuzz {
 
-enum AppKind { CoreApp, GuiApp };
+// OwnApp: the target makes its own application object (the test kit's
+// TestHostApp for code that needs the framework's) right after.
+enum AppKind { CoreApp, GuiApp, OwnApp };
 
 // Call at the top of LLVMFuzzerInitialize.
 void setUpWorld(int *argc, char ***argv, AppKind kind = CoreApp);

@@ -4,6 +4,9 @@
 #include "SimLine.h"
 
 #include <QCoreApplication>
+#include <QMap>
+
+#include <cmath>
 
 using Sim::hex;
 using Sim::say;
@@ -11,13 +14,39 @@ using Sim::say;
 namespace BoxSim {
 namespace {
 
+// The box's key codes (type 0x02).
+const QMap<QString, int> &keyNames()
+{
+    static const QMap<QString, int> names = {
+        { "vol+", 0x01 }, { "vol-", 0x02 }, { "next", 0x03 }, { "prev", 0x04 }, { "mute", 0x06 },
+        { "callhangup", 0x07 }, { "call", 0x08 }, { "hangup", 0x09 }, { "up", 0x0A }, { "down", 0x0B },
+        { "home", 0x0C }, { "enter", 0x0D }, { "back", 0x10 }, { "voice", 0x19 }, { "phone", 0x24 },
+        { "meter", 0x25 },
+    };
+    return names;
+}
+
 QString frameName(quint8 type, const QByteArray &data)
 {
     switch (type) {
     case 0x81: return QStringLiteral("start");
-    case 0x82: return QStringLiteral("source");
-    case 0x83: return QStringLiteral("equaliser");
-    case 0x84: return QStringLiteral("mute");
+    case 0x82:
+        if (data.size() == 9 && data.at(0) == 1)
+            return QString::asprintf("source %02X", quint8(data.at(1)));
+        if (data == QByteArray::fromHex("020b0000"))
+            return QStringLiteral("exit");
+        return QStringLiteral("source");
+    case 0x83:
+        if (data.size() == 7)
+            return QStringLiteral("equaliser %1 %2 %3")
+                    .arg(quint8(data.at(1))).arg(quint8(data.at(2))).arg(quint8(data.at(3)));
+        return QStringLiteral("equaliser");
+    case 0x84:
+        if (data.size() == 3 && quint8(data.at(0)) == 0xA0)
+            return QStringLiteral("mute on");
+        if (data.size() == 3 && quint8(data.at(0)) == 0x20)
+            return QStringLiteral("mute off");
+        return QStringLiteral("mute");
     case 0xA0:
         if (data.size() == 2)
             return QStringLiteral("setting item %1 = %2").arg(quint8(data.at(0))).arg(quint8(data.at(1)));
@@ -46,6 +75,10 @@ public:
             return true;
         const QString verb = line.section(QLatin1Char(' '), 0, 0).toLower();
         const QString rest = line.section(QLatin1Char(' '), 1).trimmed();
+        const QStringList words = rest.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        int handled = named(verb, words);
+        if (handled >= 0)
+            return handled == 1;
         if (verb == QLatin1String("=")) {
             QByteArray bytes;
             if (!Sim::parseHex(rest, &bytes) || bytes.isEmpty() || bytes.size() > 1 + 255)
@@ -66,6 +99,186 @@ public:
     }
 
 private:
+    // 1 sent, 0 bad arguments, -1 not a named command.
+    int named(const QString &verb, const QStringList &words)
+    {
+        bool ok = true;
+        auto number = [&ok](const QString &word, int low, int high) {
+            bool good = false;
+            const int value = word.toInt(&good, 0);
+            ok = ok && good && value >= low && value <= high;
+            return value;
+        };
+        auto bytes = [](std::initializer_list<int> values) {
+            QByteArray data;
+            for (int value : values)
+                data.append(char(value));
+            return data;
+        };
+
+        if (verb == QLatin1String("key") && !words.isEmpty()) {
+            // press (1) and release (0); "held" adds three repeats (2)
+            const QString name = words.at(0);
+            const int code = keyNames().contains(name) ? keyNames().value(name) : number(name, 0, 255);
+            const bool held = words.value(1) == QLatin1String("held");
+            if (!ok || words.size() > 2 || (words.size() == 2 && !held))
+                return 0;
+            send(0x02, bytes({ code, 1 }));
+            for (int i = 0; held && i < 3; ++i)
+                send(0x02, bytes({ code, 2 }));
+            send(0x02, bytes({ code, 0 }));
+        } else if (verb == QLatin1String("wheel") && !words.isEmpty() && words.size() <= 2) {
+            const bool left = words.at(0) == QLatin1String("left");
+            const int steps = words.size() > 1 ? number(words.at(1), 1, 255) : 1;
+            if (!ok || (!left && words.at(0) != QLatin1String("right")))
+                return 0;
+            for (int i = 0; i < steps; ++i)
+                send(0x02, bytes({ left ? 0x40 : 0x41, 1 }));
+        } else if ((verb == QLatin1String("touch") && words.size() == 3) || (verb == QLatin1String("tap") && words.size() == 2)) {
+            const int offset = verb == QLatin1String("touch") ? 1 : 0;
+            const int x = number(words.at(offset), 0, 0xFFFF);
+            const int y = number(words.at(offset + 1), 0, 0xFFFF);
+            const QString action = offset ? words.at(0) : QString();
+            const int state = action == QLatin1String("press") ? 1 : action == QLatin1String("move") ? 2
+                    : action == QLatin1String("release") ? 0 : -1;
+            if (!ok || (offset && state < 0))
+                return 0;
+            auto touch = [&](int s) { send(0x20, bytes({ x & 0xFF, x >> 8, y & 0xFF, y >> 8, s })); };
+            if (offset) {
+                touch(state);
+            } else {
+                touch(1);
+                touch(0);
+            }
+        } else if (verb == QLatin1String("status")) {
+            // lights, sensors (display forced on), volume N (0..63)
+            int flags = 0;
+            int volume = 0;
+            for (int i = 0; i < words.size(); ++i) {
+                if (words.at(i) == QLatin1String("lights"))
+                    flags |= 0x02;
+                else if (words.at(i) == QLatin1String("sensors"))
+                    flags |= 0x04;
+                else if (words.at(i) == QLatin1String("volume") && i + 1 < words.size())
+                    volume = number(words.at(++i), 0, 0x7F);
+                else
+                    return 0;
+            }
+            if (!ok)
+                return 0;
+            send(0x01, bytes({ flags, 0, volume }));
+        } else if (verb == QLatin1String("sensorview") && words == QStringList{ QStringLiteral("off") }) {
+            send(0x12, bytes({ 0, 0x11 }));
+        } else if (verb == QLatin1String("climate") && words.size() >= 2) {
+            return climate(words) ? 1 : 0;
+        } else if (verb == QLatin1String("radar") && words.size() == 5
+                   && (words.at(0) == QLatin1String("rear") || words.at(0) == QLatin1String("front"))) {
+            QByteArray data;
+            for (int i = 1; i < 5; ++i)
+                data.append(char(number(words.at(i), 0, 255)));
+            if (!ok)
+                return 0;
+            send(words.at(0) == QLatin1String("rear") ? 0x04 : 0x05, data);
+        } else if (verb == QLatin1String("doors") && words.size() == 1) {
+            const int flags = words.at(0).toInt(&ok, 16);
+            if (!ok || flags < 0 || flags > 0xFF)
+                return 0;
+            send(0x06, bytes({ flags }));
+        } else if (verb == QLatin1String("angle") && words.size() == 1) {
+            // 40 degrees are 2560 on the wire
+            const int degrees = number(words.at(0), -1023, 1023);
+            if (!ok)
+                return 0;
+            const int raw = std::abs(degrees) * 64;
+            send(0x0A, bytes({ degrees < 0 ? 1 : 0, raw & 0xFF, raw >> 8 }));
+        } else if (verb == QLatin1String("dataset") && words.size() == 1) {
+            const int set = number(words.at(0), 0, 255);
+            if (!ok)
+                return 0;
+            send(0x30, bytes({ 0x0C, set }));
+        } else {
+            return -1;
+        }
+        return 1;
+    }
+
+    // climate LEFT RIGHT [f] [off] [ac] [fan N|auto] [inner|outer|autoair]
+    //         [dir N|auto] [rdir N|auto]
+    // LEFT and RIGHT: degrees (16.5 to 30 in steps of 0.5, or 60 to 87 with
+    // f), lo or hi; directions are codes 1 to 7.
+    bool climate(const QStringList &words)
+    {
+        const bool fahrenheit = words.contains(QStringLiteral("f"));
+        bool ok = true;
+        auto temperature = [&](const QString &word) {
+            if (word == QLatin1String("lo"))
+                return 0;
+            if (word == QLatin1String("hi"))
+                return 0x1F;
+            bool good = false;
+            const double value = word.toDouble(&good);
+            const double code = fahrenheit ? value - 59 : (value - 16) * 2;
+            if (!good || code < 1 || code > 28 || code != std::floor(code))
+                ok = false;
+            return int(code);
+        };
+        QByteArray d(8, 0);
+        const int left = temperature(words.at(0));
+        const int right = temperature(words.at(1));
+        int flags = 0x80;
+        int fan = 0;
+        int air = 0;
+        int leftDir = 0;
+        int rightDir = 0;
+        for (int i = 2; i < words.size() && ok; ++i) {
+            const QString &word = words.at(i);
+            const QString next = words.value(i + 1);
+            auto direction = [&](int autoBit) {
+                ++i;
+                if (next == QLatin1String("auto")) {
+                    flags |= autoBit;
+                    return 0;
+                }
+                const int code = next.toInt(&ok);
+                ok = ok && code >= 1 && code <= 7;
+                return code;
+            };
+            if (word == QLatin1String("f")) {
+            } else if (word == QLatin1String("off")) {
+                flags &= ~0x80;
+            } else if (word == QLatin1String("ac")) {
+                flags |= 0x40;
+            } else if (word == QLatin1String("fan")) {
+                ++i;
+                fan = next == QLatin1String("auto") ? 0 : next.toInt(&ok);
+                ok = ok && fan >= 0 && fan <= 15;
+            } else if (word == QLatin1String("inner")) {
+                flags |= 0x20;
+                air = 0x04;
+            } else if (word == QLatin1String("outer")) {
+                air = 0x04;
+            } else if (word == QLatin1String("autoair")) {
+                air = 0x24;
+            } else if (word == QLatin1String("dir")) {
+                leftDir = direction(0x10);
+            } else if (word == QLatin1String("rdir")) {
+                rightDir = direction(0x08);
+            } else {
+                ok = false;
+            }
+        }
+        if (!ok)
+            return false;
+        d[0] = char(flags);
+        d[1] = char((leftDir << 5) | fan);
+        d[2] = char(left);
+        d[3] = char(right);
+        d[4] = char(air | 0x02 | (fahrenheit ? 0x01 : 0));
+        d[7] = char(rightDir << 5);
+        send(0x03, d);
+        return true;
+    }
+
     void send(quint8 type, const QByteArray &data)
     {
         m_line.send(RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()), data.size()));

@@ -5,13 +5,31 @@
 
 class QCoreApplication;
 
-// mcu-sim --box: a car-setting box (McuType 26) on the MCU line, speaking
-// the 2E frame (0x2E, type, N, N data bytes, check) at 38400 baud.
-//   = TYPE DATA...      a 2E frame built from hex type and data bytes
-//   version TEXT        the box's version text (type 0x7F)
-//   2E 7F 01 41 3D      anything else: hex bytes sent as they stand
+// mcu-sim --box [26]: a car-setting box (McuType 26) on the MCU line,
+// speaking the 2E frame (0x2E, type, N, N data bytes, check) at 38400 baud.
+//   key NAME|CODE [held]    a key pressed and released (type 0x02); held adds
+//                           three repeats (names: vol+ vol- next prev mute
+//                           callhangup call hangup up down home enter back
+//                           voice phone meter)
+//   wheel left|right [N]    N wheel steps (keys 0x40, 0x41)
+//   touch press|move|release X Y   a touch in screen pixels (type 0x20)
+//   tap X Y                 press and release
+//   status [lights] [sensors] [volume N]   car status (type 0x01): lights on,
+//                           parking-sensor display forced on, car volume
+//   sensorview off          end of the forced sensor display (type 0x12)
+//   climate LEFT RIGHT [f] [off] [ac] [fan N|auto] [inner|outer|autoair]
+//           [dir N|auto] [rdir N|auto]   the climate state (type 0x03):
+//                           degrees (16.5..30, or 60..87 with f), lo, hi
+//   radar rear|front A B C D   four sensor distances 0..255 (0x04, 0x05)
+//   doors HEX               the door byte (type 0x06): bit 6, 7, 4, 5
+//   angle DEGREES           the steering angle, -1023..1023 (type 0x0A)
+//   dataset N               select display data set "vyrdata<N>.ini" (0x30)
+//   version TEXT            the box's version text (type 0x7F)
+//   = TYPE DATA...          a 2E frame built from hex type and data bytes
+//   2E 7F 01 41 3D          anything else: hex bytes sent as they stand
 // Every frame received is printed decoded, named where the simulator knows
-// it; bytes that are not part of a good frame are printed as "skip":
+// it (settings, source, equaliser, mute); bytes that are not part of a good
+// frame are printed as "skip":
 //   [    312] recv type=A0 len=2 data=0701 check=55 ok setting item 7 = 1
 namespace BoxSim {
 

@@ -36,8 +36,8 @@
 // AM in kHz, quality 1..255), e.g. --tuner 8750:30,9010:45,999; it answers
 // power-up, search steps and status queries and prints each radio command
 // decoded ("radio: tune FM 9010 (90.10 MHz)"). The end of standard input
-// ends the simulator unless --stay or --script is given. With --box it
-// plays a car-setting box on the 2E frame instead (BoxSim.h).
+// ends the simulator unless --stay or --script is given. With --box (or
+// --box 26) it plays a car-setting box on the 2E frame instead (BoxSim.h).
 
 #include "BoxSim.h"
 #include "SimLine.h"
@@ -312,10 +312,14 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box] [COMMAND...]\n"
+                    "               [--box [26]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
-                    "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n");
+                    "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
+                    "  --box:   key NAME [held], wheel left|right [N], touch ACTION X Y, tap X Y,\n"
+                    "           status [lights] [sensors] [volume N], sensorview off, climate L R ...,\n"
+                    "           radar rear|front A B C D, doors HEX, angle DEG, dataset N, version TEXT,\n"
+                    "           '= type data...', hex bytes\n");
 }
 
 } // namespace
@@ -342,6 +346,9 @@ int main(int argc, char **argv)
             }
         } else if (arg == QLatin1String("--box")) {
             box = true;
+            // the box's McuType; 26 is the only one
+            if (hasValue && args.at(i + 1) == QLatin1String("26"))
+                ++i;
         } else {
             return Sim::Arg::Unknown;
         }

@@ -5,11 +5,18 @@
 
 #include <QByteArray>
 
+class AirConditionDlg;
+class UpdateDialog;
+
 // McuType 26: a car-setting box on the MCU line, 38400 baud 8N1, speaking
 // the 2E frame both ways, frames to it 35 ms apart. It takes the car
-// settings (frame 0xA0: id, value index) and reports its version text
-// (0x7F), which goes to "/tmp/mcu_version". Items come from the factory
-// setting SettingItemTypes.
+// settings (frame 0xA0: id, value index), the audio source, the equaliser
+// and the mute state, and reports the car's keys, wheel steps, touches,
+// lights, volume, parking sensors, doors, steering angle and climate, which
+// become internal key and touch frames for the main program, notices for
+// the reversing camera (app 12), the main program and the settings, and the
+// climate overlay. Its version text (0x7F) goes to "/tmp/mcu_version".
+// Items come from the factory setting SettingItemTypes.
 class MCUAdapter_Orvan26 : public MCUAdapter, public CarSettingItems
 {
     Q_OBJECT
@@ -23,12 +30,15 @@ public:
     int getPackageSize(int start) override;
     bool isAvaliablePackage(int start, int end, int size) override;
     void getPortSettings(PortSettings &settings) override;
+    void showApp(unsigned appId) override;
     void translateApp() override;
+    void zovAppStateChange(quint64 states, quint64 changed) override;
 
     static quint8 getPackageCheckSum(const QByteArray &bytes, int start, int count);
     static QByteArray makeMCUProtocol(unsigned char type, const char *data, unsigned char length);
 
     CarSettingList *settingList() { return &m_list; }
+    AirConditionDlg *airConditionDlg() const { return m_airDialog; }
 
     // CarSettingItems
     QString setItemName(int id) const override;
@@ -38,14 +48,40 @@ public:
 public slots:
     void onRecvMcuProtocol(const QByteArray &frame) override;
     void onRecvAppProtocol(const QByteArray &frame) override;
+    void onModeAppChanged(uint modeApp, uint previousModeApp);
 
 protected:
     void onInited() override;
 
 private:
     void sendNotice(quint64 code, quint64 value);
+    void sendFrame(quint8 type, const QByteArray &data);
+
+    // One handler per received type; each gets at least the data bytes its
+    // type reads (the table in the .cpp).
+    void onCarStatus(const quint8 *d, int n);
+    void onKey(const quint8 *d, int n);
+    void onClimate(const quint8 *d, int n);
+    void onRearRadar(const quint8 *d, int n);
+    void onFrontRadar(const quint8 *d, int n);
+    void onDoors(const quint8 *d, int n);
+    void onSteeringAngle(const quint8 *d, int n);
+    void onSensorViewEnd(const quint8 *d, int n);
+    void onTouch(const quint8 *d, int n);
+    void onVyrdata(const quint8 *d, int n);
+    void onVersion(const quint8 *d, int n);
+    void sendRadar(quint64 code, const quint8 *d);
+    void sendKeyToCore(quint8 state, quint8 protocolCode);
 
     CarSettingList m_list;
+    AirConditionDlg *m_airDialog;
+    UpdateDialog *m_updateDialog = nullptr;   // shown by the box firmware update
+    unsigned m_wheelDelay = 0;                // ms, factory setting WhellDelay
+    // Decoder state: the lights-on flag last reported, the last wheel step
+    // sent and when.
+    bool m_lightsOn = false;
+    quint8 m_wheelKey = 0;
+    quint64 m_wheelTime = 0;
 
     Q_DISABLE_COPY(MCUAdapter_Orvan26)
 };

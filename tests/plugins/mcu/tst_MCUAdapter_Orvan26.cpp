@@ -13,6 +13,9 @@
 #include "ZovDialog.h"
 #include "ZovWindowManager.h"
 #include "AppIdDefine.h"
+#include "AppTagId.h"
+#include "SystemHelpers.h"
+#include "SystemHelpers_p.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -20,8 +23,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListView>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -46,8 +51,33 @@ private slots:
     void versionText();
     void portDoesNotOpen();
     void withSimulator();
+    void decoding_data();
+    void decoding();
+    void wheelSteps();
+    void climate_data();
+    void climate();
+    void shortFrames_data();
+    void shortFrames();
+    void soundAndSource();
+    void dataSet_data();
+    void dataSet();
+    void drivenBySimulator();
+
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Started once per process, the start-up frames read.
+    bool ensureStarted();
+    // What the unit did with the box's frames, as the user would see it:
+    // "core G/C DATA" internal frames to the main program, "main TYPE SOURCE
+    // CODE VALUE" events the main program got, "app TYPE SOURCE->TARGET P1 P2"
+    // events from the MCU or CAN plugin to another app, the stub plugins'
+    // lines ("Backsight event ...", "Avin event ..."), "run PROGRAM ARGS"
+    // for the fakes and "overlay STATE" when the climate overlay changed.
+    // A version frame behind them marks the end.
+    QStringList observe(const QByteArray &frames);
+    static QString overlayState();
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
     bool start(bool linkPort = true);
     // The 2E frames the box got up to the marker frame, each with the time
@@ -65,6 +95,7 @@ private:
 
     PtyPair m_pty;
     LogCapture m_log;
+    QStringList m_events;
 };
 
 namespace {
@@ -110,6 +141,7 @@ void tst_MCUAdapter_Orvan26::initTestCase()
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Backsight")));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("ZovSound")));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Kanvio")));
+    QVERIFY(ZovTest::installPlugin(QStringLiteral("Avin")));
     const QString to = ZovTest::rootPath(QStringLiteral("/usr/lib/libPelmora.so"));
     QFile::remove(to);
     QVERIFY(QFile::copy(QStringLiteral(ZOV_PLUGIN_DIR "/libPelmora.so"), to));
@@ -200,6 +232,102 @@ QStringList tst_MCUAdapter_Orvan26::noticesToCamera() const
             lines << line;
     }
     return lines;
+}
+
+bool tst_MCUAdapter_Orvan26::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == app() && ZovEvent::isZovEventType(event->type())) {
+        auto *e = static_cast<ZovEvent *>(event);
+        if (e->getTargetApp() != APP_ID_MAIN && (e->getSourceApp() == APP_ID_MCU || e->getSourceApp() == APP_ID_CAN))
+            m_events << QStringLiteral("app %1 %2->%3 0x%4 0x%5")
+                                .arg(int(e->type()))
+                                .arg(e->getSourceApp())
+                                .arg(e->getTargetApp())
+                                .arg(e->getParam(), 0, 16)
+                                .arg(e->getParam2(), 0, 16);
+    }
+    return false;
+}
+
+bool tst_MCUAdapter_Orvan26::ensureStarted()
+{
+    if (app()->isPluginLoaded(APP_ID_MCU))
+        return true;
+    app()->installEventFilter(this);
+    return start() && readFrames(9).frames.size() == 9;
+}
+
+QString tst_MCUAdapter_Orvan26::overlayState()
+{
+    QWidget *dialog = nullptr;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->objectName() == QLatin1String("AirConditionDlg"))
+            dialog = widget;
+    }
+    if (!dialog)
+        return QStringLiteral("none");
+    auto child = [dialog](const char *name) { return dialog->findChild<QWidget *>(QLatin1String(name)); };
+    auto image = [](QWidget *widget) {
+        if (widget->isHidden())
+            return QStringLiteral("hidden");
+        const QRegularExpressionMatch match
+                = QRegularExpression(QStringLiteral("canimages/([^.)]+)")).match(widget->styleSheet());
+        return match.hasMatch() ? match.captured(1) : QStringLiteral("-");
+    };
+    auto text = [dialog](const char *name) { return dialog->findChild<QLabel *>(QLatin1String(name))->text(); };
+    QWidget *ac = child("txtACMode");
+    return QStringLiteral("%1 ac=%2%3 air=%4 dir=%5/%6 fan=%7 %8|%9%10")
+            .arg(child("horizontalLayoutWidget")->isHidden() ? QStringLiteral("off") : QStringLiteral("on"))
+            .arg(ac->styleSheet().contains(QLatin1String("#fff")) ? QStringLiteral("on") : QStringLiteral("off"))
+            .arg(ac->isHidden() ? QStringLiteral(" hidden") : QString())
+            .arg(image(child("imgCircMode")), image(child("imgMode")), image(child("imgModeRight")),
+                 image(child("imgAirVolume")), text("txtLeftTemp"), text("txtRightTemp"))
+            .arg(dialog->isVisible() ? QString() : QStringLiteral(" not shown"));
+}
+
+QStringList tst_MCUAdapter_Orvan26::observe(const QByteArray &frames)
+{
+    static int mark = 0;
+    app()->calls.clear();
+    app()->received.clear();
+    m_events.clear();
+    ZovTest::clearStubLog();
+    ZovTest::clearFakeCalls();
+    const QString overlayBefore = overlayState();
+    const QByteArray sentinel = "mark " + QByteArray::number(++mark);
+    if (!m_pty.write(frames + box(0x7F, sentinel)))
+        return { QStringLiteral("pty write failed") };
+    if (!QTest::qWaitFor([&] { return ZovTest::readFile(QStringLiteral("/tmp/mcu_version")) == sentinel + '\n'; },
+                         5000))
+        return { QStringLiteral("sentinel not seen") };
+
+    QStringList seen;
+    for (const QString &call : app()->calls) {
+        if (!call.startsWith(QLatin1String("onRecvMessage "))) {
+            seen << call;
+            continue;
+        }
+        const QByteArray frame = QByteArray::fromHex(call.mid(14).toLatin1());
+        seen << QStringLiteral("core %1/%2 %3")
+                        .arg(quint8(frame.at(2)))
+                        .arg(quint8(frame.at(3)))
+                        .arg(QString::fromLatin1(frame.mid(5, quint8(frame.at(4))).toHex()));
+    }
+    for (const TestHostApp::Received &r : app()->received) {
+        if (r.source == APP_ID_MCU || r.source == APP_ID_CAN)
+            seen << QStringLiteral("main %1 %2 0x%3 %4").arg(r.type).arg(r.source).arg(r.p1, 0, 16).arg(r.p2);
+    }
+    seen << m_events;
+    for (const QString &line : ZovTest::stubLog()) {
+        if (!line.endsWith(QLatin1String(" create")))
+            seen << line.trimmed();
+    }
+    for (const QStringList &call : ZovTest::fakeCalls())
+        seen << QStringLiteral("run ") + call.join(QLatin1Char(' '));
+    const QString overlayAfter = overlayState();
+    if (overlayAfter != overlayBefore)
+        seen << QStringLiteral("overlay ") + overlayAfter;
+    return seen;
 }
 
 void tst_MCUAdapter_Orvan26::answerDialog(int pick, std::function<void()> whileOpen)
@@ -435,6 +563,403 @@ void tst_MCUAdapter_Orvan26::withSimulator()
     sim.write("version BOX '26' $(x)\n= 7F 41\n");
     QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/mcu_version")), QByteArray("A\n"));
     QVERIFY(simOutput.contains("sent 2E 7F 0D 42 4F 58"));
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
+}
+
+namespace {
+
+QByteArray frames(std::initializer_list<std::pair<int, const char *>> list)
+{
+    QByteArray bytes;
+    for (const auto &frame : list)
+        bytes += box(quint8(frame.first), QByteArray::fromHex(frame.second));
+    return bytes;
+}
+
+QString core(int command, const char *data)
+{
+    return QStringLiteral("core 19/%1 %2").arg(command).arg(QLatin1String(data));
+}
+
+QString camera(int source, quint64 code, quint64 value, const QString &more = QString())
+{
+    return QStringLiteral("Backsight event 51007 %1 12 %2 %3%4").arg(source).arg(code).arg(value).arg(more);
+}
+
+} // namespace
+
+// Box frames in, what the main program, the settings and the reversing
+// camera get out. The rows run in order in one process: the lights-on flag
+// carries from row to row.
+void tst_MCUAdapter_Orvan26::decoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qulonglong>("appState");
+    QTest::addColumn<QStringList>("seen");
+
+    // Keys: internal key frames (state, protocol code); state 0 is a release.
+    QTest::newRow("volume up pressed") << frames({ { 0x02, "0101" } }) << 0ull << QStringList{ core(33, "0111") };
+    QTest::newRow("volume up held") << frames({ { 0x02, "1102" } }) << 0ull << QStringList{ core(33, "0211") };
+    QTest::newRow("release as state 0") << frames({ { 0x02, "0200" } }) << 0ull << QStringList{ core(33, "0312") };
+    QTest::newRow("release as state 3") << frames({ { 0x02, "1203" } }) << 0ull << QStringList{ core(33, "0312") };
+    QTest::newRow("key table")
+            << frames({ { 0x02, "0301" }, { 0x02, "0401" }, { 0x02, "0601" }, { 0x02, "0701" }, { 0x02, "0801" },
+                        { 0x02, "0901" }, { 0x02, "0a01" }, { 0x02, "0b01" }, { 0x02, "0c01" }, { 0x02, "0d01" },
+                        { 0x02, "0e01" }, { 0x02, "0f01" }, { 0x02, "1001" }, { 0x02, "1901" }, { 0x02, "2201" },
+                        { 0x02, "2301" } })
+            << 0ull
+            << QStringList{ core(33, "0109"), core(33, "0108"), core(33, "0113"), core(33, "0118"), core(33, "0115"),
+                            core(33, "0116"), core(33, "0101"), core(33, "0102"), core(33, "0107"), core(33, "0105"),
+                            core(33, "010d"), core(33, "010c"), core(33, "0106"), core(33, "0117"), core(33, "0120"),
+                            core(33, "0121") };
+    QTest::newRow("unknown keys")
+            << frames({ { 0x02, "0001" }, { 0x02, "0501" }, { 0x02, "1301" }, { 0x02, "1801" }, { 0x02, "1a01" },
+                        { 0x02, "2101" }, { 0x02, "2601" }, { 0x02, "3f01" }, { 0x02, "4201" }, { 0x02, "ff01" } })
+            << 0ull << QStringList();
+    QTest::newRow("key 24 outside a call") << frames({ { 0x02, "2401" } }) << 0x8ull << QStringList{ core(33, "0117") };
+    QTest::newRow("key 24 in a Bluetooth call") << frames({ { 0x02, "2401" } }) << 0x1000000ull
+                                                << QStringList{ core(33, "0118") };
+    QTest::newRow("key 24 in another call") << frames({ { 0x02, "2400" } }) << 0x2000000ull
+                                            << QStringList{ core(33, "0318") };
+    QTest::newRow("key 25 shows the meter, every frame")
+            << frames({ { 0x02, "2501" }, { 0x02, "2500" } }) << 0ull
+            << QStringList{ "app 51001 401->515 0x0 0x0", "app 51001 401->515 0x0 0x0" };
+
+    // Touches: state, x high, x low, y high, y low.
+    QTest::newRow("touch press") << frames({ { 0x20, "2301e00101" } }) << 0ull
+                                 << QStringList{ core(35, "01012301e0") };
+    QTest::newRow("touch move and release")
+            << frames({ { 0x20, "1f03570102" }, { 0x20, "1f03570100" } }) << 0ull
+            << QStringList{ core(35, "02031f0157"), core(35, "03031f0157") };
+    QTest::newRow("touch states above 2") << frames({ { 0x20, "1f03570103" }, { 0x20, "1f035701ff" } }) << 0ull
+                                          << QStringList();
+
+    // Car status: lights (night) only on a change, forced sensor display,
+    // car volume out of 64 (bit 7: level 0).
+    QTest::newRow("lights on") << frames({ { 0x01, "020000" } }) << 0ull
+                               << QStringList{ "main 51007 401 0x5004 8" };
+    QTest::newRow("lights still on") << frames({ { 0x01, "020000" } }) << 0ull << QStringList();
+    QTest::newRow("lights off") << frames({ { 0x01, "000000" }, { 0x01, "000000" } }) << 0ull
+                                << QStringList{ "main 51007 401 0x5005 8" };
+    QTest::newRow("sensor display forced") << frames({ { 0x01, "04ff00" } }) << 0ull
+                                           << QStringList{ camera(401, 0x5026, 1) };
+    QTest::newRow("car volume") << frames({ { 0x01, "000015" } }) << 0ull
+                                << QStringList{ "app 51009 401->8 0x1013 0x4015" };
+    QTest::newRow("car volume bit 7") << frames({ { 0x01, "000095" } }) << 0ull
+                                      << QStringList{ "app 51009 401->8 0x1013 0x4000" };
+    QTest::newRow("end of forced display") << frames({ { 0x12, "0011" }, { 0x12, "1100" } }) << 0ull
+                                           << QStringList{ camera(401, 0x5026, 0) };
+
+    // Parking sensors as levels, doors, steering angle.
+    QTest::newRow("rear sensors") << frames({ { 0x04, "0f10a6ff" } }) << 0ull
+                                  << QStringList{ camera(401, 0x5019, 0, "  bytes=01020000") };
+    QTest::newRow("front sensors") << frames({ { 0x05, "2e4c6a88" } }) << 0ull
+                                   << QStringList{ camera(401, 0x5018, 0, "  bytes=03040506") };
+    QTest::newRow("doors") << frames({ { 0x06, "40" }, { 0x06, "80" }, { 0x06, "10" }, { 0x06, "20" }, { 0x06, "0f" },
+                                       { 0x06, "ff" } })
+                           << 0ull
+                           << QStringList{ camera(400, 0x501A, 1), camera(400, 0x501A, 2), camera(400, 0x501A, 4),
+                                           camera(400, 0x501A, 8), camera(400, 0x501A, 0), camera(400, 0x501A, 15) };
+    QTest::newRow("angle")
+            << frames({ { 0x0A, "01000a" }, { 0x0A, "000000" }, { 0x0A, "00ff09" }, { 0x0A, "016400" },
+                        { 0x0A, "00ffff" } })
+            << 0ull
+            << QStringList{ camera(401, 0x501C, 0, "  variant=int:-40"), camera(401, 0x501C, 0),
+                            camera(401, 0x501C, 0, "  variant=int:39"), camera(401, 0x501C, 0, "  variant=int:-1"),
+                            camera(401, 0x501C, 0, "  variant=int:1023") };
+    QTest::newRow("types not handled") << frames({ { 0x21, "0101" }, { 0x22, "0101" }, { 0x07, "00" }, { 0xE0, "" } })
+                                       << 0ull << QStringList();
+}
+
+void tst_MCUAdapter_Orvan26::decoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qulonglong, appState);
+    QFETCH(QStringList, seen);
+    QVERIFY(ensureStarted());
+    app()->setTag(APP_TAG_APP_STATE, appState);
+    QCOMPARE(observe(bytes), seen);
+    if (QByteArray(QTest::currentDataTag()) == "car volume")
+        QVERIFY(LogCapture::anyContains(QStringLiteral("CarVolumeOverlay::showVolumeOverlay type 0 volume 21 max 64")));
+    if (QByteArray(QTest::currentDataTag()) == "angle")
+        QVERIFY(LogCapture::anyContains(QStringLiteral("recv track: -40 2560")));
+}
+
+namespace {
+quint64 s_now = 0;
+quint64 testClock() { return s_now; }
+} // namespace
+
+// With a wheel delay of 200 ms, a step repeating the last one sooner is
+// dropped; the other direction always goes; a step is always a press.
+void tst_MCUAdapter_Orvan26::wheelSteps()
+{
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), "WhellDelay=200\n"));
+    QVERIFY(ensureStarted());
+    SetTickCountSource(testClock);
+    struct Step { quint64 at; const char *data; QStringList seen; };
+    const Step steps[] = {
+        { 1000, "4000", { core(33, "0103") } },
+        { 1100, "4001", {} },                      // 100 ms after the last left step
+        { 1150, "4101", { core(33, "0104") } },    // the other direction
+        { 1200, "4101", {} },
+        { 1350, "4102", { core(33, "0104") } },    // 200 ms passed
+        { 1360, "4001", { core(33, "0103") } },
+        { 1500, "4001", {} },                      // a dropped step does not restart the delay
+        { 1560, "4001", { core(33, "0103") } },
+    };
+    for (const Step &step : steps) {
+        s_now = step.at;
+        QCOMPARE(observe(box(0x02, QByteArray::fromHex(step.data))), step.seen);
+    }
+    SetTickCountSource(nullptr);
+}
+
+// The overlay for each climate branch: on/off, AC, circulation, both air
+// directions, fan, unit, temperature texts and limits.
+void tst_MCUAdapter_Orvan26::climate_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("overlay");
+
+    // d0 on ac inner lauto rauto | d1 dir fan | d2 d3 | d4 F acshown circ autoair | d5 d6 | d7 rdir
+    QTest::newRow("16.5 C, outer air, auto fan") << QByteArray("80000100" "04" "0000" "00")
+                                                 << QString::fromUtf8("on ac=off hidden air=wai dir=auto/auto fan=fengliangauto 16.5°C|LO");
+    QTest::newRow("60 F") << QByteArray("80000100" "05" "0000" "00")
+                          << QString::fromUtf8("on ac=off hidden air=wai dir=auto/auto fan=fengliangauto 60°F|LO");
+    QTest::newRow("limits C") << QByteArray("80001c1f" "00" "0000" "00")
+                              << QString::fromUtf8("on ac=off hidden air=hidden dir=auto/auto fan=fengliangauto 30.0°C|HI");
+    QTest::newRow("limits F") << QByteArray("80001c1d" "01" "0000" "00")
+                              << QString::fromUtf8("on ac=off hidden air=hidden dir=auto/auto fan=fengliangauto 87°F|");
+    QTest::newRow("code 1D empty") << QByteArray("80001d02" "00" "0000" "00")
+                                   << QString::fromUtf8("on ac=off hidden air=hidden dir=auto/auto fan=fengliangauto |17.0°C");
+    QTest::newRow("AC on and shown, inner air") << QByteArray("e0030c0c" "06" "0000" "00")
+                                                << QString::fromUtf8("on ac=on air=nei dir=auto/auto fan=fengliang3 22.0°C|22.0°C");
+    QTest::newRow("automatic air wins") << QByteArray("e0030c0c" "26" "0000" "00")
+                                        << QString::fromUtf8("on ac=on air=autoxunhuan dir=auto/auto fan=fengliang3 22.0°C|22.0°C");
+    QTest::newRow("directions") << QByteArray("80a80c0c" "00" "0000" "e0")
+                                << QString::fromUtf8("on ac=off hidden air=hidden dir=dir5/dir7 fan=fengliang8 22.0°C|22.0°C");
+    QTest::newRow("automatic directions") << QByteArray("98e10c0c" "00" "0000" "20")
+                                          << QString::fromUtf8("on ac=off hidden air=hidden dir=auto/auto fan=fengliang1 22.0°C|22.0°C");
+    QTest::newRow("fan 9 changes nothing") << QByteArray("80290c0c" "00" "0000" "40")
+                                           << QString::fromUtf8("on ac=off hidden air=hidden dir=dir1/dir2 fan=fengliang1 22.0°C|22.0°C");
+    QTest::newRow("off") << QByteArray("00020c0c" "00" "0000" "00")
+                         << QString::fromUtf8("off ac=off hidden air=hidden dir=auto/auto fan=fengliang2 22.0°C|22.0°C");
+}
+
+void tst_MCUAdapter_Orvan26::climate()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, overlay);
+    QVERIFY(ensureStarted());
+    const QStringList seen = observe(box(0x03, QByteArray::fromHex(data)));
+    QCOMPARE(overlayState(), overlay);
+    QCOMPARE(seen.size(), 1);
+    if (QByteArray(QTest::currentDataTag()) == "AC on and shown, inner air")
+        DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("orvan26-climate"));
+}
+
+// Every type with fewer data bytes than it reads is dropped with a debug
+// line, and the data-set frame takes exactly two; the whole frame works.
+void tst_MCUAdapter_Orvan26::shortFrames_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("data");
+
+    QTest::newRow("status") << 0x01 << QByteArray("040015");
+    QTest::newRow("key") << 0x02 << QByteArray("0101");
+    QTest::newRow("climate") << 0x03 << QByteArray("e0030c0c06000000");
+    QTest::newRow("rear sensors") << 0x04 << QByteArray("0a0a0a0a");
+    QTest::newRow("front sensors") << 0x05 << QByteArray("0a0a0a0a");
+    QTest::newRow("doors") << 0x06 << QByteArray("f0");
+    QTest::newRow("angle") << 0x0A << QByteArray("010010");
+    QTest::newRow("end of forced display") << 0x12 << QByteArray("0011");
+    QTest::newRow("touch") << 0x20 << QByteArray("2301e00101");
+    QTest::newRow("data set") << 0x30 << QByteArray("0c03");
+}
+
+void tst_MCUAdapter_Orvan26::shortFrames()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, data);
+    QVERIFY(ensureStarted());
+    QWidget *overlay = nullptr;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->objectName() == QLatin1String("AirConditionDlg"))
+            overlay = widget;
+    }
+    QVERIFY(overlay);
+    const QByteArray whole = QByteArray::fromHex(data);
+    for (int n = 0; n < whole.size(); ++n) {
+        overlay->setVisible(false);
+        const QString dropped = QString::asprintf("MCUAdapter_Orvan26: dropped a frame of type 0x%02X with %d data bytes",
+                                                  type, n);
+        QCOMPARE(observe(box(quint8(type), whole.left(n))), QStringList());
+        QVERIFY2(LogCapture::contains(dropped), qPrintable(dropped));
+    }
+    overlay->setVisible(false);
+    QVERIFY(!observe(box(quint8(type), whole)).isEmpty());
+    if (type == 0x30) {
+        QCOMPARE(observe(box(quint8(type), whole + '\0')), QStringList());
+        QVERIFY(LogCapture::contains(QStringLiteral("MCUAdapter_Orvan26: dropped a frame of type 0x30 with 3 data bytes")));
+    }
+}
+
+// What the settings, the mode app, the app state and show requests make the
+// unit send to the box.
+void tst_MCUAdapter_Orvan26::soundAndSource()
+{
+    QVERIFY(ensureStarted());
+    auto toMcu = [](quint32 type, quint64 p1, quint64 p2, const QByteArray &frame) {
+        ZovEvent event(APP_ID_SETTING, APP_ID_MCU, ZovEventType(type));
+        event.setParams(p1, p2);
+        if (!frame.isEmpty())
+            event.setByteArrayParams(frame);
+        app()->dispatchZovEvent(&event);
+    };
+    auto internal = [](quint8 group, quint8 command, const QByteArray &data) {
+        return makeProtocolPackage(0, group, command, reinterpret_cast<const quint8 *>(data.constData()),
+                                   quint8(data.size()));
+    };
+    const QByteArray source08 = box(0x82, QByteArray::fromHex("010800000000000000"));
+
+    // Equaliser capped at 20; other lengths and frames cut short ignored.
+    toMcu(ZOV_EVENT_PROTOCOL, 0, 0, internal(17, 81, QByteArray::fromHex("05ff14")));
+    toMcu(ZOV_EVENT_PROTOCOL, 0, 0, internal(17, 81, QByteArray::fromHex("15")));
+    toMcu(ZOV_EVENT_PROTOCOL, 0, 0, internal(17, 81, QByteArray::fromHex("050505")).left(7));
+    QCOMPARE(lineUntilMarker().toHex(' '), box(0x83, QByteArray::fromHex("0005141400000000").left(7)).toHex(' '));
+    // Mute on, off, without data.
+    toMcu(ZOV_EVENT_PROTOCOL, 0, 0, internal(19, 83, QByteArray::fromHex("01")));
+    toMcu(ZOV_EVENT_PROTOCOL, 0, 0, internal(19, 83, QByteArray::fromHex("00")));
+    toMcu(ZOV_EVENT_PROTOCOL, 0, 0, internal(19, 83, QByteArray()));
+    QCOMPARE(lineUntilMarker().toHex(' '), (box(0x84, QByteArray::fromHex("a00000")) + box(0x84, QByteArray::fromHex("200000"))
+                                            + box(0x84, QByteArray::fromHex("200000"))).toHex(' '));
+
+    // Mode apps: music, CarPlay, CarLife, video, Android Auto (08), DVR (0A).
+    for (unsigned modeApp : { 2u, 4u, 5u, 7u, 13u })
+        emit app()->modeAppChanged(modeApp, 1);
+    emit app()->modeAppChanged(23, 2);
+    for (unsigned modeApp : { 1u, 3u, 6u, 9u, 18u })
+        emit app()->modeAppChanged(modeApp, 2);
+    QCOMPARE(lineUntilMarker().toHex(' '), (source08.repeated(5) + box(0x82, QByteArray::fromHex("010a00000000000000")))
+                                                   .toHex(' '));
+
+    // A call coming: the exact bit, set.
+    toMcu(ZOV_EVENT_APP_STATE, 0x1000003, 0x1000000, QByteArray());
+    toMcu(ZOV_EVENT_APP_STATE, 0x2000003, 0x2000000, QByteArray());
+    toMcu(ZOV_EVENT_APP_STATE, 0x3, 0x1000000, QByteArray());            // call gone
+    toMcu(ZOV_EVENT_APP_STATE, 0x3000003, 0x3000000, QByteArray());      // both at once
+    toMcu(ZOV_EVENT_APP_STATE, 0x100000b, 0x1000008, QByteArray());      // with the lights
+    toMcu(ZOV_EVENT_APP_STATE, 0x4000003, 0x4000000, QByteArray());
+    QCOMPARE(lineUntilMarker().toHex(' '), source08.repeated(2).toHex(' '));
+
+    // Show requests: 514 opens the AV input (app 9), 204 goes to the box.
+    ZovTest::clearStubLog();
+    for (unsigned id : { 514u, 204u, 515u, 513u })
+        toMcu(ZOV_EVENT_SHOW_APP, id, 0, QByteArray());
+    QCOMPARE(lineUntilMarker().toHex(' '), box(0x82, QByteArray::fromHex("020b0000")).toHex(' '));
+    QStringList avin;
+    for (const QString &line : ZovTest::stubLog()) {
+        if (line.startsWith(QLatin1String("Avin event")))
+            avin << line.trimmed();
+    }
+    QCOMPARE(avin, QStringList{ "Avin event 51001 401 9 0 0" });
+}
+
+// The box asks for display data set n: the profile's "vyrdata<n>.ini" is
+// installed and the unit reboots, unless it is the set in use, missing, or
+// the tool fails.
+void tst_MCUAdapter_Orvan26::dataSet_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("toolRc");
+    QTest::addColumn<QStringList>("seen");
+    QTest::addColumn<bool>("reboots");
+
+    const QString printenv = QStringLiteral("run fw_printenv change-vyrdata-name");
+    const QString tool = QStringLiteral("run change-vyrdata ") + ZovTest::rootPath(QStringLiteral("/zovprofile/vyrdata/vyrdata4.ini"));
+    QTest::newRow("set in use") << QByteArray("0c03") << 1 << QStringList{ printenv } << false;
+    QTest::newRow("no such file") << QByteArray("0c05") << 1 << QStringList{ printenv } << false;
+    QTest::newRow("tool fails") << QByteArray("0c04") << 0 << QStringList{ printenv, tool } << false;
+    QTest::newRow("not a data-set request") << QByteArray("0b04") << 1 << QStringList() << false;
+    QTest::newRow("new set") << QByteArray("0c04") << 1 << QStringList{ printenv, tool, "run sync", "run reboot" }
+                             << true;
+}
+
+void tst_MCUAdapter_Orvan26::dataSet()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, toolRc);
+    QFETCH(QStringList, seen);
+    QFETCH(bool, reboots);
+    QVERIFY(ensureStarted());
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/vyrdata/vyrdata3.ini"), "lcd 800x480\n"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/vyrdata/vyrdata4.ini"), "lcd 1024x600\n"));
+    ZovTest::scriptFake(QStringLiteral("fw_printenv"), "change-vyrdata-name=vyrdata3.ini\n");
+    ZovTest::scriptFake(QStringLiteral("change-vyrdata"), QByteArray(), toolRc);
+    const int reboots0 = RebootSystemRunCount();
+    QCOMPARE(observe(box(0x30, QByteArray::fromHex(data))), seen);
+    QCOMPARE(RebootSystemRunCount() - reboots0, reboots ? 1 : 0);
+    if (!seen.isEmpty())
+        QVERIFY(LogCapture::anyContains(QStringLiteral("Recv change vyrdata name: \"/zovprofile/vyrdata/vyrdata%1.ini\" \"vyrdata3.ini\"")
+                                                .arg(quint8(QByteArray::fromHex(data).at(1)))));
+}
+
+// The simulator's named commands reach the main program, the camera and the
+// overlay, and it prints what the unit sends decoded.
+void tst_MCUAdapter_Orvan26::drivenBySimulator()
+{
+    const QString port = ZovTest::rootPath(QStringLiteral("/dev/ttyS2"));
+    QProcess sim;
+    QByteArray simOutput;
+    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
+    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+                        { QStringLiteral("--box"), QStringLiteral("26"), QStringLiteral("--link"), port,
+                          QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0") });
+    sim.start();
+    QVERIFY(sim.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("link: "), 10000);
+    app()->installEventFilter(this);
+    QVERIFY(start(false));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("setting item 19 = 0\n"), 10000);
+
+    sim.write("key vol+\nwheel right 2\ntap 291 480\nstatus lights volume 21\nradar rear 10 50 100 200\n"
+              "doors C0\nangle -20\nsensorview off\nclimate 22 24.5 fan 4 ac inner dir 3 rdir auto\n"
+              "version SIM-DONE\n");
+    QTRY_COMPARE_WITH_TIMEOUT(ZovTest::readFile(QStringLiteral("/tmp/mcu_version")), QByteArray("SIM-DONE\n"), 10000);
+    QStringList keys;
+    for (const QString &call : app()->calls)
+        keys << call.mid(14);
+    auto internal = [](quint8 command, const char *data) {
+        const QByteArray bytes = QByteArray::fromHex(data);
+        return QString::fromLatin1(makeProtocolPackage(0, 19, command, reinterpret_cast<const quint8 *>(bytes.constData()),
+                                                       quint8(bytes.size())).toHex());
+    };
+    QCOMPARE(keys, QStringList({ internal(33, "0111"), internal(33, "0311"), internal(33, "0104"), internal(33, "0104"),
+                                 internal(35, "01012301e0"), internal(35, "03012301e0") }));
+    QStringList night;
+    for (const TestHostApp::Received &r : app()->received) {
+        if (r.source == APP_ID_MCU)
+            night << QStringLiteral("0x%1 %2").arg(r.p1, 0, 16).arg(r.p2);
+    }
+    QCOMPARE(night, QStringList{ "0x5004 8" });
+    const QStringList camera = ZovTest::stubLog();
+    QVERIFY(camera.contains("Backsight event 51007 401 12 20505 0  bytes=01030400"));
+    QVERIFY(camera.contains("Backsight event 51007 400 12 20506 3 "));
+    QVERIFY(camera.contains("Backsight event 51007 401 12 20508 0  variant=int:-20"));
+    QVERIFY(camera.contains("Backsight event 51007 401 12 20518 0 "));
+    QCOMPARE(overlayState(), QString::fromUtf8("on ac=on air=nei dir=dir3/auto fan=fengliang4 22.0°C|24.5°C"));
+    DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("orvan26-climate-simulator"));
+
+    // What the unit sends, decoded.
+    emit app()->modeAppChanged(2, 1);
+    ZovEvent mute(APP_ID_SETTING, APP_ID_MCU, ZOV_EVENT_PROTOCOL);
+    const quint8 on = 1;
+    mute.setByteArrayParams(makeProtocolPackage(0, 19, 83, &on, 1));
+    app()->dispatchZovEvent(&mute);
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains(" ok mute on\n"), 10000);
+    QVERIFY2(simOutput.contains("recv type=82 len=9 data=010800000000000000 check=6B ok source 08\n"), simOutput.right(600).constData());
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(10000));
 }

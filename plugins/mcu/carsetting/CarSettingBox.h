@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Helpers that every car-setting box adapter shares.
+
+// The parking-sensor level (1 nearest .. 6 farthest, 0 none) of a distance a
+// box reports: below 16 gives 1, then one level per 30 units up to 165;
+// anything farther gives 0.
+unsigned char transRadarLevel(unsigned char distance);
+
+// What a request of the box for another SoC display data set came to.
+enum class VyrdataSwitch {
+    Rebooting,      // installed; the reboot is requested
+    Installed,      // installed; no reboot while the update dialog is shown
+    AlreadyInUse,   // the file is the data set in use: nothing done
+    NoFile,         // no such data-set file: nothing done
+    ToolFailed,     // "change-vyrdata" failed: no reboot
+};
+
+// Switches the SoC display data set to the file at path (an absolute path of
+// the unit, taken under the root) when it is not the one in use (compared by
+// file name with GetVyrdataChangeName) and the file exists; after a
+// successful ChangeVyrdata the reboot is requested, unless updateDialog (may
+// be null) is shown: a box firmware update must never be cut by it.
+VyrdataSwitch switchVyrdata(const QString &path, const QWidget *updateDialog);

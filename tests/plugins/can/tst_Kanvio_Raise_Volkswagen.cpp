@@ -679,6 +679,8 @@ void tst_Kanvio_Raise_Volkswagen::drivenBySimulator()
     QTRY_VERIFY(cameraEvents().contains("20505 0  bytes=" + QString(sub1 ? "01010204" : "060c1218")));
     QVERIFY(cameraEvents().contains("20508 0  variant=float:-20"));
     QVERIFY(cameraEvents().contains("20506 3 "));
+    // The key's release is the script's last frame: the sentinel follows it.
+    QTRY_VERIFY(keys.entries.contains(release(Qt::Key_VolumeUp)));
     QCOMPARE(keys.takeUntilSentinel(), click(Qt::Key_VolumeUp));
 
     if (sub1) {

@@ -10,7 +10,9 @@
 // The root is removed at exit.
 namespace ZovFuzz {
 
-enum AppKind { CoreApp, GuiApp };
+// TargetApp: the target makes its own application object (a ZovApplication)
+// right after the world.
+enum AppKind { CoreApp, GuiApp, TargetApp };
 
 // Call at the top of LLVMFuzzerInitialize.
 void setUpWorld(int *argc, char ***argv, AppKind kind = CoreApp);

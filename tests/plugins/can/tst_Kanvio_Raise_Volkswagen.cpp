@@ -4,6 +4,7 @@
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "PtyPair.h"
+#include "RaiseAdapterHarness.h"
 #include "RaiseFrame.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
@@ -60,31 +61,7 @@ QStringList cameraEvents()
     return events;
 }
 
-// The climate overlay as the driver sees it.
-QString overlayState(AirConditionDlg *dialog)
-{
-    auto image = [dialog](const char *name) {
-        auto *widget = dialog->findChild<QWidget *>(QLatin1String(name));
-        if (widget->isHidden())
-            return QStringLiteral("hidden");
-        const QRegularExpression file(QStringLiteral("([A-Za-z0-9_]+\\.png)"));
-        return file.match(widget->styleSheet()).captured(1);
-    };
-    auto text = [dialog](const char *name) { return dialog->findChild<QLabel *>(QLatin1String(name))->text(); };
-    QStringList parts;
-    if (dialog->findChild<QWidget *>(QStringLiteral("horizontalLayoutWidget"))->isHidden()) {
-        parts << QStringLiteral("off");
-    } else {
-        parts << QStringLiteral("on");
-        if (!dialog->findChild<QWidget *>(QStringLiteral("txtACMode"))->styleSheet().isEmpty())
-            parts << QStringLiteral("ac");
-        parts << QStringLiteral("mode=") + image("imgMode") << QStringLiteral("fan=") + image("imgAirVolume");
-    }
-    parts << QStringLiteral("circ=") + image("imgCircMode") << text("txtLeftTemp") << text("txtRightTemp");
-    if (dialog->isVisible())
-        parts << QStringLiteral("shown");
-    return parts.join(QLatin1Char(' '));
-}
+using RaiseTest::overlayState;
 
 } // namespace
 

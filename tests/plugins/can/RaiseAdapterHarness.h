@@ -225,6 +225,20 @@ public:
         return QTest::qWaitFor([] { return QFileInfo::exists(ZovTest::rootPath("/dev/ttyHS0")); }, 10000);
     }
 
+    // Waits until the simulator printed each line of lines (count times);
+    // everything it printed so far is added to printed.
+    static bool waitPrinted(QProcess &sim, QString &printed, const QStringList &lines, int count = 1)
+    {
+        return QTest::qWaitFor([&] {
+            printed += QString::fromLocal8Bit(sim.readAllStandardOutput());
+            for (const QString &line : lines) {
+                if (printed.count(line) < count)
+                    return false;
+            }
+            return true;
+        }, 10000);
+    }
+
     // The overlay's picture, when ZOV_SHOT_DIR names a folder for them.
     static void saveShot(QWidget *widget, const QString &name)
     {

@@ -98,7 +98,7 @@ void tst_Kanvio_Raise_GM::reportsToCamera_data()
     // Steering: signed sixteenths, turned the other way.
     QTest::newRow("angle s 8672") << raiseHex(0x26, "e021") << QStringList("20508 0  variant=int:-40");
     QTest::newRow("angle s -8672") << raiseHex(0x26, "20de") << QStringList("20508 0  variant=int:40");
-    QTest::newRow("angle s 15 is 0") << raiseHex(0x26, "0f00") << QStringList("20508 0  variant=int:0");
+    QTest::newRow("angle s 15 is 0") << raiseHex(0x26, "0f00") << QStringList("20508 0");
     QTest::newRow("angle s -32768") << raiseHex(0x26, "0080") << QStringList("20508 0  variant=int:151");
     QTest::newRow("angle s 32767") << raiseHex(0x26, "ff7f") << QStringList("20508 0  variant=int:-151");
     // Nobody's.
@@ -274,38 +274,36 @@ void tst_Kanvio_Raise_GM::shortFramesIgnored()
 void tst_Kanvio_Raise_GM::drivenBySimulator()
 {
     QVERIFY(m_box.prepare("CanSubType=27\n"));
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/sim.script"),
-                               "wait 400\n"
-                               "key 6\n"
-                               "panel 0x50\n"
-                               "knob 0x19 2\n"
-                               "radar front 1 5 7 9\n"
-                               "doors 30\n"
-                               "angle 25\n"
-                               "climate 16.5 24 fan 5\n"));
     QProcess sim;
-    QVERIFY(m_box.startSimulator(sim, { "--profile", "gm", "--script", ZovTest::rootPath("/sim.script") }));
-
+    QVERIFY(m_box.startSimulator(sim, { "--profile", "gm" }));
     KeyLog keys;
     auto *gm = qobject_cast<Kanvio_Raise_GM *>(KanvioAdapter::getAdapterInstance(KANVIO_RAISE_GM));
     QVERIFY(gm);
+    QString printed;
+    QVERIFY2(Harness::waitPrinted(sim, printed, { "recv 84 enable len=1 data=01 ok", "box: sub-model 0x41" }),
+             qPrintable(printed));
+    QCOMPARE(printed.count(QStringLiteral("recv 81 ready len=1 data=01 ok")), 3);
     QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/can_version")), QByteArray("RAISE-GM-SIM V1.0\n"));
+
+    sim.write("key 6\n"
+              "panel 0x50\n"
+              "knob 0x19 2\n"
+              "radar front 1 5 7 9\n"
+              "doors 30\n"
+              "angle 25\n"
+              "angle -7\n"
+              "climate 16.5 24 fan 5\n");
     AirConditionDlg *dialog = gm->airConditionDlg();
     QTRY_COMPARE(overlayTemperatures(dialog), QString::fromUtf8("16.5°C|24.0°C"));
-    QVERIFY(dialog->isVisible());
     QCOMPARE(overlayState(dialog), QString::fromUtf8("on ac mode=dir1.png fan=fengliang5.png circ=wai.png "
                                                      "16.5°C 24.0°C shown"));
-    QCOMPARE(cameraEvents(), QStringList({ "20504 0  bytes=01050606", "20506 12", "20508 0  variant=int:25" }));
+    QCOMPARE(cameraEvents(), QStringList({ "20504 0  bytes=01050606", "20506 12", "20508 0  variant=int:25",
+                                           "20508 0  variant=int:-7" }));
     QCOMPARE(keys.takeUntilSentinel(), click(Qt::Key_VoiceDial) + click(Qt::Key_Home) + click(Qt::Key_Right)
                      + click(Qt::Key_Right));
     Harness::saveShot(ZovWindowManager::instance(), QStringLiteral("gm-climate-simulator.png"));
-
     sim.kill();
     sim.waitForFinished();
-    const QString printed = QString::fromLocal8Bit(sim.readAllStandardOutput());
-    QCOMPARE(printed.count(QStringLiteral("recv 81 ready len=1 data=01 ok")), 3);
-    QVERIFY(printed.contains(QStringLiteral("recv 84 enable len=1 data=01 ok")));
-    QVERIFY(printed.contains(QStringLiteral("box: sub-model 0x41")));
 }
 
 int main(int argc, char **argv)

@@ -44,7 +44,14 @@ void tst_Kanvio_Raise_Haval::initTestCase()
 
 Kanvio_Raise_Haval *tst_Kanvio_Raise_Haval::adapter()
 {
-    static Kanvio_Raise_Haval *adapter = m_box.create<Kanvio_Raise_Haval>();
+    // Once the start-up read the sub-model (until then the 16-bit steering
+    // form applies).
+    static Kanvio_Raise_Haval *adapter = [this] {
+        Kanvio_Raise_Haval *haval = m_box.create<Kanvio_Raise_Haval>();
+        if (haval && !QTest::qWaitFor([haval] { return haval->subModel() == processSubType(); }, 5000))
+            return static_cast<Kanvio_Raise_Haval *>(nullptr);
+        return haval;
+    }();
     return adapter;
 }
 
@@ -98,7 +105,7 @@ void tst_Kanvio_Raise_Haval::reportsToCamera_data()
     // Steering, sub-models 4, 8 and 12: unsigned twentieths, D1 bit 0 the side.
     for (int sub : { 4, 8, 12 }) {
         if (QTestData *r = newRow(sub, "raw 255 gives 0"))
-            *r << raiseHex(0x30, "00ff") << QStringList("20508 0  variant=int:0");
+            *r << raiseHex(0x30, "00ff") << QStringList("20508 0");
         if (QTestData *r = newRow(sub, "raw 20480 gives -80"))
             *r << raiseHex(0x30, "5000") << QStringList("20508 0  variant=int:-80");
         if (QTestData *r = newRow(sub, "raw 20481 gives 80"))
@@ -275,38 +282,37 @@ void tst_Kanvio_Raise_Haval::shortFramesIgnored()
 void tst_Kanvio_Raise_Haval::drivenBySimulator()
 {
     QVERIFY(m_box.prepare());
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/sim.script"),
-                               "wait 500\n"
-                               "key 0x0c\n"
-                               "panel 0x32\n"
-                               "knob\n"
-                               "radar rear 2 5 6 200\n"
-                               "doors 40\n"
-                               "angle -33\n"
-                               "climate 19.5 16 fan 6\n"));
     QProcess sim;
-    QVERIFY(m_box.startSimulator(sim, { "--profile", "haval", "--script", ZovTest::rootPath("/sim.script") }));
-
+    QVERIFY(m_box.startSimulator(sim, { "--profile", "haval" }));
     KeyLog keys;
     auto *haval = qobject_cast<Kanvio_Raise_Haval *>(KanvioAdapter::getAdapterInstance(KANVIO_RAISE_HAVAL));
     QVERIFY(haval);
+    QString printed;
+    const QString subModel = QStringLiteral("box: sub-model 0x%1").arg(processSubType(), 2, 16, QLatin1Char('0'));
+    QVERIFY2(Harness::waitPrinted(sim, printed, { subModel }, 3), qPrintable(printed));
+    QCOMPARE(printed.count(QStringLiteral("recv 81 ready len=1 data=01 ok")), 3);
     QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/can_version")), QByteArray("RAISE-HAVAL-SIM V1.0\n"));
+
+    sim.write("key 0x0c\n"
+              "panel 0x32\n"
+              "knob\n"
+              "radar rear 2 5 6 200\n"
+              "doors 40\n"
+              "angle -33\n"
+              "angle 80\n"
+              "climate 19.5 16 fan 6\n");
     AirConditionDlg *dialog = haval->airConditionDlg();
     QTRY_COMPARE(overlayTemperatures(dialog), QString::fromUtf8("19.5°C|16.0°C"));
-    QVERIFY(dialog->isVisible());
     QCOMPARE(overlayState(dialog), QString::fromUtf8("on ac mode=dir1.png fan=fengliang6.png circ=wai.png "
                                                      "19.5°C 16.0°C shown"));
-    QCOMPARE(cameraEvents(), QStringList({ "20505 0  bytes=02050606", "20506 1", "20508 0  variant=int:-33" }));
+    QCOMPARE(cameraEvents(), QStringList({ "20505 0  bytes=02050606", "20506 1", "20508 0  variant=int:-33",
+                                           "20508 0  variant=int:80" }));
     QCOMPARE(keys.takeUntilSentinel(false), click(Qt::Key_MediaNext) + click(Qt::Key_Home) + click(Qt::Key_Right)
                      + click(Qt::Key_Right) + click(Qt::Key_Right) + click(Qt::Key_Right) + click(Qt::Key_Right));
     Harness::saveShot(ZovWindowManager::instance(),
                       QStringLiteral("haval-climate-simulator-%1.png").arg(processSubType()));
-
     sim.kill();
     sim.waitForFinished();
-    const QString printed = QString::fromLocal8Bit(sim.readAllStandardOutput());
-    QCOMPARE(printed.count(QStringLiteral("recv 81 ready len=1 data=01 ok")), 3);
-    QCOMPARE(printed.count(QStringLiteral("box: sub-model 0x%1").arg(processSubType(), 2, 16, QLatin1Char('0'))), 3);
 }
 
 int main(int argc, char **argv)

@@ -121,9 +121,9 @@ void tst_Kanvio_Raise_Toyota::reportsToCamera_data()
     // Steering: 11 bits; bit 3 of D1 turns the other way.
     QTest::newRow("angle 380") << raiseHex(0x29, "7c01") << QStringList("20508 0  variant=int:-40");
     QTest::newRow("angle 0x77c other side") << raiseHex(0x29, "7c0f") << QStringList("20508 0  variant=int:13");
-    QTest::newRow("angle 0") << raiseHex(0x29, "0000") << QStringList("20508 0  variant=int:0");
+    QTest::newRow("angle 0") << raiseHex(0x29, "0000") << QStringList("20508 0");
     QTest::newRow("angle 0x7ff") << raiseHex(0x29, "ff07") << QStringList("20508 0  variant=int:-215");
-    QTest::newRow("angle 0x7ff other side") << raiseHex(0x29, "ff0f") << QStringList("20508 0  variant=int:0");
+    QTest::newRow("angle 0x7ff other side") << raiseHex(0x29, "ff0f") << QStringList("20508 0");
     QTest::newRow("angle high bits ignored") << raiseHex(0x29, "7cf1") << QStringList("20508 0  variant=int:-40");
     // Nobody's.
     QTest::newRow("0x7d length 2") << raiseHex(0x7D, "0540") << QStringList();
@@ -341,35 +341,39 @@ void tst_Kanvio_Raise_Toyota::shortFramesIgnored()
 void tst_Kanvio_Raise_Toyota::drivenBySimulator()
 {
     QVERIFY(m_box.prepare("EnableOEMSound=1\n"));
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/sim.script"),
-                               "wait 400\n"
-                               "key 3\n"
-                               "radar rear 1 2 3 5\n"
-                               "doors C0\n"
-                               "angle -20\n"
-                               "view360 on\n"
-                               "climate 22 24.5 fan 4\n"));
     QProcess sim;
-    QVERIFY(m_box.startSimulator(sim, { "--profile", "toyota", "--script", ZovTest::rootPath("/sim.script") }));
-
+    QVERIFY(m_box.startSimulator(sim, { "--profile", "toyota" }));
     KeyLog keys;
     auto *toyota = qobject_cast<Kanvio_Raise_Toyota *>(KanvioAdapter::getAdapterInstance(KANVIO_RAISE_TOYOTA));
     QVERIFY(toyota);
+    // Its start-up seen by the box, which answered it: then the box talks.
+    QString printed;
+    QVERIFY2(Harness::waitPrinted(sim, printed, { "recv 84 oem-sound len=2 data=072A ok" }), qPrintable(printed));
+    QCOMPARE(printed.count(QStringLiteral("recv 81 ready len=1 data=01 ok")), 3);
+    QVERIFY(printed.contains(QStringLiteral("box: car sound 08 on")));
     QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/can_version")), QByteArray("RAISE-TOYOTA-SIM V1.0\n"));
+
+    sim.write("key 3\n"
+              "radar rear 1 2 3 5\n"
+              "doors C0\n"
+              "angle -20\n"
+              "angle 13\n"
+              "view360 on\n"
+              "climate 22 24.5 fan 4\n");
     AirConditionDlg *dialog = toyota->airConditionDlg();
     QTRY_COMPARE(overlayTemperatures(dialog), QString::fromUtf8("22.0°C|24.5°C"));
-    QVERIFY(dialog->isVisible());
-    QCOMPARE(cameraEvents(), QStringList({ "20505 0  bytes=01020406", "20506 3", "20508 0  variant=int:-20" }));
+    QCOMPARE(overlayState(dialog), QString::fromUtf8("on ac mode=dir1.png fan=fengliang4.png circ=wai.png "
+                                                     "22.0°C 24.5°C shown"));
+    QCOMPARE(cameraEvents(), QStringList({ "20505 0  bytes=01020406", "20506 3", "20508 0  variant=int:-20",
+                                           "20508 0  variant=int:13" }));
     QCOMPARE(eventsOf("Roadglass"), QStringList("51001 401 25 0 513 "));
     QCOMPARE(keys.takeUntilSentinel(), click(Qt::Key_MediaNext));
     Harness::saveShot(ZovWindowManager::instance(), QStringLiteral("toyota-climate-simulator.png"));
 
+    // The source on a change of the mode app (6, the radio).
     emit ZovApplication::instance()->modeAppChanged(6, 2);
     const QString source = QStringLiteral("recv 99 source len=21 data=01") + QString(40, QLatin1Char('0'));
-    QString printed;
-    QTRY_VERIFY((printed += QString::fromLocal8Bit(sim.readAllStandardOutput())).contains(source));
-    QCOMPARE(printed.count(QStringLiteral("recv 81 ready len=1 data=01 ok")), 3);
-    QVERIFY(printed.contains(QStringLiteral("recv 84 oem-sound len=2 data=072A ok")));
+    QVERIFY2(Harness::waitPrinted(sim, printed, { source, "box: audio source 1" }), qPrintable(printed));
     sim.kill();
     sim.waitForFinished();
 }

@@ -446,16 +446,10 @@ void tst_Kanvio_Raise_Honda::daoJunVariant()
 void tst_Kanvio_Raise_Honda::drivenBySimulator()
 {
     QVERIFY(prepare());
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/sim.script"),
-                               "wait 300\n"
-                               "climate 22 24.5 fan 4\n"
-                               "doors C0\n"
-                               "angle -20\n"));
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
     QProcess sim;
     ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/can-sim"),
-                        { "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0", "--script",
-                          ZovTest::rootPath("/sim.script") });
+                        { "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0" });
     sim.start();
     QVERIFY(sim.waitForStarted());
     QTRY_VERIFY(QFileInfo::exists(ZovTest::rootPath("/dev/ttyHS0")));
@@ -463,6 +457,10 @@ void tst_Kanvio_Raise_Honda::drivenBySimulator()
     auto *adapter = qobject_cast<Kanvio_Raise_Honda *>(KanvioAdapter::getAdapterInstance(7));
     QVERIFY(adapter);
     QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/can_version")), QByteArray("RAISE-HONDA-SIM V1.0\n"));
+    // The port is open (opening it drops what was sent before): the box talks.
+    sim.write("climate 22 24.5 fan 4\n"
+              "doors C0\n"
+              "angle -20\n");
     AirConditionDlg *dialog = adapter->airConditionDlg();
     QTRY_COMPARE(dialog->findChild<QLabel *>("txtRightTemp")->text(), QString::fromUtf8("24.5°C"));
     QVERIFY(dialog->isVisible());

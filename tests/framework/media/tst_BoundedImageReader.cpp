@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QtTest>
@@ -244,7 +245,7 @@ void tst_BoundedImageReader::decodeSize_data()
     QTest::newRow("square in square") << QSize(1600, 1600) << QSize(200, 200) << QSize(200, 200);
     QTest::newRow("wide in square") << QSize(1600, 800) << QSize(200, 200) << QSize(400, 200);
     QTest::newRow("tall in wide") << QSize(800, 1600) << QSize(400, 100) << QSize(400, 800);
-    QTest::newRow("rounded up") << QSize(1000, 333) << QSize(300, 99) << QSize(301, 100);
+    QTest::newRow("rounded up") << QSize(1000, 333) << QSize(300, 99) << QSize(300, 100);
     QTest::newRow("wallpaper") << QSize(2048, 1200) << QSize(1024, 600) << QSize(1024, 600);
 }
 

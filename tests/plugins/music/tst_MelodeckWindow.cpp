@@ -941,7 +941,7 @@ void tst_MelodeckWindow::coverBombShowsDefaultCover()
     playing(path);
     QTRY_COMPARE(part<QToolButton>(m_window, "btnInfoName")->text(), QStringLiteral(" Bomb"));
     QVERIFY(coverLabel->pixmap(Qt::ReturnByValue).isNull());
-    const QStringList lines = LogCapture::lines().filter(path);
+    const QStringList lines = LogCapture::lines().filter(QRegularExpression(QStringLiteral("^picture ")));
     QVERIFY(!lines.isEmpty());
     for (const QString &line : lines) {
         QCOMPARE(line, QStringLiteral("picture refused: %1: 16000x16000 pixels, above 4096x4096 pixels or 64 MB")

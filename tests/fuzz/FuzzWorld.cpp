@@ -69,7 +69,7 @@ void setUpWorld(int *argc, char ***argv, AppKind kind)
     Q_UNUSED(argc)
     if (kind == GuiApp)
         new QGuiApplication(appArgc, appArgv);
-    else
+    else if (kind == CoreApp)
         new QCoreApplication(appArgc, appArgv);
 }
 

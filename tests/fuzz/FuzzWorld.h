@@ -10,7 +10,9 @@
 // The root is removed at exit.
 namespace ZovFuzz {
 
-enum AppKind { CoreApp, GuiApp };
+// OwnApp: the target makes its application object itself (a widget
+// application such as the test host) right after the world is set up.
+enum AppKind { CoreApp, GuiApp, OwnApp };
 
 // Call at the top of LLVMFuzzerInitialize.
 void setUpWorld(int *argc, char ***argv, AppKind kind = CoreApp);

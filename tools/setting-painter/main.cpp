@@ -307,14 +307,20 @@ void callVolume(QPainter &p, const QSize &size)
 {
     channelBadge(p, size, QColor(0x2e, 0xa0, 0x4a));
     const qreal w = size.width();
-    // A handset: two ear pieces joined by a bent grip.
-    p.setPen(QPen(kLine, w * 0.13, Qt::SolidLine, Qt::RoundCap));
+    // A handset, tilted: the grip bent like "(" with the ear and mouth
+    // pieces across its ends.
+    p.save();
+    p.translate(w / 2, w / 2);
+    p.rotate(-40);
+    p.setPen(QPen(kLine, w * 0.10, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(w * 0.24, w * 0.24, w * 0.52, w * 0.52), 200 * 16, 140 * 16);
+    const qreal r = w * 0.22;
+    p.drawArc(QRectF(-r * 0.4, -r, 2 * r, 2 * r), 115 * 16, 130 * 16);
     p.setPen(Qt::NoPen);
     p.setBrush(kLine);
-    p.drawEllipse(QPointF(w * 0.28, w * 0.62), w * 0.09, w * 0.09);
-    p.drawEllipse(QPointF(w * 0.72, w * 0.62), w * 0.09, w * 0.09);
+    p.drawRoundedRect(QRectF(-w * 0.12, -w * 0.30, w * 0.20, w * 0.13), w * 0.05, w * 0.05);
+    p.drawRoundedRect(QRectF(-w * 0.12, w * 0.17, w * 0.20, w * 0.13), w * 0.05, w * 0.05);
+    p.restore();
 }
 
 void mediaVolume(QPainter &p, const QSize &size)

@@ -177,9 +177,10 @@ void tst_CarVolumeOverlay::icons()
 
 void tst_CarVolumeOverlay::timing()
 {
+    // (The first show's 2000 ms: firstShow.)
     CarVolumeOverlay::showVolumeOverlay(4, 10, 32);
     QTimer *timer = autoHideTimer();
-    QCOMPARE(timer->interval(), 2000);
+    QVERIFY(timer->isActive());
     // It runs out: hidden.
     QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
     QVERIFY(!overlay()->isVisible());

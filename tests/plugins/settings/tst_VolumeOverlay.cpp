@@ -147,14 +147,16 @@ void tst_VolumeOverlay::sliderLimit()
     QFETCH(int, limit);
     // The sound processor reports its limits; a pop-up made then takes the
     // volume limit as its slider's end.
-    const QByteArray limits{ char(limit), 10, 14, 14, 10, 14 };
+    const char values[] = { char(limit), 10, 14, 14, 10, 14 };
+    const QByteArray limits(values, sizeof values);
     m_window->onSaveMaxSoundConfig(limits.constData(), quint8(limits.size()));
     m_window->readSoundMaxValue();
     VolumeOverlay popup(ZovWindowManager::instance());
     QCOMPARE(popup.findChild<QSlider *>(QStringLiteral("volumeSlider"))->maximum(), limit);
 
     // Back to the limit of the other cases.
-    const QByteArray standard{ 32, 10, 14, 14, 10, 14 };
+    const char standardValues[] = { 32, 10, 14, 14, 10, 14 };
+    const QByteArray standard(standardValues, sizeof standardValues);
     m_window->onSaveMaxSoundConfig(standard.constData(), quint8(standard.size()));
     m_window->readSoundMaxValue();
     QFile::remove(ZovTest::rootPath(QStringLiteral("/data/zovcfg/MaxSoundValue.config")));

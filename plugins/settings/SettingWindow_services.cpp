@@ -47,12 +47,6 @@ QVariant factory(const char *key, const QVariant &defaultValue)
                : defaultValue;
 }
 
-unsigned tagValue(AppTagId id)
-{
-    ZovApplication *app = ZovApplication::instance();
-    return app ? app->getTag(id, 0).toUInt() : 0;
-}
-
 unsigned long long states()
 {
     ZovApplication *app = ZovApplication::instance();
@@ -576,12 +570,6 @@ bool holdsItsData(const QByteArray &frame, const char *what)
 }
 
 } // namespace
-
-bool SettingWindow::hasSWCSwitchHardware()
-{
-    const bool mcu5 = tagValue(APP_TAG_MCU_TYPE) == 5;
-    return factory("EnableSWCSwitchHardware", mcu5 ? 1 : 0).toInt() == 1;
-}
 
 void SettingWindow::resetSWCBaseVoltage()
 {

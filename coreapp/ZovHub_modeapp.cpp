@@ -78,7 +78,7 @@ void ZovHub::buildModeAppList()
         default: break;
         }
         m_modeAppList.append(avin);
-        const QString title = getFactorySetting(QStringLiteral("AUXTitle"), QString()).toString();
+        const QString title = ZovIniConfig::settingText(getFactorySetting(QStringLiteral("AUXTitle"), QString()));
         if (title == QLatin1String("Front Camera"))
             AppendAppTitle(avin, tr("Front Camera"));
         else if (title == QLatin1String("Right Camera"))

@@ -44,8 +44,8 @@ ZovApplication::ZovApplication(int &argc, char **argv)
 
     SystemInfoSource info;
     info.versionLabel = [this](const QString &fallback) {
-        return getFactorySetting(QStringLiteral("SysVersionLabel"), fallback, QString(), false)
-                .toString();
+        return ZovIniConfig::settingText(
+                getFactorySetting(QStringLiteral("SysVersionLabel"), fallback, QString(), false));
     };
     info.tag = [this](AppTagId id) { return getTag(id, 0).toUInt(); };
     SetSystemInfoSource(info);

@@ -35,7 +35,7 @@ void KanvioKeyManager::loadConfigs()
     ZovIniConfig config(FileSystemService::GetUserDataAbsolutePath(QStringLiteral("KanvioKey.config")), 0);
     m_learnedKeys.clear();
     const QStringList entries =
-            config.value(QStringLiteral("KanvioKeyMaps-%1").arg(canType)).toStringList();
+            ZovIniConfig::settingList(config.value(QStringLiteral("KanvioKeyMaps-%1").arg(canType)));
     for (const QString &entry : entries)
         parserKeyLearnedValueAndSet(entry, m_learnedKeys);
 }

@@ -85,7 +85,7 @@ unsigned canType()
 
 QStringList storedList(const ZovIniConfig &store, const QString &key)
 {
-    return store.value(key).toStringList();
+    return ZovIniConfig::settingList(store.value(key));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ZovEvent.h"
 #include "ZovHubLogging.h"
 #include "ZovRoot.h"
+#include "ZovSettingText.h"
 
 #include <QDebug>
 #include <QFile>
@@ -224,7 +225,7 @@ void ZovHub::enableHostApd(int enable, int delayMs)
             }
             s_wifiSSID = QStringLiteral("carplay_") + mac.right(4).toLower().trimmed();
 
-            s_wifiPSK = ZovIniConfig::settingText(getFactorySetting(
+            s_wifiPSK = ZovSettingText(getFactorySetting(
                     QStringLiteral("APPassPhrase"), QString::fromLatin1(kDefaultApPassPhrase)));
             if (!isPassPhrase(s_wifiPSK)) {
                 qCWarning(lcZovHub) << "APPassPhrase is not 8 to 63 printable characters: default used";

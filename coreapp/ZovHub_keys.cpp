@@ -9,6 +9,7 @@
 #include "ZovMainWindow.h"
 #include "ZovProtocol.h"
 #include "ZovRoot.h"
+#include "ZovSettingText.h"
 #include "ZovWindowManager.h"
 
 #include <QAbstractItemView>
@@ -219,7 +220,7 @@ void ZovHub::onReadCtrlBtnMaps()
 
     for (unsigned channel : { ChannelSwc, ChannelSwc3Line1, ChannelSwc3Line2 }) {
         const QStringList entries =
-                ZovIniConfig::settingList(config.value(QStringLiteral("KeyMaps-%1").arg(channel)));
+                ZovSettingList(config.value(QStringLiteral("KeyMaps-%1").arg(channel)));
         m_ctrlKeyMaps.insert(channel, parseKeyMapList(entries, true));
     }
 }
@@ -230,7 +231,7 @@ void ZovHub::onReadNavKeyMaps()
 
     for (unsigned channel : { ChannelPanel1, ChannelPanel2 }) {
         QList<CtrlKeyPair> pairs = m_ctrlKeyMaps.value(channel);
-        pairs += parseKeyMapList(ZovIniConfig::settingList(
+        pairs += parseKeyMapList(ZovSettingList(
                                          getFactorySetting(QStringLiteral("KeyMaps-%1").arg(channel))),
                                  false);
         if (channel == ChannelPanel1 && pairs.isEmpty()) {
@@ -248,7 +249,7 @@ void ZovHub::onReadNavKeyMaps()
 
     for (unsigned channel : { ChannelKnob1, ChannelKnob2, ChannelKnob3 }) {
         const QStringList parts =
-                ZovIniConfig::settingList(getFactorySetting(QStringLiteral("Knob-%1").arg(channel)));
+                ZovSettingList(getFactorySetting(QStringLiteral("Knob-%1").arg(channel)));
         if (parts.size() >= 2) {
             m_knobMaps.insert(channel, { parts.at(0).toUInt(nullptr, 16),
                                          parts.at(1).toUInt(nullptr, 16) });
@@ -268,7 +269,7 @@ void ZovHub::onReloadPanelKeyMaps()
     qCInfo(lcZovHub) << "ZovHub::onReloadPanelKeyMaps";
 
     QList<CtrlKeyPair> pairs = m_ctrlKeyMaps.value(ChannelPanel1);
-    pairs += parseKeyMapList(ZovIniConfig::settingList(getFactorySetting(
+    pairs += parseKeyMapList(ZovSettingList(getFactorySetting(
                                      QStringLiteral("KeyMaps-%1").arg(ChannelPanel1), QVariant(), QString(), true)),
                              false);
     if (!pairs.isEmpty()) {

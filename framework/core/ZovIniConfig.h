@@ -74,14 +74,6 @@ public:
     // shorten it. Stores made afterwards use it.
     static void setSaveDelay(int milliseconds);
 
-    // A setting read as text. The reader gives an unquoted value with
-    // commas as a list; it is joined back with ",", so a=1,2 and a="1,2"
-    // read alike. Any other value gives its text; none gives an empty text.
-    static QString settingText(const QVariant &value);
-    // The same text cut at its commas, each part trimmed (empty parts
-    // kept); an empty text gives an empty list.
-    static QStringList settingList(const QVariant &value);
-
     // Value text format.
     static QString variantToString(const QVariant &v);
     static QStringList variantListToStringList(const QVariantList &l);

@@ -9,6 +9,7 @@
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovIniConfig.h"
+#include "ZovSettingText.h"
 #include "ZovWindowManager.h"
 
 #include <QCoreApplication>
@@ -100,7 +101,7 @@ QVariant factorySetting(const QString &key, const QVariant &defaultValue)
 // The factory list of an area over the first entries of its table.
 void applyFactoryList(const QString &key, quint16 *table, int limit)
 {
-    const QStringList values = ZovIniConfig::settingList(factorySetting(key, QString()));
+    const QStringList values = ZovSettingList(factorySetting(key, QString()));
     if (values.size() == 1 && values.first().isEmpty())
         return;
     for (int i = 0; i < values.size() && i < limit; ++i)
@@ -414,13 +415,13 @@ void FMMainWindow::onReadConfig()
     amFrequency = quint16(intOf(config->value(QStringLiteral("AMFrequency"), 0), 0));
     fmFrequency = quint16(intOf(config->value(QStringLiteral("FMFrequency"), 0), 0));
     amCount = qMin(intOf(config->value(QStringLiteral("AMCount"), 6), 6), 12);
-    amStations = ZovIniConfig::settingList(config->value(QStringLiteral("AMStations")));
+    amStations = ZovSettingList(config->value(QStringLiteral("AMStations")));
     fmCount = qMin(intOf(config->value(QStringLiteral("FMCount"), 6), 6), 18);
-    fmStations = ZovIniConfig::settingList(config->value(QStringLiteral("FMStations")));
+    fmStations = ZovSettingList(config->value(QStringLiteral("FMStations")));
     fmBandIndex = intOf(config->value(QStringLiteral("FMBandIndex"), 0), 0);
-    fmBandFreqs = ZovIniConfig::settingList(config->value(QStringLiteral("FMBandFreqs")));
+    fmBandFreqs = ZovSettingList(config->value(QStringLiteral("FMBandFreqs")));
     amBandIndex = intOf(config->value(QStringLiteral("AMBandIndex"), 0), 0);
-    amBandFreqs = ZovIniConfig::settingList(config->value(QStringLiteral("AMBandFreqs")));
+    amBandFreqs = ZovSettingList(config->value(QStringLiteral("AMBandFreqs")));
     if (hasRDSDecoder()) {
         afEnable = boolOf(config->value(QStringLiteral("AFEnable"), false), false);
         taEnable = boolOf(config->value(QStringLiteral("TAEnable"), false), false);

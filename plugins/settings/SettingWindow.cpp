@@ -18,6 +18,7 @@
 #include "ZovIniConfig.h"
 #include "ZovPanel.h"
 #include "ZovRoot.h"
+#include "ZovSettingText.h"
 #include "ZovUIScale.h"
 #include "ZovWindowManager.h"
 
@@ -211,7 +212,7 @@ void SettingWindow::onFirstInit()
     m_speedVolumeStep = factory("SpeedVolumeStep", 10).toUInt();
     m_speedVolumeValues.clear();
     const QStringList parts =
-            ZovIniConfig::settingList(factory("SpeedVolumeValues", QStringLiteral("10,11,12,13,14,14")));
+            ZovSettingList(factory("SpeedVolumeValues", QStringLiteral("10,11,12,13,14,14")));
     for (const QString &part : parts) {
         bool ok = false;
         const uint value = part.toUInt(&ok, 10) & 0xFF;

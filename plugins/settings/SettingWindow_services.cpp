@@ -16,6 +16,7 @@
 #include "FileSystemService.h"
 #include "ZovPanel.h"
 #include "vyrapi.h"
+#include "ZovSettingText.h"
 
 #include <QCoreApplication>
 #include <QPoint>
@@ -468,7 +469,7 @@ void SettingWindow::initSoundParams()
     sendSoundData(17, 83, field, 2);
 
     QByteArray gains;
-    const QStringList eq = ZovIniConfig::settingList(getSettingValue(QStringLiteral("EQValues"), QStringList()));
+    const QStringList eq = ZovSettingList(getSettingValue(QStringLiteral("EQValues"), QStringList()));
     for (const QString &gain : eq)
         gains.append(char(gain.toInt() & 0xFF));
     if (!gains.isEmpty())
@@ -485,10 +486,10 @@ void SettingWindow::initSoundParams()
     const bool freqSet = app && app->getFactorySetting(QStringLiteral("EnableFreqSet"), 0,
                                                        QStringLiteral("Sound"), false).toInt() == 1;
     if (freqSet && mode >= 0 && mode <= 7) {
-        QStringList freqs = ZovIniConfig::settingList(
+        QStringList freqs = ZovSettingList(
                 app->getFactorySetting(QStringLiteral("EQFreqList"), QStringList(), QStringLiteral("Sound"), false));
         if (mode == 7)
-            freqs = ZovIniConfig::settingList(getSettingValue(QStringLiteral("EQFreqList"), QStringList()));
+            freqs = ZovSettingList(getSettingValue(QStringLiteral("EQFreqList"), QStringList()));
         QByteArray bytes;
         for (const QString &f : freqs)
             appendWord(bytes, f.toUInt());
@@ -496,7 +497,7 @@ void SettingWindow::initSoundParams()
 
         QByteArray qs;
         const QStringList qList =
-                ZovIniConfig::settingList(getSettingValue(QStringLiteral("EQQValueList"), QStringList()));
+                ZovSettingList(getSettingValue(QStringLiteral("EQQValueList"), QStringList()));
         for (const QString &q : qList)
             appendWord(qs, mode == 7 ? q.toUInt() : 0x51);
         sendSoundData(17, 113, qs.constData(), quint8(qs.size()));

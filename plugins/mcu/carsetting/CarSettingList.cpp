@@ -8,6 +8,7 @@
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovListView.h"
+#include "ZovSettingText.h"
 #include "ZovUIScale.h"
 
 #include <QCoreApplication>
@@ -79,7 +80,7 @@ CarSettingList::CarSettingList(const CarSettingFamily &family, CarSettingItems *
 {
     m_family = &family;
     m_itemList = family.items.isEmpty()
-            ? parseItemList(ZovIniConfig::settingText(ZovApplication::instance()->getFactorySetting(
+            ? parseItemList(ZovSettingText(ZovApplication::instance()->getFactorySetting(
                       QStringLiteral("SettingItemTypes"), QString::fromLatin1(kDefaultItemTypes))))
             : family.items;
     m_margins = family.margins;
@@ -132,7 +133,7 @@ int CarSettingList::getSetItemDefValueIndex(int id) const
     if (!state.defaultsRead) {
         state.defaultsRead = true;
         const QVariant value = ZovApplication::instance()->getFactorySetting(QStringLiteral("CarSetDefValue"));
-        state.defaults = parseDefaultValues(ZovIniConfig::settingList(value));
+        state.defaults = parseDefaultValues(ZovSettingList(value));
     }
     return state.defaults.value(id, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "FMAdapter_MCU.h"
 #include "ZovApplication.h"
+#include "ZovSettingText.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -40,7 +41,7 @@ FMAdapter *createAdapter(FMAdapter::FMAdapterType type)
 void applyOverride(const char *key, const char *line, FMAdapter::RadioArea area, quint16 &min, quint16 &max,
                    quint16 &step)
 {
-    const QStringList parts = ZovIniConfig::settingList(
+    const QStringList parts = ZovSettingList(
             ZovApplication::instance()->getFactorySetting(QStringLiteral("%1%2").arg(QLatin1String(key)).arg(area),
                                                           QString(), QStringLiteral("Radio")));
     if (parts.size() != 3)

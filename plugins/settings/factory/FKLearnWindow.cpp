@@ -9,6 +9,7 @@
 #include "ZovIniConfig.h"
 #include "ZovProtocol.h"
 #include "ZovRoot.h"
+#include "ZovSettingText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -85,7 +86,7 @@ unsigned canType()
 
 QStringList storedList(const ZovIniConfig &store, const QString &key)
 {
-    return ZovIniConfig::settingList(store.value(key));
+    return ZovSettingList(store.value(key));
 }
 
 } // namespace

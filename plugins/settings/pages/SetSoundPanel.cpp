@@ -7,6 +7,7 @@
 #include "FirstPaintEventNotify.h"
 #include "QZovSlider.h"
 #include "ZovApplication.h"
+#include "ZovSettingText.h"
 #include "ZovUIScale.h"
 
 #include <QLabel>
@@ -267,7 +268,7 @@ unsigned SetSoundPanel::getEQFreqValue(int band, int count)
     if (m_centreFreqs.isEmpty()) {
         const QStringList defaults = QString::fromLatin1(kDefaultFreqList).split(QLatin1Char(','));
         const QStringList list =
-                ZovIniConfig::settingList(factory(QStringLiteral("EQFreqList"), defaults, QStringLiteral("Sound")));
+                ZovSettingList(factory(QStringLiteral("EQFreqList"), defaults, QStringLiteral("Sound")));
         if (list.size() == count) {
             for (const QString &text : list)
                 m_centreFreqs << text.toUInt();
@@ -366,7 +367,7 @@ void SetSoundPanel::loadPresetEQValues()
     m_presetGains.clear();
     m_presetGains << neutral;
     for (int n = 1; n <= 6; ++n) {
-        const QStringList configured = ZovIniConfig::settingList(
+        const QStringList configured = ZovSettingList(
                 factory(QStringLiteral("EQPreset%1").arg(n), QString(), QStringLiteral("Sound")));
         if (configured.size() == m_bandCount && isGainList(configured)) {
             m_presetGains << configured;
@@ -389,7 +390,7 @@ void SetSoundPanel::loadPresetEQValues()
     }
 
     const QStringList stored = m_settingWindow
-            ? ZovIniConfig::settingList(m_settingWindow->getSettingValue(QStringLiteral("UserEQ"), neutral))
+            ? ZovSettingList(m_settingWindow->getSettingValue(QStringLiteral("UserEQ"), neutral))
             : neutral;
     m_userGains = getEQValues(stored.size() == m_bandCount ? stored : neutral);
     // A curve stored under a higher EQ maximum never goes beyond this one.

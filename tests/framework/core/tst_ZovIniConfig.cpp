@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "TestHostApp.h"
 #include "ZovIniConfig.h"
+#include "ZovSettingText.h"
 #include "ZovTestSupport.h"
 
 #include <QColor>
@@ -345,7 +346,7 @@ void tst_ZovIniConfig::splitArgs()
     QCOMPARE(ZovIniConfig::splitArgs("@Point()", 6), QStringList({ "" }));
 }
 
-void tst_ZovIniConfig::settingText_data()
+void tst_ZovSettingText_data()
 {
     QTest::addColumn<QByteArray>("line");   // read from a file; none: "value" as given
     QTest::addColumn<QVariant>("value");
@@ -395,7 +396,7 @@ void tst_ZovIniConfig::settingText_data()
     QTest::newRow("no value") << QByteArray() << QVariant() << QString() << QStringList();
 }
 
-void tst_ZovIniConfig::settingText()
+void tst_ZovSettingText()
 {
     QFETCH(QByteArray, line);
     QFETCH(QVariant, value);
@@ -407,8 +408,8 @@ void tst_ZovIniConfig::settingText()
         ZovIniConfig store(path("text.ini"), 0);
         value = store.value("S/k");
     }
-    QCOMPARE(ZovIniConfig::settingText(value), text);
-    QCOMPARE(ZovIniConfig::settingList(value), list);
+    QCOMPARE(ZovSettingText(value), text);
+    QCOMPARE(ZovSettingList(value), list);
 }
 
 // ---- key paths -------------------------------------------------------------

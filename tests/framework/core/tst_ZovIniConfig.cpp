@@ -346,7 +346,7 @@ void tst_ZovIniConfig::splitArgs()
     QCOMPARE(ZovIniConfig::splitArgs("@Point()", 6), QStringList({ "" }));
 }
 
-void tst_ZovSettingText_data()
+void tst_ZovIniConfig::settingText_data()
 {
     QTest::addColumn<QByteArray>("line");   // read from a file; none: "value" as given
     QTest::addColumn<QVariant>("value");
@@ -396,7 +396,7 @@ void tst_ZovSettingText_data()
     QTest::newRow("no value") << QByteArray() << QVariant() << QString() << QStringList();
 }
 
-void tst_ZovSettingText()
+void tst_ZovIniConfig::settingText()
 {
     QFETCH(QByteArray, line);
     QFETCH(QVariant, value);

@@ -154,11 +154,14 @@ void tst_CarSettingList::factoryLists()
     QStringList got;
     for (int id : { 7, 0x12, 0x87 })
         got << QStringLiteral("%1:%2").arg(id).arg(list.getSetItemDefValueIndex(id));
-    QCOMPARE(got.join(QLatin1Char(' ')), defaults);
     delete family.pageLayout();
     delete family.listView();
     delete list.pageLayout();
     delete list.listView();
+    // The other tests read no factory lists.
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), QByteArray()));
+    ZovApplication::instance()->getFactorySetting(QStringLiteral("CarSetDefValue"), QVariant(), QString(), true);
+    QCOMPARE(got.join(QLatin1Char(' ')), defaults);
 }
 
 void tst_CarSettingList::rowTexts_data()

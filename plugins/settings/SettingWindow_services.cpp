@@ -21,6 +21,7 @@
 #include "ZovPanel.h"
 #include "ZovWindowManager.h"
 #include "vyrapi.h"
+#include "ZovSettingText.h"
 
 #include <QCoreApplication>
 #include <QPoint>
@@ -464,7 +465,7 @@ void SettingWindow::initSoundParams()
     sendSoundData(17, 83, field, 2);
 
     QByteArray gains;
-    const QStringList eq = getSettingValue(QStringLiteral("EQValues"), QStringList()).toStringList();
+    const QStringList eq = ZovSettingList(getSettingValue(QStringLiteral("EQValues"), QStringList()));
     for (const QString &gain : eq)
         gains.append(char(gain.toInt() & 0xFF));
     if (!gains.isEmpty())
@@ -481,17 +482,18 @@ void SettingWindow::initSoundParams()
     const bool freqSet = app && app->getFactorySetting(QStringLiteral("EnableFreqSet"), 0,
                                                        QStringLiteral("Sound"), false).toInt() == 1;
     if (freqSet && mode >= 0 && mode <= 7) {
-        QStringList freqs = app->getFactorySetting(QStringLiteral("EQFreqList"), QStringList(),
-                                                   QStringLiteral("Sound"), false).toStringList();
+        QStringList freqs = ZovSettingList(
+                app->getFactorySetting(QStringLiteral("EQFreqList"), QStringList(), QStringLiteral("Sound"), false));
         if (mode == 7)
-            freqs = getSettingValue(QStringLiteral("EQFreqList"), QStringList()).toStringList();
+            freqs = ZovSettingList(getSettingValue(QStringLiteral("EQFreqList"), QStringList()));
         QByteArray bytes;
         for (const QString &f : freqs)
             appendWord(bytes, f.toUInt());
         sendSoundData(17, 112, bytes.constData(), quint8(bytes.size()));
 
         QByteArray qs;
-        const QStringList qList = getSettingValue(QStringLiteral("EQQValueList"), QStringList()).toStringList();
+        const QStringList qList =
+                ZovSettingList(getSettingValue(QStringLiteral("EQQValueList"), QStringList()));
         for (const QString &q : qList)
             appendWord(qs, mode == 7 ? q.toUInt() : 0x51);
         sendSoundData(17, 113, qs.constData(), quint8(qs.size()));

@@ -10,6 +10,7 @@
 #include "ZovIniConfig.h"
 #include "ZovProtocol.h"
 #include "ZovRoot.h"
+#include "ZovSettingText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -86,7 +87,7 @@ unsigned canType()
 
 QStringList storedList(const ZovIniConfig &store, const QString &key)
 {
-    return store.value(key).toStringList();
+    return ZovSettingList(store.value(key));
 }
 
 } // namespace

@@ -301,6 +301,8 @@ private slots:
     void speedVolume_data();
     void speedVolume();
     void speedVolumeSuspension();
+    void speedVolumeTable_data();
+    void speedVolumeTable();
     void soundLimits_data();
     void soundLimits();
     void soundSetUp();
@@ -1189,6 +1191,36 @@ void tst_SettingWindow::speedVolume()
     m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), false);
 }
 
+// The factory table unquoted (a list to the reader) or quoted (one text).
+void tst_SettingWindow::speedVolumeTable_data()
+{
+    QTest::addColumn<QByteArray>("factory");
+    QTest::addColumn<int>("volume");   // at 65 km/h: the second entry
+    QTest::newRow("default") << QByteArray() << 11;
+    QTest::newRow("unquoted") << QByteArray("SpeedVolumeValues=20,21,22") << 21;
+    QTest::newRow("unquoted with blanks") << QByteArray("SpeedVolumeValues=20, 21, 22") << 21;
+    QTest::newRow("quoted") << QByteArray("SpeedVolumeValues=\"20,21,22\"") << 21;
+    QTest::newRow("quoted with blanks") << QByteArray("SpeedVolumeValues=\"20, 21, 22\"") << 21;
+}
+
+void tst_SettingWindow::speedVolumeTable()
+{
+    QFETCH(QByteArray, factory);
+    QFETCH(int, volume);
+
+    setFactory(factory);
+    m_window->onFirstInit();
+    m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), false);
+    QVERIFY(m_window->setVolume(5, true));
+    m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), true);
+    host()->setTag(APP_TAG_APP_STATE, 3);
+    send(ZOV_EVENT_NOTIFY, 0x5031, 65, QVariant(0), 400);
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("Volume")).toInt(), volume);
+    m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), false);
+    setFactory(QByteArray());
+    m_window->onFirstInit();
+}
+
 void tst_SettingWindow::speedVolumeSuspension()
 {
     m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), false);
@@ -1353,6 +1385,20 @@ void tst_SettingWindow::soundSetUp()
     m_window->initSoundParams();
     withBands[5] = frame(17, 112, QByteArray::fromHex("006400c8"));
     withBands[6] = frame(17, 113, QByteArray::fromHex("00510051"));
+    QCOMPARE(framesTo("ZovSound"), withBands);
+    // The same lists as one text each (quoted in the files): read alike.
+    setFactory("RearSpeaker=0\n[Sound]\nEnableFreqSet=1\nEQFreqList=\"100, 200\"");
+    m_window->setSettingValue(QStringLiteral("EQValues"), QStringLiteral("1,2,12"));
+    m_window->setSettingValue(QStringLiteral("EQQValueList"), QStringLiteral("81,300"));
+    ZovTest::clearStubLog();
+    m_window->initSoundParams();
+    QCOMPARE(framesTo("ZovSound"), withBands);
+    m_window->setSettingValue(QStringLiteral("EQMode"), 7);
+    m_window->setSettingValue(QStringLiteral("EQFreqList"), QStringLiteral("60, 1000"));
+    ZovTest::clearStubLog();
+    m_window->initSoundParams();
+    withBands[5] = frame(17, 112, QByteArray::fromHex("003c03e8"));
+    withBands[6] = frame(17, 113, QByteArray::fromHex("0051012c"));
     QCOMPARE(framesTo("ZovSound"), withBands);
     m_window->setSettingValue(QStringLiteral("Mute"), false);
     m_window->setSettingValue(QStringLiteral("EQMode"), 0);

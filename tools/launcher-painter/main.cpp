@@ -5,6 +5,7 @@
 // Dashhome: flat tiles with the glyph and name in the top-left corner, so a
 // picture shown on a smaller button than it was drawn for still reads well.
 // Cratehome: portrait cards with a large glyph, the title is drawn below.
+// Every skin also carries the head-up instrument window's pictures.
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextStream>
+#include <QtMath>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -221,6 +224,189 @@ QImage crateCard(const QSize &size, const QColor &base, Glyph glyph, bool presse
     return image;
 }
 
+// ------------------------------------------------------------ meter
+// The head-up instrument window's pictures, in every launcher skin: two
+// backgrounds, the two gauge dials (transparent in the middle, where the
+// window paints its speed arc), fuel levels 0..10, coolant and oil levels
+// 0..6 and three icons.
+
+// A dial: a dark rim, ticks and numbers 0..maximum in steps, over 240
+// degrees from lower left to lower right; clear inside the tick ring.
+QImage meterDial(int size, int maximum, int step, qreal numberScale, const QColor &redFrom, int redValue)
+{
+    QImage image(QSize(size, size), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    const QPointF c(size / 2.0, size / 2.0);
+    const qreal outer = size / 2.0 - 2;
+    p.setPen(QPen(QColor(120, 140, 160), qMax(2.0, size / 100.0)));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, outer, outer);
+    p.setPen(QPen(QColor(60, 80, 100, 200), qMax(1.0, size / 150.0)));
+    p.drawEllipse(c, outer - size * 0.05, outer - size * 0.05);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(qMax(7, int(size * 0.05)));
+    font.setBold(true);
+    p.setFont(font);
+    const int minorSteps = 5;
+    const int ticks = maximum / step * minorSteps;
+    for (int i = 0; i <= ticks; ++i) {
+        const qreal value = qreal(maximum) * i / ticks;
+        const qreal angle = qDegreesToRadians(210.0 - 240.0 * i / ticks);
+        const QPointF dir(std::cos(angle), -std::sin(angle));
+        const bool major = i % minorSteps == 0;
+        const QColor color = value >= redValue ? redFrom : QColor(235, 240, 245);
+        p.setPen(QPen(color, major ? qMax(2.0, size / 90.0) : qMax(1.0, size / 220.0), Qt::SolidLine, Qt::RoundCap));
+        const qreal r1 = outer - size * 0.07;
+        const qreal r0 = r1 - (major ? size * 0.07 : size * 0.035);
+        p.drawLine(c + dir * r0, c + dir * r1);
+        if (major) {
+            // Numbers stay outside the window's speed ring (radius 70 at 280 pixels).
+            const qreal rText = r0 - size * 0.045;
+            const QRectF box(c + dir * rText - QPointF(size * 0.06, size * 0.035), QSizeF(size * 0.12, size * 0.07));
+            p.setPen(QPen(color, 1));
+            p.drawText(box, Qt::AlignCenter, QString::number(value * numberScale, 'f', 0));
+        }
+    }
+    return image;
+}
+
+QImage meterBackground(const QSize &size, bool top)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, top ? QColor(8, 14, 26) : QColor(14, 21, 34));
+    gradient.setColorAt(1, top ? QColor(14, 21, 34) : QColor(4, 8, 14));
+    p.fillRect(image.rect(), gradient);
+    return image;
+}
+
+// A vertical bar of `count` segments, the lowest `lit` lit from blue to red.
+QImage meterLevel(const QSize &size, int count, int lit)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const qreal gap = 2;
+    const qreal h = (size.height() - gap * (count - 1)) / count;
+    for (int i = 0; i < count; ++i) {
+        const QRectF seg(1, size.height() - (i + 1) * h - i * gap, size.width() - 2, h);
+        const QColor on = QColor::fromHsv(qMax(0, 210 - i * 210 / (count - 1)), 220, 240);
+        p.setPen(QPen(QColor(90, 110, 130), 1));
+        p.setBrush(i < lit ? on : QColor(30, 38, 50));
+        p.drawRoundedRect(seg, 2, 2);
+    }
+    return image;
+}
+
+// A horizontal bar of 10 segments with `lit` of them lit, under "E" and "F".
+QImage meterFuel(const QSize &size, int lit)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    const qreal label = size.height() * 0.35;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(qMax(7, int(label * 0.8)));
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QPen(QColor(220, 60, 50), 1));
+    p.drawText(QRectF(0, 0, size.width() / 2.0, label), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("E"));
+    p.setPen(QPen(QColor(235, 240, 245), 1));
+    p.drawText(QRectF(size.width() / 2.0, 0, size.width() / 2.0, label), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("F"));
+    const qreal gap = 2;
+    const qreal w = (size.width() - gap * 9) / 10;
+    for (int i = 0; i < 10; ++i) {
+        const QRectF seg(i * (w + gap), label + 2, w, size.height() - label - 3);
+        const QColor on = i < 2 ? QColor(230, 70, 50) : QColor(60, 200, 110);
+        p.setPen(QPen(QColor(90, 110, 130), 1));
+        p.setBrush(i < lit ? on : QColor(30, 38, 50));
+        p.drawRoundedRect(seg, 2, 2);
+    }
+    return image;
+}
+
+enum MeterIcon { FuelIcon, CoolantIcon, OilIcon };
+
+QImage meterIcon(int size, MeterIcon kind)
+{
+    QImage image(QSize(size, size), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const qreal s = size;
+    p.setPen(glyphPen(QColor(235, 240, 245), qMax(1.5, s / 14)));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    switch (kind) {
+    case FuelIcon:   // a pump
+        p.drawRoundedRect(QRectF(s * 0.18, s * 0.14, s * 0.42, s * 0.74), s * 0.05, s * 0.05);
+        p.drawLine(QPointF(s * 0.18, s * 0.42), QPointF(s * 0.6, s * 0.42));
+        path.moveTo(s * 0.6, s * 0.3); path.lineTo(s * 0.78, s * 0.42); path.lineTo(s * 0.78, s * 0.76);
+        path.lineTo(s * 0.86, s * 0.76); path.lineTo(s * 0.86, s * 0.34);
+        p.drawPath(path);
+        break;
+    case CoolantIcon:   // a thermometer in waves
+        p.drawLine(QPointF(s * 0.5, s * 0.1), QPointF(s * 0.5, s * 0.6));
+        p.drawLine(QPointF(s * 0.5, s * 0.25), QPointF(s * 0.66, s * 0.25));
+        p.drawLine(QPointF(s * 0.5, s * 0.4), QPointF(s * 0.66, s * 0.4));
+        path.moveTo(s * 0.1, s * 0.75);
+        path.cubicTo(s * 0.3, s * 0.62, s * 0.3, s * 0.88, s * 0.5, s * 0.75);
+        path.cubicTo(s * 0.7, s * 0.62, s * 0.7, s * 0.88, s * 0.9, s * 0.75);
+        p.drawPath(path);
+        break;
+    case OilIcon:   // an oil can with a drop
+        p.drawRoundedRect(QRectF(s * 0.12, s * 0.4, s * 0.5, s * 0.34), s * 0.04, s * 0.04);
+        path.moveTo(s * 0.62, s * 0.5); path.lineTo(s * 0.86, s * 0.36);
+        p.drawPath(path);
+        p.drawLine(QPointF(s * 0.3, s * 0.4), QPointF(s * 0.3, s * 0.3));
+        p.drawEllipse(QRectF(s * 0.8, s * 0.56, s * 0.1, s * 0.14));
+        break;
+    }
+    return image;
+}
+
+// Sizes per screen class; the window places them at fixed offsets, so the
+// 1024x600 class (also shown on 1280x720) gets larger dials only.
+bool paintMeter(const QString &dir, const QSize &screen, QStringList &files)
+{
+    int dial = 280;
+    QSize fuel(120, 48);
+    QSize level(20, 150);
+    int icon = 32;
+    if (screen.width() <= 400) {
+        dial = 140; fuel = QSize(70, 28); level = QSize(10, 50); icon = 16;
+    } else if (screen.height() >= 600) {
+        dial = 340; fuel = QSize(170, 68); level = QSize(22, 180); icon = 40;
+    }
+    const int width = screen.height() >= 600 ? 1280 : screen.width();
+    // Each half as high as half the tallest screen of the class, so the two
+    // meet (or overlap) on every screen the class serves.
+    const int half = screen.height() >= 600 ? 360 : screen.height() / 2;
+    bool ok = save(meterBackground(QSize(width, half), true), dir, QStringLiteral("speed_bg_top"), files)
+            && save(meterBackground(QSize(width, half), false), dir,
+                    QStringLiteral("speed_bg_bottom"), files)
+            && save(meterDial(dial, 240, 20, 1, QColor(240, 70, 60), 200), dir, QStringLiteral("speed_bk"), files)
+            && save(meterDial(dial, 8000, 1000, 0.001, QColor(240, 70, 60), 6000), dir,
+                    QStringLiteral("engine_speed_bk"), files)
+            && save(meterIcon(icon, FuelIcon), dir, QStringLiteral("ic_oil_quantity"), files)
+            && save(meterIcon(icon, CoolantIcon), dir, QStringLiteral("ic_water_temperature"), files)
+            && save(meterIcon(icon, OilIcon), dir, QStringLiteral("ic_oil_temperature"), files);
+    for (int i = 0; ok && i <= 10; ++i)
+        ok = save(meterFuel(fuel, i), dir, QStringLiteral("fuel_levl%1").arg(i), files);
+    for (int i = 0; ok && i <= 6; ++i)
+        ok = save(meterLevel(level, 6, i), dir, QStringLiteral("water_level%1").arg(i), files)
+                && save(meterLevel(level, 6, i), dir, QStringLiteral("oil_level%1").arg(i), files);
+    return ok;
+}
+
 QSize parseSize(const char *text)
 {
     const QList<QByteArray> parts = QByteArray(text).split('x');
@@ -261,6 +447,8 @@ int paintDashhome(const QString &dir, const QSize &screen)
             || !save(dashTile(tile.size, tile.color, tile.glyph, label, true, scale), dir, name + "_d", files))
             return 1;
     }
+    if (!paintMeter(dir, screen, files))
+        return 1;
     return writeQrc(dir, QStringLiteral("Dashhome"), files) ? 0 : 1;
 }
 
@@ -298,6 +486,8 @@ int paintCratehome(const QString &dir, const QSize &screen)
             || !save(crateCard(card, c.color, c.glyph, true), dir, prefix + "h", files))
             return 1;
     }
+    if (!paintMeter(dir, screen, files))
+        return 1;
     return writeQrc(dir, QStringLiteral("Cratehome"), files) ? 0 : 1;
 }
 

@@ -474,11 +474,16 @@ void tst_Kanvio_Raise_Honda::drivenBySimulator()
         QDir().mkpath(shots);
         ZovWindowManager::instance()->grab().save(shots + QStringLiteral("/honda-climate-simulator.png"));
     }
+    // The simulator saw the three ready commands (the last may still be on
+    // its way) and acknowledged frames.
+    const QString ready = QStringLiteral("recv 81 ready len=1 data=01 ok");
+    QString printed;
+    QTRY_VERIFY_WITH_TIMEOUT((printed += QString::fromLocal8Bit(sim.readAllStandardOutput()),
+                              printed.count(ready) >= 3), kSimWait);
     sim.kill();
     sim.waitForFinished();
-    // The simulator saw the three ready commands and acknowledged frames.
-    const QString printed = QString::fromLocal8Bit(sim.readAllStandardOutput());
-    QCOMPARE(printed.count(QStringLiteral("recv 81 ready len=1 data=01 ok")), 3);
+    printed += QString::fromLocal8Bit(sim.readAllStandardOutput());
+    QCOMPARE(printed.count(ready), 3);
     QVERIFY(printed.count(QStringLiteral("] ack")) >= 3);
 }
 

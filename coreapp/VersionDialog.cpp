@@ -25,18 +25,18 @@ QString catFile(const QString &path)
 
 VersionDialog::VersionDialog(QWidget *parent)
     : ZovDialog(parent, true)
-    , ui(new Ui_VersionDialog)
+    , m_ui(new Ui_VersionDialog)
     , m_model(new QStringListModel(this))
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     setHideOnClickOutside(true);
-    ui->listView->setModel(m_model);
+    m_ui->listView->setModel(m_model);
     FirstPaintEventNotify::getInstance()->addNotify(this, this, SLOT(onFirstShowEvent()));
 }
 
 VersionDialog::~VersionDialog()
 {
-    delete ui;
+    delete m_ui;
 }
 
 void VersionDialog::on_pushButton_clicked()

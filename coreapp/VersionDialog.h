@@ -21,7 +21,7 @@ private slots:
     void onFirstShowEvent();
 
 private:
-    Ui_VersionDialog *ui;
+    Ui_VersionDialog *m_ui;
     QStringListModel *m_model;
 
     Q_DISABLE_COPY(VersionDialog)

@@ -32,7 +32,8 @@ Webrtc::~Webrtc()
 void Webrtc::SetFrameParam(int sampleRate, int frameMs, int channels)
 {
     m_frame->sample_rate_hz_ = sampleRate;
-    m_frame->samples_per_channel_ = size_t(double(sampleRate) * frameMs / 1000);
+    const int samples = int(double(sampleRate) * frameMs / 1000);   // toward zero
+    m_frame->samples_per_channel_ = size_t(samples);
     m_frame->num_channels_ = channels;
 }
 

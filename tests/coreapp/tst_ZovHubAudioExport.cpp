@@ -36,18 +36,24 @@ QMap<QString, QStringList> readReport(const QByteArray &text)
 
 } // namespace
 
-// The eight functions, unmangled, and no other function of the program but main.
+// The eight functions, unmangled, and no other global function of the
+// program but main (readelf reads the unit's ARM programs too).
 void tst_ZovHubAudioExport::exportsTheInterfaceOnly()
 {
-    QProcess nm;
-    nm.start(QStringLiteral("nm"), { QStringLiteral("-D"), QStringLiteral("--defined-only"), program() });
-    QVERIFY(nm.waitForFinished(30000));
-    QCOMPARE(nm.exitCode(), 0);
+    QProcess readelf;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    readelf.setProcessEnvironment(env);
+    readelf.start(QStringLiteral("readelf"), { QStringLiteral("--dyn-syms"), QStringLiteral("-W"), program() });
+    QVERIFY(readelf.waitForFinished(30000));
+    QCOMPARE(readelf.exitCode(), 0);
+    // "Num: Value Size Type Bind Vis Ndx Name"
     QStringList functions;
-    for (const QByteArray &line : nm.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : readelf.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() == 3 && fields.at(1) == "T")
-            functions << QString::fromLatin1(fields.at(2));
+        if (fields.size() == 8 && fields.at(3) == "FUNC" && fields.at(4) == "GLOBAL"
+            && fields.at(6) != "UND")
+            functions << QString::fromLatin1(fields.at(7));
     }
     functions.sort();
     QCOMPARE(functions, QStringList({ "FrameProcess", "GetInstance", "ReleaseInstance",

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +30,38 @@ QSize gifScreen(const QByteArray &head)
         return QSize();
     const auto *p = reinterpret_cast<const uchar *>(head.constData());
     return QSize(p[6] | p[7] << 8, p[8] | p[9] << 8);
+}
+
+// libpng allocates each chunk at the length its header gives, before
+// reading it: a damaged length costs up to 2 GB. The chunks up to IEND must
+// lie inside the bytes there are. A device that cannot seek is not walked.
+bool pngChunksFit(QIODevice *device, qint64 start)
+{
+    if (device->isSequential())
+        return true;
+    const qint64 resume = device->pos();
+    const qint64 end = device->size();
+    qint64 at = start + 8;   // the signature
+    bool fit = true;
+    while (fit) {
+        uchar header[8];
+        if (!device->seek(at) || device->read(reinterpret_cast<char *>(header), 8) != 8) {
+            fit = false;
+            break;
+        }
+        const quint32 length = quint32(header[0]) << 24 | quint32(header[1]) << 16
+                | quint32(header[2]) << 8 | header[3];
+        const qint64 next = at + 12 + qint64(length);
+        if (next > end) {
+            fit = false;
+            break;
+        }
+        if (memcmp(header + 4, "IEND", 4) == 0)
+            break;
+        at = next;
+    }
+    device->seek(resume);
+    return fit;
 }
 
 QImage give(BoundedImageReader::Result *result, BoundedImageReader::Result value,
@@ -77,6 +110,7 @@ QImage BoundedImageReader::readFile(const QString &path, const QSize &shownSize,
 QImage BoundedImageReader::read(QIODevice *device, const QString &origin, const QSize &shownSize,
                                 Result *result)
 {
+    const qint64 start = device->pos();
     const QByteArray head = device->peek(10);
     QImageReader reader(device);
     const QByteArray format = reader.format();
@@ -85,6 +119,11 @@ QImage BoundedImageReader::read(QIODevice *device, const QString &origin, const 
                   format.isEmpty() ? "not a picture" : qPrintable("format " + format + " not taken"));
         return give(result, Damaged);
     }
+    if (format == "png" && !pngChunksFit(device, start)) {
+        qCWarning(lcZovPicture, "picture not read: %s: a chunk runs past its end", qUtf8Printable(origin));
+        return give(result, Damaged);
+    }
+
     QSize size = reader.size();
     if (format == "gif")
         size = size.expandedTo(gifScreen(head));

@@ -14,7 +14,8 @@ class QIODevice;
 // 64 MB decoded (counted at 4 bytes a pixel at least). Only PNG, JPEG, BMP
 // and GIF are taken: their decoders allocate what the header says. A picture
 // larger than the size it is shown at is decoded at the smallest size that
-// still covers it, aspect ratio kept. A refused or unreadable picture gives
+// still covers it, aspect ratio kept. A PNG whose chunks run past its end is
+// refused unread (libpng would allocate each at its stated length). A refused or unreadable picture gives
 // a null image and one warning naming its origin.
 class BoundedImageReader
 {

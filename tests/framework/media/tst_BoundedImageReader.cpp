@@ -194,8 +194,14 @@ void tst_BoundedImageReader::refused_data()
     const QByteArray good = encoded(sample(QSize(64, 64)), "png");
     QByteArray badCrc = good;
     badCrc[29] = char(badCrc.at(29) ^ 0x55);   // the IHDR checksum
+    // libpng allocates a chunk at its stated length before reading it,
+    // the header's size included
+    QByteArray longChunk = good;
+    longChunk.insert(8 + 25, QByteArray::fromHex("2d000000" "74455874") + "date");
+    QTest::newRow("PNG with a chunk said to be 754 MB") << longChunk << BoundedImageReader::Damaged
+                                                        << QStringLiteral("a chunk runs past its end");
     QTest::newRow("PNG cut in half") << good.left(good.size() / 2) << BoundedImageReader::Damaged
-                                     << QStringLiteral("Unable to read image data");
+                                     << QStringLiteral("a chunk runs past its end");
     QTest::newRow("PNG with a bad header checksum") << badCrc << BoundedImageReader::Damaged
                                                     << QStringLiteral("no size in its header");
     QTest::newRow("JPEG without its frame") << encoded(sample(QSize(64, 64)), "jpeg").left(120)

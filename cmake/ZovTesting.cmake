@@ -12,7 +12,9 @@
 #   <name>_<function>, in a process and root of its own (for code with
 #   process-wide singletons); "a+b" runs functions a and b in one process.
 #   CORE builds a test that needs only the framework's Qt Core base: it links
-#   Zovkit::Base and the kit's Core part instead of libZovkit.
+#   Zovkit::Base and the kit's Core part instead of libZovkit. Every other
+#   test also gets the kit's clock (zovtestclock): the status bar reads an
+#   hour without the hardware-clock read-back unless the test sets its own.
 #   In a cross build the program runs through the emulator (ZOV_TEST_EMULATOR,
 #   from CMAKE_CROSSCOMPILING_EMULATOR), and so do the project's programs the
 #   test starts (ZovTest::programCommand()).
@@ -25,7 +27,7 @@ function(zov_add_qtest name)
     if(T_CORE)
         target_link_libraries(${name} PRIVATE ZovTest::Core Zovkit::Base Qt5::Test ${T_LIBS})
     else()
-        target_link_libraries(${name} PRIVATE ZovTest::Widgets Zovkit::Zovkit Qt5::Test ${T_LIBS})
+        target_link_libraries(${name} PRIVATE ZovTest::Widgets zovtestclock Zovkit::Zovkit Qt5::Test ${T_LIBS})
         zov_use_pch(${name} TEST)
     endif()
     target_compile_definitions(${name} PRIVATE

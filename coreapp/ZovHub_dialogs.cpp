@@ -1,5 +1,6 @@
 #include "ZovHub.h"
 
+#include "VersionDialog.h"
 #include "ZovHubLogging.h"
 
 #include <QDebug>
@@ -7,6 +8,8 @@
 void ZovHub::showVersionDlg()
 {
     qCInfo(lcZovHub) << "ZovHub::showVersionDlg";
+    VersionDialog dialog;
+    dialog.showModel();
 }
 
 void ZovHub::showCalibrationDialog()

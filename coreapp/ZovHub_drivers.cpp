@@ -4,6 +4,7 @@
 #include "ZovEvent.h"
 #include "ZovHubLogging.h"
 #include "ZovRoot.h"
+#include "ZovSettingText.h"
 
 #include <QDebug>
 #include <QFile>
@@ -224,8 +225,8 @@ void ZovHub::enableHostApd(int enable, int delayMs)
             }
             s_wifiSSID = QStringLiteral("carplay_") + mac.right(4).toLower().trimmed();
 
-            s_wifiPSK = getFactorySetting(QStringLiteral("APPassPhrase"),
-                                          QString::fromLatin1(kDefaultApPassPhrase)).toString();
+            s_wifiPSK = ZovSettingText(getFactorySetting(
+                    QStringLiteral("APPassPhrase"), QString::fromLatin1(kDefaultApPassPhrase)));
             if (!isPassPhrase(s_wifiPSK)) {
                 qCWarning(lcZovHub) << "APPassPhrase is not 8 to 63 printable characters: default used";
                 s_wifiPSK = QString::fromLatin1(kDefaultApPassPhrase);

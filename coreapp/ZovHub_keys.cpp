@@ -9,6 +9,7 @@
 #include "ZovMainWindow.h"
 #include "ZovProtocol.h"
 #include "ZovRoot.h"
+#include "ZovSettingText.h"
 #include "ZovWindowManager.h"
 
 #include <QAbstractItemView>
@@ -162,14 +163,6 @@ QList<CtrlKeyPair> parseKeyMapList(const QStringList &entries, bool wideValue)
     return pairs;
 }
 
-// A setting that holds a comma-separated text is read back as a list.
-QString settingText(const QVariant &value)
-{
-    if (value.userType() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
-}
-
 // True distance of two 16-bit samples, below the tolerance.
 bool sampleMatches(quint64 learned, int sample, unsigned tolerance)
 {
@@ -226,8 +219,8 @@ void ZovHub::onReadCtrlBtnMaps()
     dispatchZovEvent(&event);
 
     for (unsigned channel : { ChannelSwc, ChannelSwc3Line1, ChannelSwc3Line2 }) {
-        const QStringList entries = config.value(QStringLiteral("KeyMaps-%1").arg(channel),
-                                                 QStringList()).toStringList();
+        const QStringList entries =
+                ZovSettingList(config.value(QStringLiteral("KeyMaps-%1").arg(channel)));
         m_ctrlKeyMaps.insert(channel, parseKeyMapList(entries, true));
     }
 }
@@ -238,8 +231,9 @@ void ZovHub::onReadNavKeyMaps()
 
     for (unsigned channel : { ChannelPanel1, ChannelPanel2 }) {
         QList<CtrlKeyPair> pairs = m_ctrlKeyMaps.value(channel);
-        pairs += parseKeyMapList(getFactorySetting(QStringLiteral("KeyMaps-%1").arg(channel),
-                                                   QStringList()).toStringList(), false);
+        pairs += parseKeyMapList(ZovSettingList(
+                                         getFactorySetting(QStringLiteral("KeyMaps-%1").arg(channel))),
+                                 false);
         if (channel == ChannelPanel1 && pairs.isEmpty()) {
             for (int i = 0; i < 11; ++i)
                 pairs.append({ kDefaultPanelFirstLine[i], (kFirstLineMark << 16) | quint64(i * 300) });
@@ -254,9 +248,8 @@ void ZovHub::onReadNavKeyMaps()
     }
 
     for (unsigned channel : { ChannelKnob1, ChannelKnob2, ChannelKnob3 }) {
-        const QStringList parts = settingText(getFactorySetting(QStringLiteral("Knob-%1").arg(channel),
-                                                                QString()))
-                .split(QLatin1Char(','), Qt::KeepEmptyParts);
+        const QStringList parts =
+                ZovSettingList(getFactorySetting(QStringLiteral("Knob-%1").arg(channel)));
         if (parts.size() >= 2) {
             m_knobMaps.insert(channel, { parts.at(0).toUInt(nullptr, 16),
                                          parts.at(1).toUInt(nullptr, 16) });
@@ -276,8 +269,8 @@ void ZovHub::onReloadPanelKeyMaps()
     qCInfo(lcZovHub) << "ZovHub::onReloadPanelKeyMaps";
 
     QList<CtrlKeyPair> pairs = m_ctrlKeyMaps.value(ChannelPanel1);
-    pairs += parseKeyMapList(getFactorySetting(QStringLiteral("KeyMaps-%1").arg(ChannelPanel1),
-                                               QStringList(), QString(), true).toStringList(),
+    pairs += parseKeyMapList(ZovSettingList(getFactorySetting(
+                                     QStringLiteral("KeyMaps-%1").arg(ChannelPanel1), QVariant(), QString(), true)),
                              false);
     if (!pairs.isEmpty()) {
         m_ctrlKeyMaps.insert(ChannelPanel1, pairs);

@@ -4,6 +4,7 @@
 #include "ZovEvent.h"
 #include "ZovHubLogging.h"
 #include "ZovRoot.h"
+#include "ZovSettingText.h"
 #include "ZovWindowManager.h"
 
 #include <QDebug>
@@ -74,7 +75,7 @@ void ZovHub::setCurLanguage(unsigned language)
     TranslateGloabText();
 
     static const QString carplayTitle =
-            getFactorySetting(QStringLiteral("CarPlayTitle"), QString()).toString();
+            ZovSettingText(getFactorySetting(QStringLiteral("CarPlayTitle"), QString()));
     if (!carplayTitle.isEmpty())
         TranslateAppTitle(APP_ID_CARPLAY, carplayTitle);
 
@@ -85,7 +86,7 @@ void ZovHub::setCurLanguage(unsigned language)
         case 2: avinApp = APP_ID_VIDEO_IN; break;
         default: break;
         }
-        const QString auxTitle = getFactorySetting(QStringLiteral("AUXTitle"), QString()).toString();
+        const QString auxTitle = ZovSettingText(getFactorySetting(QStringLiteral("AUXTitle"), QString()));
         if (auxTitle == QLatin1String("Front Camera"))
             AppendAppTitle(avinApp, tr("Front Camera"));
         else if (auxTitle == QLatin1String("Right Camera"))

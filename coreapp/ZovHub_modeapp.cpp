@@ -2,6 +2,7 @@
 
 #include "ZovEvent.h"
 #include "ZovRoot.h"
+#include "ZovSettingText.h"
 #include "ZovWindowManager.h"
 
 #include <QDebug>
@@ -78,7 +79,7 @@ void ZovHub::buildModeAppList()
         default: break;
         }
         m_modeAppList.append(avin);
-        const QString title = getFactorySetting(QStringLiteral("AUXTitle"), QString()).toString();
+        const QString title = ZovSettingText(getFactorySetting(QStringLiteral("AUXTitle"), QString()));
         if (title == QLatin1String("Front Camera"))
             AppendAppTitle(avin, tr("Front Camera"));
         else if (title == QLatin1String("Right Camera"))

@@ -6,7 +6,9 @@
 #   bash scripts/demo.sh --screenshot out.png  take a screenshot once start-up has settled, then stop
 #   bash scripts/demo.sh --box                 a box product instead of the car unit
 #   bash scripts/demo.sh --can vw1             the CAN box: honda (CanType 7, the default),
-#                                              vw0 or vw1 (CanType 3, CanSubType 0 or 1)
+#                                              vw0 or vw1 (CanType 3, CanSubType 0 or 1),
+#                                              toyota (9, with the car's own sound), gm (10)
+#                                              or haval (11); gm:N and haval:N set CanSubType N
 #   bash scripts/demo.sh --mcu 26              a car-setting box (McuType 26) on the MCU port
 #                                              in place of the unit's own MCU (McuType 3)
 #
@@ -36,6 +38,7 @@ inside=0
 desktop=0
 box=0
 can=honda
+can_subtype=0
 mcu=3
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -45,8 +48,13 @@ while [ $# -gt 0 ]; do
             shift 2 ;;
         --box) box=1; shift ;;
         --can)
-            [ $# -ge 2 ] || { echo "--can needs honda, vw0 or vw1" >&2; exit 2; }
-            case "$2" in honda|vw0|vw1) can=$2 ;; *) echo "unknown CAN box: $2" >&2; exit 2 ;; esac
+            [ $# -ge 2 ] || { echo "--can needs honda, vw0, vw1, toyota, gm[:N] or haval[:N]" >&2; exit 2; }
+            case "${2%%:*}" in
+                honda|vw0|vw1|toyota|gm|haval) can=${2%%:*} ;;
+                *) echo "unknown CAN box: $2" >&2; exit 2 ;;
+            esac
+            case "$2" in *:*) can_subtype=${2#*:} ;; esac
+            [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
             [ $# -ge 2 ] || { echo "--mcu needs 3 or 26" >&2; exit 2; }
@@ -103,7 +111,7 @@ run_unit() {
     local log=$root/zovhub.log pidfile=$root/run/zovhub.pid
     : > "$log"
     rm -f "$pidfile"
-    # The CAN box (a Raise box on a Honda or a Volkswagen) on the unit's CAN
+    # The CAN box (a Raise box on a Honda, Volkswagen, Toyota, GM or Haval) on the unit's CAN
     # port; commands written to can-sim.in drive it, can-sim.log shows the
     # traffic.
     rm -f "$root/can-sim.in"
@@ -256,9 +264,13 @@ for pin in 33 35 38; do
     : > "$root/sys/class/gpio/gpio$pin/value"
 done
 
+oem_sound=0
 case "$can" in
     vw0) can_type=3; can_subtype=0 ;;
     vw1) can_type=3; can_subtype=1 ;;
+    toyota) can_type=9; oem_sound=1 ;;
+    gm) can_type=10 ;;
+    haval) can_type=11 ;;
     *) can_type=7; can_subtype=0 ;;
 esac
 # A box product differs in its id, type (bit value 2), home screen and
@@ -279,6 +291,7 @@ BlueToothType=0
 RadioType=$radio
 CanType=$can_type
 CanSubType=$can_subtype
+EnableOEMSound=$oem_sound
 SoundType=$sound
 TVType=0
 DVDType=0
@@ -333,7 +346,7 @@ cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <StyleSheets>
   <Screen_800x480 fontsize="28">
-    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}</WidgetStyleSheet>
+    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}#VersionDialog QLabel,#VersionDialog QListView{color:#f0f0f0;}#VersionDialog QListView{background-color:#1d3557;border:none;}</WidgetStyleSheet>
     <ButtonStyleSheet>QPushButton{color:#f0f0f0;}</ButtonStyleSheet>
     <SliderStyleSheet>QSlider::groove:horizontal{height:6px;background:#457b9d;}</SliderStyleSheet>
     <ScrollBarStyleSheet>QScrollBar:vertical{width:8px;}</ScrollBarStyleSheet>
@@ -383,7 +396,7 @@ if [ -n "${DISPLAY:-}" ]; then
     fi
 else
     echo "No desktop display: starting a virtual one (Xvfb, 800x480x24)."
-    args=(--inside --can "$can" --mcu "$mcu")
+    args=(--inside --can "$can:$can_subtype" --mcu "$mcu")
     [ -n "$shot" ] && args+=(--screenshot "$shot")
     exec xvfb-run -a -s "-screen 0 800x480x24 -nolisten tcp" bash "$0" "${args[@]}"
 fi

@@ -17,6 +17,9 @@ packages=(
     libwebrtc-audio-processing-dev libts-dev libxtst-dev
     dbus mplayer sox libsox-fmt-mp3 xvfb xserver-xephyr x11-apps imagemagick id3v2 eyed3
     alsa-utils dosfstools mtools fdisk fusefat fonts-dejavu-core fonts-wqy-microhei
+    # Programs the tests run by name that a minimal root may lack: ip (the
+    # test wrapper's own network), mkfs.ext4 (disk images).
+    iproute2 e2fsprogs
     # The fuzz build: clang, its runtimes (libFuzzer, ASan, UBSan), and
     # llvm-symbolizer for readable sanitizer reports.
     clang libclang-rt-14-dev llvm

@@ -29,6 +29,11 @@ QString GetHardwareInfoString();      // product-mcu-bt-radio-can-sound-tv-dvd, 
 QString GetMCUVersion();              // first line of /tmp/mcu_version, kept once read
 QString GetMCUVersion_ZOV();          // first line of /tmp/zov_mcu_version, kept once read
 
+// The kernel's build date "yyyy-MM-dd" from the text of
+// "/proc/sys/kernel/version" (build number, "UTC" and "CST" removed), after
+// label and a blank when label is not empty; no date when it does not parse.
+QString SystemVersionFromKernelText(const QString &kernelVersion, const QString &label);
+
 // Writes a status file such as "/tmp/mcu_version": the text and a line
 // break, replacing what was there. No shell is involved.
 bool WriteStatusFile(const QString &path, const QString &text);

@@ -5,6 +5,7 @@
 #include "ZovPlugin.h"
 #include "ZovRoot.h"
 #include "SystemHelpers.h"
+#include "ZovSettingText.h"
 #include "ZovWindowManager.h"
 
 #include <QDebug>
@@ -44,8 +45,8 @@ ZovApplication::ZovApplication(int &argc, char **argv)
 
     SystemInfoSource info;
     info.versionLabel = [this](const QString &fallback) {
-        return getFactorySetting(QStringLiteral("SysVersionLabel"), fallback, QString(), false)
-                .toString();
+        return ZovSettingText(
+                getFactorySetting(QStringLiteral("SysVersionLabel"), fallback, QString(), false));
     };
     info.tag = [this](AppTagId id) { return getTag(id, 0).toUInt(); };
     SetSystemInfoSource(info);

@@ -6,3 +6,4 @@
 // written with the default category instead.
 Q_DECLARE_LOGGING_CATEGORY(lcZovApp)
 Q_DECLARE_LOGGING_CATEGORY(lcZovWindow)
+Q_DECLARE_LOGGING_CATEGORY(lcZovPicture)

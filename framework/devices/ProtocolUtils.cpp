@@ -29,6 +29,10 @@ ProtocolUtils::ProtocolUtils(QObject *parent, int protocolType)
 {
     // Pacing must not fire early: a coarse timer may come up to 5% too soon.
     m_writeTimer->setTimerType(Qt::PreciseTimer);
+    // A repeating timer schedules a late tick's successor from the missed
+    // due time, so two frames could leave closer than the interval; each
+    // turn is armed from the last actual write instead.
+    m_writeTimer->setSingleShot(true);
     connect(m_writeTimer, &QTimer::timeout, this, &ProtocolUtils::onWritePackageTimer);
 }
 
@@ -186,29 +190,47 @@ quint8 ProtocolUtils::writeDatas(const QByteArray &bytes)
 {
     if (m_writeIntval == 0)
         return writeDatas_direct(bytes);
-    quint64 lastWrite;
-    {
-        // The reader thread's acknowledgements move it too.
-        SmartMutex guard;
-        guard.setMutex(&m_writeMutex);
-        lastWrite = m_lastWriteTime;
-    }
-    if (m_writeQueue.isEmpty() && GetTickCountMs() - lastWrite >= quint64(m_writeIntval))
+    const qint64 wait = nsecsToNextWrite();
+    if (m_writeQueue.isEmpty() && wait <= 0)
         return writeDatas_direct(bytes);
 
     m_writeQueue.append(bytes);
     if (!m_writeTimer->isActive())
-        m_writeTimer->start(m_writeIntval);
+        armWriteTimer(wait);
     return quint8(bytes.size());
 }
 
 void ProtocolUtils::onWritePackageTimer()
 {
-    if (m_writeQueue.isEmpty()) {
-        m_writeTimer->stop();
+    m_writeTimer->stop();
+    if (m_writeQueue.isEmpty())
+        return;
+    // An acknowledgement written by the reader thread meanwhile moves the
+    // turn on.
+    const qint64 wait = nsecsToNextWrite();
+    if (wait > 0) {
+        armWriteTimer(wait);
         return;
     }
     writeDatas_direct(m_writeQueue.takeFirst());
+    if (!m_writeQueue.isEmpty())
+        armWriteTimer(nsecsToNextWrite());
+}
+
+qint64 ProtocolUtils::nsecsToNextWrite()
+{
+    // The reader thread's acknowledgements move it too.
+    SmartMutex guard;
+    guard.setMutex(&m_writeMutex);
+    if (!m_sinceWrite.isValid())
+        return 0;
+    return qint64(m_writeIntval) * 1000000 - m_sinceWrite.nsecsElapsed();
+}
+
+void ProtocolUtils::armWriteTimer(qint64 waitNs)
+{
+    // Whole milliseconds, rounded up: a precise timer never fires early.
+    m_writeTimer->start(int(qMax<qint64>(0, (waitNs + 999999) / 1000000)));
 }
 
 // A full line buffer would otherwise make the retries follow each other at
@@ -249,6 +271,7 @@ quint8 ProtocolUtils::writeDatas_direct(const QByteArray &bytes)
                 waitWritable();
         }
         m_lastWriteTime = GetTickCountMs();
+        m_sinceWrite.start();
     }
 
     if (m_debug)

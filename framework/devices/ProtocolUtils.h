@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -14,8 +15,9 @@ class QTimer;
 // frame with the acknowledgement bytes and emits it as recvProtocolData; a
 // subclass in the GUI thread receives it queued. Protocol type 2 cuts text
 // lines instead. Send side (GUI thread): frames leave at least one write
-// interval apart; frames that come too early wait in a queue released one
-// per timer tick.
+// interval apart; frames that come too early wait in a queue, and a
+// single-shot timer armed from the last write releases the next one, so a
+// late tick never shortens the gap that follows it.
 class ProtocolUtils : public QObject
 {
     Q_OBJECT
@@ -76,6 +78,13 @@ private:
     bool m_skipLine = false;
 
     bool waitWritable();
+    // Nanoseconds until the line may take the next frame; 0 or less: now.
+    qint64 nsecsToNextWrite();
+    void armWriteTimer(qint64 waitNs);
+
+    // Monotonic, to the nanosecond, from the end of the last write
+    // (acknowledgements included); invalid before the first.
+    QElapsedTimer m_sinceWrite;
 
     Q_DISABLE_COPY(ProtocolUtils)
 };

@@ -3,6 +3,7 @@
 #include "ZovFdIo.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <errno.h>
@@ -16,6 +17,15 @@ ZovSerialPortManager *gSerialPortManager = nullptr;
 namespace {
 
 enum ControlCommand : char { CMD_STOP = 0, CMD_ADD = 1, CMD_REMOVE = 2 };
+
+// The application object is going away: the reader ends with it, so that no
+// adapter is called and nothing is logged from that thread during the
+// program's teardown (plugins unloaded, loggers closed).
+void stopReaderWithApplication()
+{
+    if (gSerialPortManager)
+        gSerialPortManager->stop();
+}
 
 } // namespace
 
@@ -79,6 +89,7 @@ void ZovSerialPortManager::start()
         return;
     }
     m_threadCreated = true;
+    qAddPostRoutine(&stopReaderWithApplication);
 }
 
 void ZovSerialPortManager::stop()
@@ -135,7 +146,12 @@ void ZovSerialPortManager::addSerialPort(int fd, ProtocolUtils *adapter)
     }
     m_ports[fd].store(adapter);
     adapter->setWriteFileDescription(fd);
-    sendCommand(CMD_ADD, fd);
+    if (!m_threadCreated)   // stopped with an application before: a new one reads again
+        start();
+    if (m_threadCreated)
+        sendCommand(CMD_ADD, fd);
+    else
+        addIOMonitor(fd);   // no reader to ask
 }
 
 void ZovSerialPortManager::removeSerialPort(int fd)
@@ -143,6 +159,12 @@ void ZovSerialPortManager::removeSerialPort(int fd)
     if (fd < 0 || fd >= MAX_FD_COUNT || !m_ports[fd].load() || m_controlSockets[0] == -1)
         return;
     m_ports[fd].store(nullptr);
+    if (!m_threadCreated) {
+        // No reader to ask (stopped with the application): nothing else
+        // touches the set.
+        removeIOMonitor(fd);
+        return;
+    }
     sendCommand(CMD_REMOVE, fd);
 }
 

@@ -15,6 +15,8 @@ class ProtocolUtils;
 //   1 <int fd>  add fd to the epoll set        answer 1
 //   2 <int fd>  take fd out of the epoll set   answer 1
 //   0           end the thread                 no answer
+// The thread ends with the application object (a post routine of it); a
+// port added after that starts it again.
 class ZovSerialPortManager
 {
 public:

@@ -38,6 +38,9 @@ ZovDialog::ZovDialog(QWidget *parent, bool centred)
     setWindowFlags(Qt::FramelessWindowHint);
     setVisible(false);
 
+    // A named child, so that tests can read and fire it.
+    m_autoHideTimer.setParent(this);
+    m_autoHideTimer.setObjectName(QStringLiteral("autoHideTimer"));
     m_autoHideTimer.setInterval(0);
     m_autoHideTimer.setSingleShot(true);
     connect(&m_autoHideTimer, &QTimer::timeout, this, &ZovDialog::onAutoHide);

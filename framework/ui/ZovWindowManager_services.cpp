@@ -1,5 +1,6 @@
 #include "ZovWindowManager.h"
 
+#include "BoundedImageReader.h"
 #include "ZovApplication.h"
 #include "ZovDialog.h"
 #include "ZovMainWindow.h"
@@ -212,7 +213,8 @@ void ZovWindowManager::paintEvent(QPaintEvent *event)
 void ZovWindowManager::setBackground(QString path)
 {
     mWallpaperPath = path;
-    mWallpaper = QPixmap(path);
+    // The file may come from a disk: read within the picture reader's cap.
+    mWallpaper = QPixmap::fromImage(BoundedImageReader::readFile(path, size()));
     if (!mWallpaper.isNull() && mWallpaper.size() != size())
         mWallpaper = mWallpaper.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     qDebug() << "load wallpaper:" << path << " size:" << mWallpaper.size();

@@ -1,7 +1,10 @@
 #include "KanvioAdapter.h"
 
 #include "KanvioKeyManager.h"
+#include "Kanvio_Raise_GM.h"
+#include "Kanvio_Raise_Haval.h"
 #include "Kanvio_Raise_Honda.h"
+#include "Kanvio_Raise_Toyota.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovRoot.h"
@@ -36,6 +39,12 @@ KanvioAdapter *createAdapterForType(int type)
         return new Kanvio_Raise_Volkswagen;
     case KANVIO_RAISE_HONDA:
         return new Kanvio_Raise_Honda;
+    case KANVIO_RAISE_TOYOTA:
+        return new Kanvio_Raise_Toyota;
+    case KANVIO_RAISE_GM:
+        return new Kanvio_Raise_GM;
+    case KANVIO_RAISE_HAVAL:
+        return new Kanvio_Raise_Haval;
 #ifdef KANVIO_TEST_ADAPTER_TYPE
     case KANVIO_TEST_ADAPTER_TYPE:
         return createTestKanvioAdapter();

@@ -5,6 +5,7 @@
 #include "ZovEvent.h"
 #include "ZovIniConfig.h"
 #include "ZovProtocol.h"
+#include "ZovSettingText.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -35,7 +36,7 @@ void KanvioKeyManager::loadConfigs()
     ZovIniConfig config(FileSystemService::GetUserDataAbsolutePath(QStringLiteral("KanvioKey.config")), 0);
     m_learnedKeys.clear();
     const QStringList entries =
-            config.value(QStringLiteral("KanvioKeyMaps-%1").arg(canType)).toStringList();
+            ZovSettingList(config.value(QStringLiteral("KanvioKeyMaps-%1").arg(canType)));
     for (const QString &entry : entries)
         parserKeyLearnedValueAndSet(entry, m_learnedKeys);
 }

@@ -95,3 +95,12 @@ void Kanvio_Raise_Common::writeVersion(const QByteArray &latin1)
 {
     WriteStatusFile(QStringLiteral("/tmp/can_version"), QString::fromLatin1(latin1));
 }
+
+void Kanvio_Raise_Common::clickKey(unsigned key, int count)
+{
+    ZovApplication *app = ZovApplication::instance();
+    for (int i = 0; i < count; ++i) {
+        app->simulateKey(key, true, false);
+        app->simulateKey(key, false, false);
+    }
+}

@@ -3,12 +3,22 @@
 #include <QByteArray>
 #include <QVariant>
 
+#include <cstddef>
+
 // The data types every Raise box sends (0x7D with a sub-command, 0x7E), and
 // the helpers all Raise adapters use to report to the reversing camera and
 // the settings app. Stateless.
 class Kanvio_Raise_Common
 {
 public:
+    enum { NoKey = 0x1FFFFFF };   // Qt::Key_unknown: the code has no default key
+
+    // One row of an adapter's key table: the box's key code, its default key.
+    struct KeyRow {
+        quint8 code;
+        unsigned key;
+    };
+
     // Whether the frame was one of the common ones (then handled).
     static bool onProcessProtocol(const QByteArray &frame);
     // Steering-wheel key number 1..25 with status 0 up, 1 down, 2 held.
@@ -23,4 +33,18 @@ public:
     static quint8 radarLevel(quint8 raw);
     // The box's version text as the one line of "/tmp/can_version".
     static void writeVersion(const QByteArray &latin1);
+
+    // The default key of a code in a key table, NoKey when it has none.
+    template <std::size_t N>
+    static unsigned tableKey(const KeyRow (&rows)[N], quint8 code)
+    {
+        for (const KeyRow &row : rows) {
+            if (row.code == code)
+                return row.key;
+        }
+        return NoKey;
+    }
+    // A key pressed and released count times, straight into the window
+    // system (knobs: the key manager never sees them).
+    static void clickKey(unsigned key, int count);
 };

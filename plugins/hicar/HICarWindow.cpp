@@ -244,15 +244,17 @@ void HICarWindow::requestAudio()
     sendToMain(ZOV_EVENT_AUDIO_REQUEST, ZOV_AUDIO_UNMUTE, 0);
 }
 
-// Forms
+// Forms. Only one is on screen at a time. A form's own state decides
+// whether it is hidden: while the window is in the background every form
+// counts as invisible, and one left shown then would appear with the next.
 
 void HICarWindow::showConnectionTips()
 {
     if (!m_connectTipsForm)
         m_connectTipsForm = new ConnectTipsForm(this, m_connectType);
-    if (m_connectingForm && m_connectingForm->isVisible())
+    if (m_connectingForm && !m_connectingForm->isHidden())
         m_connectingForm->setVisible(false);
-    if (m_connectFaileForm && m_connectFaileForm->isVisible())
+    if (m_connectFaileForm && !m_connectFaileForm->isHidden())
         m_connectFaileForm->setVisible(false);
     m_connectTipsForm->setVisible(true);
 }
@@ -261,9 +263,9 @@ void HICarWindow::showConnectingTips(const QString &text, bool show)
 {
     if (!m_connectingForm)
         m_connectingForm = new ConnectingForm(this);
-    if (m_connectTipsForm && m_connectTipsForm->isVisible())
+    if (m_connectTipsForm && !m_connectTipsForm->isHidden())
         m_connectTipsForm->setVisible(false);
-    if (m_connectFaileForm && m_connectFaileForm->isVisible())
+    if (m_connectFaileForm && !m_connectFaileForm->isHidden())
         m_connectFaileForm->setVisible(false);
     m_connectingForm->setVisible(show);
     m_connectingForm->setLoadingText(text);
@@ -273,9 +275,9 @@ void HICarWindow::showConnectFailedTips()
 {
     if (!m_connectFaileForm)
         m_connectFaileForm = new ConnectFaileForm(this);
-    if (m_connectingForm && m_connectingForm->isVisible())
+    if (m_connectingForm && !m_connectingForm->isHidden())
         m_connectingForm->setVisible(false);
-    if (m_connectTipsForm && m_connectTipsForm->isVisible())
+    if (m_connectTipsForm && !m_connectTipsForm->isHidden())
         m_connectTipsForm->setVisible(false);
     // No phone name is at hand: the headline names the link.
     m_connectFaileForm->setConnectTipsType(ConnectFaileForm::ConnectFailed, AppTitleFromAppId(APP_ID_HICAR));

@@ -52,4 +52,12 @@ int dataLength(const QByteArray &frame)
     return frame.size() >= length + MinSize ? length : -1;
 }
 
+quint8 dataByte(const QByteArray &frame, int k)
+{
+    const int length = dataLength(frame);
+    if (k < 0 || k >= length)
+        return 0;
+    return quint8(frame.at(3 + k));
+}
+
 } // namespace RaiseFrame

@@ -32,4 +32,8 @@ bool isAvailable(const QByteArray &buffer, int start, int end, int size);
 // A cut frame's length byte N when the frame really holds N data bytes, else -1.
 int dataLength(const QByteArray &frame);
 
+// Data byte k (frame index 3 + k) of a frame; 0 when the frame's data ends
+// before it (the check byte and what follows are never read as data).
+quint8 dataByte(const QByteArray &frame, int k);
+
 } // namespace RaiseFrame

@@ -139,7 +139,7 @@ void MirrLinkWindow::setLoadingTips(const QString &text, bool show)
 {
     if (!m_loadingDialog)
         m_loadingDialog = new LoadingDlg(this);
-    if (m_tipsDialog && m_tipsDialog->isVisible())
+    if (m_tipsDialog && !m_tipsDialog->isHidden())
         m_tipsDialog->hide();
     refresLinkTips();
     if (m_tipsLabel)
@@ -154,7 +154,7 @@ void MirrLinkWindow::showNoPhoneInsertTips()
         m_tipsDialog = new TipsDialog(this);
         m_tipsDialog->setTipsImage(QStringLiteral(":/images/phone800.png"));
     }
-    if (m_loadingDialog && m_loadingDialog->isVisible())
+    if (m_loadingDialog && !m_loadingDialog->isHidden())
         m_loadingDialog->hide();
     refresLinkTips();
     if (m_connectMode == 2 && m_wirelessChoice == AndroidWireless)

@@ -493,7 +493,7 @@ void MelodeckWindow::refreshMetaInfo()
     const QString artist = info.getMusicArtist().trimmed();
     const QString album = info.getMusicAlbum().trimmed();
     QImage cover;
-    const bool found = info.getMusicCover(cover);
+    const bool found = info.getMusicCover(cover, musicCountAndCover ? musicCountAndCover->size() : QSize());
     if (musicCountAndCover && imageCoverBk) {
         if (found && !cover.isNull())
             imageCoverBk->setPixmap(QPixmap::fromImage(

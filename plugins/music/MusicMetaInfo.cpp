@@ -1,5 +1,7 @@
 #include "MusicMetaInfo.h"
 
+#include "BoundedImageReader.h"
+
 #include <QFile>
 #include <QImage>
 #include <QTextCodec>
@@ -63,6 +65,7 @@ MusicMetaInfo::MusicMetaInfo() = default;
 
 MusicMetaInfo::MusicMetaInfo(QString path)
     : fileRef(QFile::encodeName(path).constData(), false, TagLib::AudioProperties::Average)
+    , m_path(path)
 {
     tag = fileRef.tag();
 }
@@ -84,42 +87,42 @@ QString MusicMetaInfo::getMusicAlbum()
     return tag ? fieldText(tag->album()) : QString();
 }
 
-bool MusicMetaInfo::getMusicCover(QImage &image)
+bool MusicMetaInfo::getMusicCover(QImage &image, const QSize &shownSize)
 {
     if (fileRef.isNull())
         return false;
-    return GetEmbedded(fileRef, image);
+    return GetEmbedded(fileRef, image, CoverTarget { m_path, shownSize });
 }
 
-bool GetEmbedded(TagLib::FileRef const &fileRef, QImage &image)
+bool GetEmbedded(TagLib::FileRef const &fileRef, QImage &image, const CoverTarget &target)
 {
     TagLib::File *file = fileRef.file();
     if (!file)
         return false;
     if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
-        if (mpeg->hasID3v2Tag() && ExtractID3(mpeg->ID3v2Tag(false), image))
+        if (mpeg->hasID3v2Tag() && ExtractID3(mpeg->ID3v2Tag(false), image, target))
             return true;
-        return mpeg->hasAPETag() && ExtractAPE(mpeg->APETag(false), image);
+        return mpeg->hasAPETag() && ExtractAPE(mpeg->APETag(false), image, target);
     }
     if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(file))
-        return mp4->tag() && ExtractMP4(mp4, image);
+        return mp4->tag() && ExtractMP4(mp4, image, target);
     if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file)) {
-        if (ExtractFLAC(flac, image))
+        if (ExtractFLAC(flac, image, target))
             return true;
-        return flac->hasID3v2Tag() && ExtractID3(flac->ID3v2Tag(false), image);
+        return flac->hasID3v2Tag() && ExtractID3(flac->ID3v2Tag(false), image, target);
     }
     if (auto *asf = dynamic_cast<TagLib::ASF::File *>(file))
-        return ExtractASF(asf, image);
+        return ExtractASF(asf, image, target);
     if (auto *ape = dynamic_cast<TagLib::APE::File *>(file))
-        return ape->hasAPETag() && ExtractAPE(ape->APETag(false), image);
+        return ape->hasAPETag() && ExtractAPE(ape->APETag(false), image, target);
     if (auto *mpc = dynamic_cast<TagLib::MPC::File *>(file))
-        return mpc->hasAPETag() && ExtractAPE(mpc->APETag(false), image);
+        return mpc->hasAPETag() && ExtractAPE(mpc->APETag(false), image, target);
     if (auto *wavpack = dynamic_cast<TagLib::WavPack::File *>(file))
-        return wavpack->hasAPETag() && ExtractAPE(wavpack->APETag(false), image);
+        return wavpack->hasAPETag() && ExtractAPE(wavpack->APETag(false), image, target);
     return false;
 }
 
-bool ExtractID3(TagLib::ID3v2::Tag *tag, QImage &image)
+bool ExtractID3(TagLib::ID3v2::Tag *tag, QImage &image, const CoverTarget &target)
 {
     if (!tag)
         return false;
@@ -129,20 +132,20 @@ bool ExtractID3(TagLib::ID3v2::Tag *tag, QImage &image)
     auto *picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(frames.front());
     if (!picture)
         return false;
-    return WriteCover(picture->picture(), image);
+    return WriteCover(picture->picture(), image, target);
 }
 
-bool ExtractFLAC(TagLib::FLAC::File *file, QImage &image)
+bool ExtractFLAC(TagLib::FLAC::File *file, QImage &image, const CoverTarget &target)
 {
     if (!file)
         return false;
     const TagLib::List<TagLib::FLAC::Picture *> pictures = file->pictureList();
     if (pictures.isEmpty())
         return false;
-    return WriteCover(pictures.front()->data(), image);
+    return WriteCover(pictures.front()->data(), image, target);
 }
 
-bool ExtractMP4(TagLib::MP4::File *file, QImage &image)
+bool ExtractMP4(TagLib::MP4::File *file, QImage &image, const CoverTarget &target)
 {
     if (!file || !file->tag())
         return false;
@@ -156,10 +159,10 @@ bool ExtractMP4(TagLib::MP4::File *file, QImage &image)
     const TagLib::ByteVector data = covers.front().data();
     if (data.isEmpty())
         return false;
-    return WriteCover(data, image);
+    return WriteCover(data, image, target);
 }
 
-bool ExtractAPE(TagLib::APE::Tag *tag, QImage &image)
+bool ExtractAPE(TagLib::APE::Tag *tag, QImage &image, const CoverTarget &target)
 {
     if (!tag)
         return false;
@@ -172,10 +175,10 @@ bool ExtractAPE(TagLib::APE::Tag *tag, QImage &image)
     const int nul = value.find('\0');
     if (nul < 0)
         return false;
-    return WriteCover(value.mid(static_cast<unsigned>(nul) + 1), image);
+    return WriteCover(value.mid(static_cast<unsigned>(nul) + 1), image, target);
 }
 
-bool ExtractASF(TagLib::ASF::File *file, QImage &image)
+bool ExtractASF(TagLib::ASF::File *file, QImage &image, const CoverTarget &target)
 {
     if (!file || !file->tag())
         return false;
@@ -186,11 +189,13 @@ bool ExtractASF(TagLib::ASF::File *file, QImage &image)
     const TagLib::ASF::Picture picture = it->second.front().toPicture();
     if (!picture.isValid())
         return false;
-    return WriteCover(picture.picture(), image);
+    return WriteCover(picture.picture(), image, target);
 }
 
-bool WriteCover(TagLib::ByteVector const &data, QImage &image)
+bool WriteCover(TagLib::ByteVector const &data, QImage &image, const CoverTarget &target)
 {
-    image = QImage::fromData(reinterpret_cast<const uchar *>(data.data()), int(data.size()));
+    const QByteArray bytes = QByteArray::fromRawData(data.data(), int(data.size()));
+    const QString origin = target.file.isEmpty() ? QStringLiteral("embedded cover") : target.file;
+    image = BoundedImageReader::readData(bytes, origin, target.shownSize);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovIniConfig.h"
+#include "ZovSettingText.h"
 #include "ZovWindowManager.h"
 
 #include <QCoreApplication>
@@ -100,12 +101,11 @@ QVariant factorySetting(const QString &key, const QVariant &defaultValue)
 // The factory list of an area over the first entries of its table.
 void applyFactoryList(const QString &key, quint16 *table, int limit)
 {
-    const QString text = factorySetting(key, QString()).toString().trimmed();
-    if (text.isEmpty())
+    const QStringList values = ZovSettingList(factorySetting(key, QString()));
+    if (values.size() == 1 && values.first().isEmpty())
         return;
-    const QStringList values = text.split(QLatin1Char(','));
     for (int i = 0; i < values.size() && i < limit; ++i)
-        table[i] = values.at(i).trimmed().toUShort();
+        table[i] = values.at(i).toUShort();
 }
 
 // EnableRDS is read once per process.
@@ -415,13 +415,13 @@ void FMMainWindow::onReadConfig()
     amFrequency = quint16(intOf(config->value(QStringLiteral("AMFrequency"), 0), 0));
     fmFrequency = quint16(intOf(config->value(QStringLiteral("FMFrequency"), 0), 0));
     amCount = qMin(intOf(config->value(QStringLiteral("AMCount"), 6), 6), 12);
-    amStations = config->value(QStringLiteral("AMStations")).toStringList();
+    amStations = ZovSettingList(config->value(QStringLiteral("AMStations")));
     fmCount = qMin(intOf(config->value(QStringLiteral("FMCount"), 6), 6), 18);
-    fmStations = config->value(QStringLiteral("FMStations")).toStringList();
+    fmStations = ZovSettingList(config->value(QStringLiteral("FMStations")));
     fmBandIndex = intOf(config->value(QStringLiteral("FMBandIndex"), 0), 0);
-    fmBandFreqs = config->value(QStringLiteral("FMBandFreqs")).toStringList();
+    fmBandFreqs = ZovSettingList(config->value(QStringLiteral("FMBandFreqs")));
     amBandIndex = intOf(config->value(QStringLiteral("AMBandIndex"), 0), 0);
-    amBandFreqs = config->value(QStringLiteral("AMBandFreqs")).toStringList();
+    amBandFreqs = ZovSettingList(config->value(QStringLiteral("AMBandFreqs")));
     if (hasRDSDecoder()) {
         afEnable = boolOf(config->value(QStringLiteral("AFEnable"), false), false);
         taEnable = boolOf(config->value(QStringLiteral("TAEnable"), false), false);

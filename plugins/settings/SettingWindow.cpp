@@ -18,6 +18,7 @@
 #include "ZovIniConfig.h"
 #include "ZovPanel.h"
 #include "ZovRoot.h"
+#include "ZovSettingText.h"
 #include "ZovUIScale.h"
 #include "ZovWindowManager.h"
 
@@ -210,12 +211,11 @@ void SettingWindow::onFirstInit()
     m_speedVolumeStart = factory("SpeedVolumeStart", 50).toUInt();
     m_speedVolumeStep = factory("SpeedVolumeStep", 10).toUInt();
     m_speedVolumeValues.clear();
-    const QStringList parts = factory("SpeedVolumeValues", QStringLiteral("10,11,12,13,14,14"))
-                                      .toString()
-                                      .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList parts =
+            ZovSettingList(factory("SpeedVolumeValues", QStringLiteral("10,11,12,13,14,14")));
     for (const QString &part : parts) {
         bool ok = false;
-        const uint value = part.trimmed().toUInt(&ok, 10) & 0xFF;
+        const uint value = part.toUInt(&ok, 10) & 0xFF;
         if (ok && value != 0)
             m_speedVolumeValues << value;
     }

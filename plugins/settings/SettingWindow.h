@@ -80,7 +80,19 @@ public:
     void resetVolume(unsigned long long states, unsigned long long changed);
     void initSoundParams();
     void onVehicleSpeed(unsigned speed);
+
+    // System actions.
+    // Whether the steering-wheel key lines have a resistor switch (factory
+    // "EnableSWCSwitchHardware"; on by default with McuType 5), read on
+    // every call.
+    static bool hasSWCSwitchHardware();
+    // With the switch hardware: the MCU resets its key base voltage.
+    void resetSWCBaseVoltage();
+    // With the switch hardware: the resistor pin high or low, then the
+    // base voltage is reset.
     void setResistanceValue(bool high);
+    // The pause between the last "sync" and the reboot request (2000 ms).
+    static void setRebootDelay(int milliseconds);
 
     // ZovMainWindow
     void retranslateUi() override;

@@ -1,9 +1,11 @@
-// The store and the services of the settings window that its pages, pop-ups
-// and the factory tools call. Calls marked "pending" are answered by their
-// owners as those land; until then they only log that they were made.
+// The store, the services and the system actions of the settings window
+// that its pages, pop-ups and the factory tools call.
 
 #include "SettingLogging.h"
 #include "SettingWindow.h"
+#include "Ui_SettingWindow.h"
+#include "factory/FKLearnWindow.h"
+#include "factory/VKLearnWindow.h"
 #include "pages/VolumeOverlay.h"
 
 #include "AppIdDefine.h"
@@ -14,11 +16,16 @@
 #include "ZovProtocol.h"
 
 #include "FileSystemService.h"
+#include "SystemHelpers.h"
+#include "ZovChooseDialog.h"
 #include "ZovPanel.h"
+#include "ZovWindowManager.h"
 #include "vyrapi.h"
+#include "ZovSettingText.h"
 
 #include <QCoreApplication>
 #include <QPoint>
+#include <QThread>
 
 namespace {
 
@@ -45,11 +52,6 @@ unsigned long long states()
 {
     ZovApplication *app = ZovApplication::instance();
     return app ? app->getTag(APP_TAG_APP_STATE, 0).toULongLong() : 0;
-}
-
-void pending(const QString &call)
-{
-    qCInfo(lcSetting).noquote() << "pending" << call;
 }
 
 unsigned factoryNumber(const char *key, unsigned defaultValue)
@@ -363,11 +365,6 @@ void SettingWindow::setWallpaper(const QString &path)
         QCoreApplication::sendEvent(app, &event);
 }
 
-void SettingWindow::setResistanceValue(bool high)
-{
-    pending(QStringLiteral("setResistanceValue(%1)").arg(high ? 1 : 0));
-}
-
 // Volume and sound -----------------------------------------------------------
 
 void SettingWindow::sendSoundData(unsigned char group, unsigned char command, const char *data,
@@ -468,7 +465,7 @@ void SettingWindow::initSoundParams()
     sendSoundData(17, 83, field, 2);
 
     QByteArray gains;
-    const QStringList eq = getSettingValue(QStringLiteral("EQValues"), QStringList()).toStringList();
+    const QStringList eq = ZovSettingList(getSettingValue(QStringLiteral("EQValues"), QStringList()));
     for (const QString &gain : eq)
         gains.append(char(gain.toInt() & 0xFF));
     if (!gains.isEmpty())
@@ -485,17 +482,18 @@ void SettingWindow::initSoundParams()
     const bool freqSet = app && app->getFactorySetting(QStringLiteral("EnableFreqSet"), 0,
                                                        QStringLiteral("Sound"), false).toInt() == 1;
     if (freqSet && mode >= 0 && mode <= 7) {
-        QStringList freqs = app->getFactorySetting(QStringLiteral("EQFreqList"), QStringList(),
-                                                   QStringLiteral("Sound"), false).toStringList();
+        QStringList freqs = ZovSettingList(
+                app->getFactorySetting(QStringLiteral("EQFreqList"), QStringList(), QStringLiteral("Sound"), false));
         if (mode == 7)
-            freqs = getSettingValue(QStringLiteral("EQFreqList"), QStringList()).toStringList();
+            freqs = ZovSettingList(getSettingValue(QStringLiteral("EQFreqList"), QStringList()));
         QByteArray bytes;
         for (const QString &f : freqs)
             appendWord(bytes, f.toUInt());
         sendSoundData(17, 112, bytes.constData(), quint8(bytes.size()));
 
         QByteArray qs;
-        const QStringList qList = getSettingValue(QStringLiteral("EQQValueList"), QStringList()).toStringList();
+        const QStringList qList =
+                ZovSettingList(getSettingValue(QStringLiteral("EQQValueList"), QStringList()));
         for (const QString &q : qList)
             appendWord(qs, mode == 7 ? q.toUInt() : 0x51);
         sendSoundData(17, 113, qs.constData(), quint8(qs.size()));
@@ -535,6 +533,68 @@ void SettingWindow::onVehicleSpeed(unsigned speed)
 
 // System actions -------------------------------------------------------------
 
+namespace {
+
+int s_rebootDelayMs = 2000;
+
+const quint8 kGroupSystem = 19;
+const quint8 kGroupSound = 17;
+const quint8 kGroupPass = 80;
+
+// An internal frame for the MCU, wrapped in a group-80 frame that the MCU
+// plugin writes to the line unchanged:
+//   FA 00 50 <command> <n> [FA 00 13 <inner command> ...] <xor> AF
+void sendToMcu(quint8 outerCommand, quint8 innerCommand, const QByteArray &data)
+{
+    ZovApplication *app = ZovApplication::instance();
+    if (!app)
+        return;
+    const QByteArray inner = makeProtocolPackage(0, kGroupSystem, innerCommand,
+                                                 reinterpret_cast<const quint8 *>(data.constData()),
+                                                 quint8(data.size()));
+    ZovEvent event(APP_ID_SETTING, APP_ID_MCU, ZOV_EVENT_PROTOCOL);
+    event.setByteArrayParams(makeProtocolPackage(0, kGroupPass, outerCommand,
+                                                 reinterpret_cast<const quint8 *>(inner.constData()),
+                                                 quint8(inner.size())));
+    QCoreApplication::sendEvent(app, &event);
+}
+
+// Whether a received frame holds every data byte its length byte announces
+// (7 bytes of frame around them); a cut frame is logged and dropped.
+bool holdsItsData(const QByteArray &frame, const char *what)
+{
+    const int length = quint8(frame.at(4));
+    if (frame.size() >= 7 + length)
+        return true;
+    qCWarning(lcSetting) << what << "frame too short:" << frame.size() << "bytes for" << length
+                         << "data bytes";
+    return false;
+}
+
+} // namespace
+
+void SettingWindow::resetSWCBaseVoltage()
+{
+    if (!hasSWCSwitchHardware())
+        return;
+    static const char kBaseVoltage[] = { 0x00, 0x00, 0x00, 0x00, 0x0C, char(0x80), 0x0C, char(0x80) };
+    sendToMcu(112, 86, QByteArray(kBaseVoltage, sizeof kBaseVoltage));
+}
+
+void SettingWindow::setResistanceValue(bool high)
+{
+    if (!hasSWCSwitchHardware())
+        return;
+    m_resistanceGpio.setDir("out");
+    m_resistanceGpio.setValue(high ? 1 : 0);
+    resetSWCBaseVoltage();
+}
+
+void SettingWindow::setRebootDelay(int milliseconds)
+{
+    s_rebootDelayMs = milliseconds;
+}
+
 void SettingWindow::onRecvProtocol(const QByteArray &byteArray)
 {
     if (byteArray.size() < 7)
@@ -542,26 +602,77 @@ void SettingWindow::onRecvProtocol(const QByteArray &byteArray)
     const quint8 group = quint8(byteArray.at(2));
     const quint8 command = quint8(byteArray.at(3));
     const quint8 length = quint8(byteArray.at(4));
-    if (group == 17 && command == 16) {
-        // The length byte must be backed by the frame's own bytes.
-        if (byteArray.size() < 7 + int(length)) {
-            qCWarning(lcSetting) << "sound limits frame too short:" << byteArray.size() << "bytes for"
-                                 << length << "data bytes";
+    const char *data = length ? byteArray.constData() + 5 : nullptr;
+    if (group == kGroupSystem) {
+        switch (command) {
+        case 16:
+        case 17:
+        case 21:
+        case 26:
+        case 27:
+        case 28:
+            // Key samples of the panel, steering-wheel and CAN keys.
+            if (FKLearnWindow *window = FKLearnWindow::getInstance()) {
+                if (holdsItsData(byteArray, "key sample"))
+                    window->onRecvKeyDatas(command, data, length);
+            }
+            return;
+        case 24:
+        case 35:
+            // Virtual and IR key codes.
+            if (VKLearnWindow *window = VKLearnWindow::getInstance()) {
+                if (holdsItsData(byteArray, "virtual key"))
+                    window->onRecvProtocol(byteArray);
+            }
+            return;
+        default:
             return;
         }
-        onSaveMaxSoundConfig(length ? byteArray.constData() + 5 : nullptr, length);
-        initSoundParams();
-        return;
     }
-    pending(QStringLiteral("onRecvProtocol %1").arg(QString::fromLatin1(byteArray.toHex())));
+    if (group == kGroupSound && command == 16) {
+        if (!holdsItsData(byteArray, "sound limits"))
+            return;
+        onSaveMaxSoundConfig(data, length);
+        initSoundParams();
+    }
 }
 
 void SettingWindow::onRestoryFactorySettings()
 {
-    pending(QStringLiteral("onRestoryFactorySettings"));
+    if (!ui)
+        return;
+    {
+        ZovChooseDialog dialog;
+        dialog.setStyleSheet(ui->rightPanel->styleSheet());
+        dialog.setTipsText(tr("Restore the system to factory settings?"));
+        if (dialog.showModel() != 1)
+            return;
+    }
+    ZovWindowManager::backAllAppWindow(APP_ID_SETTING);
+    if (ZovApplication *app = ZovApplication::instance()) {
+        ZovEvent notice(APP_ID_SETTING, APP_ID_ALL, ZOV_EVENT_NOTIFY);
+        notice.setParams(0x501F, 0);
+        QCoreApplication::sendEvent(app, &notice);
+    }
+    if (factory("EnableFKLearn", ZovApplication::isBoxProduct() ? 0 : 1).toInt() != 0)
+        resetSWCBaseVoltage();
+    // The next boot restores the factory state.
+    if (RunProgram(QStringLiteral("fw_setenv"), { QStringLiteral("factory_reset"), QStringLiteral("1") }) != 0)
+        qCWarning(lcSetting) << "factory reset: the boot environment was not written";
+    onReboot();
 }
 
 void SettingWindow::onReboot()
 {
-    pending(QStringLiteral("onReboot"));
+    if (GetRebootSystemLockCount() != 0) {
+        qDebug() << "System reboot locked, canot reboot!";
+        return;
+    }
+    // Every store written; none is written again before the reboot.
+    ZovIniConfig::setAccOff();
+    sendToMcu(36, 84, QByteArray());
+    RunProgram(QStringLiteral("sync"));
+    if (s_rebootDelayMs > 0)
+        QThread::msleep(unsigned(s_rebootDelayMs));
+    RequestRebootSystem();
 }

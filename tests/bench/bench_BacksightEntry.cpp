@@ -4,12 +4,13 @@
 // number of switches into reverse and out again; beside it the bare round
 // trip of one byte through a pipe and a QSocketNotifier on the same loop.
 //
-//   bench_BacksightEntry [switches]      (default 200)
+//   scripts/bench.sh bench_BacksightEntry [switches]      (default 200)
 //
 // It loads build/plugins/libBacksight.so by app id in a root of its own
 // (a temporary folder as ZOV_ROOT) on the offscreen platform. The stand-ins
 // append every call to <root>/tmp/platform-calls.log, which is part of what
 // is measured.
+#include "BenchWrapper.h"
 #include "CarbackStandIn.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
@@ -68,6 +69,8 @@ std::uint64_t lastEntryRequest()
 
 int main(int argc, char **argv)
 {
+    if (!benchInTestWrapper("bench_BacksightEntry"))
+        return 2;
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;

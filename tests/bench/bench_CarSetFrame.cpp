@@ -2,7 +2,7 @@
 // cutter hooks, beside the internal frame cutter and the 38400 baud line of
 // the box.
 //
-//   bench_CarSetFrame [megabytes]
+//   scripts/bench.sh bench_CarSetFrame [megabytes]
 //
 // The first table feeds streams of 2E frames to the adapter's
 // onReadDeviceDatas in reader-sized chunks, clean and with false 0x2E starts
@@ -14,6 +14,7 @@
 // its emission, and how many bytes later than its own last byte it came out
 // (held behind a false start), in milliseconds of line.
 
+#include "BenchWrapper.h"
 #include "BenchClock.h"
 #include "BenchCutter.h"
 #include "RaiseFrame.h"
@@ -123,6 +124,8 @@ void latency(const char *name, ProtocolUtils *cutter, const BenchStream &stream)
 
 int main(int argc, char **argv)
 {
+    if (!benchInTestWrapper("bench_CarSetFrame"))
+        return 2;
     setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

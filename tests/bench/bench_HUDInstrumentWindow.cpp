@@ -4,6 +4,7 @@
 // screen is a process of its own (the screen size is read once).
 //
 //   bench_HUDInstrumentWindow [frames]      (default 300)
+#include "BenchWrapper.h"
 #include "RaiseFrame.h"
 #include "TestHostApp.h"
 #include "ZovFramebuffer.h"
@@ -46,9 +47,6 @@ int child(int argc, char **argv, const QSize &screen, int frames)
     QDir().mkpath(dir.path() + QStringLiteral("/dev"));
     QFile(dir.path() + QStringLiteral("/dev/fb0")).open(QIODevice::WriteOnly);
     qputenv("ZOV_ROOT", QFile::encodeName(dir.path()));
-    // The status bar sets the clock from the RTC: the recording fakes answer.
-    qputenv("ZOV_FAKE_LOG", QFile::encodeName(dir.path() + QStringLiteral("/fake-calls.log")));
-    qputenv("PATH", QByteArray(ZOV_FAKE_BIN_DIR ":") + qgetenv("PATH"));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false;qt.qpa.*=false");
     s_screen = screen;
@@ -103,6 +101,8 @@ int main(int argc, char **argv)
         const QList<QByteArray> size = QByteArray(argv[2]).split('x');
         return child(argc, argv, QSize(size.value(0).toInt(), size.value(1).toInt()), atoi(argv[3]));
     }
+    if (!benchInTestWrapper("bench_HUDInstrumentWindow"))
+        return 2;
     const int frames = argc > 1 ? std::max(1, atoi(argv[1])) : 300;
     std::printf("head-up instrument window, %d drive frames per screen\n", frames);
     std::fflush(stdout);

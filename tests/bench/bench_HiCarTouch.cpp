@@ -5,11 +5,12 @@
 // beside a mouse move going to the adapter as its touch record (the path a
 // touch on the unit's screen takes).
 //
-//   bench_HiCarTouch [events]      (default 20000)
+//   scripts/bench.sh bench_HiCarTouch [events]      (default 20000)
 //
 // The window's classes are built in; it runs in a root of its own (a
 // temporary folder as ZOV_ROOT) on the offscreen platform with the adapter
 // stand-in, which appends every call to <root>/tmp/platform-calls.log.
+#include "BenchWrapper.h"
 #include "DialogTestScreen.h"
 #include "HICarWindow.h"
 #include "TestHostApp.h"
@@ -79,6 +80,8 @@ std::vector<double> measure(int count, F f)
 
 int main(int argc, char **argv)
 {
+    if (!benchInTestWrapper("bench_HiCarTouch"))
+        return 2;
     const int events = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20000;
     QTemporaryDir root;
     if (!root.isValid())

@@ -5,11 +5,12 @@
 // first paint. Each measurement is a fresh process (the screen size and the
 // launcher window are once per process).
 //
-//   bench_LauncherFirstPaint [runs]      (default 15 per case)
+//   scripts/bench.sh bench_LauncherFirstPaint [runs]      (default 15 per case)
 //
 // Each run prepares a root of its own (a temporary folder as ZOV_ROOT) with
 // the launcher as libLauncher.so and its skin bundles, on the offscreen
 // platform.
+#include "BenchWrapper.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
 #include "ZovFramebuffer.h"
@@ -137,6 +138,8 @@ int child(int argc, char **argv, const QString &launcher, const QSize &screen)
 
 int main(int argc, char **argv)
 {
+    if (!benchInTestWrapper("bench_LauncherFirstPaint"))
+        return 2;
     if (argc == 4 && QByteArray(argv[1]) == "--child") {
         const QList<QByteArray> size = QByteArray(argv[3]).split('x');
         return child(argc, argv, QString::fromLatin1(argv[2]),

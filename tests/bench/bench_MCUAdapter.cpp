@@ -5,8 +5,9 @@
 // alone on the same stream (as bench_ProtocolUtils measures it) and what a
 // 115200 baud line carries.
 //
-//   bench_MCUAdapter [frames]
+//   scripts/bench.sh bench_MCUAdapter [frames]
 
+#include "BenchWrapper.h"
 #include "BenchClock.h"
 #include "MCUAdapter.h"
 #include "ProtocolUtils.h"
@@ -113,6 +114,8 @@ double cutterSeconds(const QByteArray &stream, int chunk, qint64 *frames)
 
 int main(int argc, char **argv)
 {
+    if (!benchInTestWrapper("bench_MCUAdapter"))
+        return 2;
     const int count = argc > 1 ? qMax(1000, atoi(argv[1])) : 200000;
 
     // A root of its own: the MCU at "/dev/ttyS2", the sink as app 8.

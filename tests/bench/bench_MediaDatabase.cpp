@@ -3,11 +3,12 @@
 // batch), beside a plain SQLite bulk insert of the same rows in one
 // transaction with one prepared statement.
 //
-//   bench_MediaDatabase [folder] [files] [batch]
+//   scripts/bench.sh bench_MediaDatabase [folder] [files] [batch]
 //
 // The folder (default: a temporary one) stands in for the root of the unit;
 // the database lands in <folder>/data/zovcfg/. Each commit of the scan path
 // syncs at "synchronous = normal", so the disk sets the pace.
+#include "BenchWrapper.h"
 #include "MediaDatabase.h"
 #include "ZovRoot.h"
 #include "ZovThread.h"
@@ -81,6 +82,8 @@ double plainBulkInsert(const QString &path, const QStringList &names, const QStr
 
 int main(int argc, char **argv)
 {
+    if (!benchInTestWrapper("bench_MediaDatabase"))
+        return 2;
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
     QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

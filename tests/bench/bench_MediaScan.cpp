@@ -1,13 +1,14 @@
 // The media scan of a disk beside a plain directory walk of the same tree,
 // and how long the GUI thread's event loop is kept waiting meanwhile.
 //
-//   bench_MediaScan [files] [folders]
+//   scripts/bench.sh bench_MediaScan [files] [folders]
 //
 // Makes a tree of sparse media files in nested folders under a temporary
 // root, walks it once with QDirIterator, then scans it into the media
 // databases on a scan thread (idle priority, batches of 30, 5 ms after each
 // folder) while a 1 ms timer on the GUI thread records the longest gap.
 
+#include "BenchWrapper.h"
 #include "BenchClock.h"
 #include "MediaFileScanner.h"
 #include "ZovThread.h"
@@ -45,6 +46,8 @@ public slots:
 
 int main(int argc, char **argv)
 {
+    if (!benchInTestWrapper("bench_MediaScan"))
+        return 2;
     setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir root;
     qputenv("ZOV_ROOT", QFile::encodeName(root.path()));

@@ -3,11 +3,13 @@
 // mirroring service) beside a bare blocking D-Bus round trip to the same
 // service on the same bus.
 //
-//   tests/support/zov-test-run --dbus-config build/tests/phonegate/linkbus/session.conf \
-//       build/bin/bench_MirrorTouch [moves]      (default 1000)
+//   scripts/bench.sh bench_MirrorTouch [moves]      (default 1000)
+//
+// (zov-test-run with --dbus-config build/tests/phonegate/linkbus/session.conf)
 //
 // The mirroring service is the link client tests' fake link service,
 // activated on that private bus; the window's classes are built in.
+#include "BenchWrapper.h"
 #include "DialogTestScreen.h"
 #include "MirrLinkWindow.h"
 #include "TestHostApp.h"
@@ -57,9 +59,11 @@ std::vector<double> measure(int count, F f)
 
 int main(int argc, char **argv)
 {
+    if (!benchInTestWrapper("bench_MirrorTouch"))
+        return 2;
     const int moves = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1000;
     if (qEnvironmentVariableIsEmpty("ZOV_ROOT") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        std::fprintf(stderr, "bench_MirrorTouch: run it through zov-test-run with the link bus (see the head of the file)\n");
+        std::fprintf(stderr, "bench_MirrorTouch: run it through scripts/bench.sh bench_MirrorTouch (the link bus)\n");
         return 2;
     }
     TestHostApp app(argc, argv);

@@ -2,11 +2,12 @@
 // files read through MusicMetaInfo, beside TagLib's FileRef with the audio
 // properties read (what a generic reader does).
 //
-//   bench_MusicMetaInfo [folder] [files] [rounds]
+//   scripts/bench.sh bench_MusicMetaInfo [folder] [files] [rounds]
 //
 // The files (a 30 s sox-made MP3 each, GBK texts, a 300x300 PNG cover) are made
 // in the folder (default: a temporary one). The first round of each way
 // reads from a cold page cache only when the folder is new.
+#include "BenchWrapper.h"
 #include "MusicFixtures.h"
 #include "MusicMetaInfo.h"
 
@@ -73,6 +74,8 @@ std::vector<double> rounds(int count, const std::function<void()> &work)
 
 int main(int argc, char **argv)
 {
+    if (!benchInTestWrapper("bench_MusicMetaInfo"))
+        return 2;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir temp;

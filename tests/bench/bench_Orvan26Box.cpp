@@ -14,6 +14,7 @@
 // list and with 256 items. bench_CarSetFrame measures the cutter alone.
 
 #include "BenchClock.h"
+#include "BenchWrapper.h"
 #include "PtyPair.h"
 #include "RaiseFrame.h"
 #include "TestHostApp.h"
@@ -165,6 +166,8 @@ double muteWait(const PtyPair &pty, int *before)
 
 int main(int argc, char **argv)
 {
+    if (!benchInTestWrapper("bench_Orvan26Box"))
+        return 2;
     setvbuf(stdout, nullptr, _IOLBF, 0);
     const int keys = argc > 1 ? qMax(100, atoi(argv[1])) : 2000;
     QTemporaryDir root;

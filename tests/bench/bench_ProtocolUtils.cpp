@@ -1,6 +1,6 @@
 // Throughput of the frame cutter against the serial line it serves.
 //
-//   bench_ProtocolUtils [megabytes]
+//   scripts/bench.sh bench_ProtocolUtils [megabytes]
 //
 // Feeds a stream of internal frames to ProtocolUtils::onReadDeviceDatas in
 // chunks the size the reader thread gets (64 bytes: a few milliseconds of
@@ -8,6 +8,7 @@
 // with a bad check byte, and prints frames per second and CPU time per
 // megabyte beside what a 115200 baud line can carry.
 
+#include "BenchWrapper.h"
 #include "BenchClock.h"
 #include "ProtocolUtils.h"
 #include "ZovProtocol.h"
@@ -85,6 +86,8 @@ void run(const char *name, const Stream &stream, int chunk)
 
 int main(int argc, char **argv)
 {
+    if (!benchInTestWrapper("bench_ProtocolUtils"))
+        return 2;
     QCoreApplication app(argc, argv);
     const int megabytes = argc > 1 ? qMax(1, atoi(argv[1])) : 16;
 

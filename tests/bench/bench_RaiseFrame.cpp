@@ -1,7 +1,7 @@
 // The Raise 2E frame through a Raise adapter's hooks, beside the internal
 // frame cutter and the 38400 baud line of the CAN box.
 //
-//   bench_RaiseFrame [megabytes] [acks]
+//   scripts/bench.sh bench_RaiseFrame [megabytes] [acks]
 //
 // Part 1 feeds a stream of 2E frames to the Honda adapter's
 // onReadDeviceDatas in reader-sized chunks, clean and as garbage full of 0x2E
@@ -11,6 +11,7 @@
 // measures the acknowledgement: last byte of a frame written by the "box" to
 // the 0xFF read back, median and worst.
 
+#include "BenchWrapper.h"
 #include "BenchClock.h"
 #include "BenchCutter.h"
 #include "KanvioAdapter.h"
@@ -142,6 +143,8 @@ void acknowledgementLatency(int master, int count)
 
 int main(int argc, char **argv)
 {
+    if (!benchInTestWrapper("bench_RaiseFrame"))
+        return 2;
     setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -5,13 +5,14 @@
 // and is not timed). Beside it the same start of an empty stub plugin under
 // the same name.
 //
-//   bench_SettingStart [runs]      (default 20)
+//   scripts/bench.sh bench_SettingStart [runs]      (default 20)
 //
 // A library is loaded once per process, so every start runs in a child
 // process of its own, in a root of its own (a temporary folder as ZOV_ROOT)
 // on the offscreen platform; the figures are of the children. The status bar
-// reads the hardware clock at start: run it under tests/support/zov-test-run,
-// whose recording fakes stand in for hwclock and the like.
+// reads the hardware clock at start: like every benchmark it runs through
+// scripts/bench.sh, whose recording fakes stand in for hwclock and the like.
+#include "BenchWrapper.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
 #include "ZovMainWindow.h"
@@ -118,10 +119,8 @@ void print(const char *what, std::vector<double> us)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("ZOV_FAKE_LOG")) {
-        std::fprintf(stderr, "run it under tests/support/zov-test-run\n");
+    if (!benchInTestWrapper("bench_SettingStart"))
         return 2;
-    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;qt.qpa.*=false");

@@ -4,10 +4,11 @@
 // MCU port answering nothing; the simulator's first ready frame too. Beside
 // it a bare Qt program showing one 800x480 window, exec to first paint.
 //
-//   bench_ZovHubStartup [runs] [root]     (default 5, build/demo-root)
+//   scripts/bench.sh bench_ZovHubStartup [runs] [root]     (default 5, build/demo-root)
 //
 // The root is the demo's (run scripts/demo.sh once to make it). Both programs
 // run on the offscreen platform; the recording fakes come first on PATH.
+#include "BenchWrapper.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -177,6 +178,8 @@ double runBareOnce(const QString &self)
 
 int main(int argc, char **argv)
 {
+    if (!benchInTestWrapper("bench_ZovHubStartup"))
+        return 2;
     if (argc > 1 && QByteArray(argv[1]) == "--bare")
         return runBare(argc, argv);
 

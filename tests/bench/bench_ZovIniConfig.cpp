@@ -1,12 +1,13 @@
 // Figures for the INI store: load and save of a 2,000-key file, lookups,
 // and ACC off with 20 changed stores.
 //
-//   bench_ZovIniConfig [folder] [rounds]
+//   scripts/bench.sh bench_ZovIniConfig [folder] [rounds]
 //
 // The folder (default: a temporary one) should sit on the file system of
 // interest; each save ends with fdatasync, so the disk sets the pace. ACC off
-// runs "sync" through PATH: run it under tests/support/zov-test-run to time
-// it against the recording fake instead of the real command.
+// runs "sync" through PATH: the test wrapper's recording fake, not the real
+// command, is what it times.
+#include "BenchWrapper.h"
 #include "ZovIniConfig.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,8 @@ QVariant valueOf(int i)
 
 int main(int argc, char **argv)
 {
+    if (!benchInTestWrapper("bench_ZovIniConfig"))
+        return 2;
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();

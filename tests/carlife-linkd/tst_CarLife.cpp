@@ -29,6 +29,18 @@ struct Controller {
     QList<int> events;
     QList<int> videoReady;
     std::mutex lock;
+
+    // A test that failed half-way leaves its link up: it is ended here, so
+    // that the channels of the next test start clean and the callbacks never
+    // reach a controller that is gone.
+    ~Controller()
+    {
+        if (!wrapper || lost)
+            return;
+        CarLifeFakePhone::hangUp();
+        QTest::qWaitFor([this] { return lost.load(); }, 20000);
+        LinkTeardown::instance()->drain();
+    }
 };
 
 void onLinkLost(void *owner)
@@ -72,6 +84,16 @@ QStringList ops()
     QStringList out;
     for (const auto &call : CarLifeFakePhone::calls())
         out.append(QString::fromStdString(call.op));
+    return out;
+}
+
+// The operations a touch or a key sent. The microphone, unpaused once the
+// phone's encoder is ready, streams its blocks from its own thread meanwhile:
+// those are no part of them.
+QStringList touchOps()
+{
+    QStringList out = ops();
+    out.removeAll(QStringLiteral("sendVRRecordData"));
     return out;
 }
 
@@ -370,13 +392,15 @@ void tst_CarLife::touchAndKeys()
                                    "width=1280\nheight=720\nframeRate=30\n"));
     QTRY_COMPARE_WITH_TIMEOUT(VideoChannel::current()->videoWidth(), 1280, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!CarLifeFakePhone::calls("cmdVideoEncoderStart").empty(), 10000);
+    // The last call of the start: the microphone's stream has begun.
+    QTRY_VERIFY_WITH_TIMEOUT(!CarLifeFakePhone::calls("sendVRRecordData").empty(), 10000);
     CarLifeFakePhone::clearCalls();
 
     QCOMPARE(controller.wrapper->sendTouch(400, 120, type), !op.isEmpty());
     if (op.isEmpty()) {
-        QCOMPARE(ops(), QStringList());
+        QCOMPARE(touchOps(), QStringList());
     } else {
-        QCOMPARE(ops(), QStringList{op});
+        QCOMPARE(touchOps(), QStringList{op});
         QCOMPARE(fields(op.toStdString()), QStringLiteral("x=640\ny=180\n"));
     }
     controller.wrapper->sendHardKey(0x13);

@@ -104,7 +104,6 @@ void tst_ZovHubEvents::showRequests_data()
     QTest::newRow("last CAN sub-app") << 1022u << QStringList{ "Kanvio event 51001 8 400 1022 0 " }
                                       << none;
     QTest::newRow("1023") << 1023u << none << none;
-    QTest::newRow("version") << 202u << none << QStringList{ "ZovHub::showVersionDlg" };
 }
 
 void tst_ZovHubEvents::showRequests()

@@ -121,6 +121,8 @@ private slots:
     void silentLineReleased();
     void panelDefaults();
     void panelFromFactorySettings();
+    void panelFactoryList_data();
+    void panelFactoryList();
     void knobMaps_data();
     void knobMaps();
     void irKeys_data();
@@ -193,6 +195,9 @@ void tst_ZovHubKeys::steeringWheelFile_data()
             << "3" << QStringList{ "1000011=5 1000010=ff0010", "", "1000013=1" };
     QTest::newRow("no file anywhere")
             << QByteArray("-") << QByteArray("-") << "1" << QStringList{ "", "", "" };
+    QTest::newRow("lists quoted")
+            << QByteArray("KeyMaps-21=\"1000011=5, 1000010=FF0010\"\nKeyMaps-27=\"1000013=1\"\n") << QByteArray("-")
+            << "1" << QStringList{ "1000011=5 1000010=ff0010", "", "1000013=1" };
     QTest::newRow("empty value part, extra part, text")
             << QByteArray("KeyMaps-21=1000013=, 1000013=FF0200=1, 1000015, zz=12, 1000012=FFFFFFFFFFFF\n")
             << QByteArray("-") << "1"
@@ -456,6 +461,27 @@ void tst_ZovHubKeys::panelFromFactorySettings()
     writeFactory(kStartFactory);
 }
 
+// The factory key map unquoted (a list to the reader) or quoted (one text).
+void tst_ZovHubKeys::panelFactoryList_data()
+{
+    QTest::addColumn<QByteArray>("factory");
+    QTest::newRow("unquoted") << QByteArray("KeyMaps-16=1000010=FF0064, 1000011=64\n");
+    QTest::newRow("quoted") << QByteArray("KeyMaps-16=\"1000010=FF0064, 1000011=64\"\n");
+    QTest::newRow("quoted, no blank") << QByteArray("KeyMaps-16=\"1000010=FF0064,1000011=64\"\n");
+}
+
+void tst_ZovHubKeys::panelFactoryList()
+{
+    QFETCH(QByteArray, factory);
+    const QList<CtrlKeyPair> before = hub()->ctrlKeyMap(16);
+    writeFactory(factory);
+    notify(APP_ID_SETTING, 0x5001, 0);
+    const QList<CtrlKeyPair> after = hub()->ctrlKeyMap(16);
+    setKeyMap(16, before);
+    writeFactory(kStartFactory);
+    QCOMPARE(pairsText(after.mid(before.size())), QStringLiteral("1000010=ff0064 1000011=64"));
+}
+
 void tst_ZovHubKeys::knobMaps_data()
 {
     QTest::addColumn<QByteArray>("factory");
@@ -471,6 +497,11 @@ void tst_ZovHubKeys::knobMaps_data()
             << QStringList{ "Use Default KnobMap: 16", "Use Default KnobMap: 17" };
     QTest::newRow("two codes")
             << QByteArray("Knob-20=1000013,1000015\nKnob-22=1000072, 1000070\nKnob-23=a,b,c\n")
+            << QList<unsigned>{ kUp, kDown } << QList<unsigned>{ 0x01000072, 0x01000070 }
+            << QList<unsigned>{ 0xA, 0xB }
+            << QStringList{ "Read KnobMap: 20", "Read KnobMap: 22", "Read KnobMap: 23" };
+    QTest::newRow("two codes quoted")
+            << QByteArray("Knob-20=\"1000013,1000015\"\nKnob-22=\"1000072, 1000070\"\nKnob-23=\"a,b,c\"\n")
             << QList<unsigned>{ kUp, kDown } << QList<unsigned>{ 0x01000072, 0x01000070 }
             << QList<unsigned>{ 0xA, 0xB }
             << QStringList{ "Read KnobMap: 20", "Read KnobMap: 22", "Read KnobMap: 23" };

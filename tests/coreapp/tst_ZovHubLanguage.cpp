@@ -38,7 +38,7 @@ const char kProductInfo[] =
         "ProductType=1\n";
 
 const char kFactoryConfig[] =
-        "CarPlayTitle=Apple CarPlay Z\n"
+        "CarPlayTitle=Apple CarPlay,Z\n"   // unquoted, a list to the INI reader
         "EnableAvin=1\n"
         "AUXType=1\n"
         "AUXTitle=Front Camera\n";
@@ -197,8 +197,8 @@ void tst_ZovHubLanguage::switchLanguage()
     QCOMPARE(hub()->getCurLanguage(), id);
     QCOMPARE(QLocale(), locale);
     QCOMPARE(AppTitleFromAppId(APP_ID_SETTING), settingTitle);
-    // The product's CarPlay title and the AV-in title of AUXType 1.
-    QCOMPARE(AppTitleFromAppId(APP_ID_CARPLAY), QStringLiteral("Apple CarPlay Z"));
+    // The product's CarPlay title, commas kept, and the AV-in title of AUXType 1.
+    QCOMPARE(AppTitleFromAppId(APP_ID_CARPLAY), QStringLiteral("Apple CarPlay,Z"));
     QCOMPARE(AppTitleFromAppId(APP_ID_AUX), avinTitle);
 
     // The retranslate notice is posted: once the loop runs, one per plugin.

@@ -264,13 +264,24 @@ void tst_ZovHubProgram::ownMcuSimulator()
     QTRY_VERIFY_WITH_TIMEOUT(output.contains("ZovHub End init"), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(simOutput.count("data=0100 check=B3 ok ready\n"), 3, 10000);
 
+    // The program's status bar reads the real clock, and in hours 0, 4, 8, ...
+    // reads the hardware clock back ("hwclock -s"): only the write-back
+    // belongs to the simulator's clock message.
+    const auto clockWrites = [] {
+        QList<QStringList> writes;
+        for (const QStringList &call : ZovTest::fakeCalls(QStringLiteral("hwclock"))) {
+            if (call != QStringList({ "hwclock", "-s" }))
+                writes << call;
+        }
+        return writes;
+    };
     ZovTest::clearFakeCalls();
     sim.write("clock 2024-05-17 08:30:00\n");
-    QTRY_VERIFY_WITH_TIMEOUT(ZovTest::fakeCalls(QStringLiteral("hwclock")).size() == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(clockWrites().size() == 1, 10000);
     const QList<QStringList> date = { { "date", "-s", "2024-05-17 08:30:00", "-u" } };
     const QList<QStringList> hwclock = { { "hwclock", "-w" } };
     QCOMPARE(ZovTest::fakeCalls(QStringLiteral("date")), date);
-    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("hwclock")), hwclock);
+    QCOMPARE(clockWrites(), hwclock);
     QVERIFY(ZovTest::fakeCalls(QStringLiteral("sync")).isEmpty());
 
     sim.write("acc off\n");

@@ -24,6 +24,7 @@ QByteArray s_productInfo = "LauncherName=Launcher\nProductType=1\nWLANType=2\n";
 QByteArray s_factory;
 QString s_expected = QStringLiteral("expected-dual.conf");
 bool s_withMac = true;
+QString s_passPhrase = QStringLiteral("Sunny-Road-42");   // the factory's, as the access point takes it
 
 QByteArray sourceFile(const QString &name)
 {
@@ -556,8 +557,8 @@ void tst_ZovHubWifiConfig::writesConfig()
     QVERIFY(startAccessPoint());
     QCOMPARE(ZovTest::readFile(QStringLiteral("/tmp/hostapd.conf")), sourceFile(s_expected));
     if (s_withMac) {
-        QCOMPARE(hub()->getTag(APP_TAG_AP_PSK).toString(), QStringLiteral("Sunny-Road-42"));
-        QVERIFY(nothingHoldsThePassPhrase(QStringLiteral("Sunny-Road-42")));
+        QCOMPARE(hub()->getTag(APP_TAG_AP_PSK).toString(), s_passPhrase);
+        QVERIFY(nothingHoldsThePassPhrase(s_passPhrase));
     } else {
         QCOMPARE(hub()->getTag(APP_TAG_AP_SSID).toString(), QStringLiteral("carplay_0"));
         QVERIFY(LogCapture::anyContains(QStringLiteral("is not 12 hex digits: no vendor_elements")));
@@ -574,6 +575,12 @@ int main(int argc, char **argv)
         s_productInfo = "LauncherName=Launcher\nProductType=1\nWLANType=1\n";
         s_factory = "APPassPhrase=Sunny-Road-42\n";
         s_expected = QStringLiteral("expected-single.conf");
+    } else if (product == "comma" || product == "commaQuoted") {
+        // Unquoted, the INI reader makes a list of it: read back as the text.
+        s_productInfo = "LauncherName=Launcher\nProductType=1\nWLANType=1\n";
+        s_factory = product == "comma" ? "APPassPhrase=Sunny,Road,42\n" : "APPassPhrase=\"Sunny,Road,42\"\n";
+        s_expected = QStringLiteral("expected-comma.conf");
+        s_passPhrase = QStringLiteral("Sunny,Road,42");
     } else if (product == "nomac") {
         s_factory = "APPassPhrase=Sh0rt7x\n";
         s_expected = QStringLiteral("expected-nomac.conf");

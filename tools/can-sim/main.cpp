@@ -1,7 +1,7 @@
 // can-sim: stands in for a Raise CAN box on a pseudo-terminal.
 //
 //   can-sim [--link PATH] [--delay MS] [--stay] [--script FILE]
-//           [--profile honda|vw0|vw1|none] [--mute] [COMMAND...]
+//           [--profile honda|vw0|vw1|toyota|gm|haval|none] [--mute] [COMMAND...]
 //
 // Prints "pty: /dev/pts/N", the device the head unit should open as its CAN
 // port (--link also makes PATH a symlink to it). Every frame the head unit
@@ -14,22 +14,31 @@
 // pauses, "#" starts a comment):
 //   2E 24 02 C0 00 19            the bytes as hex, sent as they are
 //   = 24 C0 00                   type and data: the simulator frames them
-//   key CODE [held]              a steering-wheel key (type 0x20), pressed
-//                                and released (or held, then released)
+//   key CODE [held]              a steering-wheel key, pressed and released
+//                                (or held, then released); CODE in decimal
+//                                or 0x hex, as the box numbers its keys
+//   panel CODE [held]            a panel key (gm, haval)
+//   knob [CODE] COUNT            a knob turned COUNT detents: gm panel knob
+//                                CODE (0x17 volume up, 0x18 down, 0x19
+//                                right, 0x1A left); haval one step (0x33)
 //   media CODE                   a media or phone key (type 0x2F, vw1)
-//   doors HEX                    door status byte (type 0x24; vw0: type 0x41
-//                                with the door bits)
-//   turn right|left|off          turn signal byte of type 0x24
-//   radar front|rear A B C D     four raw bytes (types 0x23 / 0x22): levels
-//                                0..4 for Honda, distances for Volkswagen
-//   angle DEGREES                the steering angle (type 0x29; vw0: 0x26)
+//   doors HEX                    door status byte (bits 6, 7, 4, 5: front
+//                                left, front right, rear left, rear right)
+//   turn right|left|off          turn signal byte of type 0x24 (honda)
+//   radar front|rear A B C D     four raw bytes: levels 0..4 for Honda, 1..5
+//                                for Toyota, distances for the others
+//   angle DEGREES                the steering angle in the box's own form
 //   climate LEFT RIGHT [fan N]   climate display in degrees Celsius, shown
-//   version TEXT                 the box's version (type 0x30)
+//   view360 on|off               the 360-degree view asked for (toyota)
+//   version TEXT                 the box's version
 // Profiles: honda (the default) answers each ready command with a version
 // and each steering-angle request with the current angle; vw0 and vw1 are a
 // Volkswagen box in CAN sub-type 0 or 1 (the head unit's CanSubType): the
 // frame layouts of that variant, a version for each ready round (0x81 00,
-// 0x81 01), and in vw1 the angle for each request; none answers nothing.
+// 0x81 01), and in vw1 the angle for each request; toyota, gm and haval
+// answer each ready command with a version and print what the head unit
+// tells them (car sound, audio source, sub-model; haval's angle follows the
+// sub-model it was sent); none answers nothing.
 // --mute keeps the profile's layouts but never answers (a box that never
 // gives its version).
 
@@ -59,39 +68,66 @@ QByteArray twoBytes(int first, int second)
     return bytes;
 }
 
-const char *commandName(quint8 command)
+enum Profile { Honda, Volkswagen0, Volkswagen1, Toyota, GM, Haval, NoProfile };
+
+// The data types a box of a profile sends (0: it has none).
+struct Layout {
+    const char *name;
+    quint8 key, panel, frontRadar, rearRadar, doors, angle, climate, version;
+    const char *versionText;
+};
+
+const Layout kLayouts[] = {
+    { "honda", 0x20, 0, 0x23, 0x22, 0x24, 0x29, 0x21, 0x30, "RAISE-HONDA-SIM V1.0" },
+    { "vw0", 0x20, 0, 0x23, 0x22, 0x41, 0x26, 0x21, 0x30, "RAISE-VW-SIM V1.0" },
+    { "vw1", 0x20, 0, 0x23, 0x22, 0x24, 0x29, 0x21, 0x30, "RAISE-VW-SIM V1.0" },
+    { "toyota", 0x20, 0, 0x1D, 0x1E, 0x24, 0x29, 0x28, 0x30, "RAISE-TOYOTA-SIM V1.0" },
+    { "gm", 0x01, 0x02, 0x23, 0x22, 0x24, 0x26, 0x03, 0x30, "RAISE-GM-SIM V1.0" },
+    { "haval", 0x21, 0x22, 0x27, 0x26, 0x28, 0x30, 0x23, 0x7F, "RAISE-HAVAL-SIM V1.0" },
+    { "none", 0x20, 0, 0x23, 0x22, 0x24, 0x29, 0x21, 0x30, "" },
+};
+
+const char *commandName(Profile profile, quint8 command)
 {
     switch (command) {
     case 0x81: return "ready";
+    case 0x84: return profile == Toyota ? "oem-sound" : profile == GM ? "enable" : "";
+    case 0x85: return profile == Haval ? "sub-model" : "";
     case 0x90: return "request";
+    case 0x99: return profile == Toyota ? "source" : "";
     case 0xC0: return "source";
     case 0xC6: return "setting";
     case 0xC8: return "clock";
+    case 0xE2: return profile == GM ? "sub-model" : "";
     default: return "";
     }
+}
+
+// The raw step count s with int(s / k) == |degrees| in the adapter's
+// arithmetic (a quarter step above the boundary).
+int steps(double degrees, double perDegree)
+{
+    return int(std::ceil(std::fabs(degrees) * perDegree + 0.25));
 }
 
 class CanSim
 {
 public:
-    enum Profile { Honda, Volkswagen0, Volkswagen1, NoProfile };
     Profile profile = Honda;
     bool mute = false;
 
     bool setProfile(const QString &name)
     {
-        if (name == QLatin1String("honda"))
-            profile = Honda;
-        else if (name == QLatin1String("vw0"))
-            profile = Volkswagen0;
-        else if (name == QLatin1String("vw1"))
-            profile = Volkswagen1;
-        else if (name == QLatin1String("none"))
-            profile = NoProfile;
-        else
-            return false;
-        return true;
+        for (int i = 0; i <= NoProfile; ++i) {
+            if (name == QLatin1String(kLayouts[i].name)) {
+                profile = Profile(i);
+                return true;
+            }
+        }
+        return false;
     }
+
+    const Layout &layout() const { return kLayouts[profile]; }
 
     bool open(const QString &linkPath)
     {
@@ -122,11 +158,21 @@ public:
             if (!Sim::parseHex(words.join(QString()), &bytes))
                 return false;
             send(quint8(bytes.at(0)), bytes.mid(1));
-        } else if (verb == QLatin1String("key") && !words.isEmpty()) {
-            const quint8 code = quint8(number(words.at(0)));
+        } else if ((verb == QLatin1String("key") || (verb == QLatin1String("panel") && layout().panel))
+                   && !words.isEmpty()) {
+            const quint8 type = verb == QLatin1String("key") ? layout().key : layout().panel;
+            const quint8 code = quint8(words.at(0).toInt(&ok, 0));
             const bool held = words.value(1) == QLatin1String("held");
-            send(0x20, twoBytes(code, held ? 2 : 1));
-            send(0x20, twoBytes(code, 0));
+            send(type, twoBytes(code, held ? 2 : 1));
+            send(type, twoBytes(code, 0));
+        } else if (verb == QLatin1String("knob") && profile == GM && words.size() == 2) {
+            send(layout().panel, twoBytes(words.at(0).toInt(&ok, 0), number(words.at(1))));
+        } else if (verb == QLatin1String("knob") && profile == Haval) {
+            const int count = words.isEmpty() ? 1 : number(words.last());
+            for (int i = 0; i < count; ++i)
+                send(0x33, QByteArray(1, '\x01'));
+        } else if (verb == QLatin1String("view360") && profile == Toyota && words.size() == 1) {
+            send(0x32, QByteArray(1, words.at(0) == QLatin1String("on") ? '\x0c' : '\x04'));
         } else if (verb == QLatin1String("media") && words.size() == 1) {
             send(0x2F, QByteArray(1, char(number(words.at(0)))));
         } else if (verb == QLatin1String("doors") && words.size() == 1) {
@@ -136,6 +182,8 @@ public:
                 const int bits = ((m_doors >> 6) & 1) | ((m_doors >> 7) & 1) << 1 | ((m_doors >> 4) & 1) << 2
                         | ((m_doors >> 5) & 1) << 3;
                 send(0x41, twoBytes(0x01, bits));
+            } else if (profile == Toyota || profile == GM || profile == Haval) {
+                send(layout().doors, QByteArray(1, char(m_doors)));
             } else {
                 send(0x24, twoBytes(m_doors, m_turn));
             }
@@ -146,7 +194,7 @@ public:
             QByteArray levels;
             for (int i = 1; i < 5; ++i)
                 levels.append(char(number(words.at(i))));
-            send(words.at(0) == QLatin1String("front") ? 0x23 : 0x22, levels);
+            send(words.at(0) == QLatin1String("front") ? layout().frontRadar : layout().rearRadar, levels);
         } else if (verb == QLatin1String("angle") && words.size() == 1) {
             m_angle = words.at(0).toDouble(&ok);
             sendAngle();
@@ -154,6 +202,10 @@ public:
             const int fan = words.value(2) == QLatin1String("fan") ? number(words.value(3)) : 3;
             const double left = words.at(0).toDouble(&ok);
             const double right = words.at(1).toDouble();
+            if (profile == Toyota || profile == GM || profile == Haval) {
+                send(layout().climate, climateData(left, right, fan));
+                return ok;
+            }
             QByteArray data(profile == Volkswagen0 ? 5 : 9, '\0');
             data[0] = char(0xC0);                                   // on, A/C
             data[1] = char(0x10 | (fan & 7));                       // shown, fan
@@ -168,7 +220,7 @@ public:
             }
             send(0x21, data);
         } else if (verb == QLatin1String("version") && !words.isEmpty()) {
-            send(0x30, words.join(QLatin1Char(' ')).toLatin1());
+            sendVersion(words.join(QLatin1Char(' ')).toLatin1());
         } else {
             QByteArray bytes;
             if (!Sim::parseHex(line, &bytes))
@@ -193,8 +245,102 @@ private:
         say(stamp() + QStringLiteral("sent %1").arg(hex(frame)));
     }
 
+    // Haval's version text is the data but its last byte.
+    void sendVersion(const QByteArray &text)
+    {
+        send(layout().version, profile == Haval ? text + '\0' : text);
+    }
+
+    // Celsius to the box's temperature byte.
+    quint8 temperatureByte(double degrees, bool rightZone) const
+    {
+        const int halves = qRound(degrees * 2);
+        switch (profile) {
+        case Toyota:
+            if (halves < 32)
+                return 0x00;   // LO
+            if (halves < 36)
+                return quint8(0x20 + halves - 32);
+            return halves > 64 ? 0x1F : quint8(halves - 36 + 1);
+        case GM:
+            if (halves < 30)
+                return 0x00;
+            switch (halves) {
+            case 30: return 0x20;
+            case 31: return 0x21;
+            case 32: return 0x1D;
+            case 33: return rightZone ? 0x1D : 0x1F;
+            case 62: return 0x22;
+            default: break;
+            }
+            if (halves > 61)
+                return rightZone ? 0x1F : 0x1E;   // HI
+            return quint8(halves - 34 + 1);
+        default:   // Haval: 0x74 is 18.0
+            if (halves < 32)
+                return 0x00;
+            return halves > 64 ? 0xFF : quint8(0x74 + halves - 36);
+        }
+    }
+
+    // On, A/C, a direction, the fan level and both temperatures.
+    QByteArray climateData(double left, double right, int fan) const
+    {
+        switch (profile) {
+        case Toyota: {
+            QByteArray data(5, '\0');
+            data[0] = char(0xC0);
+            data[1] = char(0x20 | 0x10 | (fan & 7));   // face, shown
+            data[2] = char(temperatureByte(left, false));
+            data[3] = char(temperatureByte(right, true));
+            return data;
+        }
+        case GM: {
+            QByteArray data(7, '\0');
+            data[0] = char(0xC0 | (fan & 7));
+            data[1] = char(0x03);                     // face
+            data[2] = char(temperatureByte(left, false));
+            data[3] = char(temperatureByte(right, true));
+            return data;
+        }
+        default: {
+            QByteArray data(6, '\0');
+            data[0] = char(0xC0);
+            data[1] = char(0x03);                     // face
+            data[2] = char(qBound(0, fan, 7));
+            data[3] = char(temperatureByte(left, false));
+            data[4] = char(temperatureByte(right, true));
+            return data;
+        }
+        }
+    }
+
     void sendAngle()
     {
+        if (profile == Toyota) {
+            // 11 bits; turning right is the other side with the value inverted.
+            const int s = qMin(steps(m_angle, 380.0 / 40.0), 0x7FF);
+            const int raw = m_angle > 0 ? (s ^ 0x7FF) | 0x800 : s;
+            send(0x29, twoBytes(raw & 0xFF, ((raw >> 8) & 0x07) | ((raw & 0x800) ? 0x08 : 0)));
+            return;
+        }
+        if (profile == GM) {
+            // Sixteenths of a step, turned the other way.
+            const int raw = (m_angle > 0 ? -16 : 16) * steps(m_angle, 540.0 / 40.0);
+            send(0x26, twoBytes(raw & 0xFF, (raw >> 8) & 0xFF));
+            return;
+        }
+        if (profile == Haval) {
+            if (m_subModel == 4 || m_subModel == 8 || m_subModel == 12) {
+                // Twentieths of a step, bit 0 the side.
+                const int raw = qMin(steps(m_angle, 510.0 / 40.0) * 20, 0xFFEC) | (m_angle > 0 ? 1 : 0);
+                send(0x30, twoBytes(raw >> 8, raw & 0xFF));
+            } else {
+                const int raw = (m_angle < 0 ? -1 : 1) * steps(m_angle, 5500.0 / 40.0);
+                send(0x30, twoBytes((raw >> 8) & 0xFF, raw & 0xFF));
+            }
+            return;
+        }
         quint8 type = 0x29;
         double scale = 4608.0 / 40.0;
         if (profile == Volkswagen0) {
@@ -244,21 +390,38 @@ private:
         const QByteArray data = frame.mid(3, quint8(frame.at(2)));
         say(stamp() + QStringLiteral("recv %1 %2 len=%3 data=%4 ok")
                               .arg(command, 2, 16, QLatin1Char('0'))
-                              .arg(QLatin1String(commandName(command)))
+                              .arg(QLatin1String(commandName(profile, command)))
                               .arg(data.size())
                               .arg(QString::fromLatin1(data.toHex().toUpper())));
+        if (profile == Toyota && command == 0x84 && data.size() == 2)
+            say(stamp() + QStringLiteral("box: car sound %1 %2")
+                                  .arg(data.toHex().left(2).constData())
+                                  .arg(data.at(1) ? QStringLiteral("on") : QStringLiteral("off")));
+        else if (profile == Toyota && command == 0x99 && !data.isEmpty())
+            say(stamp() + QStringLiteral("box: audio source %1").arg(int(quint8(data.at(0)))));
+        else if ((profile == GM && command == 0xE2) || (profile == Haval && command == 0x85)) {
+            if (!data.isEmpty()) {
+                m_subModel = quint8(data.at(0));
+                say(stamp() + QStringLiteral("box: sub-model 0x%1").arg(m_subModel, 2, 16, QLatin1Char('0')));
+            }
+        }
         if (mute || profile == NoProfile)
             return;
+        if (profile == Toyota || profile == GM || profile == Haval) {
+            if (command == 0x81)
+                sendVersion(layout().versionText);
+            return;
+        }
         if (profile == Honda) {
             if (command == 0x81)
-                send(0x30, "RAISE-HONDA-SIM V1.0");
+                sendVersion(layout().versionText);
             else if (command == 0x90 && data.startsWith('\x29'))
                 sendAngle();
             return;
         }
         // A Volkswagen round is 0x81 {00}, 0x81 {01}: answered after the second.
         if (command == 0x81 && data == QByteArray(1, '\x01'))
-            send(0x30, "RAISE-VW-SIM V1.0");
+            sendVersion(layout().versionText);
         else if (profile == Volkswagen1 && command == 0x90 && data.startsWith('\x29'))
             sendAngle();
     }
@@ -269,12 +432,13 @@ private:
     quint8 m_doors = 0;
     quint8 m_turn = 0;
     double m_angle = 0;
+    quint8 m_subModel = 0;
 };
 
 void usage()
 {
     fprintf(stderr, "usage: can-sim [--link PATH] [--delay MS] [--stay] [--script FILE] "
-                    "[--profile honda|vw0|vw1|none] [--mute] [COMMAND...]\n");
+                    "[--profile honda|vw0|vw1|toyota|gm|haval|none] [--mute] [COMMAND...]\n");
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // writes the pictures under images/ and Setting.qrc: the selected row of the
 // page list (drawn at the widest list row, 260 x 72, and scaled into each
 // row), the sound page's tab toggle in its two states (65 x 180), the car
-// seen from above for the sound field (236 x 277, front at the top) and the
-// listening-position marker (30 x 30).
+// seen from above for the sound field (236 x 277, front at the top), the
+// listening-position marker (30 x 30), and the volume pop-ups' pictures
+// (drawn at twice their 36 x 36 and 36 x 42 form sizes): the mute icon, the
+// volume buttons and, under commonimgs/, one speaker icon per audio channel.
 
 #include "IconSheet.h"
 
@@ -180,6 +182,168 @@ void marker(QPainter &p, const QSize &size)
     p.drawEllipse(c, 5, 5);
 }
 
+// A speaker: box and cone facing right, in the left half of the picture.
+void speaker(QPainter &p, const QRectF &r, const QColor &colour)
+{
+    const qreal w = r.width();
+    const qreal h = r.height();
+    QPainterPath path;
+    path.moveTo(r.left() + w * 0.12, r.top() + h * 0.38);
+    path.lineTo(r.left() + w * 0.30, r.top() + h * 0.38);
+    path.lineTo(r.left() + w * 0.52, r.top() + h * 0.18);
+    path.lineTo(r.left() + w * 0.52, r.top() + h * 0.82);
+    path.lineTo(r.left() + w * 0.30, r.top() + h * 0.62);
+    path.lineTo(r.left() + w * 0.12, r.top() + h * 0.62);
+    path.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPath(path);
+}
+
+// Two sound arcs right of a speaker.
+void soundWaves(QPainter &p, const QRectF &r, const QColor &colour)
+{
+    p.setPen(QPen(colour, r.width() * 0.06, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const QPointF c(r.left() + r.width() * 0.52, r.center().y());
+    for (qreal k : { 0.18, 0.32 }) {
+        const qreal radius = r.width() * k;
+        p.drawArc(QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius), -45 * 16, 90 * 16);
+    }
+}
+
+// A cross right of a speaker: no sound.
+void muteCross(QPainter &p, const QRectF &r, const QColor &colour)
+{
+    p.setPen(QPen(colour, r.width() * 0.07, Qt::SolidLine, Qt::RoundCap));
+    const qreal x0 = r.left() + r.width() * 0.62;
+    const qreal x1 = r.left() + r.width() * 0.88;
+    const qreal y0 = r.center().y() - r.width() * 0.13;
+    const qreal y1 = r.center().y() + r.width() * 0.13;
+    p.drawLine(QPointF(x0, y0), QPointF(x1, y1));
+    p.drawLine(QPointF(x0, y1), QPointF(x1, y0));
+}
+
+// The main pop-up's icon: sound on, or muted.
+void topIcon(QPainter &p, const QSize &size, bool mute)
+{
+    const QRectF r(0, (size.height() - size.width()) / 2.0, size.width(), size.width());
+    speaker(p, r, kLine);
+    if (mute)
+        muteCross(p, r, QColor(0xe0, 0x4a, 0x4a));
+    else
+        soundWaves(p, r, kLit);
+}
+
+// A round volume button with a minus or a plus; lit while pressed.
+void volumeButton(QPainter &p, const QSize &size, bool up, bool pressed)
+{
+    const QRectF disc(2, 2, size.width() - 4, size.height() - 4);
+    QRadialGradient fill(disc.center(), disc.width() / 2);
+    fill.setColorAt(0, pressed ? kAccent.lighter(130) : QColor(0x2a, 0x3a, 0x4a));
+    fill.setColorAt(1, pressed ? kAccent : QColor(0x18, 0x22, 0x2d));
+    p.setPen(QPen(pressed ? kLit : QColor(0x45, 0x5a, 0x70), 2.5));
+    p.setBrush(fill);
+    p.drawEllipse(disc);
+    p.setPen(QPen(kLine, size.width() * 0.09, Qt::SolidLine, Qt::RoundCap));
+    const QPointF c = disc.center();
+    const qreal arm = size.width() * 0.22;
+    p.drawLine(QPointF(c.x() - arm, c.y()), QPointF(c.x() + arm, c.y()));
+    if (up)
+        p.drawLine(QPointF(c.x(), c.y() - arm), QPointF(c.x(), c.y() + arm));
+}
+
+// The car pop-up's channel icons on a round badge of the channel's colour.
+void channelBadge(QPainter &p, const QSize &size, const QColor &colour)
+{
+    const QRectF disc(2, 2, size.width() - 4, size.height() - 4);
+    p.setPen(QPen(colour.lighter(140), 2));
+    p.setBrush(colour.darker(180));
+    p.drawEllipse(disc);
+}
+
+void plainVolume(QPainter &p, const QSize &size, bool mute)
+{
+    channelBadge(p, size, mute ? QColor(0xc0, 0x40, 0x40) : kAccent);
+    const QRectF r(size.width() * 0.1, size.height() * 0.1, size.width() * 0.8, size.height() * 0.8);
+    speaker(p, r, kLine);
+    if (mute)
+        muteCross(p, r, QColor(0xff, 0x8a, 0x8a));
+    else
+        soundWaves(p, r, kLit);
+}
+
+void naviVolume(QPainter &p, const QSize &size)
+{
+    const QColor green(0x3c, 0xb3, 0x71);
+    channelBadge(p, size, green);
+    const qreal w = size.width();
+    QPainterPath arrow;
+    arrow.moveTo(w * 0.50, w * 0.18);
+    arrow.lineTo(w * 0.76, w * 0.80);
+    arrow.lineTo(w * 0.50, w * 0.64);
+    arrow.lineTo(w * 0.24, w * 0.80);
+    arrow.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(kLine);
+    p.drawPath(arrow);
+}
+
+void micVolume(QPainter &p, const QSize &size)
+{
+    channelBadge(p, size, QColor(0xd6, 0x8a, 0x1f));
+    const qreal w = size.width();
+    p.setPen(Qt::NoPen);
+    p.setBrush(kLine);
+    p.drawRoundedRect(QRectF(w * 0.40, w * 0.18, w * 0.20, w * 0.38), w * 0.10, w * 0.10);
+    p.setPen(QPen(kLine, w * 0.06, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(w * 0.30, w * 0.28, w * 0.40, w * 0.38), 200 * 16, 140 * 16);
+    p.drawLine(QPointF(w * 0.50, w * 0.66), QPointF(w * 0.50, w * 0.80));
+    p.drawLine(QPointF(w * 0.38, w * 0.80), QPointF(w * 0.62, w * 0.80));
+}
+
+void callVolume(QPainter &p, const QSize &size)
+{
+    channelBadge(p, size, QColor(0x2e, 0xa0, 0x4a));
+    const qreal w = size.width();
+    // A handset, tilted: the grip bent like "(" with the ear and mouth
+    // pieces across its ends.
+    p.save();
+    p.translate(w / 2, w / 2);
+    p.rotate(-40);
+    p.setPen(QPen(kLine, w * 0.10, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const qreal r = w * 0.22;
+    p.drawArc(QRectF(-r * 0.4, -r, 2 * r, 2 * r), 115 * 16, 130 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kLine);
+    p.drawRoundedRect(QRectF(-w * 0.12, -w * 0.30, w * 0.20, w * 0.13), w * 0.05, w * 0.05);
+    p.drawRoundedRect(QRectF(-w * 0.12, w * 0.17, w * 0.20, w * 0.13), w * 0.05, w * 0.05);
+    p.restore();
+}
+
+void mediaVolume(QPainter &p, const QSize &size)
+{
+    channelBadge(p, size, QColor(0x9b, 0x59, 0xd0));
+    const qreal w = size.width();
+    // Two beamed quavers.
+    p.setPen(QPen(kLine, w * 0.06));
+    p.drawLine(QPointF(w * 0.40, w * 0.30), QPointF(w * 0.40, w * 0.66));
+    p.drawLine(QPointF(w * 0.66, w * 0.24), QPointF(w * 0.66, w * 0.60));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kLine);
+    QPainterPath beam;
+    beam.moveTo(w * 0.37, w * 0.26);
+    beam.lineTo(w * 0.69, w * 0.18);
+    beam.lineTo(w * 0.69, w * 0.28);
+    beam.lineTo(w * 0.37, w * 0.36);
+    beam.closeSubpath();
+    p.drawPath(beam);
+    p.drawEllipse(QPointF(w * 0.34, w * 0.68), w * 0.09, w * 0.07);
+    p.drawEllipse(QPointF(w * 0.60, w * 0.62), w * 0.09, w * 0.07);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -196,5 +360,30 @@ int main(int argc, char **argv)
                 [](QPainter &p, const QSize &size) { tabToggle(p, size, true); });
     sheet.paint(QStringLiteral("images/quyudi.png"), QSize(236, 277), carField);
     sheet.paint(QStringLiteral("images/zone.png"), QSize(30, 30), marker);
+
+    const QSize top(72, 84);
+    const QSize button(72, 72);
+    sheet.paint(QStringLiteral("images/top_sound_n.png"), top,
+                [](QPainter &p, const QSize &size) { topIcon(p, size, false); });
+    sheet.paint(QStringLiteral("images/top_mute_h.png"), top,
+                [](QPainter &p, const QSize &size) { topIcon(p, size, true); });
+    for (const bool up : { false, true }) {
+        for (const bool pressed : { false, true }) {
+            const QString name = QStringLiteral("images/vol%1%2.png")
+                                         .arg(up ? QStringLiteral("up") : QStringLiteral("down"),
+                                              pressed ? QStringLiteral("_h") : QString());
+            sheet.paint(name, button, [up, pressed](QPainter &p, const QSize &size) {
+                volumeButton(p, size, up, pressed);
+            });
+        }
+    }
+    sheet.paint(QStringLiteral("commonimgs/normalvol.png"), button,
+                [](QPainter &p, const QSize &size) { plainVolume(p, size, false); });
+    sheet.paint(QStringLiteral("commonimgs/normalvolmute.png"), button,
+                [](QPainter &p, const QSize &size) { plainVolume(p, size, true); });
+    sheet.paint(QStringLiteral("commonimgs/navivol.png"), button, naviVolume);
+    sheet.paint(QStringLiteral("commonimgs/micvol.png"), button, micVolume);
+    sheet.paint(QStringLiteral("commonimgs/callvol.png"), button, callVolume);
+    sheet.paint(QStringLiteral("commonimgs/mediavol.png"), button, mediaVolume);
     return sheet.finish(QStringLiteral("Setting.qrc"), QStringLiteral("/"), false) ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovListView.h"
+#include "ZovSettingText.h"
 #include "ZovUIScale.h"
 
 #include <QCoreApplication>
@@ -79,7 +80,8 @@ CarSettingList::CarSettingList(const CarSettingFamily &family, CarSettingItems *
 {
     m_family = &family;
     m_itemList = family.items.isEmpty()
-            ? parseItemList(factoryText(QStringLiteral("SettingItemTypes"), QString::fromLatin1(kDefaultItemTypes)))
+            ? parseItemList(ZovSettingText(ZovApplication::instance()->getFactorySetting(
+                      QStringLiteral("SettingItemTypes"), QString::fromLatin1(kDefaultItemTypes))))
             : family.items;
     m_margins = family.margins;
     setColumnWidths(family.widths[0], family.widths[1], family.widths[2]);
@@ -131,7 +133,7 @@ int CarSettingList::getSetItemDefValueIndex(int id) const
     if (!state.defaultsRead) {
         state.defaultsRead = true;
         const QVariant value = ZovApplication::instance()->getFactorySetting(QStringLiteral("CarSetDefValue"));
-        state.defaults = parseDefaultValues(value.toStringList());
+        state.defaults = parseDefaultValues(ZovSettingList(value));
     }
     return state.defaults.value(id, 0);
 }
@@ -310,12 +312,4 @@ QMap<int, int> CarSettingList::parseDefaultValues(const QStringList &entries)
             defaults.insert(id, index);
     }
     return defaults;
-}
-
-QString CarSettingList::factoryText(const QString &key, const QString &defaultText)
-{
-    const QVariant value = ZovApplication::instance()->getFactorySetting(key, defaultText);
-    if (value.userType() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
 }

@@ -108,8 +108,6 @@ public:
     // kept, an entry whose first two parts are not numbers is skipped, a
     // later one for the same id wins.
     static QMap<int, int> parseDefaultValues(const QStringList &entries);
-    // The factory setting as one text, also when the INI file made a list of it.
-    static QString factoryText(const QString &key, const QString &defaultText);
 
 public slots:
     void onItemListViewClicked(const QModelIndex &index);

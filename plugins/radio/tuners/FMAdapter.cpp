@@ -2,6 +2,7 @@
 
 #include "FMAdapter_MCU.h"
 #include "ZovApplication.h"
+#include "ZovSettingText.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -40,11 +41,9 @@ FMAdapter *createAdapter(FMAdapter::FMAdapterType type)
 void applyOverride(const char *key, const char *line, FMAdapter::RadioArea area, quint16 &min, quint16 &max,
                    quint16 &step)
 {
-    const QString text = ZovApplication::instance()
-                                 ->getFactorySetting(QStringLiteral("%1%2").arg(QLatin1String(key)).arg(area),
-                                                     QString(), QStringLiteral("Radio"))
-                                 .toString();
-    const QStringList parts = text.split(QLatin1Char(','));
+    const QStringList parts = ZovSettingList(
+            ZovApplication::instance()->getFactorySetting(QStringLiteral("%1%2").arg(QLatin1String(key)).arg(area),
+                                                          QString(), QStringLiteral("Radio")));
     if (parts.size() != 3)
         return;
     bool ok[3] = {};

@@ -1,6 +1,7 @@
 #include "FKLearnWindow.h"
 
 #include "../SettingLogging.h"
+#include "../SettingWindow.h"
 
 #include "AppTagId.h"
 #include "FileSystemService.h"
@@ -9,6 +10,7 @@
 #include "ZovIniConfig.h"
 #include "ZovProtocol.h"
 #include "ZovRoot.h"
+#include "ZovSettingText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -85,7 +87,7 @@ unsigned canType()
 
 QStringList storedList(const ZovIniConfig &store, const QString &key)
 {
-    return store.value(key).toStringList();
+    return ZovSettingList(store.value(key));
 }
 
 } // namespace
@@ -95,6 +97,7 @@ FKLearnWindow::FKLearnWindow(AppIdDefine id, QWidget *parent)
     , m_appId(id)
 {
     buildForm();
+    s_window = this;
 }
 
 FKLearnWindow::~FKLearnWindow()
@@ -115,8 +118,9 @@ void FKLearnWindow::showFKLearningWindow(AppIdDefine id)
 
 void FKLearnWindow::onRecvKeyDatas(unsigned char command, const char *data, unsigned char length)
 {
-    qCInfo(lcSetting).noquote() << "FKLearnWindow::onRecvKeyDatas" << command
-                                << QByteArray(data, data ? length : 0).toHex();
+    qCInfo(lcSetting).noquote() << "FKLearnWindow::onRecvKeyDatas" << command << length
+                                << (data ? QString::fromLatin1(QByteArray(data, length).toHex())
+                                         : QStringLiteral("null"));
 }
 
 void FKLearnWindow::buildForm()
@@ -186,15 +190,6 @@ QStringList FKLearnWindow::keyEntryTexts(const QList<CtrlKeyPair> &pairs)
     for (const CtrlKeyPair &pair : pairs)
         entries << keyEntryText(pair);
     return entries;
-}
-
-bool FKLearnWindow::hasSWCSwitchHardware()
-{
-    ZovApplication *app = ZovApplication::instance();
-    if (!app)
-        return false;
-    const bool mcu5 = app->getTag(APP_TAG_MCU_TYPE, 0).toUInt() == 5;
-    return app->getFactorySetting(QStringLiteral("EnableSWCSwitchHardware"), mcu5).toBool();
 }
 
 // Writes the store now. The ACC gate and a failed write keep the file as it
@@ -289,7 +284,7 @@ void FKLearnWindow::onReadSWCKeyConfig()
         }
     }
 
-    if (hasSWCSwitchHardware()) {
+    if (SettingWindow::hasSWCSwitchHardware()) {
         m_labResistance->show();
         m_chkHight->show();
         m_chkLow->show();

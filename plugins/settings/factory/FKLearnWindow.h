@@ -26,7 +26,7 @@ public:
     explicit FKLearnWindow(AppIdDefine id, QWidget *parent = nullptr);
     ~FKLearnWindow() override;
 
-    // The open learning window, null when none is open.
+    // The open learning window (the last one made), null when none is open.
     static FKLearnWindow *getInstance();
     // Shows learning for the id (304 the steering-wheel keys, other ids the
     // panel keys); an open window of another id is replaced.
@@ -51,8 +51,6 @@ public:
     // "%1=%2": key code and match value in lower-case hexadecimal.
     static QString keyEntryText(const CtrlKeyPair &pair);
     static QStringList keyEntryTexts(const QList<CtrlKeyPair> &pairs);
-    // Whether the steering-wheel key lines have a resistor switch.
-    static bool hasSWCSwitchHardware();
 
     void setKeyLearnedState(unsigned key, bool learned);
     QPushButton *keyButton(unsigned key) const { return m_keyButtons.value(key); }

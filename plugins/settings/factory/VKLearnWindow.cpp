@@ -6,6 +6,17 @@ namespace {
 VKLearnWindow *s_window = nullptr;
 }
 
+VKLearnWindow::VKLearnWindow()
+{
+    s_window = this;
+}
+
+VKLearnWindow::~VKLearnWindow()
+{
+    if (s_window == this)
+        s_window = nullptr;
+}
+
 VKLearnWindow *VKLearnWindow::getInstance()
 {
     return s_window;

@@ -7,6 +7,7 @@
 #include "FirstPaintEventNotify.h"
 #include "QZovSlider.h"
 #include "ZovApplication.h"
+#include "ZovSettingText.h"
 #include "ZovUIScale.h"
 
 #include <QLabel>
@@ -266,11 +267,11 @@ unsigned SetSoundPanel::getEQFreqValue(int band, int count)
 {
     if (m_centreFreqs.isEmpty()) {
         const QStringList defaults = QString::fromLatin1(kDefaultFreqList).split(QLatin1Char(','));
-        const QStringList list = factory(QStringLiteral("EQFreqList"), defaults, QStringLiteral("Sound"))
-                                         .toStringList();
+        const QStringList list =
+                ZovSettingList(factory(QStringLiteral("EQFreqList"), defaults, QStringLiteral("Sound")));
         if (list.size() == count) {
             for (const QString &text : list)
-                m_centreFreqs << text.trimmed().toUInt();
+                m_centreFreqs << text.toUInt();
         }
     }
     if (band < 0 || band >= m_centreFreqs.size())
@@ -366,9 +367,8 @@ void SetSoundPanel::loadPresetEQValues()
     m_presetGains.clear();
     m_presetGains << neutral;
     for (int n = 1; n <= 6; ++n) {
-        const QStringList configured = factory(QStringLiteral("EQPreset%1").arg(n), QString(),
-                                               QStringLiteral("Sound"))
-                                               .toStringList();
+        const QStringList configured = ZovSettingList(
+                factory(QStringLiteral("EQPreset%1").arg(n), QString(), QStringLiteral("Sound")));
         if (configured.size() == m_bandCount && isGainList(configured)) {
             m_presetGains << configured;
             continue;
@@ -390,7 +390,7 @@ void SetSoundPanel::loadPresetEQValues()
     }
 
     const QStringList stored = m_settingWindow
-            ? m_settingWindow->getSettingValue(QStringLiteral("UserEQ"), neutral).toStringList()
+            ? ZovSettingList(m_settingWindow->getSettingValue(QStringLiteral("UserEQ"), neutral))
             : neutral;
     m_userGains = getEQValues(stored.size() == m_bandCount ? stored : neutral);
     // A curve stored under a higher EQ maximum never goes beyond this one.

@@ -102,13 +102,13 @@ void tst_SystemHelpers::systemVersionFromKernelAndFactoryFiles()
     QVERIFY(ZovTest::writeFile(QStringLiteral("/proc/sys/kernel/version"),
                                QByteArray("#12 Tue Mar 7 10:20:30 CST 2023\n\0junk", 37)));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"),
-                               "SysVersionLabel=Zov_Linux_4.9\n"));
-    QCOMPARE(GetSystemVersionString(), QStringLiteral("Zov_Linux_4.9 2023-03-07"));
+                               "SysVersionLabel=Zov_Linux,4.9\n"));   // a list to the INI reader
+    QCOMPARE(GetSystemVersionString(), QStringLiteral("Zov_Linux,4.9 2023-03-07"));
 
     // Kept for the process.
     QVERIFY(ZovTest::writeFile(QStringLiteral("/proc/sys/kernel/version"),
                                "#13 Wed Mar 8 10:20:30 CST 2023\n"));
-    QCOMPARE(GetSystemVersionString(), QStringLiteral("Zov_Linux_4.9 2023-03-07"));
+    QCOMPARE(GetSystemVersionString(), QStringLiteral("Zov_Linux,4.9 2023-03-07"));
 }
 
 void tst_SystemHelpers::hardwareInfo_data()

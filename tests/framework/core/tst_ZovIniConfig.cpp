@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "TestHostApp.h"
 #include "ZovIniConfig.h"
+#include "ZovSettingText.h"
 #include "ZovTestSupport.h"
 
 #include <QColor>
@@ -11,6 +12,8 @@
 #include <QKeySequence>
 #include <QPoint>
 #include <QRect>
+
+#include <limits>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -56,6 +59,8 @@ private slots:
     void readRaw();
     void unescapeDirect();
     void splitArgs();
+    void settingText_data();
+    void settingText();
 
     // key paths
     void keyPaths_data();
@@ -217,6 +222,8 @@ void tst_ZovIniConfig::roundTrip_data()
     QTest::newRow("every byte") << QVariant(allBytes) << QVariant(allBytes);
     QTest::newRow("empty bytes") << QVariant(QByteArray("")) << QVariant(QByteArray(""));
     QTest::newRow("rect") << QVariant(QRect(-1, 2, 300, 400)) << QVariant(QRect(-1, 2, 300, 400));
+    const QRect farEdges(QPoint(std::numeric_limits<int>::min(), 0), QPoint(std::numeric_limits<int>::max(), 0));
+    QTest::newRow("rect wider than int") << QVariant(farEdges) << QVariant(farEdges);
     QTest::newRow("size") << QVariant(QSize(800, 480)) << QVariant(QSize(800, 480));
     QTest::newRow("point") << QVariant(QPoint(-5, 7)) << QVariant(QPoint(-5, 7));
     QTest::newRow("date") << QVariant(QDate(2024, 2, 29)) << QVariant(QDate(2024, 2, 29));
@@ -341,6 +348,72 @@ void tst_ZovIniConfig::splitArgs()
     QCOMPARE(ZovIniConfig::splitArgs("@Rect(1 2 3 4)", 5), QStringList({ "1", "2", "3", "4" }));
     QCOMPARE(ZovIniConfig::splitArgs("@Size(1  2)", 5), QStringList({ "1", "", "2" }));
     QCOMPARE(ZovIniConfig::splitArgs("@Point()", 6), QStringList({ "" }));
+}
+
+void tst_ZovIniConfig::settingText_data()
+{
+    QTest::addColumn<QByteArray>("line");   // read from a file; none: "value" as given
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("list");
+
+    // the same setting, unquoted (read back as a list) and quoted
+    QTest::newRow("unquoted") << QByteArray("k=9000,9100") << QVariant()
+                              << QString("9000,9100") << QStringList{ "9000", "9100" };
+    QTest::newRow("quoted") << QByteArray("k=\"9000,9100\"") << QVariant()
+                            << QString("9000,9100") << QStringList{ "9000", "9100" };
+    QTest::newRow("unquoted entries") << QByteArray("k=7=1,0x87=2") << QVariant()
+                                      << QString("7=1,0x87=2") << QStringList{ "7=1", "0x87=2" };
+    QTest::newRow("quoted entries") << QByteArray("k=\"7=1,0x87=2\"") << QVariant()
+                                    << QString("7=1,0x87=2") << QStringList{ "7=1", "0x87=2" };
+    QTest::newRow("single value") << QByteArray("k=9000") << QVariant()
+                                  << QString("9000") << QStringList{ "9000" };
+    QTest::newRow("empty") << QByteArray("k=") << QVariant() << QString() << QStringList();
+    QTest::newRow("quoted empty") << QByteArray("k=\"\"") << QVariant() << QString() << QStringList();
+    QTest::newRow("missing key") << QByteArray("other=1") << QVariant() << QString() << QStringList();
+    QTest::newRow("value with spaces") << QByteArray("k=Front AUX") << QVariant()
+                                       << QString("Front AUX") << QStringList{ "Front AUX" };
+    // the reader trims unquoted entries; the list trims quoted ones alike
+    QTest::newRow("unquoted with blanks") << QByteArray("k=70, 95 ,150") << QVariant()
+                                          << QString("70,95,150") << QStringList{ "70", "95", "150" };
+    QTest::newRow("quoted with blanks") << QByteArray("k=\"70, 95 ,150\"") << QVariant()
+                                        << QString("70, 95 ,150") << QStringList{ "70", "95", "150" };
+    QTest::newRow("trailing comma") << QByteArray("k=1=2,3=4,") << QVariant()
+                                    << QString("1=2,3=4,") << QStringList{ "1=2", "3=4", "" };
+    QTest::newRow("quoted trailing comma") << QByteArray("k=\"1=2,3=4,\"") << QVariant()
+                                           << QString("1=2,3=4,") << QStringList{ "1=2", "3=4", "" };
+    QTest::newRow("empty entry") << QByteArray("k=1,,2") << QVariant()
+                                 << QString("1,,2") << QStringList{ "1", "", "2" };
+    QTest::newRow("list as written") << QByteArray("k=10, 11, 12") << QVariant()
+                                     << QString("10,11,12") << QStringList{ "10", "11", "12" };
+    QTest::newRow("marked entry") << QByteArray("k=@Point(1 2), x") << QVariant()
+                                  << QString("@Point(1 2),x") << QStringList{ "@Point(1 2)", "x" };
+
+    // defaults and values handed over by callers
+    QTest::newRow("string list") << QByteArray() << QVariant(QStringList{ "a", "b" })
+                                 << QString("a,b") << QStringList{ "a", "b" };
+    QTest::newRow("empty string list") << QByteArray() << QVariant(QStringList())
+                                       << QString() << QStringList();
+    QTest::newRow("int") << QByteArray() << QVariant(12) << QString("12") << QStringList{ "12" };
+    QTest::newRow("variant list of ints") << QByteArray() << QVariant(QVariantList{ 1, 2 })
+                                          << QString("1,2") << QStringList{ "1", "2" };
+    QTest::newRow("no value") << QByteArray() << QVariant() << QString() << QStringList();
+}
+
+void tst_ZovIniConfig::settingText()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    QFETCH(QStringList, list);
+
+    if (!line.isNull()) {
+        QVERIFY(write("text.ini", "[S]\n" + line + "\n"));
+        ZovIniConfig store(path("text.ini"), 0);
+        value = store.value("S/k");
+    }
+    QCOMPARE(ZovSettingText(value), text);
+    QCOMPARE(ZovSettingList(value), list);
 }
 
 // ---- key paths -------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 // The frame cutter, line mode, acknowledgements and the paced writes. Writes
@@ -25,6 +26,8 @@ private slots:
     void writeWithoutDescriptor();
     void intervalZeroWritesAtOnce();
     void pacedWrites();
+    void gapHoldsWhenLate_data();
+    void gapHoldsWhenLate();
     void writeAfterIntervalGoesAtOnce();
     void fullLineWaitsForRoom();
     void fullLineGivesUpAfterFourCalls();
@@ -46,6 +49,34 @@ public:
     explicit Probe(int type = PROTOCOL_TYPE_PACKAGE) : ProtocolUtils(nullptr, type) {}
     QByteArray buffer() const { return m_recvBuffer; }
     QTimer *timer() const { return m_writeTimer; }
+};
+
+// Stamps every write on the monotonic clock where the bytes go out, at the
+// seam the adapters override; afterWrite runs after each.
+class StampingProbe : public Probe
+{
+public:
+    struct Write {
+        qint64 atNs;
+        QByteArray bytes;
+    };
+
+    StampingProbe() { m_clock.start(); }
+
+    quint8 writeDatas_direct(const QByteArray &bytes) override
+    {
+        writes.append({ m_clock.nsecsElapsed(), bytes });
+        const quint8 written = Probe::writeDatas_direct(bytes);
+        if (afterWrite)
+            afterWrite(bytes);
+        return written;
+    }
+
+    QList<Write> writes;
+    std::function<void(const QByteArray &)> afterWrite;
+
+private:
+    QElapsedTimer m_clock;
 };
 
 QList<QByteArray> framesOf(const QSignalSpy &spy)
@@ -309,11 +340,87 @@ void tst_ProtocolUtils::pacedWrites()
     QCOMPARE(got, b + big);
     QCOMPARE(arrivals.first().second, b);
     QVERIFY2(arrivals.first().first >= interval - 5, qPrintable(QString::number(arrivals.first().first)));
-    // The repeating timer ticks one interval after another from the first
-    // queued frame, never earlier.
+    // Each queued frame leaves one interval after the write before it.
     QVERIFY2(arrivals.at(1).first >= 2 * interval - 5, qPrintable(QString::number(arrivals.at(1).first)));
     QTRY_VERIFY_WITH_TIMEOUT(!probe.timer()->isActive(), 5000);
     QCOMPARE(pty.drain(), QByteArray());
+    ::close(slave);
+}
+
+// However late the GUI thread gets to the write timer (busy in the slot
+// that wrote the first queued frame), and whatever else was written
+// meanwhile (an acknowledgement), a queued frame leaves no sooner than one
+// interval after the write before it. A stall that ends between one and two
+// intervals after a tick is what let a repeating timer's next tick come early.
+void tst_ProtocolUtils::gapHoldsWhenLate_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("busyMs");   // the GUI thread busy after the first queued frame left
+    QTest::addColumn<int>("ackMs");    // an acknowledgement this long after it; -1 none
+
+    QTest::newRow("CAN box, busy 45 ms") << 30 << 45 << -1;
+    QTest::newRow("car-setting box, busy 50 ms") << 35 << 50 << -1;
+    QTest::newRow("acknowledgement in between") << 30 << 0 << 15;
+    QTest::newRow("busy, then acknowledgement") << 30 << 45 << 20;
+}
+
+void tst_ProtocolUtils::gapHoldsWhenLate()
+{
+    QFETCH(int, interval);
+    QFETCH(int, busyMs);
+    QFETCH(int, ackMs);
+
+    PtyPair pty;
+    const int slave = openSlave(pty);
+    StampingProbe probe;
+    probe.setWriteFileDescription(slave);
+    probe.setWritePackageIntval(interval);
+    const QByteArray ack = QByteArray::fromHex("FF");
+    probe.setProtocolPackageACKDatas(ack);
+
+    QList<QByteArray> frames;
+    for (int i = 0; i < 5; ++i)
+        frames << frame(quint8(i + 1), 0x13, quint8(0x20 + i), QByteArray(i, 'd'));
+    probe.afterWrite = [&](const QByteArray &bytes) {
+        if (bytes != frames.at(1))
+            return;
+        // The device's frame comes in; the receive path answers it at once.
+        if (ackMs >= 0)
+            QTimer::singleShot(ackMs, &probe, [&probe] { probe.onReadDeviceDatas(frame(9, 0x11, 0x57)); });
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < busyMs) {
+        }
+    };
+
+    for (const QByteArray &f : frames)
+        QCOMPARE(int(probe.writeDatas(f)), f.size());
+    // The line was idle: the first leaves at once, the rest wait their turn.
+    QCOMPARE(probe.writes.size(), 1);
+    const int expected = frames.size() + (ackMs >= 0 ? 1 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(probe.writes.size(), expected, 10000);
+    QTRY_VERIFY(!probe.timer()->isActive());
+
+    QList<QByteArray> sent;
+    QByteArray wire;
+    QStringList gaps;
+    bool tooClose = false;
+    for (int i = 0; i < probe.writes.size(); ++i) {
+        const StampingProbe::Write &write = probe.writes.at(i);
+        wire += write.bytes;
+        // An acknowledgement is never held back; frames wait for it.
+        if (write.bytes == ack)
+            continue;
+        sent << write.bytes;
+        if (i == 0)
+            continue;
+        const qint64 gap = write.atNs - probe.writes.at(i - 1).atNs;
+        gaps << QString::number(gap / 1e6, 'f', 2);
+        tooClose |= gap < qint64(interval) * 1000000;
+    }
+    QVERIFY2(!tooClose, qPrintable(QStringLiteral("gaps before each frame, ms: ") + gaps.join(QLatin1Char(' '))));
+    QCOMPARE(sent, frames);
+    QCOMPARE(pty.read(wire.size(), 2000), wire);
     ::close(slave);
 }
 

@@ -27,6 +27,7 @@ private slots:
     void addAnswersWhenEpollRefuses();
     void closedMasterRemovesOnlyThatPort();
     void removeFromGuiThread();
+    void stoppedReader();
     void talkToSimulatedMcu();
 
 private:
@@ -252,6 +253,28 @@ void tst_ZovSerialPortManager::removeFromGuiThread()
     // The bytes wait on the line for whoever reads it.
     char buffer[16];
     QCOMPARE(int(::read(fd, buffer, sizeof(buffer))), 7);
+}
+
+// The reader stopped, as when the application goes away: a line comes out
+// of the set without it, and the next line added starts it again.
+void tst_ZovSerialPortManager::stoppedReader()
+{
+    Line line(QStringLiteral("/dev/ttyS7"), this);
+    QVERIFY(line.open());
+    const int fd = line.port->getSerialPortFD();
+    ZovSerialPortManager::instance()->stop();
+    QVERIFY(logged(QStringLiteral("\nend serialPortProcessProc\n")));
+    ZovSerialPortManager::instance()->removeSerialPort(fd);
+    QCOMPARE(ZovSerialPortManager::instance()->serialPortAdapter(fd), nullptr);
+    line.port->close();
+
+    LogCapture::clear();
+    Line next(QStringLiteral("/dev/ttyS8"), this);
+    QVERIFY(next.open());
+    QTRY_VERIFY(logged(QStringLiteral("\nstart serialPortProcessProc\n")));
+    const QByteArray a = frame(5, 0x13, 0x31);
+    QVERIFY(next.pty.write(a));
+    QTRY_COMPARE_WITH_TIMEOUT(next.frames, QList<QByteArray>{ a }, 10000);
 }
 
 // End to end with the MCU simulator of tools/: its frames reach the adapter,

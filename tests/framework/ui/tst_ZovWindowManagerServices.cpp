@@ -1,3 +1,4 @@
+#include "PictureBombs.h"
 #include "TestHostApp.h"
 #include "TestWindow.h"
 #include "ZovDialog.h"
@@ -61,6 +62,7 @@ private slots:
     void wallpaperScaledAndPainted();
     void videoWindowGetsBlackBackground();
     void unloadableWallpaperIsBlack();
+    void wallpaperBombIsBlack();
     void centring();
 
 private:
@@ -271,9 +273,34 @@ void tst_ZovWindowManagerServices::unloadableWallpaperIsBlack()
 {
     ZovWindowManager *manager = ZovWindowManager::instance();
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^load wallpaper: .* size: QSize\\(0, 0\\)$")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^picture not read: /nonexistent/wallpaper.png: ")));
     manager->setBackground(QStringLiteral("/nonexistent/wallpaper.png"));
     const QImage shot = manager->grab().toImage();
     QCOMPARE(QColor(shot.pixel(5, 5)), QColor(Qt::black));
+}
+
+// A 16000x16000 PNG on a disk (1 GB decoded) is refused before decoding.
+void tst_ZovWindowManagerServices::wallpaperBombIsBlack()
+{
+    ZovWindowManager *manager = ZovWindowManager::instance();
+    const QString good = QDir::temp().filePath(QStringLiteral("wallpaper3.png"));
+    QImage wallpaper(manager->size(), QImage::Format_RGB32);
+    wallpaper.fill(QColor(10, 20, 200));
+    QVERIFY(wallpaper.save(good));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^load wallpaper: ")));
+    manager->setBackground(good);
+    QCOMPARE(QColor(manager->grab().toImage().pixel(5, manager->height() - 6)), QColor(10, 20, 200));
+
+    const QString bomb = QDir::temp().filePath(QStringLiteral("bomb.png"));
+    QFile file(bomb);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(PictureBombs::png(QSize(16000, 16000)));
+    file.close();
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral(
+            "picture refused: %1: 16000x16000 pixels, above 4096x4096 pixels or 64 MB").arg(bomb)));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^load wallpaper: .* size: QSize\\(0, 0\\)$")));
+    manager->setBackground(bomb);
+    QCOMPARE(QColor(manager->grab().toImage().pixel(5, manager->height() - 6)), QColor(Qt::black));
 }
 
 void tst_ZovWindowManagerServices::centring()

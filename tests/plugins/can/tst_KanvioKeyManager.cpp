@@ -102,6 +102,10 @@ void tst_KanvioKeyManager::keyFile_data()
     QTest::newRow("malformed entries skipped, the rest loads")
             << KeyFile{ { "KanvioKeyMaps-5", { "junk", "1000013=200003=1", "", "1000014=200003" } } } << 5u
             << 0x20u << 3u << int(Qt::Key_Right);
+    // One entry holding commas is written quoted: one text to the reader
+    QTest::newRow("quoted entries")
+            << KeyFile{ { "KanvioKeyMaps-5", { "1000013=200004, 1000012=200003" } } } << 5u << 0x20u << 3u
+            << int(Qt::Key_Left);
     // No learned keys: the default key (Key_Up)
     QTest::newRow("entry without '='")
             << KeyFile{ { "KanvioKeyMaps-5", { "1000012" } } } << 5u << 0x20u << 3u << int(Qt::Key_Up);

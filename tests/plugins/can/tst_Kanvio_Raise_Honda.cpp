@@ -448,16 +448,10 @@ void tst_Kanvio_Raise_Honda::drivenBySimulator()
     // The simulator runs beside the test; a loaded machine may be slow.
     constexpr int kSimWait = 30000;
     QVERIFY(prepare());
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/sim.script"),
-                               "wait 300\n"
-                               "climate 22 24.5 fan 4\n"
-                               "doors C0\n"
-                               "angle -20\n"));
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
     QProcess sim;
     ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/can-sim"),
-                        { "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0", "--script",
-                          ZovTest::rootPath("/sim.script") });
+                        { "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0" });
     sim.start();
     QVERIFY(sim.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ZovTest::rootPath("/dev/ttyHS0")), kSimWait);
@@ -465,6 +459,10 @@ void tst_Kanvio_Raise_Honda::drivenBySimulator()
     auto *adapter = qobject_cast<Kanvio_Raise_Honda *>(KanvioAdapter::getAdapterInstance(7));
     QVERIFY(adapter);
     QTRY_COMPARE_WITH_TIMEOUT(ZovTest::readFile(QStringLiteral("/tmp/can_version")), QByteArray("RAISE-HONDA-SIM V1.0\n"), kSimWait);
+    // The port is open (opening it drops what was sent before): the box talks.
+    sim.write("climate 22 24.5 fan 4\n"
+              "doors C0\n"
+              "angle -20\n");
     AirConditionDlg *dialog = adapter->airConditionDlg();
     QTRY_COMPARE_WITH_TIMEOUT(dialog->findChild<QLabel *>("txtRightTemp")->text(), QString::fromUtf8("24.5°C"), kSimWait);
     QVERIFY(dialog->isVisible());
@@ -476,11 +474,16 @@ void tst_Kanvio_Raise_Honda::drivenBySimulator()
         QDir().mkpath(shots);
         ZovWindowManager::instance()->grab().save(shots + QStringLiteral("/honda-climate-simulator.png"));
     }
+    // The simulator saw the three ready commands (the last may still be on
+    // its way) and acknowledged frames.
+    const QString ready = QStringLiteral("recv 81 ready len=1 data=01 ok");
+    QString printed;
+    QTRY_VERIFY_WITH_TIMEOUT((printed += QString::fromLocal8Bit(sim.readAllStandardOutput()),
+                              printed.count(ready) >= 3), kSimWait);
     sim.kill();
     sim.waitForFinished();
-    // The simulator saw the three ready commands and acknowledged frames.
-    const QString printed = QString::fromLocal8Bit(sim.readAllStandardOutput());
-    QCOMPARE(printed.count(QStringLiteral("recv 81 ready len=1 data=01 ok")), 3);
+    printed += QString::fromLocal8Bit(sim.readAllStandardOutput());
+    QCOMPARE(printed.count(ready), 3);
     QVERIFY(printed.count(QStringLiteral("] ack")) >= 3);
 }
 

@@ -4,6 +4,7 @@
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "PtyPair.h"
+#include "RaiseAdapterHarness.h"
 #include "RaiseFrame.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
@@ -60,31 +61,7 @@ QStringList cameraEvents()
     return events;
 }
 
-// The climate overlay as the driver sees it.
-QString overlayState(AirConditionDlg *dialog)
-{
-    auto image = [dialog](const char *name) {
-        auto *widget = dialog->findChild<QWidget *>(QLatin1String(name));
-        if (widget->isHidden())
-            return QStringLiteral("hidden");
-        const QRegularExpression file(QStringLiteral("([A-Za-z0-9_]+\\.png)"));
-        return file.match(widget->styleSheet()).captured(1);
-    };
-    auto text = [dialog](const char *name) { return dialog->findChild<QLabel *>(QLatin1String(name))->text(); };
-    QStringList parts;
-    if (dialog->findChild<QWidget *>(QStringLiteral("horizontalLayoutWidget"))->isHidden()) {
-        parts << QStringLiteral("off");
-    } else {
-        parts << QStringLiteral("on");
-        if (!dialog->findChild<QWidget *>(QStringLiteral("txtACMode"))->styleSheet().isEmpty())
-            parts << QStringLiteral("ac");
-        parts << QStringLiteral("mode=") + image("imgMode") << QStringLiteral("fan=") + image("imgAirVolume");
-    }
-    parts << QStringLiteral("circ=") + image("imgCircMode") << text("txtLeftTemp") << text("txtRightTemp");
-    if (dialog->isVisible())
-        parts << QStringLiteral("shown");
-    return parts.join(QLatin1Char(' '));
-}
+using RaiseTest::overlayState;
 
 } // namespace
 
@@ -651,18 +628,11 @@ void tst_Kanvio_Raise_Volkswagen::drivenBySimulator()
 {
     QVERIFY(prepare());
     const bool sub1 = processSubType() == 1;
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/sim.script"),
-                               "wait 300\n"
-                               "climate 22 24.5 fan 4\n"
-                               "doors C0\n"
-                               "angle -20\n"
-                               "radar rear 10 20 30 40\n"
-                               "key 1\n"));
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
     QProcess sim;
     ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/can-sim"),
                         { "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0", "--profile",
-                          sub1 ? "vw1" : "vw0", "--script", ZovTest::rootPath("/sim.script") });
+                          sub1 ? "vw1" : "vw0" });
     sim.start();
     QVERIFY(sim.waitForStarted());
     QTRY_VERIFY(QFileInfo::exists(ZovTest::rootPath("/dev/ttyHS0")));
@@ -672,6 +642,12 @@ void tst_Kanvio_Raise_Volkswagen::drivenBySimulator()
     QVERIFY(adapter);
     QTRY_COMPARE(ZovTest::readFile(kVersionPath), QByteArray("RAISE-VW-SIM V1.0\n"));
     QTRY_VERIFY(!adapter->isReadyTimerActive());
+    // The port is open (opening it drops what was sent before): the box talks.
+    sim.write("climate 22 24.5 fan 4\n"
+              "doors C0\n"
+              "angle -20\n"
+              "radar rear 10 20 30 40\n"
+              "key 1\n");
     AirConditionDlg *dialog = adapter->airConditionDlg();
     QTRY_COMPARE(dialog->findChild<QLabel *>("txtRightTemp")->text(), QString::fromUtf8("24.5°C"));
     QCOMPARE(dialog->findChild<QLabel *>("txtLeftTemp")->text(), QString::fromUtf8("22.0°C"));
@@ -679,6 +655,8 @@ void tst_Kanvio_Raise_Volkswagen::drivenBySimulator()
     QTRY_VERIFY(cameraEvents().contains("20505 0  bytes=" + QString(sub1 ? "01010204" : "060c1218")));
     QVERIFY(cameraEvents().contains("20508 0  variant=float:-20"));
     QVERIFY(cameraEvents().contains("20506 3 "));
+    // The key's release is the script's last frame: the sentinel follows it.
+    QTRY_VERIFY(keys.entries.contains(release(Qt::Key_VolumeUp)));
     QCOMPARE(keys.takeUntilSentinel(), click(Qt::Key_VolumeUp));
 
     if (sub1) {

@@ -59,6 +59,8 @@ private slots:
     void stateChanges();
     void homeAndBack_data();
     void homeAndBack();
+    void failureInBackground_data();
+    void failureInBackground();
     void keys_data();
     void keys();
     void mouse_data();
@@ -76,6 +78,7 @@ private:
     TestHostApp *app() const { return static_cast<TestHostApp *>(ZovApplication::instance()); }
     HICarWindow *makeWindow();
     QStringList linkNotices() const;
+    QStringList formsShown(bool toWindow) const;
 
     HICarWindow *m_window = nullptr;
 };
@@ -138,6 +141,21 @@ QStringList tst_HICarWindow::linkNotices() const
             values << line.mid(prefix.size()).trimmed();
     }
     return values;
+}
+
+// The connection forms on screen ("tips", "connecting", "failed"), or the
+// ones that would be once the window shows (toWindow).
+QStringList tst_HICarWindow::formsShown(bool toWindow) const
+{
+    QStringList shown;
+    auto check = [&](QWidget *form, const char *name) {
+        if (form && (toWindow ? form->isVisibleTo(m_window) : form->isVisible()))
+            shown << QLatin1String(name);
+    };
+    check(m_window->connectTipsForm(), "tips");
+    check(m_window->connectingForm(), "connecting");
+    check(m_window->connectFaileForm(), "failed");
+    return shown;
 }
 
 void tst_HICarWindow::showsTipsOnFirstShow()
@@ -326,6 +344,41 @@ void tst_HICarWindow::homeAndBack()
     QVERIFY(!m_window->connectingForm()->isVisibleTo(m_window));
     QCOMPARE(HiCarTest::linkRequests(), requests);
     QCOMPARE(HiCarTest::adapterCalls("vyr_hicar_advertisement"), advertising);
+}
+
+// The link fails while the window is in the background; when it shows again
+// only the connect-tips form is there, whatever phone is present.
+void tst_HICarWindow::failureInBackground_data()
+{
+    QTest::addColumn<int>("leave");        // status that took the window away
+    QTest::addColumn<quint64>("states");
+
+    QTest::newRow("home, Bluetooth phone") << 6 << quint64(3 | 0x800000);
+    QTest::newRow("home, Android phone on USB") << 6 << quint64(3 | 0x400000);
+    QTest::newRow("home, no phone") << 6 << quint64(3);
+    QTest::newRow("hidden, Bluetooth phone") << 7 << quint64(3 | 0x800000);
+}
+
+void tst_HICarWindow::failureInBackground()
+{
+    QFETCH(int, leave);
+    QFETCH(quint64, states);
+
+    makeWindow();
+    app()->setTag(APP_TAG_APP_STATE, states);
+    ZovLink *link = ZovLink::instance();
+    emit link->onLinkStatusChange(9, 4);
+    QCOMPARE(formsShown(true), QStringList());
+    emit link->onLinkStatusChange(9, leave);
+    QVERIFY(!m_window->isVisible());
+    emit link->onLinkStatusChange(9, 5);
+    QVERIFY(!m_window->isLinked());
+    QCOMPARE(formsShown(true), QStringList { "tips" });
+
+    m_window->setVisible(true);
+    QTRY_VERIFY(m_window->isAppForeground() && m_window->isAdvertising());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(formsShown(false), QStringList { "tips" });
 }
 
 void tst_HICarWindow::keys_data()

@@ -22,6 +22,8 @@ private slots:
     void defaultValues();
     void itemList_data();
     void itemList();
+    void factoryLists_data();
+    void factoryLists();
     void rowTexts_data();
     void rowTexts();
     void family_data();
@@ -109,6 +111,57 @@ void tst_CarSettingList::itemList()
     QFETCH(QString, text);
     QFETCH(QList<int>, ids);
     QCOMPARE(CarSettingList::parseItemList(text), ids);
+}
+
+// The factory lists as the file gives them, unquoted (a list to the reader)
+// or quoted (one text): both read alike.
+void tst_CarSettingList::factoryLists_data()
+{
+    QTest::addColumn<QByteArray>("factory");
+    QTest::addColumn<QList<int>>("items");   // family 26 takes its items from the factory
+    QTest::addColumn<QString>("defaults");   // "id:index ..." of items 7, 0x12 and 0x87
+
+    const QList<int> standard{ 0, 7, 8, 9, 11, 18, 17, 19 };
+    QTest::newRow("defaults unquoted") << QByteArray("CarSetDefValue=0x7=0x1, 0x12=0x2\n") << standard
+                                       << "7:1 18:2 135:0";
+    QTest::newRow("defaults quoted") << QByteArray("CarSetDefValue=\"0x7=0x1, 0x12=0x2\"\n") << standard
+                                     << "7:1 18:2 135:0";
+    QTest::newRow("one default quoted") << QByteArray("CarSetDefValue=\"87=3\"\n") << standard
+                                        << "7:0 18:0 135:3";
+    QTest::newRow("defaults quoted, trailing comma") << QByteArray("CarSetDefValue=\"7=1,87=2,\"\n") << standard
+                                                     << "7:1 18:0 135:2";
+    QTest::newRow("items unquoted") << QByteArray("SettingItemTypes=0x13, 0x7,0x0C\n") << QList<int>{ 19, 7, 12 }
+                                    << "7:0 18:0 135:0";
+    QTest::newRow("items quoted") << QByteArray("SettingItemTypes=\"0x13, 0x7,0x0C\"\n") << QList<int>{ 19, 7, 12 }
+                                  << "7:0 18:0 135:0";
+}
+
+void tst_CarSettingList::factoryLists()
+{
+    QFETCH(QByteArray, factory);
+    QFETCH(QList<int>, items);
+    QFETCH(QString, defaults);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), factory));
+    ZovApplication::instance()->getFactorySetting(QStringLiteral("CarSetDefValue"), QVariant(), QString(), true);
+
+    TwoItems names;
+    CarSettingList family(*CarSettingFamily::of(26), &names);
+    QCOMPARE(family.itemList(), items);
+
+    // The defaults are read once per class: one class per row.
+    const QByteArray className = QByteArray("Defaults ") + QTest::currentDataTag();
+    CarSettingList list(className.constData(), &names);
+    QStringList got;
+    for (int id : { 7, 0x12, 0x87 })
+        got << QStringLiteral("%1:%2").arg(id).arg(list.getSetItemDefValueIndex(id));
+    delete family.pageLayout();
+    delete family.listView();
+    delete list.pageLayout();
+    delete list.listView();
+    // The other tests read no factory lists.
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), QByteArray()));
+    ZovApplication::instance()->getFactorySetting(QStringLiteral("CarSetDefValue"), QVariant(), QString(), true);
+    QCOMPARE(got.join(QLatin1Char(' ')), defaults);
 }
 
 void tst_CarSettingList::rowTexts_data()

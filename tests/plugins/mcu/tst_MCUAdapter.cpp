@@ -329,8 +329,13 @@ void tst_MCUAdapter::reopen()
     QCOMPARE(adapterCalls().last(), "onRecvMcuProtocol " + now.toHex());
     adapter->writeDatas(old);
     QCOMPARE(second.readPumping(old.size()), old);
-    QTest::qWait(100);
+    QVERIFY(ZovTest::passTimers(100));
     QCOMPARE(adapterCalls().size(), 4);
+
+    // The second line hangs up before the run ends, and the reader has seen it
+    // go: its log line may not race the test log's teardown.
+    second.closeMaster();
+    QTRY_VERIFY(LogCapture::anyContains(QStringLiteral("processIOEvents read fd:")));
 }
 
 ZOV_TEST_MAIN(tst_MCUAdapter)

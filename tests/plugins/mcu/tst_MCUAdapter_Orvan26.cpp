@@ -18,11 +18,13 @@
 #include "SystemHelpers_p.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QListView>
+#include <QProgressBar>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -680,8 +682,20 @@ void tst_MCUAdapter_Orvan26::decoding()
     QVERIFY(ensureStarted());
     app()->setTag(APP_TAG_APP_STATE, appState);
     QCOMPARE(observe(bytes), seen);
-    if (QByteArray(QTest::currentDataTag()) == "car volume")
-        QVERIFY(LogCapture::anyContains(QStringLiteral("CarVolumeOverlay::showVolumeOverlay type 0 volume 21 max 64")));
+    if (QByteArray(QTest::currentDataTag()) == "car volume") {
+        // The settings app's car volume pop-up shows the box's value.
+        QWidget *overlay = nullptr;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (widget->objectName() == QLatin1String("CarVolumeOverlay") && widget->isVisible())
+                overlay = widget;
+        }
+        QVERIFY(overlay);
+        auto *bar = overlay->findChild<QProgressBar *>(QStringLiteral("progressVolume"));
+        QVERIFY(bar);
+        QCOMPARE(bar->value(), 21);
+        QCOMPARE(bar->maximum(), 64);
+        QCOMPARE(overlay->findChild<QLabel *>(QStringLiteral("labVolume"))->text(), QStringLiteral("21"));
+    }
     if (QByteArray(QTest::currentDataTag()) == "angle")
         QVERIFY(LogCapture::anyContains(QStringLiteral("recv track: -40 2560")));
 }

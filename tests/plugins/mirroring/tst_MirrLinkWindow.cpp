@@ -41,6 +41,8 @@ private slots:
     void appStateChanges();
     void homeAndBack_data();
     void homeAndBack();
+    void failureInBackground_data();
+    void failureInBackground();
     void keys_data();
     void keys();
     void mouse_data();
@@ -428,6 +430,42 @@ void tst_MirrLinkWindow::homeAndBack()
     QCOMPARE(linkRequests(), requests);
     QVERIFY(!m_window->isVisible());
     QVERIFY(m_window->loadingDialog()->isHidden());
+}
+
+// An attempt fails while the window is in the background with the tips on:
+// the failure replaces them, and showing the window again shows one dialog.
+void tst_MirrLinkWindow::failureInBackground_data()
+{
+    QTest::addColumn<quint64>("states");     // when the window shows again
+    QTest::addColumn<QString>("busy");
+
+    QTest::newRow("Android phone plugged meanwhile") << quint64(3 | 0x400000)
+                                                     << "Start connecting Android Mirroring...";
+    // The type changes: the attempt waits for the retry timer.
+    QTest::newRow("iPhone plugged meanwhile") << quint64(3 | 0x200000) << "Connect mirroing failed!";
+}
+
+void tst_MirrLinkWindow::failureInBackground()
+{
+    QFETCH(quint64, states);
+    QFETCH(QString, busy);
+
+    makeWindow(1, 3);
+    QCOMPARE(tipsText(m_window), QStringLiteral("Phone is not inserted"));
+    m_window->home();
+    QVERIFY(!m_window->isVisible());
+    m_window->onLinkStatusChange(2, 5);
+    settle();
+    QVERIFY(!m_window->loadingDialog()->isHidden());
+    QCOMPARE(tipsText(m_window), QString());
+
+    app()->setTag(APP_TAG_APP_STATE, states);
+    m_window->setVisible(true);
+    QTRY_VERIFY(m_window->isAppForeground());
+    QCoreApplication::sendPostedEvents();
+    settle();
+    QCOMPARE(busyText(m_window), busy);
+    QVERIFY(!m_window->tipsDialog()->isVisible());
 }
 
 void tst_MirrLinkWindow::keys_data()

@@ -1,6 +1,8 @@
 #include "MelodeckWindow.h"
 #include "MediaDatabase.h"
+#include "LogCapture.h"
 #include "MusicFixtures.h"
+#include "PictureBombs.h"
 #include "PlayListDlg.h"
 #include "TestHostApp.h"
 #include "LoadingDlg.h"
@@ -27,6 +29,8 @@
 #include <QtTest>
 
 #include <functional>
+
+#include <sys/resource.h>
 
 using namespace MusicFixtures;
 
@@ -208,6 +212,7 @@ private slots:
     void playListPicksRow();
     void metadataShownAndElided();
     void untaggedFileShowsName();
+    void coverBombShowsDefaultCover();
     void chineseFileName();
     void unsafeFileNameIsRefused();
     void realPlayerWritesWav();
@@ -220,6 +225,7 @@ private:
     void marker(int second);
 
     MelodeckWindow *m_window = nullptr;
+    LogCapture m_log;
     QStringList m_songs;   // disk 3 (first USB disk), three rows
     QByteArray m_path;
     int m_before = 0;      // commands seen before the step under test
@@ -247,6 +253,7 @@ void tst_MelodeckWindow::initTestCase()
         m_songs << path;
     }
     QVERIFY(addId3Picture(m_songs.at(0), png(Qt::red, 64)));
+    m_log.install();
 
     ZovWindowManager *manager = ZovWindowManager::instance();
     manager->show();
@@ -908,6 +915,47 @@ void tst_MelodeckWindow::untaggedFileShowsName()
     QCOMPARE(part<QToolButton>(m_window, "btnInfoArt")->text(), QStringLiteral(" Unkown"));
     QCOMPARE(part<QLabel>(m_window, "txtMusicName")->text(), QStringLiteral("plain tone"));
     QCOMPARE(part<QLabel>(m_window, "musicCountAndCover")->text(), QStringLiteral("4/4"));
+    QFile::remove(path);
+}
+
+// A song whose cover is a 16000x16000 PNG (1 GB decoded, a 750 KB tag): the
+// default cover shows for it, memory stays put and the list plays on.
+void tst_MelodeckWindow::coverBombShowsDefaultCover()
+{
+    const QString path = diskDir(DISK_TYPE_UDISK) + QStringLiteral("/bomb.mp3");
+    QFile::remove(path);
+    QVERIFY(QFile::copy(m_songs.at(1), path));
+    QVERIFY(setTexts(path, QStringLiteral("Bomb"), QStringLiteral("Artist"), QStringLiteral("Album")));
+    QVERIFY(addId3Picture(path, PictureBombs::png(QSize(16000, 16000))));
+    scan(DISK_TYPE_UDISK, { path });   // the fourth row
+    makeWindow();
+    playing(m_songs.at(0));
+    auto *coverLabel = part<QLabel>(m_window, "imageCoverBk");
+    QTRY_VERIFY(!coverLabel->pixmap(Qt::ReturnByValue).isNull());
+    LogCapture::clear();
+
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    const long peakBefore = usage.ru_maxrss;
+    QTest::mouseClick(part<QPushButton>(m_window, "btnPre"), Qt::LeftButton);
+    playing(path);
+    QTRY_COMPARE(part<QToolButton>(m_window, "btnInfoName")->text(), QStringLiteral(" Bomb"));
+    QVERIFY(coverLabel->pixmap(Qt::ReturnByValue).isNull());
+    const QStringList lines = LogCapture::lines().filter(QRegularExpression(QStringLiteral("^picture ")));
+    QVERIFY(!lines.isEmpty());
+    for (const QString &line : lines) {
+        QCOMPARE(line, QStringLiteral("picture refused: %1: 16000x16000 pixels, above 4096x4096 pixels or 64 MB")
+                               .arg(path));
+    }
+
+    // The end of the song moves on to the next row, cover and all.
+    say("EOF code: 1  ");
+    playing(m_songs.at(0));
+    QTRY_VERIFY(!coverLabel->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(QColor(coverLabel->pixmap(Qt::ReturnByValue).toImage().pixel(10, 10)), QColor(Qt::red));
+    getrusage(RUSAGE_SELF, &usage);
+    QVERIFY2(usage.ru_maxrss - peakBefore < 64 * 1024,
+             qPrintable(QStringLiteral("peak grew by %1 KB").arg(usage.ru_maxrss - peakBefore)));
     QFile::remove(path);
 }
 

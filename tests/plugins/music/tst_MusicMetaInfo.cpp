@@ -1,12 +1,17 @@
+#include "LogCapture.h"
 #include "MusicFixtures.h"
 #include "MusicMetaInfo.h"
+#include "PictureBombs.h"
 #include "ZovTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTextCodec>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 using namespace MusicFixtures;
 
@@ -29,6 +34,33 @@ QString fresh(const QString &type, const QString &name)
 QColor colourOf(const QImage &image)
 {
     return image.isNull() ? QColor() : QColor(image.pixel(0, 0));
+}
+
+long peakKb()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A fresh file of the tag kind ("id3", "ape", "mp4", "flac", "flac-id3")
+// whose one cover is the given picture.
+QString withCover(const QString &kind, const QByteArray &picture)
+{
+    if (kind == QLatin1String("mp4")) {
+        const QString path = mediaDir() + QStringLiteral("/cover.m4a");
+        return makeMp4WithCovers(path, { picture }) ? path : QString();
+    }
+    const QString type = kind.startsWith(QLatin1String("flac")) ? QStringLiteral("flac") : QStringLiteral("mp3");
+    const QString path = fresh(type, QStringLiteral("cover.") + type);
+    bool added = false;
+    if (kind == QLatin1String("ape"))
+        added = addApeCover(path, picture);
+    else if (kind == QLatin1String("flac"))
+        added = addFlacPicture(path, picture);
+    else
+        added = addId3Picture(path, picture);
+    return added ? path : QString();
 }
 
 QByteArray gbk(const QString &text)
@@ -54,14 +86,22 @@ private slots:
     void coverPrecedence_data();
     void coverPrecedence();
     void undecodableCoverIsFoundButNull();
+    void largeCoverDecodedAtShownSize_data();
+    void largeCoverDecodedAtShownSize();
+    void coverBombRefused_data();
+    void coverBombRefused();
     void unreadableFileGivesNothing_data();
     void unreadableFileGivesNothing();
     void chineseFileName();
+
+private:
+    LogCapture m_log;
 };
 
 void tst_MusicMetaInfo::initTestCase()
 {
     QVERIFY(GBKCodec);
+    m_log.install();
     QVERIFY(QDir().mkpath(mediaDir()));
     for (const char *type : { "mp3", "flac" })
         QVERIFY(makeAudio(mediaDir() + QStringLiteral("/base.") + QLatin1String(type), 1));
@@ -214,6 +254,68 @@ void tst_MusicMetaInfo::undecodableCoverIsFoundButNull()
     QImage image(2, 2, QImage::Format_RGB32);
     QVERIFY(MusicMetaInfo(path).getMusicCover(image));
     QVERIFY(image.isNull());
+}
+
+void tst_MusicMetaInfo::largeCoverDecodedAtShownSize_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("ID3v2") << "id3";
+    QTest::newRow("APE") << "ape";
+    QTest::newRow("MP4") << "mp4";
+    QTest::newRow("FLAC") << "flac";
+}
+
+void tst_MusicMetaInfo::largeCoverDecodedAtShownSize()
+{
+    QFETCH(QString, kind);
+    const QString path = withCover(kind, png(Qt::green, 1200));
+    QVERIFY(!path.isEmpty());
+    QImage image;
+    QVERIFY(MusicMetaInfo(path).getMusicCover(image, QSize(240, 200)));
+    QCOMPARE(image.size(), QSize(240, 240));
+    QCOMPARE(colourOf(image), QColor(Qt::green));
+    // Without a size, as it is.
+    QVERIFY(MusicMetaInfo(path).getMusicCover(image));
+    QCOMPARE(image.size(), QSize(1200, 1200));
+}
+
+// Each tag kind with a bomb of each format: found, but no picture, one line
+// naming the file, and no time or memory spent on it.
+void tst_MusicMetaInfo::coverBombRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("picture");
+    const QSize huge(16000, 16000);
+    QTest::newRow("ID3v2 PNG") << "id3" << PictureBombs::png(huge);
+    QTest::newRow("ID3v2 JPEG") << "id3" << PictureBombs::jpeg(huge);
+    QTest::newRow("APE BMP RLE") << "ape" << PictureBombs::bmpRle(huge);
+    QTest::newRow("APE GIF") << "ape" << PictureBombs::gif(huge);
+    QTest::newRow("MP4 PNG") << "mp4" << PictureBombs::png(huge);
+    QTest::newRow("MP4 JPEG") << "mp4" << PictureBombs::jpeg(huge);
+    QTest::newRow("FLAC GIF") << "flac" << PictureBombs::gif(huge);
+    QTest::newRow("ID3v2 in FLAC BMP RLE") << "flac-id3" << PictureBombs::bmpRle(huge);
+}
+
+void tst_MusicMetaInfo::coverBombRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, picture);
+    const QString path = withCover(kind, picture);
+    QVERIFY(!path.isEmpty());
+    LogCapture::clear();
+
+    const long before = peakKb();
+    QElapsedTimer clock;
+    clock.start();
+    MusicMetaInfo info(path);
+    QImage image(2, 2, QImage::Format_RGB32);
+    QVERIFY(info.getMusicCover(image, QSize(200, 200)));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(peakKb() - before < 64 * 1024, qPrintable(QStringLiteral("peak grew by %1 KB").arg(peakKb() - before)));
+    QVERIFY(image.isNull());
+    QCOMPARE(LogCapture::lines().filter(QStringLiteral("picture ")),
+             QStringList(QStringLiteral("picture refused: %1: 16000x16000 pixels, above 4096x4096 pixels or 64 MB")
+                                 .arg(path)));
 }
 
 void tst_MusicMetaInfo::unreadableFileGivesNothing_data()

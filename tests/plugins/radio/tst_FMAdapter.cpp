@@ -103,6 +103,17 @@ void tst_FMAdapter::overrides_data()
                                           << QList<int>({ 8750, 10800, 10 });
     QTest::newRow("area 0 with step 0") << QByteArray("FMFreqRange0=\"100,200,0\"") << 0
                                         << QList<int>({ 100, 200, 0 });
+    // unquoted, the reader gives a list: read alike
+    QTest::newRow("unquoted taken") << QByteArray("FMFreqRange4=8800,10800,10") << 4
+                                    << QList<int>({ 8800, 10800, 10 });
+    QTest::newRow("unquoted with blanks taken") << QByteArray("FMFreqRange4=8800, 10800, 10") << 4
+                                                << QList<int>({ 8800, 10800, 10 });
+    QTest::newRow("quoted with blanks taken") << QByteArray("FMFreqRange4=\"8800, 10800, 10\"") << 4
+                                              << QList<int>({ 8800, 10800, 10 });
+    QTest::newRow("unquoted other step ignored") << QByteArray("FMFreqRange4=8800,10800,5") << 4
+                                                 << QList<int>({ 8750, 10800, 10 });
+    QTest::newRow("unquoted trailing comma ignored") << QByteArray("FMFreqRange4=8800,10800,10,") << 4
+                                                     << QList<int>({ 8750, 10800, 10 });
 }
 
 void tst_FMAdapter::overrides()

@@ -121,7 +121,18 @@ void tst_FMMainWindow::firstStartWritesDefaults_data()
     QTest::newRow("area 3") << QByteArray("RadioArea=3") << 7600 << 522 << area3
                             << amDefaults({ "522", "603", "999", "1404", "1710", "522" });
     // The factory lists replace the first entries; a value that is no
-    // number becomes 0. Area 5 alone uses these tables.
+    // number becomes 0. Area 5 alone uses these tables, and each row's
+    // values stay in them for the next: the quoted row overwrites every
+    // entry the unquoted one wrote.
+    QStringList area5Unquoted;
+    for (int page = 0; page < 3; ++page)
+        area5Unquoted << QStringList { "8750", "9010", "9910", "10610", "10790", "8750" };
+    area5Unquoted[0] = "9100";
+    area5Unquoted[1] = "9200";
+    QTest::newRow("area 5, unquoted factory lists")
+            << QByteArray("RadioArea=5\nFMFreqList5=9100, 9200\nAMFreqList5=610,710") << 8750 << 530
+            << area5Unquoted << QStringList({ "610", "710", "1000", "1600", "1710", "530" })
+                                + QStringList({ "530", "600", "1000", "1600", "1710", "530" });
     QStringList area5;
     for (int page = 0; page < 3; ++page)
         area5 << QStringList { "8750", "9010", "9910", "10610", "10790", "8750" };

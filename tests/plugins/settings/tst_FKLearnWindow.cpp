@@ -215,6 +215,11 @@ void tst_FKLearnWindow::handEditedEntries_data()
     QTest::newRow("leading zeros") << QByteArray("\"01000072=00ff04d2\"") << "1000072=ff04d2";
     QTest::newRow("0x prefix") << QByteArray("\"0x1000072=0XFF04D2\"") << "1000072=ff04d2";
     QTest::newRow("empty parts dropped") << QByteArray("\"=1000072==ff04d2=\"") << "1000072=ff04d2";
+    // the list unquoted, each entry quoted, or the whole list quoted: read alike
+    QTest::newRow("unquoted list") << QByteArray("1000072=ff04d2, 1000070=4d2") << "1000072=ff04d2 1000070=4d2";
+    QTest::newRow("entries quoted") << QByteArray("\"1000072=ff04d2\", \"1000070=4d2\"")
+                                    << "1000072=ff04d2 1000070=4d2";
+    QTest::newRow("list quoted") << QByteArray("\"1000072=ff04d2, 1000070=4d2\"") << "1000072=ff04d2 1000070=4d2";
     QTest::newRow("malformed skipped, others read")
             << QByteArray("\"1000072\", \"1=2=3\", \"=\", \"\", \"1000070=4d2\", \"10=zz\"")
             << "1000070=4d2 10=0";

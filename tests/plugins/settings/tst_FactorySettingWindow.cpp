@@ -275,6 +275,10 @@ void tst_FactorySettingWindow::disabledItems_data()
     QTest::newRow("1,513") << QByteArray("DisableFactorySetItems=1,513\n") << QList<int>{ 1, 513 } << false;
     QTest::newRow("1, 513: blank not matched") << QByteArray("DisableFactorySetItems=1, 513\n")
                                                << QList<int>{ 1 } << false;
+    QTest::newRow("1,513 quoted") << QByteArray("DisableFactorySetItems=\"1,513\"\n") << QList<int>{ 1, 513 }
+                                  << false;
+    QTest::newRow("1, 513 quoted: blank not matched") << QByteArray("DisableFactorySetItems=\"1, 513\"\n")
+                                                      << QList<int>{ 1 } << false;
     QTest::newRow("one item") << QByteArray("DisableFactorySetItems=519\nDisableSetMCUType=1\n")
                               << QList<int>{ 519 } << true;
     QTest::newRow("hex not matched") << QByteArray("DisableFactorySetItems=0x201,01\nDisableSetMCUType=2\n")

@@ -234,6 +234,12 @@ void tst_SetSoundPanel::layout_data()
             << QStringList{ "txtFreqValue-0=100Hz", "txtFreqValue-1=1KHz", "txtFreqValue-2=5KHz",
                             "txtFreqValue-3=12.5KHz" }
             << QList<int>{ 4, 0, 0 } << 0;
+    QTest::newRow("4 bands, factory list of 4, quoted")
+            << 4 << QByteArray("[Sound]\nEQFreqList=\"100, 1000, 5000 , 12500\"")
+            << QStringList{ "EQSlider-0", "EQSlider-1", "EQSlider-2", "EQSlider-3" } << none
+            << QStringList{ "txtFreqValue-0=100Hz", "txtFreqValue-1=1KHz", "txtFreqValue-2=5KHz",
+                            "txtFreqValue-3=12.5KHz" }
+            << QList<int>{ 4, 0, 0 } << 0;
     QTest::newRow("6 bands, default list of 16")
             << 6 << QByteArray()
             << QStringList{ "EQSlider-0", "EQSlider-1", "EQSlider-2", "EQSlider-3", "EQSlider-4", "EQSlider-5" }
@@ -384,6 +390,10 @@ void tst_SetSoundPanel::presets_data()
     // Factory presets of the right length win; others fall back.
     QTest::newRow("factory preset, right length") << 3 << 14 << QByteArray("[Sound]\nEQPreset3=1, 2,3") << 3
                                                   << Gains{ 1, 2, 3 };
+    QTest::newRow("factory preset quoted, right length") << 3 << 14 << QByteArray("[Sound]\nEQPreset3=\"1, 2,3\"")
+                                                         << 3 << Gains{ 1, 2, 3 };
+    QTest::newRow("factory preset quoted, too short") << 3 << 14 << QByteArray("[Sound]\nEQPreset3=\"1,2\"") << 3
+                                                      << Gains{ 9, 5, 8 };
     QTest::newRow("factory preset, too short") << 3 << 14 << QByteArray("[Sound]\nEQPreset3=1,2") << 3
                                                << Gains{ 9, 5, 8 };
     QTest::newRow("factory preset, too long") << 2 << 14 << QByteArray("[Sound]\nEQPreset5=1,2,3") << 5
@@ -430,23 +440,27 @@ void tst_SetSoundPanel::presets()
 void tst_SetSoundPanel::userCurve_data()
 {
     QTest::addColumn<int>("bands");
-    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QVariant>("stored");   // a list as the page writes it, or one text (quoted in the file)
     QTest::addColumn<Gains>("gains");
 
-    QTest::newRow("right length") << 3 << QStringList{ "2", "13", "4" } << Gains{ 2, 13, 4 };
-    QTest::newRow("too short") << 3 << QStringList{ "2", "13" } << Gains{ 7, 7, 7 };
-    QTest::newRow("too long") << 2 << QStringList{ "2", "13", "4" } << Gains{ 7, 7 };
-    QTest::newRow("none") << 3 << QStringList() << Gains{ 7, 7, 7 };
-    QTest::newRow("above the EQ maximum") << 3 << QStringList{ "15", "200", "14" } << Gains{ 14, 14, 14 };
-    QTest::newRow("16 bands") << 16 << QStringList{ "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
-                                                    "11", "12", "13", "14", "7" }
+    const auto list = [](const QStringList &texts) { return QVariant(texts); };
+    QTest::newRow("right length") << 3 << list({ "2", "13", "4" }) << Gains{ 2, 13, 4 };
+    QTest::newRow("too short") << 3 << list({ "2", "13" }) << Gains{ 7, 7, 7 };
+    QTest::newRow("too long") << 2 << list({ "2", "13", "4" }) << Gains{ 7, 7 };
+    QTest::newRow("none") << 3 << list({}) << Gains{ 7, 7, 7 };
+    QTest::newRow("above the EQ maximum") << 3 << list({ "15", "200", "14" }) << Gains{ 14, 14, 14 };
+    QTest::newRow("16 bands") << 16 << list({ "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
+                                              "11", "12", "13", "14", "7" })
                               << Gains{ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 7 };
+    QTest::newRow("one text") << 3 << QVariant(QStringLiteral("2,13,4")) << Gains{ 2, 13, 4 };
+    QTest::newRow("one text with blanks") << 3 << QVariant(QStringLiteral("2, 13, 4")) << Gains{ 2, 13, 4 };
+    QTest::newRow("one text, too short") << 3 << QVariant(QStringLiteral("2,13")) << Gains{ 7, 7, 7 };
 }
 
 void tst_SetSoundPanel::userCurve()
 {
     QFETCH(int, bands);
-    QFETCH(QStringList, stored);
+    QFETCH(QVariant, stored);
     QFETCH(Gains, gains);
 
     // Loaded in User mode: the stored curve, or neutral, is sent at once.

@@ -8,6 +8,8 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
+#include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLibrary>
 #include <QListView>
@@ -102,7 +104,13 @@ void tst_SettingPlugin::volumeButton()
     ZovEvent event(APP_ID_MAIN, APP_ID_SETTING, ZOV_EVENT_SETTING);
     event.setParams(ZOV_SETTING_VOLUME_BUTTON, 0);
     QVERIFY(app()->dispatchZovEvent(&event));
-    QVERIFY(LogCapture::anyContains(QStringLiteral("VolumeOverlay::showVolumeOverlay")));
+    // The pop-up of the library, with the pictures of its skin.
+    auto *overlay = ZovWindowManager::instance()->findChild<QDialog *>(QStringLiteral("VolumeOverlay"));
+    QVERIFY(overlay);
+    QVERIFY(overlay->isVisible());
+    QVERIFY(QFile::exists(QStringLiteral(":/images/top_sound_n.png")));
+    QVERIFY(QFile::exists(QStringLiteral(":/commonimgs/callvol.png")));
+    overlay->hide();
 }
 
 void tst_SettingPlugin::mcuSetupAppSharesThePlugin()

@@ -13,14 +13,24 @@
 #include "ZovTestSupport.h"
 #include "ZovUIScale.h"
 #include "ZovWindowManager.h"
+#include "SystemHelpers.h"
+#include "factory/FKLearnWindow.h"
 #include "factory/MCUSettingWindow.h"
+#include "factory/VKLearnWindow.h"
+#include "pages/CarVolumeOverlay.h"
+#include "pages/VolumeOverlay.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QListView>
+#include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
 #include <QStringListModel>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -74,8 +84,8 @@ int popupType()
 // Lines the window and its stand-ins logged since mark.
 QStringList logSince(int mark)
 {
-    static const QStringList prefixes = { "pending", "FKLearnWindow", "FactoryWindow", "VolumeOverlay",
-                                          "CarVolumeOverlay", "MCUSettingWindow", "ProtocolCaptureWindow" };
+    static const QStringList prefixes = { "FKLearnWindow", "VKLearnWindow", "FactoryWindow", "MCUSettingWindow",
+                                          "ProtocolCaptureWindow", "System reboot", "key sample", "virtual key" };
     QStringList lines;
     const QStringList all = LogCapture::lines();
     for (int i = mark; i < all.size(); ++i) {
@@ -153,6 +163,92 @@ QList<quint64> muteNotices()
     return codes;
 }
 
+VolumeOverlay *mainPopup()
+{
+    return ZovWindowManager::instance()->findChild<VolumeOverlay *>();
+}
+
+CarVolumeOverlay *carPopup()
+{
+    return ZovWindowManager::instance()->findChild<CarVolumeOverlay *>();
+}
+
+// What the pop-ups show: "main <volume>" or "car <icon> <volume>/<maximum>",
+// one entry per visible pop-up.
+QStringList shownPopups()
+{
+    QStringList shown;
+    if (VolumeOverlay *main = mainPopup()) {
+        if (main->isVisible())
+            shown << QStringLiteral("main %1").arg(main->findChild<QSlider *>(QStringLiteral("volumeSlider"))->value());
+    }
+    if (CarVolumeOverlay *car = carPopup()) {
+        if (car->isVisible()) {
+            const auto *bar = car->findChild<QProgressBar *>(QStringLiteral("progressVolume"));
+            const auto *icon = car->findChild<QPushButton *>();
+            shown << QStringLiteral("car %1 %2/%3").arg(icon->objectName()).arg(bar->value()).arg(bar->maximum());
+        }
+    }
+    return shown;
+}
+
+void hidePopups()
+{
+    if (VolumeOverlay *main = mainPopup())
+        main->setVisible(false);
+    CarVolumeOverlay::hideVolumeOverlay();
+}
+
+// The base-voltage frame to the MCU plugin: group 19 command 86 inside
+// group 80 command 112.
+const char kBaseVoltageFrame[] = "fa0050700f" "fa00135608" "000000000c800c80" "b7af" "7aaf";
+// The reboot request: group 19 command 84 inside group 80 command 36.
+const char kRebootFrame[] = "fa00502407" "fa00135400bdaf" "26af";
+
+// Events the settings send synchronously to the application object (frames
+// and notices) and the recording fakes' calls, in the order they happened.
+class Timeline : public QObject
+{
+public:
+    Timeline() { qApp->installEventFilter(this); ZovTest::clearFakeCalls(); }
+    ~Timeline() override { qApp->removeEventFilter(this); }
+
+    QStringList entries()
+    {
+        takeCalls();
+        return m_entries;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const int type = int(event->type());
+        if (watched == qApp && (type == ZOV_EVENT_PROTOCOL || type == ZOV_EVENT_NOTIFY)
+            && static_cast<ZovEvent *>(event)->getSourceApp() == APP_ID_SETTING) {
+            takeCalls();
+            auto *e = static_cast<ZovEvent *>(event);
+            if (int(e->type()) == ZOV_EVENT_PROTOCOL)
+                m_entries << QStringLiteral("frame to %1 %2").arg(e->getTargetApp())
+                                     .arg(QString::fromLatin1(e->getByteArrayParam().toHex()));
+            else
+                m_entries << QStringLiteral("notice to %1 0x%2 %3").arg(e->getTargetApp())
+                                     .arg(e->getParam(), 0, 16).arg(e->getParam2());
+        }
+        return false;
+    }
+
+private:
+    void takeCalls()
+    {
+        const QList<QStringList> calls = ZovTest::fakeCalls();
+        for (int i = m_calls; i < calls.size(); ++i)
+            m_entries << calls.at(i).join(QLatin1Char(' '));
+        m_calls = calls.size();
+    }
+
+    QStringList m_entries;
+    int m_calls = 0;
+};
+
 QLayout *pageLayout(const QString &text, QLabel **label = nullptr)
 {
     auto *layout = new QVBoxLayout;
@@ -205,10 +301,20 @@ private slots:
     void speedVolume_data();
     void speedVolume();
     void speedVolumeSuspension();
+    void speedVolumeTable_data();
+    void speedVolumeTable();
     void soundLimits_data();
     void soundLimits();
     void soundSetUp();
     void nothingWrittenAfterAccOff();
+    void resistor_data();
+    void resistor();
+    void rebootLocked();
+    void reboot();
+    void factoryReset_data();
+    void factoryReset();
+    void learningFrames_data();
+    void learningFrames();
     void screenshots();
 
 private:
@@ -285,6 +391,7 @@ void tst_SettingWindow::initTestCase()
 void tst_SettingWindow::init()
 {
     host()->setTag(APP_TAG_APP_STATE, 3);
+    hidePopups();
 }
 
 void tst_SettingWindow::cleanup()
@@ -357,26 +464,34 @@ void tst_SettingWindow::commands_data()
     QTest::addColumn<quint64>("command");
     QTest::addColumn<quint64>("value");
     QTest::addColumn<QVariant>("variant");
+    QTest::addColumn<bool>("mainShown");   // the main pop-up is up before
     QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QStringList>("popups");   // "main": at the live volume
 
-    QTest::newRow("steering-wheel learning") << 10u << quint64(0x1005) << quint64(0) << QVariant(0)
-                                             << QStringList{ "FKLearnWindow::showFKLearningWindow 304" };
-    QTest::newRow("volume pop-up") << 1u << quint64(0x1008) << quint64(0) << QVariant(0)
-                                   << QStringList{ "CarVolumeOverlay::hideVolumeOverlay",
-                                                   "VolumeOverlay::showVolumeOverlay" };
-    QTest::newRow("factory menu") << 1u << quint64(0x1009) << quint64(0) << QVariant(0)
-                                  << QStringList{ "FactoryWindow::showFactoryWindow" };
+    const QStringList none;
+    QTest::newRow("steering-wheel learning") << 10u << quint64(0x1005) << quint64(0) << QVariant(0) << false
+                                             << QStringList{ "FKLearnWindow::showFKLearningWindow 304" } << none;
+    QTest::newRow("volume pop-up") << 1u << quint64(0x1008) << quint64(0) << QVariant(0) << false << none
+                                   << QStringList{ "main" };
+    QTest::newRow("volume pop-up, shown") << 1u << quint64(0x1008) << quint64(0) << QVariant(0) << true << none
+                                          << QStringList{ "main" };
+    QTest::newRow("factory menu") << 1u << quint64(0x1009) << quint64(0) << QVariant(0) << false
+                                  << QStringList{ "FactoryWindow::showFactoryWindow" } << none;
     QTest::newRow("car pop-up from the MCU plugin")
-            << 401u << quint64(0x1013) << quint64(0x2010) << QVariant(3)
-            << QStringList{ "CarVolumeOverlay::showVolumeOverlay type 3 volume 16 max 32" };
-    QTest::newRow("car pop-up without a type") << 1u << quint64(0x1013) << quint64(0x1F05) << QVariant(0)
-            << QStringList{ "CarVolumeOverlay::showVolumeOverlay type 0 volume 5 max 31" };
+            << 401u << quint64(0x1013) << quint64(0x2010) << QVariant(3) << false << none
+            << QStringList{ "car iconVolumeCall 16/32" };
+    QTest::newRow("car pop-up over the main one")
+            << 401u << quint64(0x1013) << quint64(0x2010) << QVariant(4) << true << none
+            << QStringList{ "car iconVolumeMedia 16/32" };
+    QTest::newRow("car pop-up without a type") << 1u << quint64(0x1013) << quint64(0x1F05) << QVariant() << false
+            << none << QStringList{ "car iconVolumeDefault 5/31" };
     QTest::newRow("car pop-up, higher bits ignored")
-            << 1u << quint64(0x1013) << quint64(0xABCD2010) << QVariant(2)
-            << QStringList{ "CarVolumeOverlay::showVolumeOverlay type 2 volume 16 max 32" };
-    QTest::newRow("upper word set") << 1u << (quint64(1) << 32 | 0x1008) << quint64(0) << QVariant(0)
-                                    << QStringList();
-    QTest::newRow("unknown command") << 1u << quint64(0x1006) << quint64(0) << QVariant(0) << QStringList();
+            << 1u << quint64(0x1013) << quint64(0xABCD2010) << QVariant(2) << false << none
+            << QStringList{ "car iconVolumeMic 16/32" };
+    QTest::newRow("upper word set") << 1u << (quint64(1) << 32 | 0x1008) << quint64(0) << QVariant(0) << false
+                                    << none << none;
+    QTest::newRow("unknown command") << 1u << quint64(0x1006) << quint64(0) << QVariant(0) << false << none
+                                     << none;
 }
 
 void tst_SettingWindow::commands()
@@ -385,17 +500,19 @@ void tst_SettingWindow::commands()
     QFETCH(quint64, command);
     QFETCH(quint64, value);
     QFETCH(QVariant, variant);
+    QFETCH(bool, mainShown);
     QFETCH(QStringList, log);
+    QFETCH(QStringList, popups);
 
+    if (mainShown)
+        m_window->showVolumeOverlay(true);
     const int mark = logMark();
     send(ZOV_EVENT_SETTING, command, value, variant, source);
     QCOMPARE(logSince(mark), log);
     QVERIFY(!m_window->isVisible());
-    // The main pop-up stays hidden behind the car pop-up.
-    if (command == 0x1013) {
-        const QWidget *overlay = ZovWindowManager::instance()->findChild<QWidget *>(QStringLiteral("VolumeOverlay"));
-        QVERIFY(!overlay || !overlay->isVisible());
-    }
+    const int volume = m_window->getSettingValue(QStringLiteral("Volume")).toInt();
+    popups.replaceInStrings(QRegularExpression(QStringLiteral("^main$")), QStringLiteral("main %1").arg(volume));
+    QCOMPARE(shownPopups(), popups);
 }
 
 void tst_SettingWindow::soundAndDatePages()
@@ -573,6 +690,7 @@ void tst_SettingWindow::volumeKeys()
     const QStringList log = logSince(mark);
     if (expected < 0) {
         QCOMPARE(log, QStringList());
+        QCOMPARE(shownPopups(), QStringList());
         QCOMPARE(m_window->getSettingValue(QStringLiteral("Volume")).toInt(), start);
         QCOMPARE(framesTo("ZovSound"), QStringList());
         return;
@@ -582,12 +700,11 @@ void tst_SettingWindow::volumeKeys()
     if (expected == 0)
         frames << frame(19, 83, 1);   // volume 0 mutes
     QCOMPARE(framesTo("ZovSound"), frames);
-    if (popupType() == 1) {
-        QCOMPARE(log, QStringList{ QStringLiteral("CarVolumeOverlay::showVolumeOverlay type 0 volume %1 max 32")
-                                           .arg(expected) });
-    } else {
-        QCOMPARE(log, (QStringList{ "CarVolumeOverlay::hideVolumeOverlay", "VolumeOverlay::showVolumeOverlay" }));
-    }
+    QCOMPARE(log, QStringList());
+    if (popupType() == 1)
+        QCOMPARE(shownPopups(), QStringList{ QStringLiteral("car iconVolumeDefault %1/32").arg(expected) });
+    else
+        QCOMPARE(shownPopups(), QStringList{ QStringLiteral("main %1").arg(expected) });
 }
 
 void tst_SettingWindow::muteKey()
@@ -597,12 +714,18 @@ void tst_SettingWindow::muteKey()
         host()->setTag(APP_TAG_APP_STATE, states);
         const int mark = logMark();
         send(ZOV_EVENT_KEY, quint64(Qt::Key_VolumeMute), 1, QVariant(0), 1);
-        QCOMPARE(m_window->getSettingValue(QStringLiteral("Mute")).toBool(), !(states & 0x10000));
-        const QStringList log = logSince(mark);
-        QVERIFY2(log.contains(popupType() == 1 ? "CarVolumeOverlay::showVolumeOverlay type 0 volume 12 max 32"
-                                                : "VolumeOverlay::showVolumeOverlay"),
-                 qPrintable(log.join(QLatin1Char('|'))));
+        const bool mute = !(states & 0x10000);
+        QCOMPARE(m_window->getSettingValue(QStringLiteral("Mute")).toBool(), mute);
+        QCOMPARE(logSince(mark), QStringList());
+        if (popupType() == 1) {
+            QCOMPARE(shownPopups(), QStringList{ "car iconVolumeDefault 12/32" });
+            QCOMPARE(carPopup()->findChild<QPushButton *>()->isChecked(), mute);
+        } else {
+            QCOMPARE(shownPopups(), QStringList{ "main 12" });
+            QCOMPARE(mainPopup()->findChild<QPushButton *>(QStringLiteral("iconVolume"))->isChecked(), !mute);
+        }
     }
+    m_window->setSettingValue(QStringLiteral("Mute"), false);
 }
 
 void tst_SettingWindow::arrowsInItemViews_data()
@@ -680,9 +803,9 @@ void tst_SettingWindow::notices_data()
 
     const QByteArray captured = QByteArray::fromHex("fa0113100102aaaf");
     QTest::newRow("resistor high") << 1u << 8u << quint64(0x5036) << quint64(1) << QByteArray() << quint64(3)
-                                   << QStringList{ "pending setResistanceValue(1)" } << QString() << QVariant() << true;
+                                   << QStringList() << QString() << QVariant() << true;
     QTest::newRow("resistor low") << 1u << 8u << quint64(0x5036) << quint64(0) << QByteArray() << quint64(3)
-                                  << QStringList{ "pending setResistanceValue(0)" } << QString() << QVariant() << true;
+                                  << QStringList() << QString() << QVariant() << true;
     QTest::newRow("day backlight capped") << 401u << 8u << quint64(0x5020) << quint64(150) << QByteArray()
                                           << quint64(3) << QStringList()
                                           << QStringLiteral("DayBackLight") << QVariant(100) << true;
@@ -1068,6 +1191,36 @@ void tst_SettingWindow::speedVolume()
     m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), false);
 }
 
+// The factory table unquoted (a list to the reader) or quoted (one text).
+void tst_SettingWindow::speedVolumeTable_data()
+{
+    QTest::addColumn<QByteArray>("factory");
+    QTest::addColumn<int>("volume");   // at 65 km/h: the second entry
+    QTest::newRow("default") << QByteArray() << 11;
+    QTest::newRow("unquoted") << QByteArray("SpeedVolumeValues=20,21,22") << 21;
+    QTest::newRow("unquoted with blanks") << QByteArray("SpeedVolumeValues=20, 21, 22") << 21;
+    QTest::newRow("quoted") << QByteArray("SpeedVolumeValues=\"20,21,22\"") << 21;
+    QTest::newRow("quoted with blanks") << QByteArray("SpeedVolumeValues=\"20, 21, 22\"") << 21;
+}
+
+void tst_SettingWindow::speedVolumeTable()
+{
+    QFETCH(QByteArray, factory);
+    QFETCH(int, volume);
+
+    setFactory(factory);
+    m_window->onFirstInit();
+    m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), false);
+    QVERIFY(m_window->setVolume(5, true));
+    m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), true);
+    host()->setTag(APP_TAG_APP_STATE, 3);
+    send(ZOV_EVENT_NOTIFY, 0x5031, 65, QVariant(0), 400);
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("Volume")).toInt(), volume);
+    m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), false);
+    setFactory(QByteArray());
+    m_window->onFirstInit();
+}
+
 void tst_SettingWindow::speedVolumeSuspension()
 {
     m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), false);
@@ -1233,6 +1386,20 @@ void tst_SettingWindow::soundSetUp()
     withBands[5] = frame(17, 112, QByteArray::fromHex("006400c8"));
     withBands[6] = frame(17, 113, QByteArray::fromHex("00510051"));
     QCOMPARE(framesTo("ZovSound"), withBands);
+    // The same lists as one text each (quoted in the files): read alike.
+    setFactory("RearSpeaker=0\n[Sound]\nEnableFreqSet=1\nEQFreqList=\"100, 200\"");
+    m_window->setSettingValue(QStringLiteral("EQValues"), QStringLiteral("1,2,12"));
+    m_window->setSettingValue(QStringLiteral("EQQValueList"), QStringLiteral("81,300"));
+    ZovTest::clearStubLog();
+    m_window->initSoundParams();
+    QCOMPARE(framesTo("ZovSound"), withBands);
+    m_window->setSettingValue(QStringLiteral("EQMode"), 7);
+    m_window->setSettingValue(QStringLiteral("EQFreqList"), QStringLiteral("60, 1000"));
+    ZovTest::clearStubLog();
+    m_window->initSoundParams();
+    withBands[5] = frame(17, 112, QByteArray::fromHex("003c03e8"));
+    withBands[6] = frame(17, 113, QByteArray::fromHex("0051012c"));
+    QCOMPARE(framesTo("ZovSound"), withBands);
     m_window->setSettingValue(QStringLiteral("Mute"), false);
     m_window->setSettingValue(QStringLiteral("EQMode"), 0);
 }
@@ -1256,6 +1423,210 @@ void tst_SettingWindow::nothingWrittenAfterAccOff()
     QVERIFY(!QFile::exists(maxSoundFile()));
     ZovIniConfig::setAccOn();
     QCOMPARE(m_window->getSettingValue(QStringLiteral("DayBackLight")).toInt(), 70);
+}
+
+void tst_SettingWindow::resistor_data()
+{
+    QTest::addColumn<QByteArray>("factory");
+    QTest::addColumn<unsigned>("mcuType");
+    QTest::addColumn<quint64>("level");
+    QTest::addColumn<QByteArray>("pin");   // empty: untouched, and no frame
+
+    QTest::newRow("no switch hardware") << QByteArray() << 0u << quint64(1) << QByteArray();
+    QTest::newRow("McuType 5, high") << QByteArray() << 5u << quint64(1) << QByteArray("1");
+    QTest::newRow("McuType 5, low") << QByteArray() << 5u << quint64(0) << QByteArray("0");
+    QTest::newRow("McuType 5, switched off") << QByteArray("EnableSWCSwitchHardware=0") << 5u << quint64(1)
+                                             << QByteArray();
+    QTest::newRow("switched on, high") << QByteArray("EnableSWCSwitchHardware=1") << 0u << quint64(1)
+                                       << QByteArray("1");
+    QTest::newRow("switched on, low") << QByteArray("EnableSWCSwitchHardware=1") << 0u << quint64(0)
+                                      << QByteArray("0");
+    QTest::newRow("only 1 switches it on") << QByteArray("EnableSWCSwitchHardware=2") << 5u << quint64(1)
+                                           << QByteArray();
+}
+
+void tst_SettingWindow::resistor()
+{
+    QFETCH(QByteArray, factory);
+    QFETCH(unsigned, mcuType);
+    QFETCH(quint64, level);
+    QFETCH(QByteArray, pin);
+
+    setFactory(factory);
+    host()->setTag(APP_TAG_MCU_TYPE, mcuType);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio38/direction"), ""));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio38/value"), ""));
+    ZovTest::clearStubLog();
+
+    // The main program's notice after it read the key maps.
+    send(ZOV_EVENT_NOTIFY, 0x5036, level, QVariant(0), 1);
+    host()->setTag(APP_TAG_MCU_TYPE, 0);
+
+    QCOMPARE(sysfs("/sys/class/gpio/gpio38/direction"), pin.isEmpty() ? QByteArray() : QByteArray("out"));
+    QCOMPARE(sysfs("/sys/class/gpio/gpio38/value"), pin);
+    QCOMPARE(framesTo("Pelmora"), pin.isEmpty() ? QStringList() : QStringList{ kBaseVoltageFrame });
+}
+
+void tst_SettingWindow::rebootLocked()
+{
+    LockRebootSystem();
+    Timeline timeline;
+    QTest::ignoreMessage(QtDebugMsg, "System reboot locked, canot reboot!");
+    m_window->onReboot();
+    UnLockRebootSystem();
+    QCOMPARE(timeline.entries(), QStringList());
+    QVERIFY(ZovIniConfig::isAccOn());
+}
+
+void tst_SettingWindow::reboot()
+{
+    SettingWindow::setRebootDelay(0);
+    const QString config = ZovTest::rootPath(QStringLiteral("/data/zovcfg/Setting.config"));
+    m_window->setSettingValue(QStringLiteral("DayBackLight"), 45);
+    QVERIFY(ZovIniConfig(config, 0).value(QStringLiteral("DayBackLight")).toInt() != 45);
+    ZovTest::clearStubLog();
+
+    Timeline timeline;
+    m_window->onReboot();
+    // The stores on disk first, then the MCU is told, then the reboot.
+    QCOMPARE(timeline.entries(), (QStringList{ "sync", QStringLiteral("frame to 401 ") + kRebootFrame, "sync",
+                                               "sync", "reboot" }));
+    QCOMPARE(ZovIniConfig(config, 0).value(QStringLiteral("DayBackLight")).toInt(), 45);
+    QCOMPARE(framesTo("Pelmora"), QStringList{ kRebootFrame });
+    // Nothing is written any more.
+    QVERIFY(!ZovIniConfig::isAccOn());
+    ZovIniConfig::setAccOn();
+}
+
+void tst_SettingWindow::factoryReset_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("factory");
+    QTest::addColumn<bool>("baseVoltage");
+
+    const QByteArray swc("EnableSWCSwitchHardware=1\n");
+    QTest::newRow("cancelled") << QStringLiteral("btnCancel") << swc << false;
+    // Key learning is on by default on car products only.
+    QTest::newRow("confirmed") << QStringLiteral("btnOk") << swc << !SettingTestRoot::isBox();
+    QTest::newRow("confirmed, learning off") << QStringLiteral("btnOk") << swc + "EnableFKLearn=0" << false;
+    QTest::newRow("confirmed, learning on") << QStringLiteral("btnOk") << swc + "EnableFKLearn=1" << true;
+    QTest::newRow("confirmed, no switch hardware") << QStringLiteral("btnOk") << QByteArray("EnableFKLearn=1")
+                                                   << false;
+}
+
+void tst_SettingWindow::factoryReset()
+{
+    QFETCH(QString, button);
+    QFETCH(QByteArray, factory);
+    QFETCH(bool, baseVoltage);
+
+    setFactory(factory);
+    SettingWindow::setRebootDelay(0);
+    // Another app's window is open.
+    ZovEvent show(1, 403, ZOV_EVENT_SHOW_APP);
+    host()->dispatchZovEvent(&show);
+    QTRY_VERIFY(ZovWindowManager::isAppVisible(403));
+
+    // The user answers the question once it is up.
+    QString question;
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        for (QDialog *dialog : ZovWindowManager::instance()->findChildren<QDialog *>(QStringLiteral("ZovChooseDialog"))) {
+            if (!dialog->isVisible())
+                continue;
+            answer.stop();
+            question = dialog->findChild<QLabel *>(QStringLiteral("labTips"))->text();
+            dialog->findChild<QPushButton *>(button)->click();
+            return;
+        }
+    });
+    answer.start();
+
+    Timeline timeline;
+    m_window->onRestoryFactorySettings();
+    QCOMPARE(question, QStringLiteral("Restore the system to factory settings?"));
+    const QStringList entries = timeline.entries();
+    if (button == QLatin1String("btnCancel")) {
+        QCOMPARE(entries, QStringList());
+        QVERIFY(ZovWindowManager::isAppVisible(403));
+        QVERIFY(ZovIniConfig::isAccOn());
+    } else {
+        QStringList expected{ "notice to 0 0x501f 0" };
+        if (baseVoltage)
+            expected << QStringLiteral("frame to 401 ") + kBaseVoltageFrame;
+        expected << "fw_setenv factory_reset 1" << "sync" << QStringLiteral("frame to 401 ") + kRebootFrame
+                 << "sync" << "sync" << "reboot";
+        QCOMPARE(entries, expected);
+        QVERIFY(!ZovWindowManager::isAppVisible(403));
+        // The notice reached the loaded plugins.
+        QVERIFY(ZovTest::stubLog().contains(QStringLiteral("ZovSound event 51007 8 0 20511 0 ")));
+        // The user's files stay until the next boot restores them.
+        QVERIFY(QFile::exists(ZovTest::rootPath(QStringLiteral("/data/zovcfg/Setting.config"))));
+        ZovIniConfig::setAccOn();
+    }
+    ZovWindowManager::backAllAppWindow(8);
+}
+
+void tst_SettingWindow::learningFrames_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("keysOpen");
+    QTest::addColumn<bool>("virtualKeysOpen");
+    QTest::addColumn<QStringList>("log");
+
+    auto make = [](quint8 group, quint8 command, const QByteArray &data) {
+        return makeProtocolPackage(0, group, command, reinterpret_cast<const quint8 *>(data.constData()),
+                                   quint8(data.size()));
+    };
+    const QByteArray sample("\x01\x0C", 2);
+    for (const int command : { 16, 17, 21, 26, 27, 28 }) {
+        QTest::addRow("key sample %d", command)
+                << make(19, quint8(command), sample) << true << true
+                << QStringList{ QStringLiteral("FKLearnWindow::onRecvKeyDatas %1 2 010c").arg(command) };
+    }
+    QTest::newRow("key sample without data") << make(19, 21, QByteArray()) << true << false
+                                             << QStringList{ "FKLearnWindow::onRecvKeyDatas 21 0 null" };
+    const QByteArray virtualKey = make(19, 24, QByteArray("\x05\x00\x31", 3));
+    const QByteArray irKey = make(19, 35, QByteArray("\x00\xFF\x12\xED", 4));
+    QTest::newRow("virtual key") << virtualKey << true << true
+                                 << QStringList{ "VKLearnWindow::onRecvProtocol " + virtualKey.toHex() };
+    QTest::newRow("IR key") << irKey << false << true
+                            << QStringList{ "VKLearnWindow::onRecvProtocol " + irKey.toHex() };
+    // Dropped.
+    QTest::newRow("key sample, learning closed") << make(19, 21, sample) << false << true << QStringList();
+    QTest::newRow("virtual key, learning closed") << virtualKey << true << false << QStringList();
+    QTest::newRow("other command of group 19") << make(19, 22, sample) << true << true << QStringList();
+    QTest::newRow("group 18") << make(18, 21, sample) << true << true << QStringList();
+    QTest::newRow("6 bytes") << make(19, 21, QByteArray()).left(6) << true << true << QStringList();
+    // The length byte promises more than the frame holds.
+    QByteArray cut = make(19, 21, QByteArray(8, '\x01'));
+    cut.truncate(9);
+    QTest::newRow("key sample cut short") << cut << true << true
+                                          << QStringList{ "key sample frame too short: 9 bytes for 8 data bytes" };
+    QByteArray cutVirtual = virtualKey;
+    cutVirtual.chop(1);
+    QTest::newRow("virtual key cut short") << cutVirtual << true << true
+                                           << QStringList{ "virtual key frame too short: 9 bytes for 3 data bytes" };
+}
+
+void tst_SettingWindow::learningFrames()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, keysOpen);
+    QFETCH(bool, virtualKeysOpen);
+    QFETCH(QStringList, log);
+
+    QScopedPointer<FKLearnWindow> keys(keysOpen ? new FKLearnWindow(APP_ID_SWC_LEARN) : nullptr);
+    QScopedPointer<VKLearnWindow> virtualKeys(virtualKeysOpen ? new VKLearnWindow : nullptr);
+    QCOMPARE(FKLearnWindow::getInstance(), keys.data());
+    QCOMPARE(VKLearnWindow::getInstance(), virtualKeys.data());
+    ZovTest::clearStubLog();
+    const int mark = logMark();
+    // As the main program forwards them while learning.
+    send(ZOV_EVENT_PROTOCOL, 0, 0, QVariant(0), 1, bytes);
+    QCOMPARE(logSince(mark), log);
+    QCOMPARE(ZovTest::stubLog(), QStringList());
 }
 
 void tst_SettingWindow::screenshots()

@@ -338,7 +338,10 @@ void tst_ZovHubWifi::hotspotFromPhoneAddress()
 // stopped (waiting for hostapd), then the manager joins the phone's hotspot.
 void tst_ZovHubWifi::wlanStartStopsAccessPoint()
 {
-    ZovHub::setAccessPointRestartDelays(200, 100);
+    // Long enough to be pending still when the notice comes, also on a
+    // loaded machine: a stop that fired here would use up the one restart
+    // after the first start that restartOnceAfterFirstStart looks for.
+    ZovHub::setAccessPointRestartDelays(3000, 100);
     QVERIFY(startAccessPoint());
     ZovHub::setAccessPointRestartDelays(3600000, 3600000);
     ZovTest::clearFakeCalls();
@@ -354,7 +357,7 @@ void tst_ZovHubWifi::wlanStartStopsAccessPoint()
     QVERIFY(nothingHoldsThePassPhrase(QStringLiteral("aabbccdd")));
 
     // The access point's restart timer was dropped with it.
-    QVERIFY(ZovTest::passTimers(600));
+    QVERIFY(ZovTest::passTimers(3500));
     QCOMPARE(ZovTest::fakeCalls("hostapd"), QList<QStringList>());
 }
 
@@ -528,7 +531,7 @@ void tst_ZovHubWifi::restartOnceAfterFirstStart()
 
     // The stop waits 100 ms for hostapd; on a slow machine its end may be
     // recorded after the ifconfig commands.
-    QTRY_COMPARE(ZovTest::fakeCalls().size(), 7);
+    QTRY_COMPARE_WITH_TIMEOUT(ZovTest::fakeCalls().size(), 7, 20000);
     const QList<QStringList> calls = ZovTest::fakeCalls();
     QVERIFY(clock.elapsed() >= 450);
     QCOMPARE(calls.mid(0, 2), start);

@@ -317,11 +317,12 @@ void tst_ProtocolUtils::pacedWrites()
 
     const QByteArray big(262 + 1, 'z');   // queued: answers the low 8 bits of its size
     const QByteArray a = frame(1, 0x13, 0x01), b = frame(2, 0x13, 0x02, "b");
+    // The gaps count from the first write, not from when the test read it.
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(int(probe.writeDatas(a)), a.size());
     // The first goes out before any event is processed.
     QCOMPARE(pty.read(a.size(), 2000), a);
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(int(probe.writeDatas(b)), b.size());
     QCOMPARE(int(probe.writeDatas(big)), (262 + 1) & 0xFF);
     QVERIFY(probe.timer()->isActive());

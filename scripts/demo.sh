@@ -287,7 +287,7 @@ ResourceName=$product
 LauncherName=$launcher
 ScreenType=2
 McuType=$mcu
-BlueToothType=0
+BlueToothType=1
 RadioType=$radio
 CanType=$can_type
 CanSubType=$can_subtype
@@ -301,6 +301,13 @@ ProductType=$type
 AirluteType=0
 WLANType=0
 EOF
+
+# Version files of the Bluetooth module and the CAN box as their writers
+# leave them (the text and a line feed), for the settings' system
+# information; the CAN box may write its own when it reports a version. The
+# MCU row shows what the MCU simulator reports below.
+printf '%s\n' "BT-SIM V2.1.0 20240311" > "$root/tmp/bluetooth_version"
+printf '%s\n' "CAN-SIM V1.0" > "$root/tmp/can_version"
 
 # The sound processor's limits as the settings store them (Volume, EQCount,
 # EQValue, SoundField, Loudness, Subwoofer and their XOR).
@@ -366,9 +373,9 @@ mkdir -p "$root/zovprofile/resources"
 cp "$build"/zovprofile/resources/*.rcc "$root/zovprofile/resources/" 2>/dev/null || true
 
 # Stub plugins for the apps the start-up order loads (settings 8, reversing
-# camera 12, MCU 401, CAN 400) and for the sound processor (403), which takes
-# the settings' sound frames; the launchers (app 10) are real.
-for name in Setting Backsight Pelmora Kanvio ZovSound; do
+# camera 12, MCU 401, CAN 400, Bluetooth 3) and for the sound processor (403),
+# which takes the settings' sound frames; the launchers (app 10) are real.
+for name in Setting Backsight Pelmora Kanvio ZovSound BlueTooth; do
     cp "$build/testplugins/lib$name.so" "$root/usr/lib/lib$name.so"
 done
 # Every real plugin built so far, in place of its stub.

@@ -17,6 +17,7 @@
 #include "ZovUIScale.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QResizeEvent>
 
@@ -82,7 +83,8 @@ void setRowVisible(QLabel *label, QLabel *value, bool visible)
 void updateFileRow(VersionFile &version, unsigned type, QLabel *label, QLabel *value, bool firstLineOnly)
 {
     QFile &file = *version.file;
-    if (type == 0 || !file.exists()) {
+    // The path, not the open file: that may be a copy since replaced.
+    if (type == 0 || !QFileInfo::exists(file.fileName())) {
         setRowVisible(label, value, false);
         return;
     }

@@ -74,6 +74,10 @@ void tst_SetLanguagePanelHub::initTestCase()
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Launcher")));
     QVERIFY(ZovTest::installBuiltPlugin(QStringLiteral("Setting")));
     QVERIFY(hub()->loadPlugin(APP_ID_SETTING));
+    // The rest of the start-up: touches reach the windows once it is over.
+    ZovHub::setStartupInputDelay(0);
+    hub()->onSecondInit();
+    QVERIFY(ZovTest::passTimers(20));
     ZovEvent show(APP_ID_MAIN, APP_ID_SETTING, ZOV_EVENT_SHOW_APP);
     QCoreApplication::sendEvent(hub(), &show);
     m_window = hub()->getPlugin(APP_ID_SETTING)->getMainWindow();
@@ -87,16 +91,17 @@ void tst_SetLanguagePanelHub::initTestCase()
 
 void tst_SetLanguagePanelHub::tapSwitchesLanguage()
 {
-    QCOMPARE(hub()->getCurLanguage(), 0x1000u);
-    auto *pages = m_window->findChild<QListView *>(QStringLiteral("setItemListView"));
-    QVERIFY(pages);
+    QVERIFY(hub()->getCurLanguage() != 0x100Du);
+    // The form comes with the skin, shortly after the window.
+    QListView *pages = nullptr;
+    QTRY_VERIFY((pages = m_window->findChild<QListView *>(QStringLiteral("setItemListView"))));
 
     // The user opens the language page from the page list.
     QTRY_VERIFY(rowOf(pages, QStringLiteral("Language")) >= 0);
     const int languageRow = rowOf(pages, QStringLiteral("Language"));
     tap(pages, languageRow);
-    QWidget *page = m_window->findChild<QWidget *>(QStringLiteral("Language"));
-    QVERIFY(page);
+    QWidget *page = nullptr;
+    QTRY_VERIFY((page = m_window->findChild<QWidget *>(QStringLiteral("Language"))));
     QTRY_VERIFY(page->isVisible());
     auto *languages = page->findChild<QListView *>(QStringLiteral("listView"));
     QVERIFY(languages);

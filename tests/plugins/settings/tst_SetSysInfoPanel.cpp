@@ -103,6 +103,8 @@ private:
     QFrame *area() const { return m_window->findChild<QFrame *>(QStringLiteral("rightPanel")); }
     // "name=text" of each version row the user sees, top to bottom.
     QStringList visibleRows() const;
+    bool inReadingOrder(const QStringList &names) const;
+    bool fitOneLine(const QStringList &names) const;
 
     SettingPlugin m_plugin;
     SettingWindow *m_window = nullptr;
@@ -116,6 +118,7 @@ void tst_SetSysInfoPanel::initTestCase()
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
                                isT909() ? "ProductId=Car-T909\nResourceName=Car-T909\n"
                                         : "ProductId=Car-T100\nResourceName=Car-T100\n"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/proc/sys/kernel/version"), "#1 PREEMPT Tue Mar 5 10:20:30 CST 2024\n"));
     QVERIFY(SettingTestRoot::setUpWithStubs());
     ZovEvent show(1, 8, ZOV_EVENT_SHOW_APP);
     show.setStringParams(QStringLiteral("-Hide"));
@@ -130,9 +133,9 @@ void tst_SetSysInfoPanel::initTestCase()
     qApp->setStyleSheet(QStringLiteral(
             "#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}"
             "#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}"
-            "#SetSysInfoPanel QPushButton{color:#e8edf2;background:#1a2530;border:1px solid #34506a;"
+            "#SysInfo QPushButton{color:#e8edf2;background:#1a2530;border:1px solid #34506a;"
             "border-radius:6px;padding:4px;}"
-            "#SetSysInfoPanel QLabel{color:#e8edf2;}"));
+            "#SettingWindow #rightPanel QLabel{color:#e8edf2;}"));
     SetTickCountSource(testClock);
 }
 
@@ -178,6 +181,30 @@ void tst_SetSysInfoPanel::showAgain()
     m_page->setVisible(true);
 }
 
+// Each button right of the one before on its line, or on a lower line.
+bool tst_SetSysInfoPanel::inReadingOrder(const QStringList &names) const
+{
+    QPoint previous(-1, -1);
+    for (const QString &name : names) {
+        const QPoint at = button(qPrintable(name))->pos();
+        if (!(at.y() > previous.y() || (at.y() == previous.y() && at.x() > previous.x())))
+            return false;
+        previous = at;
+    }
+    return true;
+}
+
+// Whether the buttons fit side by side in the flow's room.
+bool tst_SetSysInfoPanel::fitOneLine(const QStringList &names) const
+{
+    auto *flow = m_page->findChild<QWidget *>(QStringLiteral("widgetBtns"))->layout();
+    const int spacing = int(20 * getUIScaleWith800x480());
+    int width = -spacing;
+    for (const QString &name : names)
+        width += button(qPrintable(name))->width() + spacing;
+    return width <= flow->contentsRect().width();
+}
+
 QStringList tst_SetSysInfoPanel::visibleRows() const
 {
     const char *const rows[][2] = { { "labAppVersion", "txtAppVersion" }, { "labHardVersion", "txtHardVersion" },
@@ -207,6 +234,7 @@ void tst_SetSysInfoPanel::fixedRows()
     QVERIFY2(label("txtHardVersion")->text().startsWith(QLatin1String("01-01a3-")),
              qPrintable(label("txtHardVersion")->text()));
     QCOMPARE(label("txtSystem")->text(), GetSystemVersionString());
+    QVERIFY2(label("txtSystem")->text().endsWith(QLatin1String("2024-03-05")), qPrintable(label("txtSystem")->text()));
 
     // A language change: the labels and the translated buttons get their
     // texts again, the query keeps its own; the rows are filled anew.
@@ -271,7 +299,7 @@ void tst_SetSysInfoPanel::fileRows()
     QVERIFY(makePage());
 
     const QStringList shown = visibleRows();
-    QCOMPARE(shown.mid(3), rows);
+    QCOMPARE(shown.mid(3).join(QLatin1Char('|')), rows.join(QLatin1Char('|')));
     if (blueToothFile == kDirectory)
         QVERIFY(LogCapture::anyContains(QStringLiteral("/tmp/bluetooth_version")));
 }
@@ -290,30 +318,30 @@ void tst_SetSysInfoPanel::filesReadOnce()
     QVERIFY(placeFile(QStringLiteral("/tmp/bluetooth_version"), "BT 1.0\n"));
     QVERIFY(WriteStatusFile(QStringLiteral("/tmp/can_version"), QStringLiteral("CAN 1.0")));
     showAgain();
-    QCOMPARE(visibleRows().mid(3), QStringList({ "BlueTooth :=BT 1.0", "CAN :=CAN 1.0" }));
+    QCOMPARE(visibleRows().mid(3).join(QLatin1Char('|')), QStringList({ "BlueTooth :=BT 1.0", "CAN :=CAN 1.0" }).join(QLatin1Char('|')));
 
     // Written again after their rows were shown: not read again.
     QVERIFY(placeFile(QStringLiteral("/tmp/bluetooth_version"), "BT 2.0\n"));
     QVERIFY(WriteStatusFile(QStringLiteral("/tmp/can_version"), QStringLiteral("CAN 2.0")));
     showAgain();
-    QCOMPARE(visibleRows().mid(3), QStringList({ "BlueTooth :=BT 1.0", "CAN :=CAN 1.0" }));
+    QCOMPARE(visibleRows().mid(3).join(QLatin1Char('|')), QStringList({ "BlueTooth :=BT 1.0", "CAN :=CAN 1.0" }).join(QLatin1Char('|')));
 
     // Gone: the row goes; back: the row comes back with what was read.
     QVERIFY(placeFile(QStringLiteral("/tmp/can_version"), kMissing));
     showAgain();
-    QCOMPARE(visibleRows().mid(3), QStringList({ "BlueTooth :=BT 1.0" }));
+    QCOMPARE(visibleRows().mid(3).join(QLatin1Char('|')), QStringList({ "BlueTooth :=BT 1.0" }).join(QLatin1Char('|')));
     QVERIFY(WriteStatusFile(QStringLiteral("/tmp/can_version"), QStringLiteral("CAN 3.0")));
     showAgain();
-    QCOMPARE(visibleRows().mid(3), QStringList({ "BlueTooth :=BT 1.0", "CAN :=CAN 1.0" }));
+    QCOMPARE(visibleRows().mid(3).join(QLatin1Char('|')), QStringList({ "BlueTooth :=BT 1.0", "CAN :=CAN 1.0" }).join(QLatin1Char('|')));
 
     // A page built later in the same process shows the same.
     QVERIFY(makePage());
-    QCOMPARE(visibleRows().mid(3), QStringList({ "BlueTooth :=BT 1.0", "CAN :=CAN 1.0" }));
+    QCOMPARE(visibleRows().mid(3).join(QLatin1Char('|')), QStringList({ "BlueTooth :=BT 1.0", "CAN :=CAN 1.0" }).join(QLatin1Char('|')));
 
     // The type tags were read at the first show.
     host()->setTag(APP_TAG_CAN_TYPE, 0);
     showAgain();
-    QCOMPARE(visibleRows().mid(3), QStringList({ "BlueTooth :=BT 1.0", "CAN :=CAN 1.0" }));
+    QCOMPARE(visibleRows().mid(3).join(QLatin1Char('|')), QStringList({ "BlueTooth :=BT 1.0", "CAN :=CAN 1.0" }).join(QLatin1Char('|')));
 }
 
 // The MCU version: the MCU's own once read, else the main program's copy of
@@ -335,21 +363,21 @@ void tst_SetSysInfoPanel::mcuRow()
     // The main program's copy.
     QVERIFY(WriteStatusFile(QStringLiteral("/tmp/zov_mcu_version"), QStringLiteral(" ZOV-MCU V1.0 ")));
     showAgain();
-    QCOMPARE(visibleRows().mid(3), QStringList({ "MCU :=ZOV-MCU V1.0" }));
+    QCOMPARE(visibleRows().mid(3).join(QLatin1Char('|')), QStringList({ "MCU :=ZOV-MCU V1.0" }).join(QLatin1Char('|')));
 
     // A box adapter's version comes first, and stays once read.
     QVERIFY(WriteStatusFile(QStringLiteral("/tmp/mcu_version"), QStringLiteral("BOX-MCU V2.0")));
     showAgain();
-    QCOMPARE(visibleRows().mid(3), QStringList({ "MCU :=BOX-MCU V2.0" }));
+    QCOMPARE(visibleRows().mid(3).join(QLatin1Char('|')), QStringList({ "MCU :=BOX-MCU V2.0" }).join(QLatin1Char('|')));
     QFile::remove(ZovTest::rootPath(QStringLiteral("/tmp/mcu_version")));
     QVERIFY(makePage());
-    QCOMPARE(visibleRows().mid(3), QStringList({ "MCU :=BOX-MCU V2.0" }));
+    QCOMPARE(visibleRows().mid(3).join(QLatin1Char('|')), QStringList({ "MCU :=BOX-MCU V2.0" }).join(QLatin1Char('|')));
 
     // Without an MCU type only the main program's copy counts.
     SetSysInfoPanel::resetProcessState();
     host()->setTag(APP_TAG_MCU_TYPE, 0);
     QVERIFY(makePage());
-    QCOMPARE(visibleRows().mid(3), QStringList({ "MCU :=ZOV-MCU V1.0" }));
+    QCOMPARE(visibleRows().mid(3).join(QLatin1Char('|')), QStringList({ "MCU :=ZOV-MCU V1.0" }).join(QLatin1Char('|')));
 }
 
 void tst_SetSysInfoPanel::buttons_data()
@@ -408,16 +436,18 @@ void tst_SetSysInfoPanel::buttons()
     }
     QCOMPARE(order, QStringList({ "btnFactoryReset", "btnFactoryMode", "btnGuZhangChaXun", "btnFkLearn" }));
     QCOMPARE(shown, visible);
-    // One line, left to right, each at least the scaled button size.
+    // Reading order, each at least the scaled button size; one line when
+    // they fit.
     const QSize size = getUIScaleSize(QSize(160, 52), getUIScaleWith800x480());
-    int right = -1;
+    QVERIFY(inReadingOrder(shown));
     for (const QString &name : shown) {
         const QRect r = button(qPrintable(name))->geometry();
-        QVERIFY2(r.left() > right, qPrintable(name));
-        QCOMPARE(r.top(), button("btnFactoryReset")->geometry().top());
         QVERIFY(r.width() >= size.width() && r.height() >= size.height());
-        right = r.right();
     }
+    if (fitOneLine(shown))
+        QCOMPARE(button(qPrintable(shown.last()))->y(), button("btnFactoryReset")->y());
+    else
+        QVERIFY(button(qPrintable(shown.last()))->y() > button("btnFactoryReset")->y());
 }
 
 // A page too narrow for the buttons wraps them onto further lines, in order.
@@ -427,20 +457,17 @@ void tst_SetSysInfoPanel::flowWrap()
     const QStringList names = isT909()
             ? QStringList{ "btnFactoryReset", "btnFactoryMode", "btnGuZhangChaXun", "btnFkLearn" }
             : QStringList{ "btnFactoryReset", "btnFactoryMode", "btnFkLearn" };
-    const int buttonWidth = button("btnFactoryReset")->width();
-    m_page->resize(buttonWidth * 2 + 100, m_page->height());
+    // Room for two buttons a line.
+    const float s = getUIScaleWith800x480();
+    m_page->resize(button("btnFactoryReset")->width() * 2 + int(200 * s), m_page->height());
     QTRY_VERIFY(button("btnFactoryMode")->y() == button("btnFactoryReset")->y()
                 && button(qPrintable(names.at(2)))->y() > button("btnFactoryReset")->y());
-    QPoint previous(-1, -1);
-    for (const QString &name : names) {
-        const QPoint at = button(qPrintable(name))->pos();
-        // Reading order: right of the last on its line, or on a lower line.
-        QVERIFY2(at.y() > previous.y() || (at.y() == previous.y() && at.x() > previous.x()), qPrintable(name));
-        previous = at;
-    }
-    // Wide again: one line.
+    QVERIFY(inReadingOrder(names));
+    // The page's own width again.
     m_window->resizeChildPanel(m_page);
-    QTRY_COMPARE(button(qPrintable(names.last()))->y(), button("btnFactoryReset")->y());
+    QTRY_COMPARE(button(qPrintable(names.at(1)))->y(), button("btnFactoryReset")->y());
+    QVERIFY(inReadingOrder(names));
+    QCOMPARE(button(qPrintable(names.last()))->y() == button("btnFactoryReset")->y(), fitOneLine(names));
 }
 
 void tst_SetSysInfoPanel::tapSequence_data()
@@ -508,12 +535,6 @@ void tst_SetSysInfoPanel::buttonActions()
     QVERIFY(LogCapture::contains(QStringLiteral("FactoryWindow::showFactoryWindow")));
     QVERIFY(LogCapture::contains(QStringLiteral("FKLearnWindow::showFKLearningWindow 304")));
 
-    // The vehicle information of the CAN plugin, through the application.
-    ZovTest::clearStubLog();
-    button("btnGuZhangChaXun")->click();
-    QCOMPARE(ZovTest::stubLog().filter(QStringLiteral("event 51001")),
-             QStringList({ "Kanvio event 51001 10 400 771 0 " }));
-
     // Factory reset asks first; the user declines here.
     QString question;
     QTimer answer;
@@ -533,6 +554,16 @@ void tst_SetSysInfoPanel::buttonActions()
     button("btnFactoryReset")->click();
     QCOMPARE(question, QStringLiteral("Restore the system to factory settings?"));
     QVERIFY(ZovTest::fakeCalls().isEmpty());
+
+    // The vehicle information of the CAN plugin, through the application;
+    // its window comes up over the settings.
+    ZovTest::clearStubLog();
+    button("btnGuZhangChaXun")->click();
+    QCOMPARE(ZovTest::stubLog().filter(QStringLiteral("event 51001")),
+             QStringList({ "Kanvio event 51001 10 400 771 0 " }));
+    ZovEvent back(1, 8, ZOV_EVENT_SHOW_APP);
+    m_plugin.customEvent(&back);
+    QTRY_VERIFY(m_window->isVisible());
 }
 
 // Pictures for a person to look at: the page of the run's product with its

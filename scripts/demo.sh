@@ -287,7 +287,7 @@ ResourceName=$product
 LauncherName=$launcher
 ScreenType=2
 McuType=$mcu
-BlueToothType=0
+BlueToothType=1
 RadioType=$radio
 CanType=$can_type
 CanSubType=$can_subtype
@@ -301,6 +301,13 @@ ProductType=$type
 AirluteType=0
 WLANType=0
 EOF
+
+# Version files of the Bluetooth module and the CAN box as their writers
+# leave them (the text and a line feed), for the settings' system
+# information; the CAN box may write its own when it reports a version. The
+# MCU row shows what the MCU simulator reports below.
+printf '%s\n' "BT-SIM V2.1.0 20240311" > "$root/tmp/bluetooth_version"
+printf '%s\n' "CAN-SIM V1.0" > "$root/tmp/can_version"
 
 # The sound processor's limits as the settings store them (Volume, EQCount,
 # EQValue, SoundField, Loudness, Subwoofer and their XOR).
@@ -346,7 +353,7 @@ cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <StyleSheets>
   <Screen_800x480 fontsize="28">
-    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}#VersionDialog QLabel,#VersionDialog QListView{color:#f0f0f0;}#VersionDialog QListView{background-color:#1d3557;border:none;}</WidgetStyleSheet>
+    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}#SettingWindow #rightPanel QLabel{color:#e8edf2;}#VersionDialog QLabel,#VersionDialog QListView{color:#f0f0f0;}#VersionDialog QListView{background-color:#1d3557;border:none;}</WidgetStyleSheet>
     <ButtonStyleSheet>QPushButton{color:#f0f0f0;}</ButtonStyleSheet>
     <SliderStyleSheet>QSlider::groove:horizontal{height:6px;background:#457b9d;}</SliderStyleSheet>
     <ScrollBarStyleSheet>QScrollBar:vertical{width:8px;}</ScrollBarStyleSheet>
@@ -366,9 +373,9 @@ mkdir -p "$root/zovprofile/resources"
 cp "$build"/zovprofile/resources/*.rcc "$root/zovprofile/resources/" 2>/dev/null || true
 
 # Stub plugins for the apps the start-up order loads (settings 8, reversing
-# camera 12, MCU 401, CAN 400) and for the sound processor (403), which takes
-# the settings' sound frames; the launchers (app 10) are real.
-for name in Setting Backsight Pelmora Kanvio ZovSound; do
+# camera 12, MCU 401, CAN 400, Bluetooth 3) and for the sound processor (403),
+# which takes the settings' sound frames; the launchers (app 10) are real.
+for name in Setting Backsight Pelmora Kanvio ZovSound BlueTooth; do
     cp "$build/testplugins/lib$name.so" "$root/usr/lib/lib$name.so"
 done
 # Every real plugin built so far, in place of its stub.

@@ -6,7 +6,9 @@
 #include "factory/MCUSettingWindow.h"
 #include "factory/ProtocolCaptureWindow.h"
 #include "pages/CarVolumeOverlay.h"
+#include "pages/SetLanguagePanel.h"
 #include "pages/SetSoundPanel.h"
+#include "pages/SetSysInfoPanel.h"
 #include "pages/VolumeOverlay.h"
 
 #include "AppIdDefine.h"
@@ -80,6 +82,10 @@ ZovPanel *newBuiltInPage(const QString &name, QWidget *parent)
 {
     if (name == QLatin1String("Sound"))
         return new SetSoundPanel(parent);
+    if (name == QLatin1String("Language"))
+        return new SetLanguagePanel(parent);
+    if (name == QLatin1String("SysInfo"))
+        return new SetSysInfoPanel(parent);
     return nullptr;
 }
 

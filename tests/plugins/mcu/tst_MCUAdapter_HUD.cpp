@@ -13,6 +13,7 @@
 #include "ZovWindowManager.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 
 #include <termios.h>
@@ -39,6 +40,7 @@ private slots:
     void longPress();
     void shortPress_data();
     void shortPress();
+    void drivenBySimulator();
 
 private:
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
@@ -483,6 +485,58 @@ void tst_MCUAdapter_HUD::shortPress()
     clockMs() += 100;
     QVERIFY(filter->filterKey(key, false, false));
     QCOMPARE(m_keys->takeUntilSentinel(false), injected);
+}
+
+// The MCU simulator of tools/ playing the HUD's MCU: its light readings and
+// wheel samples as the adapter gets them.
+void tst_MCUAdapter_HUD::drivenBySimulator()
+{
+    QProcess sim;
+    QByteArray out;
+    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { out += sim.readAllStandardOutput(); });
+    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+                        { QStringLiteral("--link"), ZovTest::rootPath(QStringLiteral("/dev/ttyS2")),
+                          QStringLiteral("--stay") });
+    sim.start();
+    QVERIFY(sim.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(out.contains("link: "), 10000);
+    QVERIFY(startAdapter(true));
+    QTRY_COMPARE_WITH_TIMEOUT(out.count(" ok ready\n"), 3, 10000);
+
+    sim.write("light 1164\n");
+    QTRY_COMPARE(backlightSent(), range(1, 6));
+    // Four readings, 100 ms apart, 2000 down to 1000.
+    sim.write("light ramp 2000 1000 300\n");
+    for (const char *reading : { "07 D0", "06 83", "05 36", "03 E8" })
+        QTRY_VERIFY2(out.contains(QByteArray(" 17 11 02 ") + reading + ' '), reading);
+
+    // Samples of the first line, then both lines released.
+    const auto swcFrames = [] {
+        QStringList data;
+        for (const QString &call : qAsConst(app()->calls)) {
+            if (call.startsWith(QLatin1String("onRecvMessage fa")) && call.mid(18, 6) == QLatin1String("131504"))
+                data << call.mid(24, 8);
+        }
+        return data;
+    };
+    sim.write("swc hold up 300\n");
+    QTRY_VERIFY(swcFrames().contains(QStringLiteral("ffffffff")));
+    QStringList frames = swcFrames();
+    QCOMPARE(frames.takeLast(), QStringLiteral("ffffffff"));
+    QVERIFY2(frames.size() >= 6 && frames.count(QStringLiteral("02bcffff")) == frames.size(),
+             qPrintable(frames.join(' ')));
+    QVERIFY(out.contains("swc: press ADC 700 for 300 ms\n"));
+
+    app()->calls.clear();
+    sim.write("swc press home\n");
+    QTRY_VERIFY(swcFrames().size() >= 3);
+    QVERIFY(!swcFrames().contains(QStringLiteral("ffffffff")));
+    sim.write("swc release\n");
+    QTRY_COMPARE(swcFrames().last(), QStringLiteral("ffffffff"));
+    QVERIFY(swcFrames().count(QStringLiteral("012cffff")) == swcFrames().size() - 1);
+
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
 }
 
 ZOV_TEST_MAIN(tst_MCUAdapter_HUD)

@@ -25,10 +25,6 @@ public:
     void zovAppStateChange(quint64 states, quint64 changed) override;
     void zovAppNotify(ZovEvent *event) override;
 
-    // Always consumes the key: the main program never handles a
-    // steering-wheel key itself while this filter is registered.
-    bool filterKey(unsigned key, bool pressed, bool autoRepeat) override;
-
     void setBackLightValue(int value);
     bool isCallState() const;
 
@@ -45,6 +41,11 @@ private slots:
 
 protected:
     void onInited() override;
+
+public:
+    // Always consumes the key: the main program never handles a
+    // steering-wheel key itself while this filter is registered.
+    bool filterKey(unsigned key, bool pressed, bool autoRepeat) override;
 
 private:
     void onLightFrame(const QByteArray &frame);

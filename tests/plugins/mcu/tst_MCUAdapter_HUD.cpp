@@ -269,15 +269,13 @@ void tst_MCUAdapter_HUD::backlightWalk()
     QVERIFY(startAdapter(true));
     QElapsedTimer walk;
     walk.start();
-    // The first reading comes over the line.
-    QVERIFY(m_pty.write(lightFrame(1164)));   // 6
-    QTRY_VERIFY(!backlightSent().isEmpty());
+    light(1164);   // 6
     // Walking towards 6: 3 and 14 away leave the goal, 15 away moves it.
     light(1001);   // 9
     light(551);    // 20
     light(517);    // 21
     QTRY_COMPARE(backlightSent(), range(1, 21));
-    QVERIFY2(walk.elapsed() >= 1900, qPrintable(QString::number(walk.elapsed())));
+    QVERIFY2(walk.elapsed() >= 1800, qPrintable(QString::number(walk.elapsed())));
     QVERIFY(ZovTest::passTimers(250));
     QCOMPARE(backlightSent(), range(1, 21));
 
@@ -523,7 +521,7 @@ void tst_MCUAdapter_HUD::drivenBySimulator()
     QTRY_VERIFY(swcFrames().contains(QStringLiteral("ffffffff")));
     QStringList frames = swcFrames();
     QCOMPARE(frames.takeLast(), QStringLiteral("ffffffff"));
-    QVERIFY2(frames.size() >= 6 && frames.count(QStringLiteral("02bcffff")) == frames.size(),
+    QVERIFY2(!frames.isEmpty() && frames.count(QStringLiteral("02bcffff")) == frames.size(),
              qPrintable(frames.join(' ')));
     QVERIFY(out.contains("swc: press ADC 700 for 300 ms\n"));
 

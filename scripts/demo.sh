@@ -11,6 +11,8 @@
 #                                              or haval (11); gm:N and haval:N set CanSubType N
 #   bash scripts/demo.sh --mcu 26              a car-setting box (McuType 26) on the MCU port
 #                                              in place of the unit's own MCU (McuType 3)
+#   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
+#                                              own MCU with a light sensor and wheel keys
 #
 # The car unit starts on its grid home screen (Dashhome), the box product on
 # the box home screen (Cratehome).
@@ -57,11 +59,11 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 3 or 26" >&2; exit 2; }
-            case "$2" in 3|26) mcu=$2 ;; *) echo "unknown MCU type: $2" >&2; exit 2 ;; esac
+            [ $# -ge 2 ] || { echo "--mcu needs 3, 20 or 26" >&2; exit 2; }
+            case "$2" in 3|20|26) mcu=$2 ;; *) echo "unknown MCU type: $2" >&2; exit 2 ;; esac
             shift 2 ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
-        -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,30p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -126,7 +128,9 @@ run_unit() {
     # and the tuner the MCU hosts (RadioType 1) with a few stations.
     rm -f "$root/mcu-sim.in"
     mkfifo "$root/mcu-sim.in"
-    # With --mcu 26 it plays the car-setting box instead (2E frames).
+    # With --mcu 20 the same simulator plays the HUD's MCU (light sensor and
+    # wheel keys among its commands); with --mcu 26 the car-setting box
+    # instead (2E frames).
     local mode=(--update --update-out "$root/mcu-firmware.bin"
                 --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
     [ "$mcu" = 26 ] && mode=(--box)
@@ -223,6 +227,10 @@ run_unit() {
     else
         echo "Drive the MCU: echo 'key home' > $root/mcu-sim.in; also 'knob 23 cw 2', 'tap 400 240',"
         echo "    'clock', 'acc off', 'acc on', 'version TEXT' (see tools/mcu-sim; traffic in mcu-sim.log)."
+    fi
+    if [ "$mcu" = 20 ]; then
+        echo "The HUD: 'light 1000', 'light ramp 0 2000 5000' (backlight), 'swc up', 'swc hold up 2000',"
+        echo "    'swc press left' then 'swc release' (wheel keys; long presses from 1500 ms)."
     fi
     echo "Stop it with Ctrl-C."
     wait "$runner" || true
@@ -336,6 +344,8 @@ AUXType=3
 DrivingRadar=1
 DoorPrompt=1
 EOF
+# The HUD follows its light sensor from the start.
+[ "$mcu" = 20 ] && echo "AutoBacklight=1" >> "$root/data/zovcfg/FactoryConfig.ini"
 
 # The music player (app 2) was playing when the unit went off: it comes
 # back at start-up and waits for the disks ("Scanning media files..."); when

@@ -3,6 +3,7 @@
 #include "MCUAdapter_Orvan01.h"
 #include "MCUAdapter_Orvan03.h"
 #include "MCUAdapter_Orvan05.h"
+#include "MCUAdapter_HUD.h"
 #include "carsetting/MCUAdapter_Orvan26.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
@@ -69,7 +70,7 @@ const AdapterRow kAdapterRows[] = {
     { 17, nullptr },   // MCUAdapter_Orvan17
     { 18, nullptr },   // MCUAdapter_Orvan18 (parent)
     { 19, nullptr },   // MCUAdapter_Orvan19
-    { 20, nullptr },   // MCUAdapter_HUD
+    { 20, &create<MCUAdapter_HUD> },
     { 21, nullptr },   // MCUAdapter_Orvan21
     { 22, nullptr },   // McuAdapter_Orvan22
     { 23, &create<MCUAdapter_Orvan05> },

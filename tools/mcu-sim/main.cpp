@@ -25,6 +25,16 @@
 //   acc on|off                  the car-signal frame with ACC set or clear
 //   play | pause                the play/pause frame (command 48)
 //   version TEXT                the MCU's version text (command 50)
+//   light VALUE                 a light-sensor reading 0..65535 of the HUD
+//                               (McuType 20; group 23, command 17)
+//   light ramp FROM TO MS       readings every 100 ms from FROM to TO in MS
+//   swc KEY                     a steering-wheel ADC key of the HUD's wheel
+//                               (group 19, command 21; samples every 40 ms):
+//                               tapped, 240 ms of samples then the release
+//   swc press KEY | swc release held until the release
+//   swc hold KEY MS             held for MS, then released
+//                               (KEY: up down left right enter home back,
+//                               or the first line's ADC value)
 // Every frame received is printed decoded, named where the simulator knows it:
 //   [    312] recv seq=00 group=13 cmd=59 len=2 data=0100 check=B3 ok ready
 // Bytes that are not part of a good frame are printed as "skip". With
@@ -51,6 +61,7 @@
 #include <QFile>
 #include <QMap>
 #include <QStringList>
+#include <QTimer>
 
 #include <stdio.h>
 
@@ -61,6 +72,25 @@ namespace {
 
 const quint8 kGroupSystem = 0x13;
 const quint8 kGroupUpdate = 0x16;
+// The HUD's light sensor.
+const quint8 kGroupSensor = 0x17;
+const quint8 kCommandLight = 0x11;
+// Steering-wheel ADC lines: a sample every 40 ms while a key is held.
+const quint8 kCommandSwc = 21;
+const int kSwcSampleMs = 40;
+const int kSwcTapMs = 240;
+const int kLightRampStepMs = 100;
+const int kAdcReleased = 0xFFFF;
+
+// The HUD wheel's keys: ADC values on the first line.
+const QMap<QString, int> &swcKeyNames()
+{
+    static const QMap<QString, int> names = {
+        { "enter", 100 }, { "left", 200 }, { "home", 300 }, { "back", 400 },
+        { "right", 500 }, { "down", 600 }, { "up", 700 },
+    };
+    return names;
+}
 
 // MCU key numbers of the key frame.
 const QMap<QString, int> &keyNames()
@@ -100,6 +130,8 @@ public:
     bool openPty(const QString &linkPath)
     {
         m_clock.start();
+        QObject::connect(&m_rampTimer, &QTimer::timeout, [this] { rampStep(); });
+        QObject::connect(&m_swcTimer, &QTimer::timeout, [this] { swcTick(); });
         tuner.attach([this](quint8 command, const QByteArray &data) { send(McuRadio::kGroup, command, data); },
                      [this](const QString &line) { say(stamp() + line); });
         return m_line.open(linkPath, 115200, [this](const QByteArray &bytes) {
@@ -189,6 +221,37 @@ public:
             send(kGroupSystem, 19, QByteArray(1, words.at(0) == QLatin1String("on") ? char(0x08) : char(0)));
         } else if ((verb == QLatin1String("play") || verb == QLatin1String("pause")) && words.isEmpty()) {
             send(kGroupSystem, 48, QByteArray(1, verb == QLatin1String("play") ? char(1) : char(0)));
+        } else if (verb == QLatin1String("light") && words.size() == 1) {
+            const int value = number(words.at(0));
+            if (!ok || value < 0 || value > 0xFFFF)
+                return false;
+            m_rampTimer.stop();
+            sendLight(value);
+        } else if (verb == QLatin1String("light") && words.size() == 4
+                   && words.at(0).toLower() == QLatin1String("ramp")) {
+            const int from = number(words.at(1));
+            const int to = number(words.at(2));
+            const int ms = number(words.at(3));
+            if (!ok || from < 0 || from > 0xFFFF || to < 0 || to > 0xFFFF || ms < 0)
+                return false;
+            startRamp(from, to, ms);
+        } else if (verb == QLatin1String("swc") && !words.isEmpty()) {
+            const QString action = words.at(0).toLower();
+            if (action == QLatin1String("release") && words.size() == 1) {
+                swcRelease();
+                return true;
+            }
+            const bool press = action == QLatin1String("press") && words.size() == 2;
+            const bool hold = action == QLatin1String("hold") && words.size() == 3;
+            const bool tap = words.size() == 1;
+            if (!press && !hold && !tap)
+                return false;
+            const QString name = words.at(tap ? 0 : 1).toLower();
+            const int adc = swcKeyNames().contains(name) ? swcKeyNames().value(name) : number(name);
+            const int ms = hold ? number(words.at(2)) : press ? -1 : kSwcTapMs;
+            if (!ok || adc < 0 || adc >= kAdcReleased || (hold && ms < 0))
+                return false;
+            swcPress(adc, ms);
         } else if (verb == QLatin1String("version") && !words.isEmpty()) {
             const QByteArray text = line.section(QLatin1Char(' '), 1).trimmed().toLatin1();
             if (text.size() > 255)
@@ -205,6 +268,69 @@ public:
     }
 
 private:
+    void sendLight(int value)
+    {
+        send(kGroupSensor, kCommandLight, twoBytes(value >> 8, value & 0xFF));
+    }
+
+    // Readings from `from` to `to`, one per 100 ms over ms, the first now.
+    void startRamp(int from, int to, int ms)
+    {
+        m_rampFrom = from;
+        m_rampTo = to;
+        m_rampSteps = qMax(1, ms / kLightRampStepMs);
+        m_rampStep = 0;
+        sendLight(from);
+        m_rampTimer.start(kLightRampStepMs);
+    }
+
+    void rampStep()
+    {
+        ++m_rampStep;
+        sendLight(m_rampFrom + (m_rampTo - m_rampFrom) * m_rampStep / m_rampSteps);
+        if (m_rampStep >= m_rampSteps)
+            m_rampTimer.stop();
+    }
+
+    // Samples of one first-line key every 40 ms; ms < 0: until "swc release".
+    void swcPress(int adc, int ms)
+    {
+        if (m_swcTimer.isActive())
+            swcRelease();
+        m_swcAdc = adc;
+        m_swcHeld.start();
+        m_swcHoldMs = ms;
+        say(stamp() + QStringLiteral("swc: press ADC %1%2").arg(adc)
+                    .arg(ms < 0 ? QString() : QStringLiteral(" for %1 ms").arg(ms)));
+        swcSample(adc);
+        m_swcTimer.start(kSwcSampleMs);
+    }
+
+    void swcTick()
+    {
+        if (m_swcHoldMs >= 0 && m_swcHeld.elapsed() >= m_swcHoldMs)
+            swcRelease();
+        else
+            swcSample(m_swcAdc);
+    }
+
+    void swcRelease()
+    {
+        m_swcTimer.stop();
+        swcSample(kAdcReleased);
+        say(stamp() + QStringLiteral("swc: release"));
+    }
+
+    // The second line stays released; samples are not printed one by one.
+    void swcSample(int adc)
+    {
+        QByteArray data = twoBytes(adc >> 8, adc & 0xFF);
+        data += twoBytes(0xFF, 0xFF);
+        m_line.write(makeProtocolPackage(m_sequence++, kGroupSystem, kCommandSwc,
+                                         reinterpret_cast<const quint8 *>(data.constData()),
+                                         quint8(data.size())));
+    }
+
     static QByteArray twoBytes(int first, int second)
     {
         QByteArray bytes;
@@ -306,6 +432,15 @@ private:
     quint8 m_sequence = 0;
     QByteArray m_image;
     int m_packets = 0;
+    QTimer m_rampTimer;
+    int m_rampFrom = 0;
+    int m_rampTo = 0;
+    int m_rampSteps = 1;
+    int m_rampStep = 0;
+    QTimer m_swcTimer;
+    QElapsedTimer m_swcHeld;
+    int m_swcAdc = 0;
+    int m_swcHoldMs = -1;
 };
 
 void usage()
@@ -316,6 +451,9 @@ void usage()
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
+                    "  HUD (McuType 20): light VALUE, light ramp FROM TO MS,\n"
+                    "           swc KEY, swc press KEY, swc hold KEY MS, swc release\n"
+                    "           (KEY: up down left right enter home back, or an ADC value)\n"
                     "  --box:   key NAME [held], wheel left|right [N], touch ACTION X Y, tap X Y,\n"
                     "           status [lights] [sensors] [volume N], sensorview off, climate L R ...,\n"
                     "           radar rear|front A B C D, doors HEX, angle DEG, dataset N, version TEXT,\n"

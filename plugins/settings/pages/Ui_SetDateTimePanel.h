@@ -66,6 +66,7 @@ struct Ui_SetDateTimePanel {
         txtCurDateTime = new QLabel(verticalLayoutWidget);
         txtCurDateTime->setObjectName(QStringLiteral("txtCurDateTime"));
         horizontalLayout->addWidget(txtCurDateTime);
+        horizontalLayout->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
         chkSyncNetworkTime = new QCheckBox(verticalLayoutWidget);
         chkSyncNetworkTime->setObjectName(QStringLiteral("chkSyncNetworkTime"));
         horizontalLayout->addWidget(chkSyncNetworkTime);

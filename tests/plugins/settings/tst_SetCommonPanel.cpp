@@ -115,11 +115,13 @@ void tst_SetCommonPanel::initTestCase()
     qApp->setStyleSheet(QStringLiteral(
             "#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}"
             "#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}"
-            "#Common QLabel,#Common QCheckBox{color:#e8edf2;}"));
+            "#rightPanel QLabel,#rightPanel QCheckBox{color:#e8edf2;}"));
 }
 
 void tst_SetCommonPanel::cleanup()
 {
+    if (m_page && m_window->currentPanel() == m_page)
+        m_window->showChildPanel(QStringLiteral("firstPage"));
     delete m_page;
     // The volume keys' pop-ups would lie over the next page.
     m_window->showVolumeOverlay(false);
@@ -147,6 +149,9 @@ SetCommonPanel *tst_SetCommonPanel::makePage(bool box, const QByteArray &factory
     if (!ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), factory + '\n'))
         return nullptr;
     host()->getFactorySetting(QStringLiteral("EnableSettingMute"), 1, QString(), true);
+    // The window's first page, put aside, may have been shown again with
+    // the window.
+    m_window->currentPanel()->hide();
     m_page = qobject_cast<SetCommonPanel *>(m_window->createRightPannel(QStringLiteral("Common")));
     if (!m_page)
         return nullptr;
@@ -412,6 +417,10 @@ void tst_SetCommonPanel::screenshots()
 {
     QFETCH(bool, box);
     QVERIFY(makePage(box, "EnableVolumeWithSpeed=1"));
+    // Shown through the window, so the page list marks it.
+    m_window->showChildPanel(QStringLiteral("firstPage"));
+    m_window->showChildPanel(QStringLiteral("Common"));
+    QCOMPARE(m_window->currentPanel(), m_page.data());
     // Every row within the page area, nothing cut off.
     for (QWidget *widget : m_page->findChildren<QWidget *>()) {
         if (!widget->isVisible() || widget->objectName().startsWith(QLatin1String("verticalLayoutWidget")))
@@ -419,8 +428,11 @@ void tst_SetCommonPanel::screenshots()
         const QRect r(widget->mapTo(area(), QPoint(0, 0)), widget->size());
         QVERIFY2(area()->rect().contains(r), qPrintable(widget->objectName()));
     }
+// Layouts that the page changed since (texts set) are done.
+QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     DialogTestScreen::shot(ZovWindowManager::instance(),
                            QStringLiteral("common-%1").arg(box ? QStringLiteral("box") : QStringLiteral("car")));
+    m_window->showChildPanel(QStringLiteral("firstPage"));
 }
 
 ZOV_TEST_MAIN(tst_SetCommonPanel)

@@ -134,12 +134,14 @@ void tst_SetDateTimePanel::initTestCase()
     qApp->setStyleSheet(QStringLiteral(
             "#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}"
             "#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}"
-            "#DateTime QLabel,#DateTime QCheckBox{color:#e8edf2;}"
-            "#DateTime #btnOk{color:#e8edf2;background:#1a2530;border:1px solid #34506a;border-radius:6px;}"));
+            "#rightPanel QLabel,#rightPanel QCheckBox{color:#e8edf2;}"
+            "#rightPanel #btnOk{color:#e8edf2;background:#1a2530;border:1px solid #34506a;border-radius:6px;}"));
 }
 
 void tst_SetDateTimePanel::cleanup()
 {
+    if (m_page && m_window->currentPanel() == m_page)
+        m_window->showChildPanel(QStringLiteral("firstPage"));
     delete m_page;
     host()->setTag(APP_TAG_CLOCK_12H, 0);
     ZovTest::clearFakeCalls();
@@ -151,6 +153,9 @@ SetDateTimePanel *tst_SetDateTimePanel::makePage(const QDateTime &now)
 {
     delete m_page;
     s_now = now;
+    // The window's first page, put aside, may have been shown again with
+    // the window.
+    m_window->currentPanel()->hide();
     m_page = qobject_cast<SetDateTimePanel *>(m_window->createRightPannel(QStringLiteral("DateTime")));
     if (!m_page)
         return nullptr;
@@ -499,6 +504,11 @@ void tst_SetDateTimePanel::showAgain()
 void tst_SetDateTimePanel::screenshots()
 {
     QVERIFY(makePage(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 10))));
+    // Shown through the window, so the page list marks it.
+    m_window->showChildPanel(QStringLiteral("firstPage"));
+    m_window->showChildPanel(QStringLiteral("DateTime"));
+    QCOMPARE(m_window->currentPanel(), m_page.data());
+    QVERIFY(settle());
     for (QWidget *widget : m_page->findChildren<QWidget *>()) {
         if (!widget->isVisible() || !(qobject_cast<QListView *>(widget) || qobject_cast<QPushButton *>(widget)
                                       || qobject_cast<QCheckBox *>(widget)))
@@ -506,8 +516,11 @@ void tst_SetDateTimePanel::screenshots()
         const QRect r(widget->mapTo(area(), QPoint(0, 0)), widget->size());
         QVERIFY2(area()->rect().contains(r), qPrintable(widget->objectName()));
     }
+// Layouts that the page changed since (texts set) are done.
+QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     DialogTestScreen::shot(ZovWindowManager::instance(),
                            networkTimeProduct() ? QStringLiteral("datetime-t909") : QStringLiteral("datetime"));
+    m_window->showChildPanel(QStringLiteral("firstPage"));
 }
 
 ZOV_TEST_MAIN(tst_SetDateTimePanel)

@@ -124,13 +124,15 @@ void tst_SetDisplayPanel::initTestCase()
     qApp->setStyleSheet(QStringLiteral(
             "#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}"
             "#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}"
-            "#Display QLabel,#Display QCheckBox{color:#e8edf2;}"
-            "#Display #btnDisplayDefault{color:#e8edf2;background:#1a2530;border:1px solid #34506a;"
+            "#rightPanel QLabel,#rightPanel QCheckBox{color:#e8edf2;}"
+            "#rightPanel #btnDisplayDefault{color:#e8edf2;background:#1a2530;border:1px solid #34506a;"
             "border-radius:6px;}"));
 }
 
 void tst_SetDisplayPanel::cleanup()
 {
+    if (m_page && m_window->currentPanel() == m_page)
+        m_window->showChildPanel(QStringLiteral("firstPage"));
     delete m_page;
     host()->setTag(APP_TAG_APP_STATE, 3);
     m_window->zovAppStateChange(3, 0x8);
@@ -144,6 +146,9 @@ SetDisplayPanel *tst_SetDisplayPanel::makePage(const QByteArray &factory)
     if (!ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), factory + '\n'))
         return nullptr;
     host()->getFactorySetting(QStringLiteral("EnableDisplayColor"), 1, QString(), true);
+    // The window's first page, put aside, may have been shown again with
+    // the window.
+    m_window->currentPanel()->hide();
     m_page = qobject_cast<SetDisplayPanel *>(m_window->createRightPannel(QStringLiteral("Display")));
     if (!m_page)
         return nullptr;
@@ -380,6 +385,10 @@ void tst_SetDisplayPanel::tabToggle()
 void tst_SetDisplayPanel::screenshots()
 {
     QVERIFY(makePage());
+    // Shown through the window, so the page list marks it.
+    m_window->showChildPanel(QStringLiteral("firstPage"));
+    m_window->showChildPanel(QStringLiteral("Display"));
+    QCOMPARE(m_window->currentPanel(), m_page.data());
     const QString run = backLightControl() ? QStringLiteral("display") : QStringLiteral("display-box");
     const QList<int> tabs = backLightControl() ? QList<int>{ 0, 1 } : QList<int>{ 1 };
     for (const int tab : tabs) {
@@ -395,10 +404,13 @@ void tst_SetDisplayPanel::screenshots()
             const QRect r(widget->mapTo(area(), QPoint(0, 0)), widget->size());
             QVERIFY2(area()->rect().contains(r), qPrintable(widget->objectName()));
         }
+        // Layouts that the page changed since (texts set) are done.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         DialogTestScreen::shot(ZovWindowManager::instance(),
                                QStringLiteral("%1-%2").arg(run, tab == 0 ? QStringLiteral("backlight")
                                                                          : QStringLiteral("picture")));
     }
+    m_window->showChildPanel(QStringLiteral("firstPage"));
 }
 
 ZOV_TEST_MAIN(tst_SetDisplayPanel)

@@ -120,6 +120,17 @@ bool variantIsSafe(QDataStream &s, int depth)
     return true;
 }
 
+QString streamedText(const QVariant &v)
+{
+    QByteArray a;
+    {
+        QDataStream s(&a, QIODevice::WriteOnly);
+        s.setVersion(variantStreamVersion);
+        s << v;
+    }
+    return QStringLiteral("@Variant(") + QString::fromLatin1(a.constData(), a.size()) + QLatin1Char(')');
+}
+
 } // namespace
 
 QString ZovIniConfig::variantToString(const QVariant &v)
@@ -152,9 +163,16 @@ QString ZovIniConfig::variantToString(const QVariant &v)
         break;
 
     case QMetaType::QRect: {
+        // A rectangle streamed in with far-apart edges has a length beyond
+        // int: it is written streamed, as it came.
         const QRect r = qvariant_cast<QRect>(v);
-        result = QStringLiteral("@Rect(%1 %2 %3 %4)")
-                .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        const qint64 w = qint64(r.right()) - r.left() + 1;
+        const qint64 h = qint64(r.bottom()) - r.top() + 1;
+        if (w == int(w) && h == int(h) && edgeFits(r.x(), int(w)) && edgeFits(r.y(), int(h))) {
+            result = QStringLiteral("@Rect(%1 %2 %3 %4)").arg(r.x()).arg(r.y()).arg(w).arg(h);
+            break;
+        }
+        result = streamedText(v);
         break;
     }
     case QMetaType::QSize: {
@@ -168,17 +186,9 @@ QString ZovIniConfig::variantToString(const QVariant &v)
         break;
     }
 
-    default: {
-        QByteArray a;
-        {
-            QDataStream s(&a, QIODevice::WriteOnly);
-            s.setVersion(variantStreamVersion);
-            s << v;
-        }
-        result = QStringLiteral("@Variant(") + QString::fromLatin1(a.constData(), a.size())
-                + QLatin1Char(')');
+    default:
+        result = streamedText(v);
         break;
-    }
     }
 
     return result;

@@ -12,6 +12,8 @@
 #include <QKeySequence>
 #include <QPoint>
 #include <QRect>
+
+#include <limits>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -220,6 +222,8 @@ void tst_ZovIniConfig::roundTrip_data()
     QTest::newRow("every byte") << QVariant(allBytes) << QVariant(allBytes);
     QTest::newRow("empty bytes") << QVariant(QByteArray("")) << QVariant(QByteArray(""));
     QTest::newRow("rect") << QVariant(QRect(-1, 2, 300, 400)) << QVariant(QRect(-1, 2, 300, 400));
+    const QRect farEdges(QPoint(std::numeric_limits<int>::min(), 0), QPoint(std::numeric_limits<int>::max(), 0));
+    QTest::newRow("rect wider than int") << QVariant(farEdges) << QVariant(farEdges);
     QTest::newRow("size") << QVariant(QSize(800, 480)) << QVariant(QSize(800, 480));
     QTest::newRow("point") << QVariant(QPoint(-5, 7)) << QVariant(QPoint(-5, 7));
     QTest::newRow("date") << QVariant(QDate(2024, 2, 29)) << QVariant(QDate(2024, 2, 29));

@@ -525,7 +525,9 @@ void tst_SettingWindow::soundAndDatePages()
         if (SettingTestRoot::hasSoundProcessor()) {
             QTRY_VERIFY(m_window->isVisible());
             if (command == 0x1004) {
-                QCOMPARE(m_window->currentPanel(), nullptr);
+                const QFrame *area = m_window->findChild<QFrame *>(QStringLiteral("rightPanel"));
+                for (const ZovPanel *page : area->findChildren<ZovPanel *>(QString(), Qt::FindDirectChildrenOnly))
+                    QVERIFY2(!page->isVisible(), qPrintable(page->objectName()));
             } else {
                 QVERIFY(m_window->currentPanel());
                 QCOMPARE(m_window->currentPanel()->objectName(), QStringLiteral("DateTime"));

@@ -6,6 +6,9 @@
 #include "factory/MCUSettingWindow.h"
 #include "factory/ProtocolCaptureWindow.h"
 #include "pages/CarVolumeOverlay.h"
+#include "pages/SetCommonPanel.h"
+#include "pages/SetDateTimePanel.h"
+#include "pages/SetDisplayPanel.h"
 #include "pages/SetLanguagePanel.h"
 #include "pages/SetSoundPanel.h"
 #include "pages/SetSysInfoPanel.h"
@@ -80,12 +83,18 @@ const BuiltInPage *builtInPage(const QString &name)
 // gives no page.
 ZovPanel *newBuiltInPage(const QString &name, QWidget *parent)
 {
+    if (name == QLatin1String("Common"))
+        return new SetCommonPanel(parent);
+    if (name == QLatin1String("Display"))
+        return new SetDisplayPanel(parent);
     if (name == QLatin1String("Sound"))
         return new SetSoundPanel(parent);
     if (name == QLatin1String("Language"))
         return new SetLanguagePanel(parent);
     if (name == QLatin1String("SysInfo"))
         return new SetSysInfoPanel(parent);
+    if (name == QLatin1String("DateTime"))
+        return new SetDateTimePanel(parent);
     return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "IconSheet.h"
 
 #include <QGuiApplication>
+#include <QLineF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -68,9 +69,11 @@ void fieldGlyph(QPainter &p, const QPointF &centre, const QColor &colour)
     }
 }
 
-// The tab toggle: a rounded rail with the equaliser above and the sound
-// field below; the lit half is the tab shown.
-void tabToggle(QPainter &p, const QSize &size, bool fieldShown)
+// A tab toggle: a rounded rail with one glyph above and one below; the lit
+// half is the tab shown.
+void railToggle(QPainter &p, const QSize &size, bool bottomShown,
+                void (*topGlyph)(QPainter &, const QPointF &, const QColor &),
+                void (*bottomGlyph)(QPainter &, const QPointF &, const QColor &))
 {
     const QRectF rail(3, 3, size.width() - 6, size.height() - 6);
     const qreal radius = rail.width() / 2;
@@ -83,7 +86,7 @@ void tabToggle(QPainter &p, const QSize &size, bool fieldShown)
     QLinearGradient lit(0, 0, 0, top.height());
     lit.setColorAt(0, kAccent.lighter(120));
     lit.setColorAt(1, kAccent.darker(130));
-    const QRectF on = fieldShown ? bottom : top;
+    const QRectF on = bottomShown ? bottom : top;
     p.setPen(Qt::NoPen);
     p.save();
     p.translate(on.topLeft());
@@ -91,8 +94,14 @@ void tabToggle(QPainter &p, const QSize &size, bool fieldShown)
     p.drawRoundedRect(QRectF(QPointF(0, 0), on.size()), radius - 4, radius - 4);
     p.restore();
 
-    eqGlyph(p, top.center(), fieldShown ? kDim : kLine);
-    fieldGlyph(p, bottom.center(), fieldShown ? kLine : kDim);
+    topGlyph(p, top.center(), bottomShown ? kDim : kLine);
+    bottomGlyph(p, bottom.center(), bottomShown ? kLine : kDim);
+}
+
+// The sound page's toggle: the equaliser above, the sound field below.
+void tabToggle(QPainter &p, const QSize &size, bool fieldShown)
+{
+    railToggle(p, size, fieldShown, eqGlyph, fieldGlyph);
 }
 
 // The car from above, front at the top, inside a faint listening zone.
@@ -344,6 +353,34 @@ void mediaVolume(QPainter &p, const QSize &size)
     p.drawEllipse(QPointF(w * 0.60, w * 0.62), w * 0.09, w * 0.07);
 }
 
+// A sun with eight rays: the backlight.
+void sunGlyph(QPainter &p, const QPointF &centre, const QColor &colour)
+{
+    p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre, 7, 7);
+    for (int i = 0; i < 8; ++i) {
+        QLineF ray(centre, centre + QPointF(17, 0));
+        ray.setAngle(i * 45);
+        const QPointF inner = ray.pointAt(12.0 / 17.0);
+        p.drawLine(inner, ray.p2());
+    }
+}
+
+// A screen with a half-dark disc: the picture settings.
+void pictureGlyph(QPainter &p, const QPointF &centre, const QColor &colour)
+{
+    p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(centre.x() - 17, centre.y() - 13, 34, 24), 3, 3);
+    p.drawLine(QPointF(centre.x() - 7, centre.y() + 16), QPointF(centre.x() + 7, centre.y() + 16));
+    const QRectF disc(centre.x() - 7, centre.y() - 8, 14, 14);
+    p.setPen(QPen(colour, 2));
+    p.drawEllipse(disc);
+    p.setBrush(colour);
+    p.drawPie(disc, 90 * 16, 180 * 16);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -358,6 +395,11 @@ int main(int argc, char **argv)
                 [](QPainter &p, const QSize &size) { tabToggle(p, size, false); });
     sheet.paint(QStringLiteral("images/qiehuan_shengchang.png"), QSize(65, 180),
                 [](QPainter &p, const QSize &size) { tabToggle(p, size, true); });
+    // The display page's toggle: backlight above, picture below.
+    sheet.paint(QStringLiteral("images/qiehuan_beiguang.png"), QSize(65, 180),
+                [](QPainter &p, const QSize &size) { railToggle(p, size, false, sunGlyph, pictureGlyph); });
+    sheet.paint(QStringLiteral("images/qiehuan_xianshi.png"), QSize(65, 180),
+                [](QPainter &p, const QSize &size) { railToggle(p, size, true, sunGlyph, pictureGlyph); });
     sheet.paint(QStringLiteral("images/quyudi.png"), QSize(236, 277), carField);
     sheet.paint(QStringLiteral("images/zone.png"), QSize(30, 30), marker);
 

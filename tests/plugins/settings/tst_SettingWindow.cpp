@@ -517,13 +517,22 @@ void tst_SettingWindow::commands()
 
 void tst_SettingWindow::soundAndDatePages()
 {
-    // Only with a sound processor; no page has landed for either name, so
-    // the page area stays empty, but the window opens.
+    // Only with a sound processor. Without the processor's limits there is
+    // no sound page, so the page area stays empty, but the window opens; the
+    // date page shows.
     for (const quint64 command : { quint64(0x1004), quint64(0x1014) }) {
         send(ZOV_EVENT_SETTING, command, 0, QVariant(0), 2);
         if (SettingTestRoot::hasSoundProcessor()) {
             QTRY_VERIFY(m_window->isVisible());
-            QCOMPARE(m_window->currentPanel(), nullptr);
+            if (command == 0x1004) {
+                const QFrame *area = m_window->findChild<QFrame *>(QStringLiteral("rightPanel"));
+                for (const ZovPanel *page : area->findChildren<ZovPanel *>(QString(), Qt::FindDirectChildrenOnly))
+                    QVERIFY2(!page->isVisible(), qPrintable(page->objectName()));
+            } else {
+                QVERIFY(m_window->currentPanel());
+                QCOMPARE(m_window->currentPanel()->objectName(), QStringLiteral("DateTime"));
+                QVERIFY(m_window->currentPanel()->isVisible());
+            }
             m_window->setVisible(false);
             QTRY_VERIFY(!m_window->isVisible());
         } else {

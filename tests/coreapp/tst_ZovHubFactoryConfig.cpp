@@ -28,6 +28,13 @@ bool prepareRoot()
     bool ok = ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
                                  "LauncherName=Launcher\nProductType=1\n")
             && ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"), "AutoStartMedia=0\n")
+            // The product's colours for dialogs, as a unit's style sheet gives them.
+            && ZovTest::writeFile(QStringLiteral("/zovprofile/DefaultStyleSheet.xml"),
+                    "<StyleSheets><Screen_800x480 fontsize=\"24\"><WidgetStyleSheet>"
+                    "#CopyFactoryConfigDialog QLabel{color:#f0f0f0;}"
+                    "</WidgetStyleSheet>"
+                    "<ZovDialogStyleSheet>ZovDialog{background:#1d3557;}</ZovDialogStyleSheet>"
+                    "</Screen_800x480></StyleSheets>")
             && DialogTestScreen::setUp();
     for (const char *name : { "Launcher", "Setting" })
         ok = ok && ZovTest::installPlugin(QLatin1String(name));

@@ -65,7 +65,7 @@ while [ $# -gt 0 ]; do
             shift 2 ;;
         --calibrate) calibrate=1; shift ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
-        -h|--help) sed -n '2,30p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,32p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done

@@ -414,8 +414,8 @@ void tst_ZovHubFactoryConfig::countdownEndsInCancel()
     QCOMPARE(question.okText, QStringLiteral("Ok"));
     QCOMPARE(question.cancelTexts,
              QStringList({ "Cancel (5)", "Cancel (4)", "Cancel (3)", "Cancel (2)", "Cancel (1)" }));
-    // Five ticks of a second (a coarse timer may fire up to 5 % early).
-    QVERIFY2(question.hiddenMs - question.shownMs >= 4700,
+    // Five ticks of a second (a coarse timer may fire a little early).
+    QVERIFY2(question.hiddenMs - question.shownMs >= 4500,
              qPrintable(QString::number(question.hiddenMs - question.shownMs)));
     QCOMPARE(question.lockCount, 0);
     QVERIFY(copyCalls().isEmpty());

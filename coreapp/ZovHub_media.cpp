@@ -200,7 +200,7 @@ int gAutoCopyTimerCount = 0;
 namespace {
 
 // The factory files a service disk may carry in "zov_factory_configs/", in
-// the order they are copied. An empty destination is the CarPlay icon's.
+// the order they are copied; the CarPlay icon goes where the system keeps it.
 struct FactoryFile {
     const char *name;
     bool toProfile;   // copied to "/zovprofile/"; its user-data copy then goes
@@ -290,7 +290,10 @@ void ZovHub::checkFactoryConfig(DiskDeviceType disk)
         const FactoryFile &file = *found.at(i);
         const QString destination = file.toProfile ? ZovPath(QStringLiteral("/zovprofile/")) : carPlayIconPath();
         const bool copied = RunProgram(QStringLiteral("cp"), { QStringLiteral("-f"), sources.at(i), destination }) == 0;
-        copied ? ++succeeded : ++failed;
+        if (copied)
+            ++succeeded;
+        else
+            ++failed;
         // The user-data copy shadows the profile's; it goes only once the
         // new profile copy is there, so a failed copy loses nothing.
         if (copied && file.toProfile)

@@ -22,6 +22,8 @@
 class QKeyEvent;
 class QTimerEvent;
 class QWidget;
+class CalibrateDialog;
+class CopyFactoryConfigDialog;
 class SimulateCtrlKey;
 class ZovEvent;
 class ZovLink;
@@ -31,6 +33,12 @@ class ZovWindowManager;
 // MCU key numbers of the internal key frame (group 19, command 33) and the
 // Qt key codes they stand for; numbers without a row are not keys.
 extern const QMap<quint8, quint32> ProtocolKeyMaps;
+
+// The factory-configuration question while it is shown (else null) and its
+// countdown ticks; the touch calibration screen, made on first use and kept.
+extern CopyFactoryConfigDialog *gAutoCopyDlg;
+extern int gAutoCopyTimerCount;
+extern CalibrateDialog *gCalibrationDialog;
 
 // Volume classes of the soft-volume controls.
 enum SoftVolType {
@@ -167,7 +175,9 @@ public:
     // Tests: where the block counts come from (statfs on the unit).
     using DiskStat = bool (*)(const QString &path, quint64 &freeBlocks, quint64 &totalBlocks, quint64 &blockSize);
     static void setDiskStatSource(DiskStat stat);
-    void checkDiskFactoryConfigs(int diskType);
+    // Offers the factory files of a newly mounted disk, copies them into the
+    // root after Ok and offers a reboot; returns once both dialogs closed.
+    void checkFactoryConfig(DiskDeviceType disk);
 
 public slots:
     void loadDriver();

@@ -1,7 +1,9 @@
 #include "ZovHub.h"
 
+#include "CalibrateDialog.h"
 #include "VersionDialog.h"
 #include "ZovHubLogging.h"
+#include "ZovWindowManager.h"
 
 #include <QDebug>
 
@@ -12,12 +14,19 @@ void ZovHub::showVersionDlg()
     dialog.showModel();
 }
 
+CalibrateDialog *gCalibrationDialog = nullptr;
+
 void ZovHub::showCalibrationDialog()
 {
-    qCInfo(lcZovHub) << "ZovHub::showCalibrationDialog";
+    if (!gCalibrationDialog) {
+        gCalibrationDialog = new CalibrateDialog(ZovWindowManager::instance());
+        gCalibrationDialog->setEnableBackEvent(false);
+    }
+    gCalibrationDialog->setVisible(true);
 }
 
 void ZovHub::hideCalibrationDialog()
 {
-    qCInfo(lcZovHub) << "ZovHub::hideCalibrationDialog";
+    if (gCalibrationDialog && gCalibrationDialog->isVisible())
+        gCalibrationDialog->setVisible(false);
 }

@@ -1,17 +1,23 @@
 #include "ZovHub.h"
 
 #include "AppIdDefine.h"
+#include "CopyFactoryConfigDialog.h"
 #include "FileSystemService.h"
 #include "MediaDatabase.h"
 #include "MediaFileScanner.h"
+#include "SystemHelpers.h"
 #include "ZovEvent.h"
 #include "ZovHubLogging.h"
 #include "ZovIniConfig.h"
+#include "ZovRoot.h"
 #include "ZovThread.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
+#include <QPushButton>
+#include <QTimer>
 
 #include <sys/vfs.h>
 
@@ -92,7 +98,7 @@ void ZovHub::onDiskDeviceStatusChange(int diskType, int diskStatus)
     qDebug() << "ZovHub::onDiskDeviceStatusChange" << diskType << diskStatus;
     if (diskStatus == DISK_STATUS_MOUNTED) {
         addAppStates(APP_STATE_DISK_MOUNTED);
-        checkDiskFactoryConfigs(diskType);
+        checkFactoryConfig(DiskDeviceType(diskType));
         onMediaFileChange(DiskDeviceType(diskType), DISK_STATUS_MOUNTED);
         emit diskDeviceStatusChange(diskType, diskStatus);
         const int autoStart = getFactorySetting(QStringLiteral("AutoStartMedia"), 0).toInt();
@@ -186,12 +192,142 @@ void ZovHub::onScannerFinished()
         m_scanThreads.remove(disk);
 }
 
-// Factory-configuration copy from a disk: a hook until that work lands.
-void ZovHub::checkDiskFactoryConfigs(int diskType)
+// ---------------------------------------------------------------- factory configuration
+
+CopyFactoryConfigDialog *gAutoCopyDlg = nullptr;
+int gAutoCopyTimerCount = 0;
+
+namespace {
+
+// The factory files a service disk may carry in "zov_factory_configs/", in
+// the order they are copied; the CarPlay icon goes where the system keeps it.
+struct FactoryFile {
+    const char *name;
+    bool toProfile;   // copied to "/zovprofile/"; its user-data copy then goes
+};
+
+const FactoryFile kFactoryFiles[] = {
+    { "IRKey.config", true },
+    { "VirKey.config", true },
+    { "FactoryConfig.ini", true },
+    { "ZovProductInfo.ini", true },
+    { "carplay_120x120.png", false },
+    { "DoziDeve.config", true },
+};
+
+const QLatin1String kFactoryFolder("zov_factory_configs/");
+
+QString carPlayIconPath()
 {
-    qCInfo(lcZovHub) << "ZovHub::checkDiskFactoryConfigs" << diskType;
+    const QString path = qEnvironmentVariable("CARPLAY_OEM_ICON_PATH");
+    return ZovPath(path.isEmpty() ? QStringLiteral("/etc/icon_120x120.png") : path);
 }
 
+QString rootPath()
+{
+    return ZovPath(QStringLiteral("/"));
+}
+
+} // namespace
+
+// A service disk's factory files replace the unit's after the user said Ok.
+// The folder carries no signature: whoever plugs in a disk with it and
+// confirms configures the unit.
+void ZovHub::checkFactoryConfig(DiskDeviceType disk)
+{
+    if (gAutoCopyDlg)
+        return;
+
+    QList<const FactoryFile *> found;
+    QStringList sources;
+    for (QString partition : FileSystemService::getDiskPartitionPaths(disk)) {
+        if (!partition.endsWith(QLatin1Char('/')))
+            partition += QLatin1Char('/');
+        const QString folder = partition + kFactoryFolder;
+        if (!QFileInfo(folder).isDir())
+            continue;
+        for (const FactoryFile &file : kFactoryFiles) {
+            const QString source = folder + QLatin1String(file.name);
+            if (QFileInfo(source).isFile()) {
+                found << &file;
+                sources << source;
+            }
+        }
+        if (!sources.isEmpty())
+            break;
+    }
+    if (sources.isEmpty())
+        return;
+
+    {
+        CopyFactoryConfigDialog question;
+        QTimer countdown;
+        gAutoCopyDlg = &question;
+        gAutoCopyTimerCount = 0;
+        countdown.setInterval(1000);
+        connect(&countdown, &QTimer::timeout, this, &ZovHub::onAutoCopyConfigsTimer);
+        countdown.start();
+        onAutoCopyConfigsTimer();
+        question.setText(tr("Find the factory configuration file, do you upgrade it?"));
+        const int answer = question.showModel();
+        countdown.stop();
+        gAutoCopyDlg = nullptr;
+        gAutoCopyTimerCount = 0;
+        if (answer != QDialog::Accepted)
+            return;
+    }
+
+    // Reboots wait while the root is writable; every way out below makes
+    // it read-only again and releases the lock.
+    LockRebootSystem();
+    const int remounted = RunProgram(QStringLiteral("mount"),
+                                     { QStringLiteral("-o"), QStringLiteral("remount,rw"), rootPath() });
+    qDebug() << "remount rootfs rw:" << remounted;
+
+    int succeeded = 0;
+    int failed = 0;
+    for (int i = 0; i < sources.size(); ++i) {
+        const FactoryFile &file = *found.at(i);
+        const QString destination = file.toProfile ? ZovPath(QStringLiteral("/zovprofile/")) : carPlayIconPath();
+        const bool copied = RunProgram(QStringLiteral("cp"), { QStringLiteral("-f"), sources.at(i), destination }) == 0;
+        if (copied)
+            ++succeeded;
+        else
+            ++failed;
+        // The user-data copy shadows the profile's; it goes only once the
+        // new profile copy is there, so a failed copy loses nothing.
+        if (copied && file.toProfile)
+            RunProgram(QStringLiteral("rm"),
+                       { QStringLiteral("-f"), FileSystemService::GetUserDataAbsolutePath(QLatin1String(file.name)) });
+    }
+
+    QString result = tr("Copy factory configuration file %1 successed %2 failed!").arg(succeeded).arg(failed);
+    if (succeeded > 0)
+        result += QLatin1Char('\n') + tr("Factory configuration upgrade is successful, is it restarted?");
+
+    RunProgram(QStringLiteral("sync"));
+    RunProgram(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,ro"), rootPath() });
+    UnLockRebootSystem();
+
+    CopyFactoryConfigDialog report;
+    report.setText(result);
+    if (report.showModel() == QDialog::Accepted)
+        RequestRebootSystem();
+}
+
+// Once a second while the question is shown: Cancel counts down from 5 and
+// answers itself, so a disk left in an unattended unit changes nothing.
 void ZovHub::onAutoCopyConfigsTimer()
 {
+    if (!gAutoCopyDlg)
+        return;
+    if (gAutoCopyTimerCount > 4) {
+        gAutoCopyDlg->reject();
+        return;
+    }
+    if (auto *cancel = gAutoCopyDlg->findChild<QPushButton *>(QStringLiteral("btnCancel"))) {
+        cancel->setText(QCoreApplication::translate("CopyFactoryConfigDialog", "Cancel (%1)")
+                                .arg(5 - gAutoCopyTimerCount));
+        ++gAutoCopyTimerCount;
+    }
 }

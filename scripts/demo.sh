@@ -13,6 +13,8 @@
 #                                              in place of the unit's own MCU (McuType 3)
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
 #                                              own MCU with a light sensor and wheel keys
+#   bash scripts/demo.sh --calibrate           a single-touch screen without its calibration:
+#                                              the first touch opens the touch calibration
 #
 # The car unit starts on its grid home screen (Dashhome), the box product on
 # the box home screen (Cratehome).
@@ -42,6 +44,7 @@ box=0
 can=honda
 can_subtype=0
 mcu=3
+calibrate=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --screenshot)
@@ -62,8 +65,9 @@ while [ $# -gt 0 ]; do
             [ $# -ge 2 ] || { echo "--mcu needs 3, 20 or 26" >&2; exit 2; }
             case "$2" in 3|20|26) mcu=$2 ;; *) echo "unknown MCU type: $2" >&2; exit 2 ;; esac
             shift 2 ;;
+        --calibrate) calibrate=1; shift ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
-        -h|--help) sed -n '2,30p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,34p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -147,6 +151,19 @@ run_unit() {
     if [ "$desktop" = 1 ]; then
         # The window manager places the window: screen points are not its own.
         echo "On the desktop itself touches from the simulators reach no window."
+    elif [ -x "$build/bin/demo-touch" ] && [ "$calibrate" = 1 ]; then
+        # A tslib screen with its calibration file missing: the unit's touch
+        # monitor reads the touch FIFO alone until its first touch, which
+        # opens the calibration screen (the scripted ts_calibrate of the
+        # fakes plays the tool); demo-touch takes the FIFO over from then on.
+        mkfifo "$root/dev/input/event0"
+        export QT_QPA_FB_TSLIB=1 TSLIB_CALIBFILE=$root/etc/pointercal
+        (
+            until grep -qs "Start Touch Calibrate" "$root/zovhub.log"; do sleep 0.2; done
+            exec "$build/bin/demo-touch" "$root/dev/input/event0" > "$root/demo-touch.log" 2>&1
+        ) &
+        touch=$!
+        echo "The first touch opens the touch calibration: echo 'tap 400 240' > $root/mcu-sim.in"
     elif [ -x "$build/bin/demo-touch" ]; then
         mkfifo "$root/dev/input/event0"
         "$build/bin/demo-touch" "$root/dev/input/event0" > "$root/demo-touch.log" 2>&1 &
@@ -351,6 +368,8 @@ EOF
 # back at start-up and waits for the disks ("Scanning media files..."); when
 # the disk watcher's start-up wait ends without a disk, it leaves again.
 # A box product keeps its default of no app memory and shows its home screen.
+# The calibration asked for at the first touch when its file is missing.
+[ "$calibrate" = 1 ] && echo "TouchCalibrateAction=2" >> "$root/data/zovcfg/FactoryConfig.ini"
 if [ "$box" = 0 ]; then
     echo "ModeAppMemType=3" >> "$root/data/zovcfg/FactoryConfig.ini"
     cat > "$root/data/zovcfg/StartupApp.config" <<'EOF'
@@ -414,6 +433,7 @@ if [ -n "${DISPLAY:-}" ]; then
 else
     echo "No desktop display: starting a virtual one (Xvfb, 800x480x24)."
     args=(--inside --can "$can:$can_subtype" --mcu "$mcu")
+    [ "$calibrate" = 1 ] && args+=(--calibrate)
     [ -n "$shot" ] && args+=(--screenshot "$shot")
     exec xvfb-run -a -s "-screen 0 800x480x24 -nolisten tcp" bash "$0" "${args[@]}"
 fi

@@ -4,6 +4,7 @@
 #include "ZovWindowManager.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QList>
 #include <QMetaObject>
@@ -22,6 +23,34 @@ namespace {
 bool s_paintingEnabled = true;
 QList<QPointer<QWidget>> s_pausedWidgets;
 QBrush s_background(Qt::black);
+
+// Drops the touches (mouse and touch events) that come from the input
+// devices while touch input is suspended; events the program makes itself
+// still pass.
+class TouchGate : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!event->spontaneous())
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+TouchGate *s_touchGate = nullptr;
 
 QWindow *keyTarget()
 {
@@ -97,6 +126,32 @@ void setBackground(const QBrush &brush)
 QBrush background()
 {
     return s_background;
+}
+
+void closeMouse()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (s_touchGate || !app)
+        return;
+    s_touchGate = new TouchGate;
+    app->installEventFilter(s_touchGate);
+    qCInfo(lcZovWindow) << "touch input suspended";
+}
+
+void openMouse()
+{
+    if (!s_touchGate)
+        return;
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(s_touchGate);
+    delete s_touchGate;
+    s_touchGate = nullptr;
+    qCInfo(lcZovWindow) << "touch input resumed";
+}
+
+bool isMouseOpen()
+{
+    return !s_touchGate;
 }
 
 } // namespace ZovWindowSystem

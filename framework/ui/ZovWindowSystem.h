@@ -18,6 +18,11 @@
 //                   background: the framebuffer platform clears every part of
 //                   the screen no window covers to black, and the window
 //                   manager covers the whole screen. The brush is only kept.
+//   closeMouse      touch input is suspended: the server stopped reading the
+//   openMouse       touch device while another program (the calibration
+//                   tool) read it. Qt 5's touch handler holds no grab on the
+//                   device, so touches reaching the windows meanwhile are
+//                   dropped until openMouse.
 namespace ZovWindowSystem {
 
 void sendKeyEvent(int unicode, int keycode, Qt::KeyboardModifiers modifiers,
@@ -28,5 +33,9 @@ bool isPaintingEnabled();
 
 void setBackground(const QBrush &brush);
 QBrush background();
+
+void closeMouse();
+void openMouse();
+bool isMouseOpen();
 
 } // namespace ZovWindowSystem

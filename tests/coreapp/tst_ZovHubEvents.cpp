@@ -157,10 +157,6 @@ void tst_ZovHubEvents::notifyReachesOwner_data()
                                   << QStringList{ "TouchKeyMonitor::onReloadConfig" };
     QTest::newRow("IR keys") << 8u << quint64(0x5014) << quint64(0) << QString()
                              << QStringList{ "ZovHub::onReloadIRKeyMaps" };
-    QTest::newRow("calibration shown") << 8u << quint64(0x5021) << quint64(0) << QString()
-                                       << QStringList{ "ZovHub::showCalibrationDialog" };
-    QTest::newRow("calibration hidden") << 8u << quint64(0x5022) << quint64(0) << QString()
-                                        << QStringList{ "ZovHub::hideCalibrationDialog" };
     QTest::newRow("WLAN on") << 8u << quint64(0x502E) << quint64(1) << QString()
                              << QStringList{ "ZovHub::enableWLAN true", "ZovHub::enableHostApd 0 1000" };
     QTest::newRow("WLAN off") << 8u << quint64(0x502E) << quint64(0) << QString()

@@ -266,7 +266,9 @@ void tst_ZovHubPower::unitOffDropsInput()
     QCOMPARE(LogCapture::count(QStringLiteral("is power off, filter key event!")), 4);
     QCOMPARE(LogCapture::count(QStringLiteral("is power off, filter mouse event!")), 2);
     QCOMPARE(m_sink.seen, QStringList());
-    QCOMPARE(stubLines(QStringLiteral("Melodeck event")), QStringList());
+    // The music key shows no music app (a late app-state notice may still
+    // reach it).
+    QCOMPARE(stubLines(QStringLiteral("Melodeck event 51001 ")), QStringList());
     QVERIFY(!unitOn());
 }
 

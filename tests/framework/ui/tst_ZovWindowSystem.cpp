@@ -5,6 +5,9 @@
 #include <QtTest>
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTouchDevice>
 
 namespace {
 
@@ -45,6 +48,7 @@ private slots:
     void keyWithoutFocusWidgetReachesManager();
     void paintingSuspendsTopLevels();
     void background();
+    void touchSuspendedUntilOpened();
 };
 
 void tst_ZovWindowSystem::initTestCase()
@@ -120,6 +124,32 @@ void tst_ZovWindowSystem::background()
     ZovWindowSystem::setBackground(QColor(10, 20, 30));
     QCOMPARE(ZovWindowSystem::background().color(), QColor(10, 20, 30));
     ZovWindowSystem::setBackground(Qt::black);
+}
+
+void tst_ZovWindowSystem::touchSuspendedUntilOpened()
+{
+    QPushButton button(ZovWindowManager::instance()->centralWidget());
+    button.setGeometry(10, 10, 100, 40);
+    button.show();
+    QSignalSpy clicked(&button, &QPushButton::clicked);
+    QTouchDevice *screen = QTest::createTouchDevice();
+
+    ZovWindowSystem::closeMouse();
+    ZovWindowSystem::closeMouse();   // a second close changes nothing
+    QVERIFY(!ZovWindowSystem::isMouseOpen());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::touchEvent(&button, screen).press(0, QPoint(20, 20), &button);
+    QTest::touchEvent(&button, screen).release(0, QPoint(20, 20), &button);
+    // What the program does itself still works.
+    button.click();
+    QCOMPARE(clicked.count(), 1);
+
+    ZovWindowSystem::openMouse();
+    QVERIFY(ZovWindowSystem::isMouseOpen());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 2);
+    ZovWindowSystem::openMouse();
+    QVERIFY(ZovWindowSystem::isMouseOpen());
 }
 
 ZOV_TEST_MAIN(tst_ZovWindowSystem)

@@ -38,6 +38,23 @@ protected:
     // The acknowledgement, then the ready command (0x81 {0x01}) count times.
     void startHandshake(int readyCount);
 
+    // Hands a frame of `length` data bytes to the table row of its type
+    // ({type, minLength, member}); a frame shorter than its row reads is
+    // dropped.
+    template <typename Adapter, typename Handler, size_t N>
+    static void dispatchByType(Adapter *adapter, const QByteArray &frame, int length,
+                               const Handler (&handlers)[N])
+    {
+        const quint8 type = quint8(frame.at(1));
+        for (const Handler &handler : handlers) {
+            if (handler.type == type) {
+                if (length >= handler.minLength)
+                    (adapter->*handler.handle)(frame);
+                return;
+            }
+        }
+    }
+
 private:
     AirConditionDlg *m_airDialog = nullptr;
     bool m_reversing = false;

@@ -157,14 +157,7 @@ void Kanvio_Raise_GM::onRecvMcuProtocol(const QByteArray &byteArray)
     const int length = RaiseFrame::dataLength(byteArray);
     if (length < 0 || Kanvio_Raise_Common::onProcessProtocol(byteArray))
         return;
-    const quint8 type = quint8(byteArray.at(1));
-    for (const Handler &handler : s_handlers) {
-        if (handler.type == type) {
-            if (length >= handler.minLength)
-                (this->*handler.handle)(byteArray);
-            return;
-        }
-    }
+    dispatchByType(this, byteArray, length, s_handlers);
 }
 
 void Kanvio_Raise_GM::processSWCKey(const char *data)

@@ -84,12 +84,24 @@ void ZovSerialPortManager::start()
 {
     m_running = true;
     setupEpollEvents();
+    drainControlSocket();
     if (pthread_create(&m_thread, nullptr, &ZovSerialPortManager::serialPortProcessProc, this) != 0) {
         qWarning("ZovSerialPortManager::start failed!\n");
         return;
     }
     m_threadCreated = true;
     qAddPostRoutine(&stopReaderWithApplication);
+}
+
+// A reader that left its loop on the flag, or on an epoll error, leaves a
+// stop byte behind: the next reader must not take it for its own.
+void ZovSerialPortManager::drainControlSocket()
+{
+    if (m_controlSockets[1] == -1)
+        return;
+    char stale[64];
+    while (::recv(m_controlSockets[1], stale, sizeof(stale), MSG_DONTWAIT) > 0) {
+    }
 }
 
 void ZovSerialPortManager::stop()

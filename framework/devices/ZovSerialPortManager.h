@@ -44,6 +44,7 @@ private:
 
     bool sendCommand(char command, int fd);
     void removePortInThread(int fd);
+    void drainControlSocket();
 
     std::atomic<bool> m_running{ false };
     int m_controlSockets[2] = { -1, -1 };

@@ -76,13 +76,38 @@ function(zov_add_qtest_variant name variant)
     endif()
 endfunction()
 
-# zov_add_stub_plugin(<Name> SOURCES ... [DEFINES ...])
+# zov_add_stub_plugin(<Name> [NO_CREATE | NULL_CREATE])
 #   A plugin library lib<Name>.so built for tests into testplugins/; tests copy
-#   it into their root's usr/lib with ZovTest::installPlugin().
+#   it into their root's usr/lib with ZovTest::installPlugin(). Every stub
+#   links the one compiled stub (target zovstubplugin); only its name and its
+#   create() are its own: NO_CREATE leaves create() out, NULL_CREATE makes it
+#   return null.
 function(zov_add_stub_plugin name)
-    cmake_parse_arguments(S "" "" "SOURCES;DEFINES;LIBS" ${ARGN})
-    zov_add_plugin(${name} TARGET stub_${name} OUTPUT_DIR ${ZOV_TEST_PLUGIN_DIR}
-        SOURCES ${S_SOURCES} LIBS ${S_LIBS}
-        DEFINES STUB_PLUGIN_NAME="${name}" ${S_DEFINES})
+    cmake_parse_arguments(S "NO_CREATE;NULL_CREATE" "" "" ${ARGN})
+    set(export "extern \"C\" __attribute__((visibility(\"default\")))")
+    if(S_NO_CREATE)
+        set(create "")
+    elseif(S_NULL_CREATE)
+        set(create "${export} ZovPlugin *create() { return nullptr; }")
+    else()
+        set(create "${export} ZovPlugin *create() { return zovStubPluginNew(); }")
+    endif()
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/stub_${name}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT
+"// The stub plugin ${name}: its name and its entry point.
+class ZovPlugin;
+ZovPlugin *zovStubPluginNew();
+extern \"C\" const char zovStubPluginName[] = \"${name}\";
+${create}
+")
+    add_library(stub_${name} MODULE ${source})
+    target_link_libraries(stub_${name} PRIVATE zovstubplugin Zovkit::Zovkit)
+    set_target_properties(stub_${name} PROPERTIES
+        OUTPUT_NAME               ${name}
+        LIBRARY_OUTPUT_DIRECTORY  ${ZOV_TEST_PLUGIN_DIR}
+        CXX_VISIBILITY_PRESET     hidden
+        VISIBILITY_INLINES_HIDDEN ON
+        AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_options(stub_${name} PRIVATE LINKER:--no-undefined)
     set_property(GLOBAL APPEND PROPERTY ZOV_STUB_PLUGINS stub_${name})
 endfunction()

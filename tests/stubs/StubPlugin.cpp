@@ -14,7 +14,15 @@
 
 #include <stdexcept>
 
+// The name of the stub library this copy of the code was linked into.
+extern "C" const char zovStubPluginName[];
+
 namespace {
+
+QString pluginName()
+{
+    return QString::fromLatin1(zovStubPluginName);
+}
 
 void logLine(const QString &line)
 {
@@ -45,7 +53,7 @@ class StubWindow : public ZovMainWindow
 public:
     explicit StubWindow(unsigned appId) : ZovMainWindow(appId)
     {
-        auto *label = new QLabel(QStringLiteral(STUB_PLUGIN_NAME " (app %1)").arg(appId), this);
+        auto *label = new QLabel(QStringLiteral("%1 (app %2)").arg(pluginName()).arg(appId), this);
         label->setObjectName(QStringLiteral("stubLabel"));
         label->setAlignment(Qt::AlignCenter);
         setCentralWidget(label);
@@ -61,7 +69,7 @@ public:
 class StubPlugin : public ZovPlugin
 {
 public:
-    StubPlugin() { logLine(QStringLiteral(STUB_PLUGIN_NAME " create")); }
+    StubPlugin() { logLine(pluginName() + QStringLiteral(" create")); }
 
     ZovMainWindow *createMainWindow() override { return new StubWindow(m_appId); }
 
@@ -70,7 +78,7 @@ public:
         if (!event || !ZovEvent::isZovEventType(event->type()))
             return;
         auto *e = static_cast<ZovEvent *>(event);
-        logLine(QStringLiteral(STUB_PLUGIN_NAME " event %1 %2 %3 %4 %5 %6")
+        logLine(pluginName() + QStringLiteral(" event %1 %2 %3 %4 %5 %6")
                         .arg(int(e->type()))
                         .arg(e->getSourceApp())
                         .arg(e->getTargetApp())
@@ -102,7 +110,7 @@ private:
         QLayout *layout = nullptr;
         if (words.first() == QLatin1String("attach-page")) {
             auto *box = new QVBoxLayout;
-            auto *label = new QLabel(QStringLiteral(STUB_PLUGIN_NAME " page %1").arg(name));
+            auto *label = new QLabel(QStringLiteral("%1 page %2").arg(pluginName(), name));
             label->setObjectName(QStringLiteral("stubPageLabel"));
             box->addWidget(label);
             box->addStretch();
@@ -131,16 +139,11 @@ private:
 
 } // namespace
 
-#ifndef STUB_NO_CREATE
-ZOV_PLUGIN_EXPORT ZovPlugin *create()
+// Each stub library's own create() (generated with its name) makes one.
+ZovPlugin *zovStubPluginNew()
 {
-#ifdef STUB_NULL_CREATE
-    return nullptr;
-#else
     return new StubPlugin;
-#endif
 }
-#endif
 
 ZOV_PLUGIN_EXPORT void destroy(ZovPlugin *plugin)
 {

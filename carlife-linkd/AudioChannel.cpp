@@ -54,8 +54,8 @@ const ChannelRow kRows[AudioChannel::KindCount] = {
       &CCarLifeLib::vrReceiveOperation },
 };
 
-std::mutex s_lock;
-std::atomic<AudioChannel *> s_instances[AudioChannel::KindCount];
+std::mutex audioChannelLock;
+std::atomic<AudioChannel *> audioChannelInstances[AudioChannel::KindCount];
 
 void logLine(const char *line)
 {
@@ -67,17 +67,17 @@ void logLine(const char *line)
 
 AudioChannel *AudioChannel::instanceOf(Kind kind, AudioChannel *(*make)())
 {
-    std::lock_guard<std::mutex> guard(s_lock);
-    if (!s_instances[kind].load()) {
+    std::lock_guard<std::mutex> guard(audioChannelLock);
+    if (!audioChannelInstances[kind].load()) {
         logLine(kRows[kind].created);
-        s_instances[kind] = make();
+        audioChannelInstances[kind] = make();
     }
-    return s_instances[kind].load();
+    return audioChannelInstances[kind].load();
 }
 
 AudioChannel *AudioChannel::currentOf(Kind kind)
 {
-    return s_instances[kind].load();
+    return audioChannelInstances[kind].load();
 }
 
 AudioChannel::AudioChannel(Kind kind)
@@ -95,7 +95,7 @@ AudioChannel::~AudioChannel()
     delete m_sink;
     logLine(row.sinkDeleted);
     AudioChannel *self = this;
-    s_instances[m_kind].compare_exchange_strong(self, nullptr);
+    audioChannelInstances[m_kind].compare_exchange_strong(self, nullptr);
 }
 
 void AudioChannel::setPaused(bool paused)

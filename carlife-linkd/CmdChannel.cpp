@@ -12,25 +12,25 @@
 
 #include <mutex>
 
-static std::mutex s_lock;
-static std::atomic<CmdChannel *> s_instance{nullptr};
+static std::mutex cmdChannelLock;
+static std::atomic<CmdChannel *> cmdChannelInstance{nullptr};
 static std::atomic<bool> s_inCall{false};
 
 using namespace CommonUtilH;
 
 CmdChannel *CmdChannel::instance()
 {
-    std::lock_guard<std::mutex> guard(s_lock);
-    if (!s_instance.load()) {
+    std::lock_guard<std::mutex> guard(cmdChannelLock);
+    if (!cmdChannelInstance.load()) {
         qDebug("=== carlife new CmdChannel\r");
-        s_instance = new CmdChannel;
+        cmdChannelInstance = new CmdChannel;
     }
-    return s_instance.load();
+    return cmdChannelInstance.load();
 }
 
 CmdChannel *CmdChannel::current()
 {
-    return s_instance.load();
+    return cmdChannelInstance.load();
 }
 
 CmdChannel::CmdChannel()
@@ -42,7 +42,7 @@ CmdChannel::~CmdChannel()
 {
     qDebug("=== carlife cmd channel destructor\r");
     CmdChannel *self = this;
-    s_instance.compare_exchange_strong(self, nullptr);
+    cmdChannelInstance.compare_exchange_strong(self, nullptr);
 }
 
 void CmdChannel::setMusicStateCallback(MusicStateCallback callback, void *owner)

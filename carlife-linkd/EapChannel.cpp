@@ -6,22 +6,22 @@
 
 #include <mutex>
 
-static std::mutex s_lock;
-static std::atomic<EapChannel *> s_instance{nullptr};
+static std::mutex eapChannelLock;
+static std::atomic<EapChannel *> eapChannelInstance{nullptr};
 
 EapChannel *EapChannel::instance()
 {
-    std::lock_guard<std::mutex> guard(s_lock);
-    if (!s_instance.load()) {
+    std::lock_guard<std::mutex> guard(eapChannelLock);
+    if (!eapChannelInstance.load()) {
         qDebug("=== carlife new EapChannel\r");
-        s_instance = new EapChannel;
+        eapChannelInstance = new EapChannel;
     }
-    return s_instance.load();
+    return eapChannelInstance.load();
 }
 
 EapChannel *EapChannel::current()
 {
-    return s_instance.load();
+    return eapChannelInstance.load();
 }
 
 EapChannel::EapChannel()
@@ -32,7 +32,7 @@ EapChannel::~EapChannel()
 {
     qDebug("=== carlife eap channel destructor\r");
     EapChannel *self = this;
-    s_instance.compare_exchange_strong(self, nullptr);
+    eapChannelInstance.compare_exchange_strong(self, nullptr);
 }
 
 void EapChannel::run()

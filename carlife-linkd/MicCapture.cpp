@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 namespace {
-std::mutex s_lock;
-std::atomic<MicCapture *> s_instance{nullptr};
+std::mutex micCaptureLock;
+std::atomic<MicCapture *> micCaptureInstance{nullptr};
 
 // A closed device is opened again at most this often, backing off to the
 // longest gap while it keeps failing.
@@ -33,17 +33,17 @@ qint64 nowMs()
 
 MicCapture *MicCapture::instance()
 {
-    std::lock_guard<std::mutex> guard(s_lock);
-    if (!s_instance.load()) {
+    std::lock_guard<std::mutex> guard(micCaptureLock);
+    if (!micCaptureInstance.load()) {
         qDebug("=== carlife new MicCapture\r");
-        s_instance = new MicCapture;
+        micCaptureInstance = new MicCapture;
     }
-    return s_instance.load();
+    return micCaptureInstance.load();
 }
 
 MicCapture *MicCapture::current()
 {
-    return s_instance.load();
+    return micCaptureInstance.load();
 }
 
 MicCapture::MicCapture()
@@ -68,7 +68,7 @@ MicCapture::~MicCapture()
         m_hwParams = nullptr;
     }
     MicCapture *self = this;
-    s_instance.compare_exchange_strong(self, nullptr);
+    micCaptureInstance.compare_exchange_strong(self, nullptr);
 }
 
 bool MicCapture::isOpen() const

@@ -10,22 +10,22 @@
 
 #include <mutex>
 
-static std::mutex s_lock;
-static std::atomic<VideoChannel *> s_instance{nullptr};
+static std::mutex videoChannelLock;
+static std::atomic<VideoChannel *> videoChannelInstance{nullptr};
 
 VideoChannel *VideoChannel::instance()
 {
-    std::lock_guard<std::mutex> guard(s_lock);
-    if (!s_instance.load()) {
+    std::lock_guard<std::mutex> guard(videoChannelLock);
+    if (!videoChannelInstance.load()) {
         qDebug("=== carlife new VideoChannel\r");
-        s_instance = new VideoChannel;
+        videoChannelInstance = new VideoChannel;
     }
-    return s_instance.load();
+    return videoChannelInstance.load();
 }
 
 VideoChannel *VideoChannel::current()
 {
-    return s_instance.load();
+    return videoChannelInstance.load();
 }
 
 VideoChannel::VideoChannel()
@@ -47,7 +47,7 @@ VideoChannel::~VideoChannel()
         qDebug("-- VideoChannel release decode --\r");
     }
     VideoChannel *self = this;
-    s_instance.compare_exchange_strong(self, nullptr);
+    videoChannelInstance.compare_exchange_strong(self, nullptr);
 }
 
 void VideoChannel::setVideoReadyCallback(VideoReadyCallback callback, void *owner)

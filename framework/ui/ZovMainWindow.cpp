@@ -1,6 +1,7 @@
 #include "ZovMainWindow.h"
 
 #include "ZovApplication.h"
+#include "ZovBackgroundMode_p.h"
 #include "ZovEvent.h"
 #include "ZovRoot.h"
 #include "ZovWindowManager.h"
@@ -26,15 +27,6 @@ bool listItemFocusLoopSetting()
                 || app->getFactorySetting(QStringLiteral("ListItemFocusLoopMode"), 1).toUInt() == 1;
     }();
     return loop;
-}
-
-bool backgroundModeSetting()
-{
-    static const bool on = [] {
-        ZovApplication *app = ZovApplication::instance();
-        return app && app->getFactorySetting(QStringLiteral("EnableBackgroundMode"), 0).toUInt() == 1;
-    }();
-    return on;
 }
 
 QString resolutionName(int code)
@@ -306,7 +298,7 @@ void ZovMainWindow::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Back:
     case Qt::Key_Escape:
-        if (backgroundModeSetting())
+        if (ZovUi::backgroundModeSetting())
             home();
         else
             back();

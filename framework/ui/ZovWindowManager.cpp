@@ -1,6 +1,7 @@
 #include "ZovWindowManager.h"
 
 #include "ZovApplication.h"
+#include "ZovBackgroundMode_p.h"
 #include "ZovDialog.h"
 #include "ZovMainWindow.h"
 #include "ZovWindowSystem.h"
@@ -24,7 +25,9 @@ namespace {
 // Effect request: kind, hidden app id, shown app id, sequence number.
 enum { EffectPush = 1, EffectPop = 2 };
 
-bool backgroundModeSetting()
+} // namespace
+
+bool ZovUi::backgroundModeSetting()
 {
     static const bool on = [] {
         ZovApplication *app = ZovApplication::instance();
@@ -32,8 +35,6 @@ bool backgroundModeSetting()
     }();
     return on;
 }
-
-} // namespace
 
 ZovWindowManager::ZovWindowManager()
     : QMainWindow(nullptr)
@@ -319,7 +320,7 @@ void ZovWindowManager::back()
     ZovMainWindow *front = windowInFront();
     if (!front)
         return;
-    if (backgroundModeSetting())
+    if (ZovUi::backgroundModeSetting())
         front->home();
     else
         front->back();

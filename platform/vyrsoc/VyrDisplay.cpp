@@ -6,7 +6,7 @@
 #include <mutex>
 
 namespace {
-std::mutex g_lock;
+std::mutex displayLock;
 std::vector<std::string> g_calls;
 bool g_openFails = false;
 
@@ -26,7 +26,7 @@ int vyrapi_open_carlink_fb_timeout(int seconds)
 {
     bool fails;
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(displayLock);
         fails = g_openFails;
     }
     VyrStandIn::record(format("vyrapi_open_carlink_fb_timeout %d", seconds));
@@ -64,7 +64,7 @@ namespace VyrStandIn {
 
 std::vector<std::string> calls()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(displayLock);
     return g_calls;
 }
 
@@ -80,19 +80,19 @@ std::vector<std::string> calls(const std::string &prefix)
 
 void clear()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(displayLock);
     g_calls.clear();
 }
 
 void record(const std::string &line)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(displayLock);
     g_calls.push_back(line);
 }
 
 void setOpenLayerFails(bool fails)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(displayLock);
     g_openFails = fails;
 }
 

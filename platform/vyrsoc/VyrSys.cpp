@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 namespace {
-std::mutex g_lock;
+std::mutex sysLock;
 bool g_allocFails = false;
 unsigned long g_nextPhys = 0x88000000ul;   // DRAM lies above 2 GiB
 std::map<unsigned long, void *> g_physToMemory;
@@ -45,7 +45,7 @@ int vyr_ioctl(int fd, unsigned long request, void *arg)
     }
     if (request == 0xC0046B01ul) {
         auto *record = static_cast<unsigned long *>(arg);   // {physical out, size in}
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(sysLock);
         if (g_allocFails) {
             record[0] = 0;
         } else {
@@ -58,7 +58,7 @@ int vyr_ioctl(int fd, unsigned long request, void *arg)
     }
     if (request == 0x40046B02ul) {
         const unsigned long phys = *static_cast<unsigned long *>(arg);
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(sysLock);
         auto it = g_physToMemory.find(phys);
         if (it == g_physToMemory.end())
             return -1;
@@ -76,7 +76,7 @@ void *vyr_mmap(void *, size_t length, int, int, int, off_t offset)
         errno = EINVAL;
         return reinterpret_cast<void *>(-1);
     }
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(sysLock);
     auto it = g_physToMemory.find(static_cast<unsigned long>(offset));
     if (it == g_physToMemory.end())
         return reinterpret_cast<void *>(-1);
@@ -86,20 +86,20 @@ void *vyr_mmap(void *, size_t length, int, int, int, off_t offset)
 
 int vyr_munmap(void *addr, size_t)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(sysLock);
     return g_mappings.erase(addr) ? 0 : -1;
 }
 
 namespace VyrStandIn {
 void setAllocFails(bool fails)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(sysLock);
     g_allocFails = fails;
 }
 
 int liveMappings()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(sysLock);
     return int(g_mappings.size());
 }
 } // namespace VyrStandIn

@@ -1,6 +1,7 @@
 #include "SettingWindow.h"
 
 #include "SetItemListDelegate.h"
+#include "SettingFactory.h"
 #include "SettingLogging.h"
 #include "Ui_SettingWindow.h"
 #include "factory/MCUSettingWindow.h"
@@ -47,12 +48,6 @@ const char kBackLightFile[] = "/sys/devices/platform/pwm-backlight/backlight/pwm
 const unsigned short kBackLightGpio = 33;
 const unsigned short kResistanceGpio = 38;
 
-const quint64 kStateUnitOn = 0x1;
-const quint64 kStateAccOn = 0x2;
-const quint64 kStateReversing = 0x4;
-const quint64 kStateNight = 0x8;
-const quint64 kStateScreenClosed = 0x4000;
-const quint64 kStateMute = 0x10000;
 
 // Built-in pages and their titles (translated in this window's context).
 struct BuiltInPage {
@@ -98,16 +93,9 @@ ZovPanel *newBuiltInPage(const QString &name, QWidget *parent)
     return nullptr;
 }
 
-QVariant factory(const char *key, const QVariant &defaultValue)
-{
-    ZovApplication *app = ZovApplication::instance();
-    return app ? app->getFactorySetting(QLatin1String(key), defaultValue, QString(), false)
-               : defaultValue;
-}
-
 bool factoryIsOne(const char *key, int defaultValue)
 {
-    return factory(key, defaultValue).toInt() == 1;
+    return settingFactory(key, defaultValue).toInt() == 1;
 }
 
 QVariant tag(AppTagId id, const QVariant &defaultValue)
@@ -168,14 +156,14 @@ void SettingWindow::onFirstInit()
 {
     // 1. Backlight.
     if (isEnableBackLight()) {
-        m_backLightCloseType = quint8(factory("BackLightCloseType", 0).toUInt());
+        m_backLightCloseType = quint8(settingFactory("BackLightCloseType", 0).toUInt());
         if (m_backLightCloseType == 0) {
             m_backLightGpio.setDir("out");
             m_backLightGpio.setValue(1);
         }
         initBackLightValue();
         bool autoBacklight;
-        if (factory("ForceAutoBacklight", 0).toInt() != 0)
+        if (settingFactory("ForceAutoBacklight", 0).toInt() != 0)
             autoBacklight = true;
         else
             autoBacklight = getSettingValue(QStringLiteral("AutoBacklight"),
@@ -183,7 +171,7 @@ void SettingWindow::onFirstInit()
         setSettingValue(QStringLiteral("AutoBacklight"), autoBacklight);
         publishTag(0x11019, autoBacklight);
         if (getSettingValue(QStringLiteral("NightBackLight"), 255).toInt() == 255)
-            setSettingValue(QStringLiteral("NightBackLight"), factory("NightBackLight", 30));
+            setSettingValue(QStringLiteral("NightBackLight"), settingFactory("NightBackLight", 30));
         resetConfigBackLightValue();
     }
     // 2. Display colours.
@@ -196,7 +184,7 @@ void SettingWindow::onFirstInit()
     m_settingConfig->setValue(QStringLiteral("Mute"), false);
     // 5, 6. Sound processor and default volume.
     m_hasSoundProcessor = tag(APP_TAG_SOUND_TYPE, 0).toInt() != 0;
-    m_defaultVolume = qMin(factory("Volume", m_hasSoundProcessor ? 20 : 30).toUInt() & 0xFF, 32u);
+    m_defaultVolume = qMin(settingFactory("Volume", m_hasSoundProcessor ? 20 : 30).toUInt() & 0xFF, 32u);
     // 7. Current volume; the key always exists afterwards.
     m_currentVolume = quint8(m_settingConfig->value(QStringLiteral("Volume"), m_defaultVolume).toUInt());
     if (m_settingConfig->value(QStringLiteral("Volume"), 0).toUInt() != m_currentVolume)
@@ -204,7 +192,7 @@ void SettingWindow::onFirstInit()
     // 8. Start-up volume.
     if (m_hasSoundProcessor) {
         if (!isBox()) {
-            const unsigned limit = factory("VolumeMaxSave", 20).toUInt();
+            const unsigned limit = settingFactory("VolumeMaxSave", 20).toUInt();
             if (limit != 0 && limit < m_currentVolume) {
                 m_currentVolume = quint8(limit);
                 m_settingConfig->setValue(QStringLiteral("Volume"), limit);
@@ -223,11 +211,11 @@ void SettingWindow::onFirstInit()
                                       factoryIsOne("VolumeWithSpeed", 0)).toBool();
     publishTag(0x11010, m_speedVolumeOn);
     // 12. Speed volume table.
-    m_speedVolumeStart = factory("SpeedVolumeStart", 50).toUInt();
-    m_speedVolumeStep = factory("SpeedVolumeStep", 10).toUInt();
+    m_speedVolumeStart = settingFactory("SpeedVolumeStart", 50).toUInt();
+    m_speedVolumeStep = settingFactory("SpeedVolumeStep", 10).toUInt();
     m_speedVolumeValues.clear();
     const QStringList parts =
-            ZovSettingList(factory("SpeedVolumeValues", QStringLiteral("10,11,12,13,14,14")));
+            ZovSettingList(settingFactory("SpeedVolumeValues", QStringLiteral("10,11,12,13,14,14")));
     for (const QString &part : parts) {
         bool ok = false;
         const uint value = part.toUInt(&ok, 10) & 0xFF;
@@ -609,7 +597,7 @@ void SettingWindow::onBackEvent()
 
 int SettingWindow::volumeOverlayType()
 {
-    static const int type = factory("VolumeOverlayType", isBox() ? 1 : 0).toInt();
+    static const int type = settingFactory("VolumeOverlayType", isBox() ? 1 : 0).toInt();
     return type;
 }
 
@@ -643,7 +631,7 @@ void SettingWindow::keyPressEvent(QKeyEvent *event)
         break;
     }
     case Qt::Key_VolumeMute:
-        setSettingValue(QStringLiteral("Mute"), !(appStates() & kStateMute));
+        setSettingValue(QStringLiteral("Mute"), !(appStates() & APP_STATE_USER_MUTE));
         showConfiguredVolumeOverlay(getSettingValue(QStringLiteral("Volume"), 20).toInt());
         updateCommonPanelDatas();
         break;
@@ -711,7 +699,7 @@ void SettingWindow::zovAppNotify(ZovEvent *event)
         break;
     case 0x5020: {
         const int percent = int(qMin<quint64>(value, 100));
-        if (appStates() & kStateNight)
+        if (appStates() & APP_STATE_HEADLIGHT)
             setNightBackLightValue(percent);
         else
             setDayBackLightValue(percent);
@@ -739,31 +727,31 @@ void SettingWindow::zovAppStateChange(unsigned long long states, unsigned long l
 {
     // The main program broadcasts combined changes: every row whose bit
     // changed runs, in this order.
-    if (changed & kStateReversing) {
+    if (changed & APP_STATE_BACKSIGHT) {
         resetConfigBackLightValue();
-        resetVolume(states, kStateReversing);
+        resetVolume(states, APP_STATE_BACKSIGHT);
     }
-    if (changed & kStateNight) {
+    if (changed & APP_STATE_HEADLIGHT) {
         resetConfigBackLightValue();
         if (centralWidget()) {
             if (ZovPanel *page = findChildPanel(QStringLiteral("Display")))
                 page->updateUiValues();
         }
     }
-    if (changed & kStateUnitOn) {
+    if (changed & APP_STATE_UNIT_ON) {
         resetConfigBackLightValue();
-        if (states & kStateUnitOn)
+        if (states & APP_STATE_UNIT_ON)
             setSettingValue(QStringLiteral("Mute"), false);
     }
-    if ((changed & kStateAccOn) && (states & kStateAccOn))
+    if ((changed & APP_STATE_ACC_ON) && (states & APP_STATE_ACC_ON))
         setSettingValue(QStringLiteral("Mute"), false);
-    if (changed & kStateScreenClosed)
+    if (changed & APP_STATE_SCREEN_OFF)
         resetConfigBackLightValue();
     for (const quint64 bit : { quint64(0x1000000), quint64(0x2000000) }) {
         if (!(changed & bit))
             continue;
         resetVolume(states, bit);
-        if (states & kStateMute) {
+        if (states & APP_STATE_USER_MUTE) {
             const char mute = (states & bit) ? 0 : 1;
             sendSoundData(19, 83, &mute, 1);
         }

@@ -2,6 +2,7 @@
 // that its pages, pop-ups and the factory tools call.
 
 #include "SettingLogging.h"
+#include "SettingFactory.h"
 #include "SettingWindow.h"
 #include "Ui_SettingWindow.h"
 #include "factory/FKLearnWindow.h"
@@ -29,24 +30,12 @@
 
 namespace {
 
-const quint64 kStateUnitOn = 0x1;
-const quint64 kStateReversing = 0x4;
-const quint64 kStateNight = 0x8;
-const quint64 kStateMute = 0x10000;
-const quint64 kStateScreenClosed = 0x4000;
-const quint64 kStateCall = 0x4000000 | 0x8000000;
-const quint64 kStatePhoneAudio = 0x1000000 | 0x2000000;
+const quint64 kStateCall = APP_STATE_BT_CALL_TALKING | APP_STATE_OTHER_CALL_TALKING;
+const quint64 kStatePhoneAudio = APP_STATE_BT_CALL | APP_STATE_OTHER_CALL;
 
 const int kDisplayLayers = 5;
 
 const unsigned kSoundProcessorApp = 403;
-
-QVariant factory(const char *key, const QVariant &defaultValue)
-{
-    ZovApplication *app = ZovApplication::instance();
-    return app ? app->getFactorySetting(QLatin1String(key), defaultValue, QString(), false)
-               : defaultValue;
-}
 
 unsigned long long states()
 {
@@ -57,7 +46,7 @@ unsigned long long states()
 unsigned factoryNumber(const char *key, unsigned defaultValue)
 {
     bool ok = false;
-    const unsigned value = factory(key, defaultValue).toString().toUInt(&ok);
+    const unsigned value = settingFactory(key, defaultValue).toString().toUInt(&ok);
     return ok ? value : defaultValue;
 }
 
@@ -73,7 +62,7 @@ void notifyMain(quint64 code, quint64 value)
 
 void notifyMuteState(bool mute)
 {
-    notifyMain(mute ? APP_NOTIFY_ADD_APP_STATES : APP_NOTIFY_REMOVE_APP_STATES, kStateMute);
+    notifyMain(mute ? APP_NOTIFY_ADD_APP_STATES : APP_NOTIFY_REMOVE_APP_STATES, APP_STATE_USER_MUTE);
 }
 
 QString maxSoundPath()
@@ -191,7 +180,7 @@ void SettingWindow::onSaveMaxSoundConfig(const char *data, unsigned char length)
 bool SettingWindow::isEnableBackLight()
 {
     static const bool enabled =
-            factory("EnableBackLight", ZovApplication::isBoxProduct() ? 0 : 1).toInt() == 1;
+            settingFactory("EnableBackLight", ZovApplication::isBoxProduct() ? 0 : 1).toInt() == 1;
     return enabled;
 }
 
@@ -251,9 +240,9 @@ void SettingWindow::resetConfigBackLightValue()
     if (!isEnableBackLight())
         return;
     const quint32 s = quint32(states());
-    if (s & kStateReversing) {
+    if (s & APP_STATE_BACKSIGHT) {
         int percent;
-        if (s & kStateNight) {
+        if (s & APP_STATE_HEADLIGHT) {
             percent = int(factoryNumber("ReversingNightBackLight", 100));
             if (percent == 0)
                 percent = getSettingValue(QStringLiteral("NightBackLight"), 30).toInt();
@@ -266,14 +255,14 @@ void SettingWindow::resetConfigBackLightValue()
             m_backLightGpio.setValue(1);
         setBackLightValue(percent, false);
         qDebug() << "initBackLightValue" << " Reversing Backlight change!";
-    } else if ((s & kStateUnitOn) && (s & kStateScreenClosed)) {
+    } else if ((s & APP_STATE_UNIT_ON) && (s & APP_STATE_SCREEN_OFF)) {
         if (m_backLightCloseType == 0)
             m_backLightGpio.setValue(0);
         else if (m_backLightCloseType == 1)
             setBackLightValue(0, true);
         qDebug() << "initBackLightValue" << " Screen close Backlight change!";
-    } else if (s & kStateUnitOn) {
-        const bool night = getSettingValue(QStringLiteral("AutoBacklight"), false).toBool() && (s & kStateNight);
+    } else if (s & APP_STATE_UNIT_ON) {
+        const bool night = getSettingValue(QStringLiteral("AutoBacklight"), false).toBool() && (s & APP_STATE_HEADLIGHT);
         const int percent = night ? getSettingValue(QStringLiteral("NightBackLight"), 30).toInt()
                                   : getSettingValue(QStringLiteral("DayBackLight"), 100).toInt();
         if (m_backLightCloseType == 0)
@@ -291,14 +280,14 @@ void SettingWindow::resetConfigBackLightValue()
 void SettingWindow::setDayBackLightValue(int percent)
 {
     setSettingValue(QStringLiteral("DayBackLight"), percent);
-    if (!(states() & kStateNight))
+    if (!(states() & APP_STATE_HEADLIGHT))
         resetConfigBackLightValue();
 }
 
 void SettingWindow::setNightBackLightValue(int percent)
 {
     setSettingValue(QStringLiteral("NightBackLight"), percent);
-    if (states() & kStateNight)
+    if (states() & APP_STATE_HEADLIGHT)
         resetConfigBackLightValue();
 }
 
@@ -393,7 +382,7 @@ bool SettingWindow::setVolume(int value, bool userAction)
         setSettingValue(QStringLiteral("CallVolume"), value);
         sendSoundData(17, 88, &byte, 1);
     } else {
-        if (s & kStateReversing)
+        if (s & APP_STATE_BACKSIGHT)
             return false;
         if (userAction && m_speedVolumeOn) {
             m_speedVolumeSuspended = true;
@@ -407,7 +396,7 @@ bool SettingWindow::setVolume(int value, bool userAction)
         }
         sendSoundData(17, 88, &byte, 1);
         if (value != 0) {
-            if (s & kStateMute)
+            if (s & APP_STATE_USER_MUTE)
                 setSettingValue(QStringLiteral("Mute"), false);
         } else {
             setSettingValue(QStringLiteral("Mute"), true);
@@ -430,7 +419,7 @@ void SettingWindow::resetVolume(unsigned long long states, unsigned long long ch
         byte = char(getSettingValue(QStringLiteral("Volume"), 20).toUInt());
     } else {
         unsigned v = getSettingValue(QStringLiteral("Volume"), 20).toUInt();
-        if (states & kStateReversing) {
+        if (states & APP_STATE_BACKSIGHT) {
             const unsigned cut = factoryNumber("ReversingVolumeCut", 100) & 0xFF;
             if (cut < 100)
                 v = unsigned(v - double(v) * cut / 100.0);
@@ -459,7 +448,7 @@ void SettingWindow::initSoundParams()
     const unsigned limit = getSoundMaxValue(QStringLiteral("SoundField"), 32).toUInt();
     const QPoint half(int(limit / 2), int(limit / 2));
     QPoint point = getSettingValue(QStringLiteral("SoundField"), half).toPoint();
-    if (factory("RearSpeaker", 1).toInt() == 0)
+    if (settingFactory("RearSpeaker", 1).toInt() == 0)
         point.setY(int(limit / 2));
     const char field[2] = { char(point.x()), char(point.y()) };
     sendSoundData(17, 83, field, 2);
@@ -509,7 +498,7 @@ void SettingWindow::onVehicleSpeed(unsigned speed)
 {
     if (!m_speedVolumeOn || m_speedVolumeValues.size() < 2 || m_speedVolumeStep == 0)
         return;
-    if (states() & (kStateReversing | kStateMute | kStateCall))
+    if (states() & (APP_STATE_BACKSIGHT | APP_STATE_USER_MUTE | kStateCall))
         return;
     if (m_speedVolumeSuspended) {
         if (speed <= 1) {
@@ -654,7 +643,7 @@ void SettingWindow::onRestoryFactorySettings()
         notice.setParams(0x501F, 0);
         QCoreApplication::sendEvent(app, &notice);
     }
-    if (factory("EnableFKLearn", ZovApplication::isBoxProduct() ? 0 : 1).toInt() != 0)
+    if (settingFactory("EnableFKLearn", ZovApplication::isBoxProduct() ? 0 : 1).toInt() != 0)
         resetSWCBaseVoltage();
     // The next boot restores the factory state.
     if (RunProgram(QStringLiteral("fw_setenv"), { QStringLiteral("factory_reset"), QStringLiteral("1") }) != 0)

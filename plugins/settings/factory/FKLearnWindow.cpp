@@ -23,7 +23,7 @@
 
 namespace {
 
-FKLearnWindow *s_window = nullptr;
+FKLearnWindow *s_fkLearnWindow = nullptr;
 
 const char kSwcFile[] = "DoziDeve.config";
 const char kKanvioFile[] = "KanvioKey.config";
@@ -97,18 +97,18 @@ FKLearnWindow::FKLearnWindow(AppIdDefine id, QWidget *parent)
     , m_appId(id)
 {
     buildForm();
-    s_window = this;
+    s_fkLearnWindow = this;
 }
 
 FKLearnWindow::~FKLearnWindow()
 {
-    if (s_window == this)
-        s_window = nullptr;
+    if (s_fkLearnWindow == this)
+        s_fkLearnWindow = nullptr;
 }
 
 FKLearnWindow *FKLearnWindow::getInstance()
 {
-    return s_window;
+    return s_fkLearnWindow;
 }
 
 void FKLearnWindow::showFKLearningWindow(AppIdDefine id)

@@ -8,24 +8,24 @@
 #include "ZovIniConfig.h"
 
 namespace {
-MCUSettingWindow *s_window = nullptr;
+MCUSettingWindow *s_mcuSettingWindow = nullptr;
 }
 
 MCUSettingWindow::MCUSettingWindow(QWidget *parent)
     : QWidget(parent)
 {
-    s_window = this;
+    s_mcuSettingWindow = this;
 }
 
 MCUSettingWindow::~MCUSettingWindow()
 {
-    if (s_window == this)
-        s_window = nullptr;
+    if (s_mcuSettingWindow == this)
+        s_mcuSettingWindow = nullptr;
 }
 
 MCUSettingWindow *MCUSettingWindow::instance()
 {
-    return s_window;
+    return s_mcuSettingWindow;
 }
 
 void MCUSettingWindow::loadMCUSetupDatas()

@@ -3,23 +3,23 @@
 #include "../SettingLogging.h"
 
 namespace {
-VKLearnWindow *s_window = nullptr;
+VKLearnWindow *s_vkLearnWindow = nullptr;
 }
 
 VKLearnWindow::VKLearnWindow()
 {
-    s_window = this;
+    s_vkLearnWindow = this;
 }
 
 VKLearnWindow::~VKLearnWindow()
 {
-    if (s_window == this)
-        s_window = nullptr;
+    if (s_vkLearnWindow == this)
+        s_vkLearnWindow = nullptr;
 }
 
 VKLearnWindow *VKLearnWindow::getInstance()
 {
-    return s_window;
+    return s_vkLearnWindow;
 }
 
 void VKLearnWindow::onRecvProtocol(const QByteArray &frame)

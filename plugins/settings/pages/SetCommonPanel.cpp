@@ -1,5 +1,6 @@
 #include "SetCommonPanel.h"
 
+#include "SettingFactory.h"
 #include "SettingWindow.h"
 #include "Ui_SetCommonPanel.h"
 
@@ -26,12 +27,6 @@ const quint64 kNaviChannel = 0x100;
 const AppTagId kTagHandBreakVideo = AppTagId(0x11007);
 const AppTagId kTagAutoStartCarLink = AppTagId(0x11008);
 const AppTagId kTagVolumeWithSpeed = AppTagId(0x11010);
-
-QVariant factory(const char *key, const QVariant &defaultValue)
-{
-    ZovApplication *app = ZovApplication::instance();
-    return app ? app->getFactorySetting(QLatin1String(key), defaultValue, QString(), false) : defaultValue;
-}
 
 QVariant tag(AppTagId id, const QVariant &defaultValue)
 {
@@ -71,13 +66,13 @@ SetCommonPanel::SetCommonPanel(QWidget *parent)
         ui->chkMute->hide();
     } else {
         hideLayoutWidgets(ui->layoutVolumeNavi);
-        if (factory("EnableSettingMute", 1).toInt() != 1)
+        if (settingFactory("EnableSettingMute", 1).toInt() != 1)
             ui->chkMute->hide();
     }
 
     // 3. No phone link at all: no automatic start.
-    if (factory("IphoneLinkType", 1).toInt() == 0 && factory("AndroidLinkType", 1).toInt() == 0
-        && factory("EnableECLink", 0).toInt() == 0)
+    if (settingFactory("IphoneLinkType", 1).toInt() == 0 && settingFactory("AndroidLinkType", 1).toInt() == 0
+        && settingFactory("EnableECLink", 0).toInt() == 0)
         ui->chkAutoLinkApp->hide();
 
     // 4. Scale.
@@ -91,7 +86,7 @@ SetCommonPanel::SetCommonPanel(QWidget *parent)
     }
 
     // 5. Volume by speed where the product offers it.
-    ui->chkVolumeAdjust->setVisible(factory("EnableVolumeWithSpeed", 0).toInt() != 0);
+    ui->chkVolumeAdjust->setVisible(settingFactory("EnableVolumeWithSpeed", 0).toInt() != 0);
 
     // 6. Values after the first paint.
     FirstPaintEventNotify::getInstance()->addNotify(this, this, SLOT(onFirstPaintEvent()));
@@ -117,11 +112,11 @@ void SetCommonPanel::onFirstPaintEvent()
     ui->chkBeep->setChecked(m_settingWindow->getSettingValue(QStringLiteral("Beep"), true).toBool());
     ui->chkHandBreakVideo->setChecked(
             m_settingWindow->getSettingValue(QStringLiteral("HandBreakVideo"),
-                                             factory("HandBreakVideo", 1).toInt() == 1)
+                                             settingFactory("HandBreakVideo", 1).toInt() == 1)
                     .toBool());
     ui->chkAutoLinkApp->setChecked(
             m_settingWindow->getSettingValue(QStringLiteral("AutoStartCarLink"),
-                                             factory("AutoStartCarLink", 0).toInt() == 1)
+                                             settingFactory("AutoStartCarLink", 0).toInt() == 1)
                     .toBool());
     ui->chkVolumeAdjust->setChecked(
             m_settingWindow->getSettingValue(QStringLiteral("VolumeWithSpeed"), false).toBool());

@@ -1,5 +1,6 @@
 #include "SetDisplayPanel.h"
 
+#include "SettingFactory.h"
 #include "SettingWindow.h"
 #include "Ui_SetDisplayPanel.h"
 
@@ -11,15 +12,6 @@
 #include <QResizeEvent>
 
 namespace {
-
-// Night (lights on) in the app-state word.
-const quint64 kStateNight = 0x8;
-
-QVariant factory(const char *key, const QVariant &defaultValue)
-{
-    ZovApplication *app = ZovApplication::instance();
-    return app ? app->getFactorySetting(QLatin1String(key), defaultValue, QString(), false) : defaultValue;
-}
 
 void setBlocked(QSlider *slider, int value)
 {
@@ -47,7 +39,7 @@ SetDisplayPanel::SetDisplayPanel(QWidget *parent)
         ui->tabWidget->setCurrentIndex(1);
         ui->chkTabSel->hide();
     }
-    m_displayColorEnabled = factory("EnableDisplayColor", 1).toUInt() == 1;
+    m_displayColorEnabled = settingFactory("EnableDisplayColor", 1).toUInt() == 1;
     if (!m_displayColorEnabled) {
         ui->tabWidget->setCurrentIndex(0);
         ui->chkTabSel->hide();
@@ -58,10 +50,10 @@ SetDisplayPanel::SetDisplayPanel(QWidget *parent)
 
     // 6, 7. Forced automatic backlight; mode 2 and a hidden night level
     // leave one slider, titled "Backlight".
-    m_forceAutoBacklight = factory("ForceAutoBacklight", 0).toUInt();
+    m_forceAutoBacklight = settingFactory("ForceAutoBacklight", 0).toUInt();
     if (m_forceAutoBacklight != 0)
         ui->chkAutoBacklight->hide();
-    const unsigned hideNight = factory("HideNightBackLight", 0).toUInt();
+    const unsigned hideNight = settingFactory("HideNightBackLight", 0).toUInt();
     if (m_forceAutoBacklight == 2 || hideNight == 1) {
         ui->labelNightBacklight->hide();
         ui->sliderNightBackLight->hide();
@@ -91,7 +83,7 @@ SetDisplayPanel::~SetDisplayPanel()
 bool SetDisplayPanel::isNight() const
 {
     ZovApplication *app = ZovApplication::instance();
-    return app && (app->getTag(APP_TAG_APP_STATE, 0).toULongLong() & kStateNight);
+    return app && (app->getTag(APP_TAG_APP_STATE, 0).toULongLong() & APP_STATE_HEADLIGHT);
 }
 
 // Filling the page applies nothing: every slider is set with its signals

@@ -1,5 +1,6 @@
 #include "SetSysInfoPanel.h"
 
+#include "SettingFactory.h"
 #include "SettingLogging.h"
 #include "SettingWindow.h"
 #include "Ui_SetSysInfoPanel.h"
@@ -56,12 +57,6 @@ ProcessState &processState()
 {
     static ProcessState state;
     return state;
-}
-
-QVariant factory(const char *key, const QVariant &defaultValue)
-{
-    ZovApplication *app = ZovApplication::instance();
-    return app ? app->getFactorySetting(QLatin1String(key), defaultValue, QString(), false) : defaultValue;
 }
 
 unsigned tagNumber(AppTagId id)
@@ -123,9 +118,9 @@ SetSysInfoPanel::SetSysInfoPanel(QWidget *parent)
 
     // 3. Buttons the factory settings switch off.
     const int learnDefault = ZovApplication::isBoxProduct() ? 0 : 1;
-    if (factory("EnableFKLearn", learnDefault).toUInt() == 0)
+    if (settingFactory("EnableFKLearn", learnDefault).toUInt() == 0)
         ui->btnFkLearn->hide();
-    if (factory("EnableFactory", 1).toUInt() == 0)
+    if (settingFactory("EnableFactory", 1).toUInt() == 0)
         ui->btnFactoryMode->hide();
 
     // 4. Scale.

@@ -1,0 +1,121 @@
+# Batched compiles: the C++ sources of each target are compiled a few at a
+# time, each batch one translation unit including them (ZOV_UNITY=OFF turns
+# it off). Most of a source's compile time is spent in the headers and the
+# inline code they share, so a batch costs little more than one source.
+#
+# CMake's own unity build includes the sources by absolute path, which gives
+# every checkout other compiler-cache keys; the batches here include them by
+# a path relative to the build folder, so clones and worktrees share hits.
+#
+# A source that cannot share a translation unit (file-scope names of its
+# own that other sources use too, as each adapter of a family keeps its
+# tables) is named with zov_compile_apart() and compiled on its own in every
+# target that has it; a target with UNITY_BUILD set OFF is left whole.
+option(ZOV_UNITY "Compile each target's sources in batches" ON)
+set(ZOV_UNITY_BATCH 8 CACHE STRING "Sources per batch")
+
+# zov_compile_apart(<source>...)
+#   Sources (relative to the calling folder) never put into a batch.
+function(zov_compile_apart)
+    foreach(source IN LISTS ARGN)
+        get_filename_component(path ${source} ABSOLUTE)
+        set_property(GLOBAL APPEND PROPERTY ZOV_UNITY_APART ${path})
+    endforeach()
+endfunction()
+
+# The sources of <target> that may go into a batch, as absolute paths.
+function(_zov_unity_sources target out)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_property(apart GLOBAL PROPERTY ZOV_UNITY_APART)
+    set(result)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx)$")
+            continue()
+        endif()
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+        get_source_file_property(generated ${path} TARGET_DIRECTORY ${target} GENERATED)
+        get_source_file_property(skip ${path} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+        get_source_file_property(headerOnly ${path} TARGET_DIRECTORY ${target} HEADER_FILE_ONLY)
+        if(generated OR skip OR headerOnly OR path IN_LIST apart)
+            continue()
+        endif()
+        list(APPEND result ${path})
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(_zov_unity_target target sources)
+    get_target_property(bindir ${target} BINARY_DIR)
+    set(dir ${bindir}/${target}_unity)
+    list(LENGTH sources count)
+    set(index 0)
+    set(batch 0)
+    set(content "")
+    set(batches)
+    foreach(path IN LISTS sources)
+        file(RELATIVE_PATH relative ${dir} ${path})
+        string(APPEND content "#include \"${relative}\"\n")
+        math(EXPR index "${index} + 1")
+        math(EXPR filled "${index} % ${ZOV_UNITY_BATCH}")
+        if(filled EQUAL 0 OR index EQUAL count)
+            set(file ${dir}/unity_${batch}.cpp)
+            file(CONFIGURE OUTPUT ${file} CONTENT "// Generated: sources of ${target} compiled as one.\n${content}")
+            list(APPEND batches ${file})
+            set(content "")
+            math(EXPR batch "${batch} + 1")
+        endif()
+    endforeach()
+    set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    set_source_files_properties(${batches} TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOGEN ON)
+    target_sources(${target} PRIVATE ${batches})
+endfunction()
+
+# Batches every target below <dir> (called once, at the end of the top
+# CMakeLists.txt). Targets of one folder that share a source are batched
+# alike: whether a source is compiled is a property of the folder.
+function(zov_unity_build dir)
+    if(NOT ZOV_UNITY)
+        return()
+    endif()
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    set(batched)
+    set(shared)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        get_target_property(unity ${target} UNITY_BUILD)
+        if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+                OR (NOT unity STREQUAL "unity-NOTFOUND" AND NOT unity))
+            continue()
+        endif()
+        _zov_unity_sources(${target} sources)
+        list(LENGTH sources count)
+        if(count GREATER 1)
+            list(APPEND batched ${target})
+            list(APPEND shared ${sources})
+        endif()
+        set(sources_${target} ${sources})
+    endforeach()
+    foreach(target IN LISTS targets)
+        if(NOT DEFINED sources_${target} OR "${sources_${target}}" STREQUAL "")
+            continue()
+        endif()
+        set(take OFF)
+        if(target IN_LIST batched)
+            set(take ON)
+        else()
+            foreach(path IN LISTS sources_${target})
+                if(path IN_LIST shared)
+                    set(take ON)
+                endif()
+            endforeach()
+        endif()
+        if(take)
+            _zov_unity_target(${target} "${sources_${target}}")
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        zov_unity_build(${subdir})
+    endforeach()
+endfunction()

@@ -57,6 +57,7 @@ private slots:
     void assembler_data();
     void assembler();
     void overflowEmptiesQueue();
+    void endlessMoreIsBounded();
     void timerDelivers();
     void setUpAgain_data();
     void setUpAgain();
@@ -206,6 +207,22 @@ void tst_FMAdapter_ST7786_rds::overflowEmptiesQueue()
     tick(16);
     // Blocks 1 to 14 are lost: the first group out has only C and D of group 3.
     QCOMPARE(groups(), QStringList({ "0000 0000 1203 1303", groupText(4), groupText(5), groupText(6) }));
+}
+
+void tst_FMAdapter_ST7786_rds::endlessMoreIsBounded()
+{
+    // A chip that keeps saying "more waiting" (here: one block a reply out of
+    // many) holds the GUI thread for at most eight reads a tick.
+    Blocks blocks;
+    for (int g = 0; g < 10; ++g)
+        blocks += group(g);
+    m_chip->setBlocksPerReply(1);
+    m_chip->queueBlocks(blocks);
+    tick();
+    QCOMPARE(m_chip->commandNames().size(), 8);
+    tick();
+    QCOMPARE(m_chip->commandNames().size(), 16);
+    QCOMPARE(m_chip->blocksHandedOver(), 16);
 }
 
 void tst_FMAdapter_ST7786_rds::timerDelivers()

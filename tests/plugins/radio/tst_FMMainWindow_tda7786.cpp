@@ -87,6 +87,16 @@ void tst_FMMainWindow_tda7786::powerUpSearchAndRds()
     QTRY_VERIFY_WITH_TIMEOUT(chip.blocksHandedOver() >= before + 16, 10000);
     QCOMPARE(chip.csrStatus(), 7);
 
+    // The chip hangs: the window's status check finds it and powers up again,
+    // the whole image goes down once more and the station plays on.
+    QTest::ignoreMessage(QtDebugMsg, "checkRadioErrorState:true!");
+    QTest::ignoreMessage(QtWarningMsg, "the tuner reports an error: powering it up again");
+    chip.setStuck(true);
+    QTRY_COMPARE_WITH_TIMEOUT(chip.downloads(), 2, 15000);
+    QVERIFY(chip.imageComplete());
+    QTRY_COMPARE_WITH_TIMEOUT(chip.tunedKHz(), 88000u, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(chip.blocksHandedOver() >= before + 32, 15000);
+
     if (qEnvironmentVariableIsSet("ZOV_SHOT_DIR")) {
         QTest::qWait(300);
         manager->grab().save(QStringLiteral("%1/radio-tda7786.png").arg(qEnvironmentVariable("ZOV_SHOT_DIR")));

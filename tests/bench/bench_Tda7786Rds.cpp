@@ -2,13 +2,13 @@
 //
 //   scripts/bench.sh bench_Tda7786Rds [seconds]
 //
-// Part 1 plays a station's groups at the on-air rate (1187.5 bit/s, 26 bits a
+// First it plays a station's groups at the on-air rate (1187.5 bit/s, 26 bits a
 // block: about 45.7 blocks per second) for a minute of the chip's clock and
 // runs the reader's timer ticks on that clock: 20 ms each, and with seek steps
 // one tick in ten stretched to 500 ms. It prints the blocks the chip received,
 // the blocks that reached the window inside groups, and the blocks lost,
 // beside the on-air rate and the reader's one block a tick (50 a second).
-// Part 2 measures how long the GUI thread is blocked by one seek step (the
+// Then it measures how long the GUI thread is blocked by one seek step (the
 // step command and the seek-status readings) and by an AF sort of 5 and 25
 // codes, with the real pauses of the driver, beside the sums of the pauses
 // and I2C write delays the driver is built from.
@@ -104,7 +104,7 @@ int main(int argc, char **argv)
                     static_cast<long long>(lost), r.produced ? 100.0 * double(lost) / double(r.produced) : 0.0);
     }
 
-    // Part 2: GUI thread time per operation, real pauses.
+    // GUI thread time per operation, real pauses.
     FakeI2cBus bus;
     bus.setKeepTranscript(false);
     FakeTda7786Chip chip;
@@ -150,7 +150,7 @@ int main(int argc, char **argv)
         const double perCode = 2.5 + 0.2 + 2 * (3 * 0.2 + 0.05) + (2 * 0.2 + 0.1);
         const double sum = n * perCode + 0.2 + (2 * 0.2 + 0.1) + 0.2 + 2 * (3 * 0.2 + 0.05) - (2 * 0.2 + 0.1);
         char label[64];
-        std::snprintf(label, sizeof label, "AF sort of %d codes (Part: about %.1f ms of pauses)", n, n * 2.5);
+        std::snprintf(label, sizeof label, "AF sort of %d codes (%.1f ms of them in 2.5 ms pauses)", n, n * 2.5);
         std::printf("%-52s %8.2f   %8.2f\n", label, median(sorts), sum);
     }
     return 0;

@@ -130,30 +130,20 @@ void writeAddress(quint8 high, quint8 mid, quint8 low)
     Radio7786.addr[2] = low;
 }
 
-// Header, parameters and checksum into the command buffer; returns its length.
-int buildRequest(quint8 id, const quint32 *params, int count)
-{
-    const quint32 header = quint32(id) * 4096 + quint32(count + 1);
-    putWord(Radio7786.buffer, header);
-    quint32 sum = header;
-    for (int i = 0; i < count; ++i) {
-        putWord(Radio7786.buffer + 3 * (i + 1), params[i] & 0xFFFFFF);
-        sum += params[i] & 0xFFFFFF;
-    }
-    putWord(Radio7786.buffer + 3 * (count + 1), sum & 0xFFFFFF);
-    return 3 * (count + 2);
-}
-
+// The request (header, parameters, checksum) goes through the command
+// buffer, after the command area's address bytes.
 void writeRequest(quint8 id, const quint32 *params, int count)
 {
+    QList<quint32> list;
+    for (int i = 0; i < count; ++i)
+        list << params[i];
+    const QByteArray frame = FMAdapter_ST7786::commandFrame(id, list);
+    memcpy(Radio7786.buffer, frame.constData(), size_t(qMin(frame.size(), int(sizeof Radio7786.buffer))));
     if (!I2CHandler)
         return;
     writeAddress(0xF1, 0x90, 0x00);
-    const int len = buildRequest(id, params, count);
-    quint8 out[3 + sizeof Radio7786.buffer];
-    memcpy(out, Radio7786.addr, 3);
-    memcpy(out + 3, Radio7786.buffer, size_t(len));
-    I2CHandler->writeData(out, 3 + len);
+    const QByteArray out = QByteArray(reinterpret_cast<const char *>(Radio7786.addr), 3) + frame;
+    I2CHandler->writeData(reinterpret_cast<const unsigned char *>(out.constData()), out.size());
 }
 
 // The reply area's address, then a read of len bytes into the buffer at offset.

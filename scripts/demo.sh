@@ -464,6 +464,7 @@ else
     echo "No desktop display: starting a virtual one (Xvfb, 800x480x24)."
     args=(--inside --can "$can:$can_subtype" --mcu "$mcu")
     [ "$calibrate" = 1 ] && args+=(--calibrate)
+    [ -n "$radio" ] && args+=(--radio "$radio")
     [ -n "$shot" ] && args+=(--screenshot "$shot")
     exec xvfb-run -a -s "-screen 0 800x480x24 -nolisten tcp" bash "$0" "${args[@]}"
 fi

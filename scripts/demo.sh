@@ -15,6 +15,9 @@
 #                                              own MCU with a light sensor and wheel keys
 #   bash scripts/demo.sh --calibrate           a single-touch screen without its calibration:
 #                                              the first touch opens the touch calibration
+#   bash scripts/demo.sh --radio 4             the radio on a TDA7786 tuner chip (RadioType 4)
+#                                              in place of the tuner the MCU hosts (1): a
+#                                              modelled chip with stations sending RDS
 #
 # The car unit starts on its grid home screen (Dashhome), the box product on
 # the box home screen (Cratehome).
@@ -45,6 +48,7 @@ can=honda
 can_subtype=0
 mcu=3
 calibrate=0
+radio=
 while [ $# -gt 0 ]; do
     case "$1" in
         --screenshot)
@@ -66,8 +70,12 @@ while [ $# -gt 0 ]; do
             case "$2" in 3|20|26) mcu=$2 ;; *) echo "unknown MCU type: $2" >&2; exit 2 ;; esac
             shift 2 ;;
         --calibrate) calibrate=1; shift ;;
+        --radio)
+            [ $# -ge 2 ] || { echo "--radio needs 1 or 4" >&2; exit 2; }
+            case "$2" in 1|4) radio=$2 ;; *) echo "unknown radio type: $2" >&2; exit 2 ;; esac
+            shift 2 ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
-        -h|--help) sed -n '2,34p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,37p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -180,8 +188,14 @@ run_unit() {
         echo "demo-touch is not built (libxtst-dev missing): touches reach no window" >&2
     fi
     # A private session bus: the phone-link client asks it for its services.
+    # Radio type 4: the modelled tuner chip is preloaded into ZovHub alone (it
+    # takes itself out of the environment of the programs the unit starts).
+    local preload=()
+    if [ "$radio" = 4 ]; then
+        preload=(env LD_PRELOAD="$build/demolib/libzovdemotuner.so")
+    fi
     dbus-run-session -- bash -c 'echo $$ > "$1"; shift; exec "$@"' _ "$pidfile" \
-        "$build/bin/ZovHub" "$@" >> "$log" 2>&1 &
+        "${preload[@]}" "$build/bin/ZovHub" "$@" >> "$log" 2>&1 &
     local runner=$!
 
     # The simulators and the touch screen, once the unit has ended; the
@@ -249,6 +263,10 @@ run_unit() {
         echo "The HUD: 'light 1000', 'light ramp 0 2000 5000' (backlight), 'swc up', 'swc hold up 2000',"
         echo "    'swc press left' then 'swc release' (wheel keys; long presses from 1500 ms)."
     fi
+    if [ "$radio" = 4 ]; then
+        echo "The radio runs on a modelled TDA7786: FM 90.10, 98.10, 98.60 (one programme, its AFs),"
+        echo "    102.80, 106.10 MHz with RDS names and programme types, AM 603 and 999 kHz."
+    fi
     echo "Stop it with Ctrl-C."
     wait "$runner" || true
     stop_helpers
@@ -303,9 +321,19 @@ esac
 # 16-band equaliser, which the settings' sound page shows.
 product=Car-T100 launcher=Dashhome type=1 sound=1
 [ "$box" = 1 ] && { product=Box-B200; launcher=Cratehome; type=2; sound=0; }
-# The tuner lives in the unit's own MCU: a car-setting box has none.
-radio=1
-[ "$mcu" = 26 ] && radio=0
+# The tuner lives in the unit's own MCU (a car-setting box has none), or
+# with --radio 4 it is a TDA7786 chip on I2C bus 2 with its reset line on
+# GPIO 36.
+if [ -z "$radio" ]; then
+    radio=1
+    [ "$mcu" = 26 ] && radio=0
+fi
+if [ "$radio" = 4 ]; then
+    [ -f "$build/demolib/libzovdemotuner.so" ] || { echo "the demo's tuner chip is not built ($build/demolib)" >&2; exit 1; }
+    mkdir -p "$root/sys/class/gpio/gpio36"
+    : > "$root/sys/class/gpio/gpio36/direction"
+    : > "$root/sys/class/gpio/gpio36/value"
+fi
 cat > "$root/data/zovcfg/ZovProductInfo.ini" <<EOF
 ProductId=$product
 ResourceName=$product
@@ -377,6 +405,8 @@ StartupApp=2
 StartAction=4096
 EOF
 fi
+# The tuner chip decodes RDS: the radio shows it (its group comes last).
+[ "$radio" = 4 ] && printf '[Radio]\nEnableRDS=1\n' >> "$root/data/zovcfg/FactoryConfig.ini"
 
 cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -434,6 +464,7 @@ else
     echo "No desktop display: starting a virtual one (Xvfb, 800x480x24)."
     args=(--inside --can "$can:$can_subtype" --mcu "$mcu")
     [ "$calibrate" = 1 ] && args+=(--calibrate)
+    [ -n "$radio" ] && args+=(--radio "$radio")
     [ -n "$shot" ] && args+=(--screenshot "$shot")
     exec xvfb-run -a -s "-screen 0 800x480x24 -nolisten tcp" bash "$0" "${args[@]}"
 fi

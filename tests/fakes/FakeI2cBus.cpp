@@ -75,6 +75,7 @@ bool FakeScriptedChip::read(int len, QByteArray *out)
 
 FakeI2cBus::FakeI2cBus()
 {
+    m_clock.start();
     I2cIo::setCurrent(this);
 }
 
@@ -161,6 +162,7 @@ ssize_t FakeI2cBus::read(int fd, void *buf, size_t len)
     t.bus = it->bus;
     t.address = it->address;
     t.kind = FakeI2cTransfer::Read;
+    t.msecs = m_clock.elapsed();
     FakeI2cChip *chip = m_chips.value(qMakePair(it->bus, it->address));
     QByteArray data;
     t.acked = chip && chip->read(int(len), &data);
@@ -169,7 +171,8 @@ ssize_t FakeI2cBus::read(int fd, void *buf, size_t len)
         t.bytes = data;
         memcpy(buf, data.constData(), size_t(data.size()));
     }
-    m_transfers << t;
+    if (m_keepTranscript)
+        m_transfers << t;
     if (!t.acked) {
         errno = EREMOTEIO;
         return -1;
@@ -188,10 +191,12 @@ ssize_t FakeI2cBus::write(int fd, const void *buf, size_t len)
     t.bus = it->bus;
     t.address = it->address;
     t.kind = FakeI2cTransfer::Write;
+    t.msecs = m_clock.elapsed();
     t.bytes = QByteArray(static_cast<const char *>(buf), int(len));
     FakeI2cChip *chip = m_chips.value(qMakePair(it->bus, it->address));
     t.acked = chip && chip->write(t.bytes);
-    m_transfers << t;
+    if (m_keepTranscript)
+        m_transfers << t;
     if (!t.acked) {
         errno = EREMOTEIO;
         return -1;

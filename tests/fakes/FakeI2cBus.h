@@ -3,6 +3,7 @@
 #include "I2cIo.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -73,6 +74,7 @@ struct FakeI2cTransfer
     Kind kind = Write;
     QByteArray bytes;   // written, or read back
     bool acked = false;
+    qint64 msecs = 0;   // since the bus was made
 };
 
 // Stands in for the bus devices "/dev/i2c-<n>" under the root: installs
@@ -87,6 +89,7 @@ public:
     void addBus(int bus);
     void attach(int bus, int address7, FakeI2cChip *chip);   // chip not owned
     void setSlaveSelectFails(bool fails) { m_slaveSelectFails = fails; }
+    void setKeepTranscript(bool keep) { m_keepTranscript = keep; }   // off: transfers are not recorded
 
     QStringList openedPaths() const { return m_openedPaths; }
     QList<QPair<int, int>> slaveSelects() const { return m_slaveSelects; }   // {bus, address}
@@ -95,6 +98,7 @@ public:
     // "W 11 0a0b", "R 11 0102", "W 11 0a NAK": direction, 7-bit address, bytes.
     QStringList transcript() const;
     void clearTranscript() { m_transfers.clear(); }
+    qint64 msecsNow() const { return m_clock.elapsed(); }   // the transfers' clock
 
     int open(const char *path, int flags) override;
     int close(int fd) override;
@@ -116,4 +120,6 @@ private:
     QStringList m_openedPaths;
     QList<QPair<int, int>> m_slaveSelects;
     QList<FakeI2cTransfer> m_transfers;
+    QElapsedTimer m_clock;
+    bool m_keepTranscript = true;
 };

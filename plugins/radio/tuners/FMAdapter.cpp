@@ -1,6 +1,7 @@
 #include "FMAdapter.h"
 
 #include "FMAdapter_MCU.h"
+#include "FMAdapter_ST7786.h"
 #include "ZovApplication.h"
 #include "ZovSettingText.h"
 
@@ -32,6 +33,8 @@ FMAdapter *createAdapter(FMAdapter::FMAdapterType type)
     switch (type) {
     case FMAdapter::FM_ADAPTER_MCU:
         return new FMAdapter_MCU;
+    case FMAdapter::FM_ADAPTER_7786:
+        return new FMAdapter_ST7786;
     default:
         return nullptr;
     }

@@ -1,5 +1,7 @@
 #include "FMAdapter.h"
 #include "FMAdapter_MCU.h"
+#include "FMAdapter_ST7786.h"
+#include "FakeTda7786Chip.h"
 
 #include "TestHostApp.h"
 #include "ZovTestSupport.h"
@@ -48,6 +50,7 @@ private slots:
     void factoryKeepsOneAdapter();
     void factoryWithoutAdapter();
     void factoryMcuAdapter();
+    void factory7786Adapter();
 };
 
 void tst_FMAdapter::bandTables_data()
@@ -163,8 +166,8 @@ void tst_FMAdapter::factoryKeepsOneAdapter()
 
 void tst_FMAdapter::factoryWithoutAdapter()
 {
-    // Only the MCU-hosted tuner is built in: every other type gives none.
-    for (int type : { 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1 }) {
+    // Types without a driver give none.
+    for (int type : { 0, 2, 3, 5, 6, 7, 8, 9, 10, -1 }) {
 #ifdef ZOV_SANITIZED
         // -1 is outside the enum's range: C++ leaves the call undefined and
         // the sanitizer build stops there. The ordinary build checks it.
@@ -185,6 +188,21 @@ void tst_FMAdapter::factoryMcuAdapter()
     // The one adapter of the process, whatever is asked later.
     QCOMPARE(FMAdapter::getInstance(FMAdapter::FM_ADAPTER_QN8035), adapter);
     QCOMPARE(FMAdapter::getInstance(FMAdapter::FM_ADAPTER_NONE), adapter);
+}
+
+void tst_FMAdapter::factory7786Adapter()
+{
+    FakeI2cBus bus;
+    FakeTda7786Chip chip;
+    bus.attach(2, 0x61, &chip);
+    FMAdapter *adapter = FMAdapter::getInstance(FMAdapter::FM_ADAPTER_7786);
+    QVERIFY(qobject_cast<FMAdapter_ST7786 *>(adapter));
+    QCOMPARE(adapter->getAdapterType(), int(FMAdapter::FM_ADAPTER_7786));
+    QVERIFY(adapter->isSupportRDS());
+    // Made ready for RDS at once: the chip's bus 2 at 0xC2 was opened.
+    const QList<QPair<int, int>> selects = { qMakePair(2, 0x61) };
+    QCOMPARE(bus.slaveSelects(), selects);
+    QCOMPARE(chip.csrStatus(), 7);
 }
 
 int main(int argc, char **argv)

@@ -1,0 +1,86 @@
+// The demo's TDA7786: scripts/demo.sh --radio 4 loads this library into the
+// head unit with LD_PRELOAD. At load time it puts the modelled chip, with a
+// few stations sending names, programme types and AF lists, on I2C bus 2
+// through the same seam the tests use, and takes itself out of LD_PRELOAD so
+// that the programs the unit starts do not load it. The unit itself has no
+// code path for this.
+#include "FakeI2cBus.h"
+#include "FakeTda7786Chip.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstdlib>
+
+namespace {
+
+struct DemoTuner {
+    FakeI2cBus bus;
+    FakeTda7786Chip chip;
+
+    DemoTuner()
+    {
+        bus.setKeepTranscript(false);
+        struct Row {
+            quint32 kHz;
+            quint8 level;
+            quint16 pi;
+            int pty;
+            const char *name;
+            QList<quint8> afs;
+        };
+        // AF codes: 87.5 MHz + code x 100 kHz.
+        const Row rows[] = {
+            { 90100, 225, 0xC201, 10, "ZOV POP", { 26, 111 } },     // also on 98.10 and 98.60 MHz
+            { 98100, 205, 0xC201, 10, "ZOV POP", { 6, 111 } },
+            { 98600, 190, 0xC201, 10, "ZOV POP", { 6, 106 } },
+            { 102800, 215, 0xC202, 3, "NEWS 24", {} },
+            { 106100, 200, 0xC203, 14, "CLASSIC", { 180 } },
+        };
+        for (const Row &r : rows) {
+            FakeTda7786Chip::Station s;
+            s.level = r.level;
+            s.a = 3;
+            s.b = 20;
+            s.c = 2;
+            s.stereo = true;
+            s.groups = FakeTda7786Chip::nameGroups(r.pi, r.pty, r.name, r.afs);
+            chip.setStation(r.kHz, s);
+        }
+        // Medium wave: no RDS.
+        FakeTda7786Chip::Station am;
+        am.level = 200;
+        am.c = 5;
+        chip.setStation(603, am);
+        chip.setStation(999, am);
+        chip.setOnAir(true);
+        bus.attach(2, 0xC2 >> 1, &chip);
+    }
+};
+
+// Drops every LD_PRELOAD entry that names this library.
+void leaveEnvironment()
+{
+    const char *preload = std::getenv("LD_PRELOAD");
+    if (!preload)
+        return;
+    QList<QByteArray> kept;
+    for (const QByteArray &entry : QByteArray(preload).split(':')) {
+        if (!entry.isEmpty() && !entry.contains("libzovdemotuner"))
+            kept << entry;
+    }
+    if (kept.isEmpty())
+        unsetenv("LD_PRELOAD");
+    else
+        setenv("LD_PRELOAD", kept.join(':').constData(), 1);
+}
+
+__attribute__((constructor)) void installDemoTuner()
+{
+    leaveEnvironment();
+    // Lives as long as the process.
+    static DemoTuner *tuner = new DemoTuner;
+    (void)tuner;
+}
+
+} // namespace

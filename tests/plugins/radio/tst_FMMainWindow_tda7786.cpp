@@ -1,0 +1,116 @@
+#include "FakeTda7786Chip.h"
+#include "RadioWindowTestHelpers.h"
+#include "ZovMainWindow.h"
+#include "ZovPlugin.h"
+#include "ZovWindowManager.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QtTest>
+
+// The radio as it runs on a unit with the TDA7786 (radio type 4): the radio
+// plugin as the main program loads it, the chip modelled behind the I2C seam
+// with a few stations on air, one of them sending RDS.
+using namespace RadioTest;
+
+class tst_FMMainWindow_tda7786 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void powerUpSearchAndRds();
+};
+
+void tst_FMMainWindow_tda7786::powerUpSearchAndRds()
+{
+    ZovWindowManager *manager = ZovWindowManager::instance();
+    manager->show();
+    QVERIFY(QTest::qWaitForWindowExposed(manager));
+    setFactory("RadioArea=4");
+    QVERIFY(QDir().mkpath(ZovPath(QStringLiteral("/data/zovcfg"))));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/export"), ""));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio36/direction"), ""));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio36/value"), ""));
+
+    FakeI2cBus bus;
+    FakeTda7786Chip chip;
+    bus.attach(2, 0x61, &chip);
+    FakeTda7786Chip::Station strong;
+    strong.level = 225;
+    strong.a = 3;
+    strong.b = 20;
+    strong.c = 2;
+    strong.stereo = true;
+    strong.groups = FakeTda7786Chip::nameGroups(0xC201, 10, "ZOV POP", { 12, 60 });
+    chip.setStation(88000, strong);
+    FakeTda7786Chip::Station fair = strong;
+    fair.level = 190;
+    fair.groups.clear();
+    chip.setStation(90100, fair);
+    chip.setStation(98100, fair);
+    chip.setStation(105500, fair);
+    chip.setOnAir(true);
+
+    // The launcher opens the radio (type 4: the TDA7786).
+    QVERIFY(ZovTest::installBuiltPlugin(QStringLiteral("Tunerix")));
+    host()->setTag(APP_TAG_RADIO_TYPE, 4);
+    ZovEvent show(APP_ID_LAUNCHER, APP_ID_RADIO, ZOV_EVENT_SHOW_APP);
+    show.setParams(1, 0);
+    QVERIFY(host()->dispatchZovEvent(&show));
+    ZovMainWindow *window = host()->getPlugin(APP_ID_RADIO)->getMainWindow();
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window->getAppRunningState(), int(ZovMainWindow::Foreground), 10000);
+
+    // Powered up: the image went down once, the band's minimum is tuned and
+    // the audio taken.
+    QTRY_VERIFY_WITH_TIMEOUT(audioRequests().contains(QLatin1String("0x1007")), 15000);
+    QCOMPARE(chip.downloads(), 1);
+    QVERIFY(chip.imageComplete());
+    QTRY_COMPARE_WITH_TIMEOUT(chip.tunedKHz(), 87500u, 10000);
+    auto *frequency = window->findChild<QLabel *>(QStringLiteral("txtFrequency"));
+    QCOMPARE(frequency->text(), QStringLiteral("87.50"));
+
+    // The search key: the chip steps through the whole band inside the busy
+    // dialog; the stations found become the presets and the first plays.
+    ZovEvent key(APP_ID_MAIN, APP_ID_RADIO, ZOV_EVENT_KEY);
+    key.setParams(Qt::Key_Launch1, 1);
+    QVERIFY(host()->dispatchZovEvent(&key));
+    QCOMPARE(stored("FMCount").toInt(), 4);
+    QCOMPARE(storedList("FMStations").mid(0, 4), QStringList({ "8800", "9010", "9810", "10550" }));
+    QCOMPARE(frequency->text(), QStringLiteral("88.00"));
+    QTRY_COMPARE_WITH_TIMEOUT(chip.tunedKHz(), 88000u, 10000);
+    QCOMPARE(chip.checksumErrors(), 0);
+    QVERIFY(chip.commandNames().contains(QStringLiteral("17 000003")));   // the seek ended
+
+    // RDS runs on FM: the window takes the station's blocks off the chip.
+    const qint64 before = chip.blocksHandedOver();
+    QTRY_VERIFY_WITH_TIMEOUT(chip.blocksHandedOver() >= before + 16, 10000);
+    QCOMPARE(chip.csrStatus(), 7);
+
+    // The chip hangs: the window's status check finds it and powers up again,
+    // the whole image goes down once more and the station plays on.
+    QTest::ignoreMessage(QtDebugMsg, "checkRadioErrorState:true!");
+    QTest::ignoreMessage(QtWarningMsg, "the tuner reports an error: powering it up again");
+    chip.setStuck(true);
+    QTRY_COMPARE_WITH_TIMEOUT(chip.downloads(), 2, 15000);
+    QVERIFY(chip.imageComplete());
+    QTRY_COMPARE_WITH_TIMEOUT(chip.tunedKHz(), 88000u, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(chip.blocksHandedOver() >= before + 32, 15000);
+
+    if (qEnvironmentVariableIsSet("ZOV_SHOT_DIR")) {
+        QTest::qWait(300);
+        manager->grab().save(QStringLiteral("%1/radio-tda7786.png").arg(qEnvironmentVariable("ZOV_SHOT_DIR")));
+    }
+    window->back();
+}
+
+int main(int argc, char **argv)
+{
+    TestHostApp app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_FMMainWindow_tda7786 tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_FMMainWindow_tda7786.moc"

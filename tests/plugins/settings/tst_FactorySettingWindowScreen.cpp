@@ -221,8 +221,12 @@ void tst_FactorySettingWindowScreen::initTestCase()
 
 void tst_FactorySettingWindowScreen::init()
 {
-    for (const QString &path : { kUserProduct, kUserFactory, kProfileProduct, kProfileFactory })
-        removePath(path);
+    for (const QString &name : { "ZovProductInfo.ini", "FactoryConfig.ini", "IRKey.config", "VirKey.config",
+                                 "DoziDeve.config", "MaxSoundValue.config" }) {
+        removePath(QStringLiteral("/data/zovcfg/") + name);
+        removePath(QStringLiteral("/zovprofile/") + name);
+    }
+    removePath(QStringLiteral("/media"));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/.keep"), ""));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/.keep"), ""));
     host()->getFactorySetting(QStringLiteral("DisableSetMCUType"), 0, QString(), true);
@@ -459,7 +463,7 @@ void tst_FactorySettingWindowScreen::pick()
     QCOMPARE(ZovTest::readFile(kUserFactory), factory);
     QVERIFY(!exists(kUserProduct));
 
-    QTest::mouseClick(button("btnApply"), Qt::LeftButton);
+    button("btnApply")->click();
     QTRY_COMPARE(tipText(), QLatin1String(kApplied));
     ZovIniConfig written(ZovTest::rootPath(file), 0);
     QCOMPARE(written.value(key).toString(), stored);
@@ -647,7 +651,7 @@ void tst_FactorySettingWindowScreen::apply()
     clickRow(rowOf(QStringLiteral("Android Link Type")));
     clickRow(rowOf(QStringLiteral("Right hand car driver")));
     QCOMPARE(driver.showings.size(), 1);
-    QTest::mouseClick(button("btnApply"), Qt::LeftButton);
+    button("btnApply")->click();
     QTRY_COMPARE(tipText(), QLatin1String(kApplied));
 
     const QByteArray expectedFactory = iniBytes(factory, [](ZovIniConfig &s) {
@@ -657,7 +661,8 @@ void tst_FactorySettingWindowScreen::apply()
     QCOMPARE(ZovTest::readFile(kUserFactory), expectedFactory);
     QVERIFY(expectedFactory.contains("AndroidLinkType=2\n"));
     QCOMPARE(exists(kUserProduct), productWritten || inUserData);
-    if (productWritten)
+    // A store unchanged since it was read from that very file is not written again.
+    if (productWritten && !inUserData)
         QCOMPARE(ZovTest::readFile(kUserProduct), iniBytes(product, [](ZovIniConfig &) {}));
     else if (inUserData)
         QCOMPARE(ZovTest::readFile(kUserProduct), product);
@@ -671,7 +676,8 @@ void tst_FactorySettingWindowScreen::apply()
     // A file that cannot be written: the failure is told, not success.
     hideTip();
     QVERIFY(block(kUserFactory));
-    QTest::mouseClick(button("btnApply"), Qt::LeftButton);
+    clickRow(rowOf(QStringLiteral("Right hand car driver")));
+    button("btnApply")->click();
     QTRY_COMPARE(tipText(), QLatin1String(kSaveFailed));
 }
 
@@ -769,7 +775,7 @@ void tst_FactorySettingWindowScreen::exportToDisk()
     QVERIFY(open(303));
     DialogDriver driver({ 2 });
     clickRow(rowOf(QStringLiteral("IPhone Link Type")));   // an edit not yet applied
-    QTest::mouseClick(button("btnExport"), Qt::LeftButton);
+    button("btnExport")->click();
     QTRY_COMPARE(tipText(), tip);
 
     for (const QString &name : QStringList{ "IRKey.config", "VirKey.config", "FactoryConfig.ini",
@@ -809,7 +815,7 @@ void tst_FactorySettingWindowScreen::exportWithoutAccessCodes()
     FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { ZovTest::rootPath(QStringLiteral("/media/usb1")) });
     FileSystemService::BindDiskMountedDiskPath(DISK_TYPE_UDISK, ZovTest::rootPath(QStringLiteral("/media/usb1")));
     QVERIFY(open(303));
-    QTest::mouseClick(button("btnExport"), Qt::LeftButton);
+    button("btnExport")->click();
     QTRY_COMPARE(tipText(), QStringLiteral("Export factory configuration 2 file successed!"));
     QCOMPARE(ZovTest::readFile(QStringLiteral("/media/usb1/zov_factory_configs/FactoryConfig.ini")),
              QByteArray("AndroidLinkType=2\n; FactoryPassword=kept as a comment\nKeyMaps-16=\"1=2\"\n[Radio]\n"
@@ -866,7 +872,7 @@ void tst_FactorySettingWindowScreen::sync()
     DialogDriver driver({ answer });
     clickRow(rowOf(QStringLiteral("Door prompt")));   // the edit to take along
 
-    QTest::mouseClick(button("btnSaveToSystem"), Qt::LeftButton);
+    button("btnSaveToSystem")->click();
     QCOMPARE(driver.showings.size(), 1);
     QCOMPARE(driver.showings.at(0).title,
              QStringLiteral("Are you sure to synchronize the factory configuration to the system?After "

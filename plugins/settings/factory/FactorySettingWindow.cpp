@@ -1,13 +1,26 @@
 #include "FactorySettingWindow.h"
 
+#include "../SettingLogging.h"
 #include "FileSystemService.h"
+#include "FlickCharm.h"
+#include "OptionListDialog.h"
 #include "SystemHelpers.h"
+#include "Ui_FactorySettingWindow.h"
 #include "ZovApplication.h"
+#include "ZovChooseDialog.h"
 #include "ZovIniConfig.h"
 #include "ZovRoot.h"
+#include "ZovUIScale.h"
+#include "ZovWindowManager.h"
 
-#include <QCoreApplication>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QSaveFile>
 
 namespace {
 
@@ -152,29 +165,107 @@ void fillAecDelay()
     }
 }
 
+const char kProductFile[] = "ZovProductInfo.ini";
+const char kFactoryFile[] = "FactoryConfig.ini";
+const char kSubTypeKey[] = "CanSubType";
+const int kTipMs = 2000;
+
+FactorySettingWindow *s_window = nullptr;
+
+QString profilePath(const QString &name)
+{
+    return ZovPath(QStringLiteral("/zovprofile/") + name);
+}
+
 // The user-data copy when there is one, else the profile's.
 QString storePath(const QString &name)
 {
     const QString user = FileSystemService::GetUserDataAbsolutePath(name);
-    return QFile::exists(user) ? user : ZovPath(QStringLiteral("/zovprofile/") + name);
+    return QFile::exists(user) ? user : profilePath(name);
+}
+
+void showTip(const QString &text)
+{
+    ZovWindowManager::showAlertTips(text, kTipMs);
+}
+
+// The factory menu's access codes; a code setting of its own ends in
+// "Password" as well.
+bool isAccessCodeKey(QByteArray key)
+{
+    const int slash = key.lastIndexOf('/');
+    if (slash >= 0)
+        key = key.mid(slash + 1);
+    key = key.trimmed();
+    return key == "FactoryPassword" || key == "FactoryAdminPassword"
+            || key.toLower().endsWith("password");
+}
+
+// One file into the export folder, replacing what is there; the factory
+// settings without their access codes.
+bool exportFile(const QString &source, const QString &target, bool factorySettings)
+{
+    if (!factorySettings) {
+        if (QFileInfo::exists(target) && !QFile::remove(target)) {
+            qCWarning(lcSetting) << "FactorySettingWindow: cannot replace" << target;
+            return false;
+        }
+        QFile file(source);
+        if (!file.copy(target)) {
+            qCWarning(lcSetting) << "FactorySettingWindow: cannot copy" << source << "to" << target << file.errorString();
+            return false;
+        }
+        return true;
+    }
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        qCWarning(lcSetting) << "FactorySettingWindow: cannot read" << source << in.errorString();
+        return false;
+    }
+    const QByteArray text = FactorySettingWindow::withoutAccessCodes(in.readAll());
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+        qCWarning(lcSetting) << "FactorySettingWindow: cannot write" << target << out.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-FactorySettingWindow::FactorySettingWindow(AppIdDefine id, QWidget *parent)
-    : QWidget(parent)
-    , m_appId(id)
+FactorySettingWindow::FactorySettingWindow(unsigned mode, QWidget *parent)
+    : ZovMainWindow(mode)
+    , m_productConfig(new ZovIniConfig)
+    , m_factoryConfig(new ZovIniConfig)
 {
+    Q_UNUSED(parent)
     fillAecDelay();
-    m_productConfig = new ZovIniConfig(storePath(QStringLiteral("ZovProductInfo.ini")), 0);
-    m_factoryConfig = new ZovIniConfig(storePath(QStringLiteral("FactoryConfig.ini")), 0);
-    updateCanTypeNames(m_productConfig->value(QStringLiteral("ResourceName")).toString());
+    // Written only on request: Apply, Export or Sync.
+    m_productConfig->setAutoSaveType(0);
+    m_factoryConfig->setAutoSaveType(0);
 }
 
 FactorySettingWindow::~FactorySettingWindow()
 {
+    if (s_window == this)
+        s_window = nullptr;
+    if (m_chooser)
+        m_chooser->deleteLater();
+    delete m_ui;
     delete m_productConfig;
     delete m_factoryConfig;
+}
+
+void FactorySettingWindow::showFuncSettingWindow(unsigned mode)
+{
+    if (!s_window)
+        s_window = new FactorySettingWindow(mode);
+    s_window->setVisible(true);
+}
+
+FactorySettingWindow *FactorySettingWindow::getInstance()
+{
+    return s_window;
 }
 
 QList<int> FactorySettingWindow::allItems()
@@ -330,7 +421,7 @@ QString FactorySettingWindow::getItemSelectText(int type) const
 
 QList<FactorySettingWindow::SwitchItem> FactorySettingWindow::switchItems() const
 {
-    const bool full = m_appId != APP_ID_LINK_SETTING;
+    const bool full = getAppId() != APP_ID_LINK_SETTING;
     const unsigned productType = m_productConfig->value(QStringLiteral("ProductType"), 0).toUInt();
     QList<SwitchItem> items;
     items << SwitchItem{ "AndroidAutoUseTS", tr("Android auto use touch"), 1 }
@@ -349,4 +440,454 @@ QList<FactorySettingWindow::SwitchItem> FactorySettingWindow::switchItems() cons
     }
     items << SwitchItem{ "EnableAircondition", tr("Enable Aircondition display"), 1 };
     return items;
+}
+
+QByteArray FactorySettingWindow::withoutAccessCodes(const QByteArray &text)
+{
+    QList<QByteArray> lines = text.split('\n');
+    for (int i = lines.size() - 1; i >= 0; --i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const int eq = line.indexOf('=');
+        if (eq > 0 && !line.startsWith('[') && !line.startsWith(';') && !line.startsWith('#')
+                && isAccessCodeKey(line.left(eq)))
+            lines.removeAt(i);
+    }
+    return lines.join('\n');
+}
+
+// The form as designed for 800 x 480, scaled to the window.
+void FactorySettingWindow::onLoadUiSkin()
+{
+    if (m_ui)
+        return;
+    m_ui = new Ui_FactorySettingWindow;
+    Ui_FactorySettingWindow &ui = *m_ui;
+
+    // 1. Form and window.
+    setObjectName(QStringLiteral("FactorySettingWindow"));
+    resize(ZovApplication::getAppWindowSize());
+    ui.centralwidget = new QWidget(this);
+    ui.centralwidget->setObjectName(QStringLiteral("centralwidget"));
+    ui.centralwidget->setStyleSheet(QStringLiteral(
+            "QPushButton{background-color:rgba(60,60,60,160);border-radius:8px;color:#ffffff;}"
+            "QPushButton:pressed,QPushButton:checked{background-color:qlineargradient(x1:0,y1:0,x2:0,y2:1,"
+            "stop:0 rgba(255,114,2,255),stop:1 rgba(255,251,0,255));}"));
+    ui.verticalLayoutWidget = new QWidget(ui.centralwidget);
+    ui.verticalLayoutWidget->setObjectName(QStringLiteral("verticalLayoutWidget"));
+    ui.verticalLayoutWidget->hide();
+    ui.mainLayout = new QVBoxLayout;
+    ui.mainLayout->setObjectName(QStringLiteral("mainLayout"));
+    ui.mainLayout->setSpacing(20);
+    ui.mainLayout->setContentsMargins(40, 20, 40, 20);
+
+    ui.listView = new ZovListView(ui.centralwidget);
+    ui.listView->setObjectName(QStringLiteral("listView"));
+    ui.listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.listView->setProperty("showDropIndicator", false);
+    ui.listView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ui.listView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ui.mainLayout->addWidget(ui.listView);
+
+    ui.layoutButtons = new QHBoxLayout;
+    ui.layoutButtons->setObjectName(QStringLiteral("layoutButtons"));
+    ui.layoutButtons->setSpacing(20);
+    ui.layoutButtons->setContentsMargins(-1, 0, 0, 0);
+    ui.horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    ui.layoutButtons->addItem(ui.horizontalSpacer);
+    const struct {
+        QPushButton **button;
+        const char *name;
+        QString text;
+    } buttons[] = {
+        { &ui.btnSaveToSystem, "btnSaveToSystem", tr("Sync") },
+        { &ui.btnExport, "btnExport", tr("Export") },
+        { &ui.btnApply, "btnApply", tr("Apply") },
+    };
+    for (const auto &b : buttons) {
+        auto *button = new QPushButton(ui.centralwidget);
+        button->setObjectName(QLatin1String(b.name));
+        button->setText(b.text);
+        button->setMinimumSize(150, 52);
+        ui.layoutButtons->addWidget(button);
+        *b.button = button;
+    }
+    ui.mainLayout->addLayout(ui.layoutButtons);
+    setCentralWidget(ui.centralwidget);
+    QMetaObject::connectSlotsByName(this);
+
+    // 2. Put the layout on the central widget, scaled, below the status bar.
+    ui.centralwidget->setLayout(ui.mainLayout);
+    const float scale = getUIScaleWith800x480();
+    QMargins margins = getUIScaleMargins(ui.mainLayout->contentsMargins(), scale);
+    margins.setTop(margins.top() + ZovWindowManager::getStatusBarHeight());
+    ui.mainLayout->setContentsMargins(margins);
+    setUILayoutSpaceScale(ui.mainLayout, scale);
+    setUIScaleSize(ui.btnSaveToSystem, scale);
+    setUIScaleSize(ui.btnExport, scale);
+    setUIScaleSize(ui.btnApply, scale);
+    setUILayoutMarginsAndSpaceScale(ui.layoutButtons, scale);
+
+    // 3. The two columns: name 60 %, value 40 % centred.
+    m_model.setRowHeight(int(52 * scale));
+    m_model.setColumnCount(2, 100);
+    m_model.setColumnWidthPercentMode(true);
+    m_model.setColumnWidth(0, 60);
+    m_model.setColumnWidth(1, 40);
+    m_model.setColumnTextFormat(1, Qt::AlignCenter);
+    ui.listView->setModel(&m_model);
+    ui.listView->setItemDelegate(&m_delegate);
+
+    // 4. No column is editable: switches flip through the row click alone.
+    connect(ui.listView, &QAbstractItemView::pressed, &m_delegate, &TableItemDelegate::onItemPressed);
+    connect(&m_delegate, &TableItemDelegate::itemColumnClicked, this, &FactorySettingWindow::onItemColumnClicked);
+
+    // 5. The chooser and touch scrolling.
+    m_chooser = new OptionListDialog(this);
+    m_chooser->setObjectName(QStringLiteral("FactorySettingWindow_options"));
+    auto *charm = new FlickCharm(this);
+    charm->activateOn(ui.listView, 0);
+}
+
+void FactorySettingWindow::onVisibleChange(bool visible)
+{
+    if (visible)
+        reLoadConfigs();
+}
+
+void FactorySettingWindow::leave()
+{
+    if (s_window == this)
+        s_window = nullptr;
+    deleteLater();
+}
+
+void FactorySettingWindow::onHomeEvent()
+{
+    leave();
+}
+
+void FactorySettingWindow::onBackEvent()
+{
+    leave();
+}
+
+void FactorySettingWindow::resizeEvent(QResizeEvent *event)
+{
+    qDebug() << "FactorySettingWindow::resizeEvent" << size();
+    ZovMainWindow::resizeEvent(event);
+}
+
+void FactorySettingWindow::reLoadConfigs()
+{
+    m_productConfig->setAutoSaveType(0);
+    m_productConfig->endGroup();
+    m_productConfig->loadConfig(storePath(QLatin1String(kProductFile)));
+    m_factoryConfig->setAutoSaveType(0);
+    m_factoryConfig->endGroup();
+    m_factoryConfig->loadConfig(storePath(QLatin1String(kFactoryFile)));
+    updateCanTypeNames(m_productConfig->value(QStringLiteral("ResourceName")).toString());
+    initListViewItemDataList();
+}
+
+void FactorySettingWindow::initListViewItemDataList()
+{
+    m_model.clearDataList();
+    const unsigned mode = getAppId();
+    const bool full = mode == APP_ID_FACTORY_SET;
+    if (m_ui) {
+        m_ui->btnExport->setVisible(full);
+        m_ui->btnSaveToSystem->setVisible(full);
+    }
+
+    QList<int> items;
+    if (full) {
+        for (int type = 0; type <= AECDelay + 1; ++type) {
+            if (!getSelItemDisplayName(type).isEmpty() && !isItemDisabled(type))
+                items << type;
+        }
+    } else if (mode == APP_ID_LINK_SETTING) {
+        items << AndroidLinkType << IPhoneLinkType << MirroringLinkType;
+    } else {
+        return;
+    }
+
+    QList<TableViewItemDatas> rows;
+    for (int type : items) {
+        TableViewItemDatas row;
+        QString text = getItemSelectText(type);
+        if (type == CanType) {
+            const unsigned canType = m_productConfig->value(QStringLiteral("CanType"), 0).toUInt();
+            const int subType = m_productConfig->value(QLatin1String(kSubTypeKey), 0).toInt();
+            const QString variant = getKanvioSubTypeName(canType, subType);
+            if (!variant.isEmpty())
+                text += QLatin1Char('_') + variant;
+        }
+        row << getSelItemDisplayName(type) << text;
+        row.setItemId(type);
+        row.setBindData(1, getSelItemKeyName(type));
+        rows << row;
+    }
+    for (const SwitchItem &item : switchItems()) {
+        TableViewItemDatas row;
+        row << item.text << (m_factoryConfig->value(item.key, item.defaultValue).toInt() == 1);
+        row.setBindData(1, item.key);
+        rows << row;
+    }
+    m_model.appendDataList(rows);
+}
+
+void FactorySettingWindow::on_listView_clicked(const QModelIndex &index)
+{
+    const TableViewItemDatas row = m_model.getItemDatas(index.row());
+    const QString value = row.at(1).toString();
+    if (value == QLatin1String("true") || value == QLatin1String("false"))
+        onItemColumnClicked(&m_model, index);
+    else
+        showSelectDialog(int(row.getItemId()));
+}
+
+void FactorySettingWindow::onItemColumnClicked(QAbstractItemModel *model, const QModelIndex &index)
+{
+    Q_UNUSED(model)
+    TableViewItemDatas row = m_model.getItemDatas(index.row());
+    const QString key = row.getBindData(1).toString();
+    if (key.isEmpty())
+        return;
+    const bool on = !row.at(1).toBool();
+    row.replace(1, on);
+    m_factoryConfig->setValue(key, on ? 1 : 0);
+    m_model.replaceRowDatas(index.row(), row);
+}
+
+void FactorySettingWindow::showSelectDialog(int type)
+{
+    if (!m_chooser)
+        return;
+    if (type == McuType && isMcuTypeLocked())
+        return;
+    const QString key = getSelItemKeyName(type);
+    if (key.isEmpty())
+        return;
+
+    const QList<unsigned> values = getTypeValueList(type);
+    const QStringList texts = getTypeNameList(type);
+    int rowIndex = -1;
+    TableViewItemDatas row = m_model.getItemDatasFromId(type, &rowIndex);
+    if (rowIndex < 0) {
+        qCWarning(lcSetting) << "FactorySettingWindow: no row for item" << type;
+        return;
+    }
+    const QString current = type == CanType ? getItemSelectText(CanType) : row.at(1).toString();
+    const int currentIndex = texts.indexOf(current);
+
+    m_chooser->setSelectTitle(getSelItemDisplayName(type));
+    m_chooser->setSelectOptions(texts, currentIndex);
+    QPointer<FactorySettingWindow> self(this);
+    const int result = m_chooser->showModel();
+    if (!self)
+        return;
+    const int chosen = m_chooser->getSelectedIndex();
+    if (result != QDialog::Accepted || chosen < 0 || chosen >= values.size() || chosen >= texts.size()) {
+        qCInfo(lcSetting) << "FactorySettingWindow: no choice for item" << type << "result" << result;
+        return;
+    }
+
+    if (type == CanType && chosen != currentIndex)
+        m_productConfig->setValue(QLatin1String(kSubTypeKey), 0);
+    const unsigned value = values.at(chosen);
+    QString text = texts.at(chosen);
+    if (type < 0x200) {
+        m_productConfig->setValue(key, value);
+        if (type == CanType) {
+            const int stored = m_productConfig->value(QLatin1String(kSubTypeKey), 0).toInt();
+            const int subType = showCanSubTypeDlg(value, stored);
+            if (!self)
+                return;
+            const QString variant = getKanvioSubTypeName(value, subType);
+            if (!variant.isEmpty()) {
+                m_productConfig->setValue(QLatin1String(kSubTypeKey), subType);
+                text += QLatin1Char('_') + variant;
+            } else {
+                m_productConfig->setValue(QLatin1String(kSubTypeKey), 0);
+            }
+        }
+    } else if (type == RadioArea) {
+        m_factoryConfig->beginGroup(QStringLiteral("Radio"));
+        m_factoryConfig->setValue(key, value);
+        m_factoryConfig->endGroup();
+    } else {
+        m_factoryConfig->setValue(key, value);
+    }
+    row.replace(1, text);
+    m_model.replaceRowDatas(rowIndex, row);
+
+    if (type == SoundType) {
+        // The settings keep the sound processor's limits; a new processor
+        // reports its own.
+        const QString limits = FileSystemService::GetUserDataAbsolutePath(QStringLiteral("MaxSoundValue.config"));
+        if (QFileInfo::exists(limits) && !QFile::remove(limits))
+            qCWarning(lcSetting) << "FactorySettingWindow: cannot remove" << limits;
+    }
+}
+
+int FactorySettingWindow::showCanSubTypeDlg(unsigned canType, int current)
+{
+    const QStringList variants = getKanvioSubTypeNameList(canType);
+    if (variants.isEmpty() || !m_chooser)
+        return -1;
+    m_chooser->setSelectTitle(getTypeNameFromValue(CanType, canType));
+    m_chooser->setSelectOptions(variants, current);
+    if (m_chooser->showModel() == QDialog::Accepted && m_chooser->getSelectedIndex() >= 0)
+        return m_chooser->getSelectedIndex();
+    return current;
+}
+
+// Left and Up step back, Right and Down on, in a focused list; past the
+// first row the focus goes to the previous widget (row 0 stays current),
+// past the last row to the next (row 0 becomes current).
+void FactorySettingWindow::keyPressEvent(QKeyEvent *event)
+{
+    const int step = event ? listStepOfKey(event->key()) : 0;
+    auto *view = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+    QAbstractItemModel *model = view ? view->model() : nullptr;
+    const int rows = model ? model->rowCount(view->rootIndex()) : 0;
+    const QModelIndex current = view ? view->currentIndex() : QModelIndex();
+    if (step == 0 || rows < 1 || !current.isValid() || current.row() >= rows) {
+        ZovMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const int row = current.row() + step;
+    if (row < 0) {
+        view->setCurrentIndex(model->index(0, 0, view->rootIndex()));
+        focusNextPrevChild(false);
+    } else if (row >= rows) {
+        view->setCurrentIndex(model->index(0, 0, view->rootIndex()));
+        focusNextPrevChild(true);
+    } else {
+        view->setCurrentIndex(model->index(row, 0, view->rootIndex()));
+    }
+}
+
+bool FactorySettingWindow::applyConfigs()
+{
+    bool ok = m_factoryConfig->saveFile(FileSystemService::GetUserDataAbsolutePath(QLatin1String(kFactoryFile)),
+                                        true, true);
+    if (!ok)
+        qCWarning(lcSetting) << "FactorySettingWindow: cannot save" << kFactoryFile;
+    if (getAppId() == APP_ID_FACTORY_SET
+            && !m_productConfig->saveFile(FileSystemService::GetUserDataAbsolutePath(QLatin1String(kProductFile)),
+                                          true, true)) {
+        qCWarning(lcSetting) << "FactorySettingWindow: cannot save" << kProductFile;
+        ok = false;
+    }
+    showTip(ok ? tr("Successful change, effective after restart!")
+               : tr("Failed to save the factory configuration!"));
+    return ok;
+}
+
+void FactorySettingWindow::on_btnApply_clicked()
+{
+    applyConfigs();
+}
+
+void FactorySettingWindow::on_btnExport_clicked()
+{
+    // The first partition, SD cards before USB disks, that takes the folder.
+    QString target;
+    for (DiskDeviceType disk : FileSystemService::GetMounteDiskTypes()) {
+        for (QString partition : FileSystemService::getDiskPartitionPaths(disk)) {
+            partition = ZovPath(partition);
+            if (!partition.endsWith(QLatin1Char('/')))
+                partition += QLatin1Char('/');
+            const QString folder = partition + QStringLiteral("zov_factory_configs/");
+            if (FileSystemService::CheckPath(folder)) {
+                target = folder;
+                break;
+            }
+        }
+        if (!target.isEmpty())
+            break;
+    }
+    if (target.isEmpty()) {
+        showTip(tr("SD card or USB device was not found!"));
+        return;
+    }
+    if (!FileSystemService::CheckPath(target)) {
+        showTip(tr("Failed to create factory configuration directory!"));
+        return;
+    }
+
+    static const char *const names[] = { "IRKey.config", "VirKey.config", kFactoryFile, kProductFile,
+                                          "DoziDeve.config" };
+    int copied = 0;
+    bool failed = false;
+    for (const char *name : names) {
+        const QString file = QLatin1String(name);
+        QString source = FileSystemService::GetUserDataAbsolutePath(file);
+        if (!QFileInfo::exists(source))
+            source = profilePath(file);
+        if (!QFileInfo::exists(source))
+            continue;
+        if (!exportFile(source, target + file, file == QLatin1String(kFactoryFile))) {
+            failed = true;
+            break;
+        }
+        ++copied;
+    }
+
+    const bool applied = applyConfigs();
+    if (RunProgram(QStringLiteral("sync")) != 0)
+        qCWarning(lcSetting) << "FactorySettingWindow: sync failed";
+    if (failed)
+        showTip(tr("Export factory configuration file failed! %1 file(s) copied.").arg(copied));
+    else if (applied)
+        showTip(tr("Export factory configuration %1 file successed!").arg(copied));
+}
+
+void FactorySettingWindow::on_btnSaveToSystem_clicked()
+{
+    QPointer<FactorySettingWindow> self(this);
+    // A child of the window: gone with it should the window go meanwhile.
+    QPointer<ZovChooseDialog> question = new ZovChooseDialog(this);
+    question->setObjectName(QStringLiteral("FactorySettingWindow_sync"));
+    question->setTipsText(tr("Are you sure to synchronize the factory configuration to the system?"
+                             "After synchronization, you will not be able to restore to the factory "
+                             "configuration!"));
+    const int answer = question->showModel();
+    delete question.data();
+    if (!self || answer != QDialog::Accepted)
+        return;
+    if (RunProgram(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,rw"), QStringLiteral("/") })
+            != 0) {
+        qCWarning(lcSetting) << "FactorySettingWindow: cannot remount / writable";
+        return;
+    }
+
+    const bool ok = m_factoryConfig->saveFile(profilePath(QLatin1String(kFactoryFile)), true, true)
+            && m_productConfig->saveFile(profilePath(QLatin1String(kProductFile)), true, true);
+    if (ok)
+        onRestoryConfigs();
+    else
+        qCWarning(lcSetting) << "FactorySettingWindow: cannot save the profile's configuration; user data kept";
+
+    if (RunProgram(QStringLiteral("sync")) != 0)
+        qCWarning(lcSetting) << "FactorySettingWindow: sync failed";
+    if (RunProgram(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,ro"), QStringLiteral("/") })
+            != 0)
+        qCWarning(lcSetting) << "FactorySettingWindow: cannot remount / read-only";
+    showTip(ok ? tr("Successful change, effective after restart!")
+               : tr("Failed to save the factory configuration!"));
+}
+
+// The user-data copies go, so that the unit reads the profile's from now on.
+void FactorySettingWindow::onRestoryConfigs()
+{
+    for (const char *name : { kProductFile, kFactoryFile }) {
+        const QString path = FileSystemService::GetUserDataAbsolutePath(QLatin1String(name));
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            qCWarning(lcSetting) << "FactorySettingWindow: cannot remove" << path;
+    }
 }

@@ -1,18 +1,28 @@
 #pragma once
 
 #include "AppIdDefine.h"
+#include "TableItemDelegate.h"
+#include "TableViewModel.h"
+#include "ZovMainWindow.h"
 
 #include <QList>
+#include <QModelIndex>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
+class OptionListDialog;
+class QAbstractItemModel;
+class QResizeEvent;
 class ZovIniConfig;
+struct Ui_FactorySettingWindow;
 
-// The product-configuration editor (app 303, and 308 for the phone links):
-// its items, their option tables and the lookups from a stored value to the
-// text shown. The editor's screen builds on these.
-class FactorySettingWindow : public QWidget
+// The product-configuration editor: app 303 the full editor, 308 the
+// phone-link editor. A list of items (name and value) and switches read from
+// the product information and the factory settings; Apply writes them into
+// the user data, Export copies the configuration files to a disk, Sync makes
+// them the profile's defaults. Also the items, their option tables and the
+// lookups from a stored value to the text shown.
+class FactorySettingWindow : public ZovMainWindow
 {
     Q_OBJECT
 
@@ -44,10 +54,25 @@ public:
         int defaultValue;
     };
 
-    explicit FactorySettingWindow(AppIdDefine id = APP_ID_FACTORY_SET, QWidget *parent = nullptr);
+    explicit FactorySettingWindow(unsigned mode = APP_ID_FACTORY_SET, QWidget *parent = nullptr);
     ~FactorySettingWindow() override;
 
-    AppIdDefine appId() const { return m_appId; }
+    // The one editor of the process: made in the mode asked for when none
+    // exists (an existing one keeps its mode), then shown.
+    static void showFuncSettingWindow(unsigned mode);
+    static FactorySettingWindow *getInstance();
+
+    AppIdDefine appId() const { return AppIdDefine(getAppId()); }
+
+    // Both stores from the user data, else the profile; the list rebuilt.
+    void reLoadConfigs();
+    void initListViewItemDataList();
+    // Lets the user choose a new value of the item.
+    void showSelectDialog(int type);
+    // The car-model variant of a CAN type: the chosen index, the current one
+    // after Cancel, -1 for a type without variants.
+    int showCanSubTypeDlg(unsigned canType, int current);
+    TableViewModel *listModel() { return &m_model; }
     // Every item number of the editor, in table order.
     static QList<int> allItems();
     static QString getSelItemKeyName(int type);
@@ -75,8 +100,40 @@ public:
     ZovIniConfig *productConfig() const { return m_productConfig; }
     ZovIniConfig *factoryConfig() const { return m_factoryConfig; }
 
+    // "FactoryConfig.ini" as it goes to a disk: every access-code line left
+    // out, the rest byte for byte.
+    static QByteArray withoutAccessCodes(const QByteArray &text);
+
+    void keyPressEvent(QKeyEvent *event) override;
+    bool hasWinodwEffect() override { return false; }
+    bool isLongLiveApp() override { return true; }
+    void onLoadUiSkin() override;
+    void onHomeEvent() override;
+    void onBackEvent() override;
+    void onVisibleChange(bool visible) override;
+
+public slots:
+    void onRestoryConfigs();
+    void on_btnApply_clicked();
+    void on_btnExport_clicked();
+    void onItemColumnClicked(QAbstractItemModel *model, const QModelIndex &index);
+    void on_listView_clicked(const QModelIndex &index);
+    void on_btnSaveToSystem_clicked();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
-    AppIdDefine m_appId;
+    // Apply's writes; true when every store was written.
+    bool applyConfigs();
+    void leave();
+
+    TableViewModel m_model;
+    TableItemDelegate m_delegate;
     ZovIniConfig *m_productConfig = nullptr;
     ZovIniConfig *m_factoryConfig = nullptr;
+    OptionListDialog *m_chooser = nullptr;
+    Ui_FactorySettingWindow *m_ui = nullptr;
+
+    Q_DISABLE_COPY(FactorySettingWindow)
 };

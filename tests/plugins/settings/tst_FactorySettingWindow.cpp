@@ -210,6 +210,7 @@ void tst_FactorySettingWindow::selectText()
     QFETCH(QString, text);
     writeStores(product, factory);
     FSW window;
+    window.reLoadConfigs();
     QCOMPARE(window.getItemSelectText(type), text);
 }
 
@@ -217,14 +218,15 @@ void tst_FactorySettingWindow::raiseOnT906()
 {
     // Last: the rename lasts for the process.
     writeStores("ResourceName=Car-T800\n", "");
-    { FSW window; }
+    { FSW window; window.reLoadConfigs(); }
     QCOMPARE(FSW::getTypeNameFromValue(FSW::CanType, 7), QStringLiteral("Raise_Honda"));
     writeStores("ResourceName=Car-T906\nCanType=7\n", "");
     FSW window;
+    window.reLoadConfigs();
     QCOMPARE(FSW::getTypeNameFromValue(FSW::CanType, 7), QStringLiteral("PERNICO_Honda"));
     QCOMPARE(window.getItemSelectText(FSW::CanType), QStringLiteral("PERNICO_Honda"));
     QCOMPARE(FSW::getTypeNameFromValue(FSW::CanType, 1), QStringLiteral("JMC_E200N"));
-    { FSW again; }
+    { FSW again; again.reLoadConfigs(); }
     QCOMPARE(FSW::getTypeNameFromValue(FSW::CanType, 15), QStringLiteral("PERNICO_JEEP"));
     QCOMPARE(FSW::getTypeValueList(FSW::CanType).at(7), 7u);
 }
@@ -253,7 +255,8 @@ void tst_FactorySettingWindow::switches()
     QFETCH(QByteArray, product);
     QFETCH(QStringList, shown);
     writeStores(product, "");
-    FSW window(AppIdDefine(appId), nullptr);
+    FSW window(unsigned(appId), nullptr);
+    window.reLoadConfigs();
     QCOMPARE(keys(window.switchItems()), shown);
     for (const FSW::SwitchItem &item : window.switchItems()) {
         if (item.key == QLatin1String("EnableFKLearn"))
@@ -293,6 +296,7 @@ void tst_FactorySettingWindow::disabledItems()
     writeStores("", factory);
     host()->getFactorySetting(QStringLiteral("DisableSetMCUType"), 0, QString(), true);
     FSW window;
+    window.reLoadConfigs();
     for (int type : FSW::allItems())
         QCOMPARE(window.isItemDisabled(type), hidden.contains(type));
     QCOMPARE(FSW::isMcuTypeLocked(), mcuLocked);

@@ -181,9 +181,8 @@ private:
                    && (words.at(0) == QLatin1String("on") || words.at(0) == QLatin1String("off"))) {
             const Light codes = lightCodes(m_type);
             const int code = words.at(0) == QLatin1String("on") ? codes.on : codes.off;
+            // one press frame: the unit acts on every frame of these codes
             sendKey(KeyBoxFrame::ActionPress, code);
-            if (m_type != 21)
-                sendKey(KeyBoxFrame::ActionRelease, code);
         } else if (verb == QLatin1String("dataset") && words.size() == 1 && m_type == 7) {
             const int set = number(words.at(0), 0, 0xFFFF);
             if (!ok)

@@ -475,7 +475,7 @@ int main(int argc, char **argv)
     McuSim sim;
     Sim::Options options;
     const int exitCode = Sim::parseOptions(app.arguments().mid(1), "mcu-sim", usage, &options,
-                                           [&sim, &box](const QStringList &args, int &i) {
+                                           [&sim, &box, &keyBox](const QStringList &args, int &i) {
         const QString &arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
         if (arg == QLatin1String("--update")) {

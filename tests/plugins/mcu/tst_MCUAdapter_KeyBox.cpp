@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <linux/input.h>
@@ -50,6 +51,7 @@ private slots:
     void orvan07DataSet_data();
     void orvan07DataSet();
     void orvan07Cutting();
+    void orvan07Simulator();
 
     // McuType 9
     void orvan09StartUp();
@@ -63,6 +65,7 @@ private slots:
     void orvan09TenTaps();
     void orvan09Led();
     void orvan09Cutting();
+    void orvan09Simulator();
 
     // McuType 21
     void orvan21StartUp();
@@ -70,6 +73,7 @@ private slots:
     void orvan21Keys();
     void orvan21Touches();
     void orvan21Cutting();
+    void orvan21Simulator();
 
 private:
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
@@ -85,11 +89,17 @@ private:
     QStringList feed(const QList<QByteArray> &frames);
     QStringList injectedKeys() { return m_keys->takeUntilSentinel(false); }
     void clear();
+    // mcu-sim playing the box of that type on "/dev/ttyS2", then the
+    // adapter started on it; its output collects in m_simOutput.
+    bool startWithSimulator(MCUAdapter::McuType type);
+    void stopSimulator();
 
     LogCapture m_log;
     PtyPair m_pty;
     MCUAdapter *m_adapter = nullptr;
     KanvioTest::KeyLog *m_keys = nullptr;
+    QProcess m_sim;
+    QByteArray m_simOutput;
 };
 
 namespace {
@@ -183,12 +193,15 @@ QStringList touches()
     return out;
 }
 
-QStringList repeated(const QStringList &lines, int times)
+// The action and key number of each internal key frame the main program got.
+QStringList internalKeys()
 {
-    QStringList all;
-    for (int i = 0; i < times; ++i)
-        all += lines;
-    return all;
+    QStringList keys;
+    for (const QString &call : qAsConst(static_cast<TestHostApp *>(ZovApplication::instance())->calls)) {
+        if (call.startsWith(QLatin1String("onRecvMessage ")))
+            keys << call.mid(14 + 10, 4);
+    }
+    return keys;
 }
 
 bool writeGpioFiles()
@@ -250,12 +263,12 @@ bool tst_MCUAdapter_KeyBox::start(MCUAdapter::McuType type)
 
 void tst_MCUAdapter_KeyBox::clear()
 {
+    m_keys->takeUntilSentinel();
     app()->calls.clear();
     app()->received.clear();
     ZovTest::clearStubLog();
     ZovTest::clearFakeCalls();
     touches();
-    m_keys->takeUntilSentinel();
 }
 
 QByteArray tst_MCUAdapter_KeyBox::toBox()
@@ -281,22 +294,47 @@ QStringList tst_MCUAdapter_KeyBox::feed(const QList<QByteArray> &frames)
     for (const QByteArray &frame : frames)
         m_adapter->onRecvMcuProtocol(frame);
     QStringList seen;
+    // Internal frames; the main program's beeps for injected keys are not
+    // the box's doing.
     for (const QString &call : qAsConst(app()->calls)) {
+        if (!call.startsWith(QLatin1String("onRecvMessage ")))
+            continue;
         const QByteArray frame = QByteArray::fromHex(call.mid(14).toLatin1());
         const ZovFrameView view(frame);
-        if (call.startsWith(QLatin1String("onRecvMessage ")) && view.isValid() && view.group() == 19
-                && view.command() == 33 && view.data().size() == 2)
+        if (view.isValid() && view.group() == 19 && view.command() == 33 && view.data().size() == 2)
             seen << QStringLiteral("key %1 %2").arg(quint8(view.data().at(0))).arg(quint8(view.data().at(1)));
         else
             seen << call;
     }
-    for (const TestHostApp::Received &r : qAsConst(app()->received))
-        seen << QStringLiteral("main 0x%1 %2").arg(r.p1, 0, 16).arg(r.p2);
+    for (const TestHostApp::Received &r : qAsConst(app()->received)) {
+        if (r.source == APP_ID_MCU || r.source == APP_ID_MAIN)
+            seen << QStringLiteral("main 0x%1 %2").arg(r.p1, 0, 16).arg(r.p2);
+    }
     for (const QString &line : ZovTest::stubLog()) {
-        if (!line.endsWith(QLatin1String(" create")))
+        if (line.contains(QLatin1String(" event ")))
             seen << line.trimmed();
     }
     return seen;
+}
+
+bool tst_MCUAdapter_KeyBox::startWithSimulator(MCUAdapter::McuType type)
+{
+    connect(&m_sim, &QProcess::readyReadStandardOutput, this, [this] { m_simOutput += m_sim.readAllStandardOutput(); });
+    m_sim.setProcessChannelMode(QProcess::MergedChannels);
+    ZovTest::setProgram(m_sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+                        { QStringLiteral("--box"), QString::number(type), QStringLiteral("--link"),
+                          ZovTest::rootPath(QStringLiteral("/dev/ttyS2")), QStringLiteral("--stay"),
+                          QStringLiteral("--delay"), QStringLiteral("0") });
+    m_sim.start();
+    if (!m_sim.waitForStarted(10000) || !QTest::qWaitFor([this] { return m_simOutput.contains("link: "); }, 10000))
+        return false;
+    return start(type);
+}
+
+void tst_MCUAdapter_KeyBox::stopSimulator()
+{
+    m_sim.write("quit\n");
+    QVERIFY(m_sim.waitForFinished(10000));
 }
 
 // ---------------------------------------------------------------- McuType 7
@@ -563,11 +601,40 @@ void tst_MCUAdapter_KeyBox::orvan07Cutting()
     QVERIFY(m_pty.write(key(1, 0x9D).mid(3) + key(3, 0x9D)));               // a frame over two reads
     const QString last = QString::fromLatin1(makeProtocolPackage(0, 19, 33, reinterpret_cast<const quint8 *>("\x03\x08"), 2).toHex());
     QTRY_VERIFY(app()->calls.contains(QStringLiteral("onRecvMessage ") + last));
-    QStringList keys;
-    for (const QString &call : qAsConst(app()->calls))
-        keys << call.mid(14 + 10, 4);
-    QCOMPARE(keys, QStringList({ "0101", "0301", "0108", "0308" }));
+    const QStringList keys = internalKeys();
+    QCOMPARE(keys.join(' '), QStringLiteral("0101 0301 0108 0308"));
     QCOMPARE(touches(), QStringList({ "press 40 50" }));
+}
+
+// The simulator's named keys, touches, lights and data-set request, and what
+// the unit sends it, decoded.
+void tst_MCUAdapter_KeyBox::orvan07Simulator()
+{
+    QVERIFY(startWithSimulator(7));
+    QTRY_VERIFY_WITH_TIMEOUT(m_simOutput.contains(" recv 52 00 26 02 00 85 ok start\n"), 10000);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/vyrdata/vyrdata3_800x480.ini"), "lcd\n"));
+    ZovTest::scriptFake(QStringLiteral("fw_printenv"), "change-vyrdata-name=vyrdata3_800x480.ini\n");
+    clear();
+    m_sim.write("key up\nkey back held\ntap 16 32\nlights on\ndataset 3\n");
+    QTRY_COMPARE(internalKeys().size(), 7);
+    QTRY_VERIFY(LogCapture::anyContains(QStringLiteral("Recv change vyrdata name: \"vyrdata3_800x480.ini\"")));
+    // The lights off behind the press mark it as taken.
+    m_sim.write("key homevoice press\nlights off\n");
+    QTRY_COMPARE(app()->received.size(), 2);
+    clockMs() += 800;
+    m_sim.write("key homevoice release\n");
+    QTRY_COMPARE(internalKeys().size(), 8);
+    const QStringList keys = internalKeys();
+    // up, back with three repeats, then 0x9F released 800 ms after its press: voice
+    QCOMPARE(keys.join(' '), QStringLiteral("0101 0301 0106 0206 0206 0206 0306 0117"));
+    QCOMPARE(touches(), QStringList({ "press 16 32", "release" }));
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("change-vyrdata")).size(), 0);   // in use already
+
+    emit app()->modeAppChanged(APP_ID_MUSIC, APP_ID_RADIO);
+    m_adapter->showApp(513);
+    QTRY_VERIFY(m_simOutput.contains(" recv 51 00 FE 00 01 AF ok source 1\n"));
+    QTRY_VERIFY(m_simOutput.contains(" recv 51 00 9C 00 00 12 ok exit\n"));
+    stopSimulator();
 }
 
 // ---------------------------------------------------------------- McuType 9
@@ -631,7 +698,7 @@ void tst_MCUAdapter_KeyBox::orvan09Keys()
     QFETCH(QStringList, seen);
     QVERIFY(start(9));
     clear();
-    QCOMPARE(feed(frames), seen);
+    QCOMPARE(feed(frames).join(QLatin1Char('|')), seen.join(QLatin1Char('|')));
     QCOMPARE(injectedKeys(), keys);
     QCOMPARE(static_cast<MCUAdapter_Orvan09 *>(m_adapter)->pendingLongPressKey(), unsigned(MCUAdapter_Orvan09::NoKey));
 }
@@ -816,8 +883,9 @@ void tst_MCUAdapter_KeyBox::orvan09TenTaps()
 // second.
 void tst_MCUAdapter_KeyBox::orvan09Led()
 {
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), "McuType=9\nProductId=Orvan-L3\n"));
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), "EnableBackToCar=0\n"));
+    // Set up before the application object by main() (ctest sets
+    // ZOV_TEST_PRODUCT_INFO and ZOV_TEST_FACTORY_CONFIG for this scenario).
+    QCOMPARE(app()->getZovProductValue(QStringLiteral("ProductId")).toString(), QStringLiteral("Orvan-L3"));
     QVERIFY(start(9));
     QCOMPARE(gpio(96, "direction"), QByteArray("out"));
     QCOMPARE(gpio(96, "value"), QByteArray("1"));
@@ -840,6 +908,32 @@ void tst_MCUAdapter_KeyBox::orvan09Cutting()
                         + key(1, 208)));
     QTRY_VERIFY(!app()->received.isEmpty());
     QCOMPARE(injectedKeys(), click(0x01000013));
+}
+
+// Ten taps in one command open the touch calibration; the enter key held
+// 1200 ms is voice dialling; the unit's frames decoded.
+void tst_MCUAdapter_KeyBox::orvan09Simulator()
+{
+    QVERIFY(startWithSimulator(9));
+    QTRY_VERIFY_WITH_TIMEOUT(m_simOutput.contains(" recv 51 00 88 01 00 25 ok start\n"), 10000);
+    clear();
+    m_sim.write("taps 10 400 240 20\n");
+    QTRY_COMPARE(app()->received.size(), 1);
+    QCOMPARE(app()->received.first().p1, quint64(APP_NOTIFY_CALIBRATE_SHOW));
+    QStringList records;
+    QTRY_COMPARE((records += touches()).count(QStringLiteral("press 400 240")), 9);
+    m_sim.write("key enter hold 1200\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_keys->entries.size(), 2, 10000);
+    QCOMPARE(injectedKeys(), click(0x01100008));
+    // After the late release (it arms the long press again), home comes
+    // whole at its release.
+    QTRY_COMPARE_WITH_TIMEOUT(static_cast<MCUAdapter_Orvan09 *>(m_adapter)->pendingLongPressKey(), 0x01100008u, 10000);
+    m_sim.write("key home\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_keys->entries.size(), 2, 10000);
+    QCOMPARE(injectedKeys(), click(0x01000010));
+    m_adapter->showApp(513);
+    QTRY_VERIFY(m_simOutput.contains(" recv 51 00 88 A0 00 86 ok exit\n"));
+    stopSimulator();
 }
 
 // ---------------------------------------------------------------- McuType 21
@@ -923,10 +1017,28 @@ void tst_MCUAdapter_KeyBox::orvan21Cutting()
     QCOMPARE(touches(), QStringList({ "release", "press 30 40" }));
 }
 
+void tst_MCUAdapter_KeyBox::orvan21Simulator()
+{
+    QVERIFY(startWithSimulator(21));
+    clear();
+    m_sim.write("key home\nkey phone held\ntap 300 470\nlights on\n");
+    QTRY_COMPARE(app()->received.size(), 1);
+    QCOMPARE(injectedKeys(), click(0x01000010) + click(0x01100008));
+    QCOMPARE(touches(), QStringList({ "press 300 470", "release" }));
+    QVERIFY(m_sim.write("touch move 1 1\n") > 0);
+    QTRY_VERIFY(m_simOutput.contains("mcu-sim: "));   // not understood: no move on this box
+    stopSimulator();
+}
+
 int main(int argc, char **argv)
 {
-    // Where the framework's touch injection writes, there before it opens it.
-    if (!ZovTest::writeFile(QStringLiteral("/dev/input/event0"), QByteArray()))
+    // Where the framework's touch injection writes, there before it opens it;
+    // product values and factory settings a scenario asks for, there before
+    // the application object reads them.
+    if (!ZovTest::writeFile(QStringLiteral("/dev/input/event0"), QByteArray()) || !ZovTest::writeFactoryConfigFromEnv())
+        return 1;
+    const QByteArray product = qgetenv("ZOV_TEST_PRODUCT_INFO");
+    if (!product.isEmpty() && !ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), product + '\n'))
         return 1;
     TestHostApp app(argc, argv);
     tst_MCUAdapter_KeyBox tc;

@@ -13,6 +13,9 @@
 #                                              in place of the unit's own MCU (McuType 3)
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
 #                                              own MCU with a light sensor and wheel keys
+#   bash scripts/demo.sh --mcu 9               a key box on the MCU port: 7 and 9 (six-byte
+#                                              frames), 21 (five-byte); with 9, ten taps
+#                                              within 3 s open the touch calibration
 #   bash scripts/demo.sh --calibrate           a single-touch screen without its calibration:
 #                                              the first touch opens the touch calibration
 #   bash scripts/demo.sh --radio 4             the radio on a TDA7786 tuner chip (RadioType 4)
@@ -66,8 +69,8 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 3, 20 or 26" >&2; exit 2; }
-            case "$2" in 3|20|26) mcu=$2 ;; *) echo "unknown MCU type: $2" >&2; exit 2 ;; esac
+            [ $# -ge 2 ] || { echo "--mcu needs 3, 7, 9, 20, 21 or 26" >&2; exit 2; }
+            case "$2" in 3|7|9|20|21|26) mcu=$2 ;; *) echo "unknown MCU type: $2" >&2; exit 2 ;; esac
             shift 2 ;;
         --calibrate) calibrate=1; shift ;;
         --radio)
@@ -142,10 +145,13 @@ run_unit() {
     mkfifo "$root/mcu-sim.in"
     # With --mcu 20 the same simulator plays the HUD's MCU (light sensor and
     # wheel keys among its commands); with --mcu 26 the car-setting box
-    # instead (2E frames).
+    # instead (2E frames), with --mcu 7, 9 or 21 that key box.
     local mode=(--update --update-out "$root/mcu-firmware.bin"
                 --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
-    [ "$mcu" = 26 ] && mode=(--box)
+    case "$mcu" in
+        26) mode=(--box) ;;
+        7|9|21) mode=(--box "$mcu") ;;
+    esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
     local mcusim=$!
@@ -232,9 +238,11 @@ run_unit() {
     done
     echo "ZovHub is up on DISPLAY=$DISPLAY (log: $log)"
     # The MCU tells the unit its version and the time, as after power-up;
-    # the car-setting box only its version.
+    # the car-setting box only its version, a key box nothing.
     if [ "$mcu" = 26 ]; then
         printf 'version BOX-SIM V1.0\n' > "$root/mcu-sim.in"
+    elif [ "$mcu" = 7 ] || [ "$mcu" = 9 ] || [ "$mcu" = 21 ]; then
+        :
     else
         printf 'version ZOV-MCU-SIM V1.0\nclock\n' > "$root/mcu-sim.in"
     fi
@@ -255,6 +263,11 @@ run_unit() {
     if [ "$mcu" = 26 ]; then
         echo "Drive the box: echo 'version TEXT' > $root/mcu-sim.in, or '= 7F 41 42' (type and data);"
         echo "    the settings frames it gets are in mcu-sim.log (see tools/mcu-sim/BoxSim.h)."
+    elif [ "$mcu" = 7 ] || [ "$mcu" = 9 ] || [ "$mcu" = 21 ]; then
+        echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key enter hold 1200', 'tap 400 240',"
+        echo "    'lights on' (see tools/mcu-sim/KeyBoxSim.h; what the unit sends is in mcu-sim.log)."
+        [ "$mcu" = 9 ] && echo "    'taps 10 400 240' opens the touch calibration."
+        [ "$mcu" = 7 ] && echo "    'dataset 3' asks for the display data set vyrdata3_800x480.ini (zovhub.log; the tools are fakes)."
     else
         echo "Drive the MCU: echo 'key home' > $root/mcu-sim.in; also 'knob 23 cw 2', 'tap 400 240',"
         echo "    'clock', 'acc off', 'acc on', 'version TEXT' (see tools/mcu-sim; traffic in mcu-sim.log)."
@@ -297,11 +310,12 @@ chmod 700 "$root/run"
 mkfifo "$root/dev/carback"
 : > "$root/proc/display"
 # The panel's backlight level and the GPIO pins the unit drives (35 amplifier,
-# 33 backlight enable, 38 steering-wheel key resistor).
+# 33 backlight enable, 38 steering-wheel key resistor; 9, 37 and 96 the key
+# boxes' pins).
 mkdir -p "$root/sys/devices/platform/pwm-backlight/backlight/pwm-backlight" "$root/sys/class/gpio"
 : > "$root/sys/devices/platform/pwm-backlight/backlight/pwm-backlight/brightness"
 : > "$root/sys/class/gpio/export"
-for pin in 33 35 38; do
+for pin in 33 35 38 9 37 96; do
     mkdir -p "$root/sys/class/gpio/gpio$pin"
     : > "$root/sys/class/gpio/gpio$pin/direction"
     : > "$root/sys/class/gpio/gpio$pin/value"
@@ -321,6 +335,7 @@ esac
 # 16-band equaliser, which the settings' sound page shows.
 product=Car-T100 launcher=Dashhome type=1 sound=1
 [ "$box" = 1 ] && { product=Box-B200; launcher=Cratehome; type=2; sound=0; }
+<<<<<<< HEAD
 # The tuner lives in the unit's own MCU (a car-setting box has none), or
 # with --radio 4 it is a TDA7786 chip on I2C bus 2 with its reset line on
 # GPIO 36.
@@ -334,6 +349,11 @@ if [ "$radio" = 4 ]; then
     : > "$root/sys/class/gpio/gpio36/direction"
     : > "$root/sys/class/gpio/gpio36/value"
 fi
+=======
+# The tuner lives in the unit's own MCU: a car-setting or key box has none.
+radio=1
+case "$mcu" in 7|9|21|26) radio=0 ;; esac
+>>>>>>> orvan07
 cat > "$root/data/zovcfg/ZovProductInfo.ini" <<EOF
 ProductId=$product
 ResourceName=$product
@@ -426,6 +446,12 @@ cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
   </Screen_1024x600>
 </StyleSheets>
 EOF
+
+# Display data sets the key box of McuType 7 may ask for ('dataset 3').
+if [ "$mcu" = 7 ]; then
+    mkdir -p "$root/zovprofile/vyrdata"
+    printf 'lcd 800x480\n' > "$root/zovprofile/vyrdata/vyrdata3_800x480.ini"
+fi
 
 # Skin bundles built with the tree.
 mkdir -p "$root/zovprofile/resources"

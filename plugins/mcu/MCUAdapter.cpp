@@ -3,6 +3,9 @@
 #include "MCUAdapter_Orvan01.h"
 #include "MCUAdapter_Orvan03.h"
 #include "MCUAdapter_Orvan05.h"
+#include "MCUAdapter_Orvan07.h"
+#include "MCUAdapter_Orvan09.h"
+#include "MCUAdapter_Orvan21.h"
 #include "MCUAdapter_HUD.h"
 #include "carsetting/MCUAdapter_Orvan26.h"
 #include "ZovApplication.h"
@@ -57,9 +60,9 @@ const AdapterRow kAdapterRows[] = {
     { 4, nullptr },    // MCUAdapter_Orvan04 (parent)
     { 5, &create<MCUAdapter_Orvan05> },
     { 6, nullptr },    // MCUAdapter_Orvan06 (parent)
-    { 7, nullptr },    // MCUAdapter_Orvan07
+    { 7, &create<MCUAdapter_Orvan07> },
     { 8, nullptr },    // MCUAdapter_Orvan08
-    { 9, nullptr },    // MCUAdapter_Orvan09
+    { 9, &create<MCUAdapter_Orvan09> },
     { 10, &create<MCUAdapter_Orvan05> },
     { 11, nullptr },   // MCUAdapter_Orvan11
     { 12, nullptr },   // MCUAdapter_Orvan12
@@ -71,7 +74,7 @@ const AdapterRow kAdapterRows[] = {
     { 18, nullptr },   // MCUAdapter_Orvan18 (parent)
     { 19, nullptr },   // MCUAdapter_Orvan19
     { 20, &create<MCUAdapter_HUD> },
-    { 21, nullptr },   // MCUAdapter_Orvan21
+    { 21, &create<MCUAdapter_Orvan21> },
     { 22, nullptr },   // McuAdapter_Orvan22
     { 23, &create<MCUAdapter_Orvan05> },
     { 24, nullptr },   // MCUAdapter_Orvan24 (parent)

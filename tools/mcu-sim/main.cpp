@@ -47,9 +47,12 @@
 // power-up, search steps and status queries and prints each radio command
 // decoded ("radio: tune FM 9010 (90.10 MHz)"). The end of standard input
 // ends the simulator unless --stay or --script is given. With --box (or
-// --box 26) it plays a car-setting box on the 2E frame instead (BoxSim.h).
+// --box 26) it plays a car-setting box on the 2E frame instead (BoxSim.h);
+// with --box 7, --box 9 or --box 21 a key box of that McuType on its six- or
+// five-byte frames (KeyBoxSim.h).
 
 #include "BoxSim.h"
+#include "KeyBoxSim.h"
 #include "SimLine.h"
 #include "McuRadioCommands.h"
 #include "TunerSim.h"
@@ -447,7 +450,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26]] [COMMAND...]\n"
+                    "               [--box [26|7|9|21]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -457,7 +460,9 @@ void usage()
                     "  --box:   key NAME [held], wheel left|right [N], touch ACTION X Y, tap X Y,\n"
                     "           status [lights] [sensors] [volume N], sensorview off, climate L R ...,\n"
                     "           radar rear|front A B C D, doors HEX, angle DEG, dataset N, version TEXT,\n"
-                    "           '= type data...', hex bytes\n");
+                    "           '= type data...', hex bytes\n"
+                    "  --box 7|9|21: key NAME [press|held|release|hold MS], touch ACTION X Y, tap X Y,\n"
+                    "           taps N X Y [MS], lights on|off, dataset N (7), '= b0 b1 b2 b3 b4', hex bytes\n");
 }
 
 } // namespace
@@ -466,10 +471,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     bool box = false;
+    int keyBox = 0;
     McuSim sim;
     Sim::Options options;
     const int exitCode = Sim::parseOptions(app.arguments().mid(1), "mcu-sim", usage, &options,
-                                           [&sim, &box](const QStringList &args, int &i) {
+                                           [&sim, &box, &keyBox](const QStringList &args, int &i) {
         const QString &arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
         if (arg == QLatin1String("--update")) {
@@ -484,9 +490,12 @@ int main(int argc, char **argv)
             }
         } else if (arg == QLatin1String("--box")) {
             box = true;
-            // the box's McuType; 26 is the only one
-            if (hasValue && args.at(i + 1) == QLatin1String("26"))
+            // the box's McuType: 26 (also without a value) or a key box
+            if (hasValue && args.at(i + 1) == QLatin1String("26")) {
                 ++i;
+            } else if (hasValue && KeyBoxSim::isType(args.at(i + 1))) {
+                keyBox = args.at(++i).toInt();
+            }
         } else {
             return Sim::Arg::Unknown;
         }
@@ -494,6 +503,8 @@ int main(int argc, char **argv)
     });
     if (exitCode >= 0)
         return exitCode;
+    if (keyBox)
+        return KeyBoxSim::exec(app, keyBox, options.linkPath, options.commands, options.stay, options.delay);
     if (box)
         return BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (!sim.openPty(options.linkPath))

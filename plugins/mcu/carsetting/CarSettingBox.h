@@ -26,3 +26,10 @@ enum class VyrdataSwitch {
 // successful ChangeVyrdata the reboot is requested, unless updateDialog (may
 // be null) is shown: a box firmware update must never be cut by it.
 VyrdataSwitch switchVyrdata(const QString &path, const QWidget *updateDialog);
+
+// The same for a box that names a data set by number: the first regular file
+// of the data-set folder "/zovprofile/vyrdata/" (in the folder's own order)
+// whose suffix is "ini" and whose name starts with namePrefix; NoFile, with
+// nothing logged, when there is none. Nothing of the box's frame becomes a
+// path: only a file found in the folder is switched to.
+VyrdataSwitch switchVyrdataByPrefix(const QString &namePrefix, const QWidget *updateDialog);

@@ -153,7 +153,6 @@ void VWFunctionSetting::onLoadUiSkin()
 
     // The layout fills the app window, below the status bar.
     resize(ZovApplication::getAppWindowSize());
-    m_form->verticalLayout->setParent(nullptr);
     m_form->verticalLayout->setContentsMargins(20, ZovWindowManager::getStatusBarHeight() + 15, 20, 10);
     m_form->centralwidget->setLayout(m_form->verticalLayout);
     m_dropDownIcon = QIcon(QStringLiteral(":/dazhong/set/xiala.png"));

@@ -230,10 +230,14 @@ QList<PageSpec> buildPages()
                         settingGroups({ 0xA0, 0xB0, 0xB1 }));
 
     // Status pages: filled from their own frames.
-    for (const auto &status : { qMakePair(unsigned(PageStartStop), "Vehice Start-stop"),
-                                qMakePair(unsigned(PageReports), "Vehice reports"),
-                                qMakePair(unsigned(PageConsumers), "Convenience consumer") })
-        list << PageSpec{ status.first, status.second, { 5, 95, 0, 0 }, {}, {} };
+    const struct {
+        unsigned appId;
+        const char *title;
+    } statusPages[] = { { PageStartStop, "Vehice Start-stop" },
+                        { PageReports, "Vehice reports" },
+                        { PageConsumers, "Convenience consumer" } };
+    for (const auto &status : statusPages)
+        list << PageSpec{ status.appId, status.title, { 5, 95, 0, 0 }, {}, {} };
     return list;
 }
 

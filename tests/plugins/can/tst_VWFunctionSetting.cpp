@@ -823,10 +823,10 @@ void tst_VWFunctionSetting::profileRows()
 
     // Mode 3 ("Individual") with its options.
     feed({ "40:a003211200" });
-    QCOMPARE(rowsOf(window), fixed.mid(0, 2) + QStringList{ "d0 choice:Driving mode=Individual",
-                                                            ">d1 choice:Streering=Sport", ">d2 choice:Engine=ECO",
-                                                            ">d3 choice:Climate=ECO", ">d5 choice:Front lighting=Sport",
-                                                            "d4 text:Reset=" });
+    QCOMPARE(rowsOf(window), fixed.mid(0, 2) + QStringList({ "d0 choice:Driving mode=Individual",
+                                                             ">d1 choice:Streering=Sport", ">d2 choice:Engine=ECO",
+                                                             ">d3 choice:Climate=ECO", ">d5 choice:Front lighting=Sport",
+                                                             "d4 text:Reset=" }));
     // Options outside the lists show empty texts.
     feed({ "40:a003707700" });
     QCOMPARE(rowsOf(window).mid(3), QStringList({ ">d1 choice:Streering=Normal", ">d2 choice:Engine=",

@@ -6,7 +6,7 @@
 #include "FuzzWorld.h"
 
 #include "TestHostApp.h"
-#include "VWFunctionSetting.h"
+#include "volkswagen/VWFunctionSetting.h"
 #include "ZovWindowManager.h"
 
 #include <QList>

@@ -160,7 +160,10 @@ public:
         using namespace VWSettings;
         QList<int> changed;
         for (const Field &field : fields()) {
-            if (field.row != command || field.mask == 0)
+            // Service texts carry the car's counters, not a setting.
+            const bool setting = field.update != Update::ServiceText && field.update != Update::Days
+                    && field.update != Update::Distance && field.update != Update::OffRoadRows;
+            if (field.row != command || !setting)
                 continue;
             QByteArray &bytes = m_groups[key(field.dataType, field.group)];
             if (bytes.size() <= field.byte)

@@ -1,5 +1,5 @@
 #include "DialogTestScreen.h"
-#include "SelectDialog.h"
+#include "volkswagen/SelectDialog.h"
 #include "TestHostApp.h"
 #include "ZovWindowManager.h"
 

@@ -17,7 +17,8 @@
 
 namespace {
 
-const QColor kLine(0xe8, 0xed, 0xf2);
+// The rows are light: icons and marks in a dark slate.
+const QColor kLine(0x3a, 0x4a, 0x5c);
 const QColor kAccent(0xff, 0x88, 0x00);
 const QColor kDim(0x6b, 0x78, 0x86);
 

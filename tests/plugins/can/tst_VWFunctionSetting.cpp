@@ -1004,17 +1004,20 @@ void tst_VWFunctionSetting::screenshots()
     const QRect off = cell(light, 2, 0.65, 0.9);   // lane change flash off
     QVERIFY(lightImage.copy(on) != lightImage.copy(off.translated(0, 0).adjusted(0, 0, 0, on.height() - off.height())));
     Q_UNUSED(orange)
-    auto lit = [](const QImage &image, const QRect &area) {
+    // Dark strokes on the light rows: the tyre icon, the drop-down mark;
+    // none where a row has no icon.
+    auto drawn = [](const QImage &image, const QRect &area) {
         int count = 0;
         const QRect r = area.intersected(image.rect());
-        for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int y = r.top() + 2; y <= r.bottom() - 2; ++y) {
             for (int x = r.left(); x <= r.right(); ++x)
-                count += qGray(image.pixel(x, y)) > 200;
+                count += qGray(image.pixel(x, y)) < 140;
         }
         return count;
     };
-    QVERIFY(lit(mainImage, cell(main, 1, 0.0, 0.15)) > 30);   // the tyre icon
-    QVERIFY(lit(mainImage, cell(main, 0, 0.9, 1.0)) > 10);    // the drop-down mark
+    QVERIFY(drawn(mainImage, cell(main, 1, 0.0, 0.15)) > 30);
+    QVERIFY(drawn(mainImage, cell(main, 0, 0.9, 1.0)) > 10);
+    QCOMPARE(drawn(mainImage, cell(main, 1, 0.9, 1.0)), 0);
 }
 
 // With the simulator as the box: a page's requests are answered from the

@@ -41,13 +41,25 @@
 // sub-model it was sent); none answers nothing.
 // --mute keeps the profile's layouts but never answers (a box that never
 // gives its version).
+// The Volkswagen profiles also keep the car's settings, one state per data
+// group of the vehicle-function pages: each settings or service request
+// (0x90 {0x40|0x63, group}) is answered with that group's frame, and each
+// setting write (0xC6 {command, value}) changes the state and is answered
+// with the group's new frame; both are printed with the page's and the
+// row's names:
+//   box: request settings group 0x20 (Tyres)
+//   box: set 0x21 "Speed" = 60 (Tyres)
+//   settings GROUP HEX           (vw0, vw1) replaces a settings group's
+//                                data bytes after the group and sends it
 
 #include "RaiseFrame.h"
 #include "SimLine.h"
+#include "VWSettingCatalogue.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QStringList>
 
 #include <stdio.h>
@@ -109,6 +121,88 @@ int steps(double degrees, double perDegree)
 {
     return int(std::ceil(std::fabs(degrees) * perDegree + 0.25));
 }
+
+// The car's own settings behind a Volkswagen box: the data bytes of each
+// group (group byte first), as the pages read them.
+class VwSettingsState
+{
+public:
+    VwSettingsState()
+    {
+        using namespace VWSettings;
+        auto set = [this](quint8 type, const QByteArray &hex) {
+            const QByteArray bytes = QByteArray::fromHex(hex);
+            m_groups.insert(key(type, quint8(bytes.at(0))), bytes);
+        };
+        // Speed warning on at 120 km/h, "Standard"; a car mostly on its defaults.
+        for (const char *hex : { "1001000000", "2001780100", "3003010000", "3105210000", "4001555500",
+                                 "5041320a0a", "51063c3c01", "5250500250", "6005000000", "7011010100",
+                                 "80ff010000", "9000010000", "a000000000", "b001000000", "b100000000" })
+            set(TypeSettings, hex);
+        set(TypeService, QByteArray("00") + QByteArray("WVWZZZ1KZ6W000001").toHex() + "00");
+        for (const char *hex : { "10016d01", "1101983a", "20020c00", "2101e803", "22000000" })
+            set(TypeService, hex);
+    }
+
+    // The group's data bytes; empty for a group the car does not have.
+    QByteArray group(quint8 type, quint8 group) const { return m_groups.value(key(type, group)); }
+
+    void replace(quint8 type, const QByteArray &data)
+    {
+        if (!data.isEmpty() && m_groups.contains(key(type, quint8(data.at(0)))))
+            m_groups.insert(key(type, quint8(data.at(0))), data);
+    }
+
+    // A write: every field of the row takes the value. Returns the groups
+    // changed (type << 8 | group), empty for an action without a state.
+    QList<int> write(quint8 command, quint8 value)
+    {
+        using namespace VWSettings;
+        QList<int> changed;
+        for (const Field &field : fields()) {
+            // Service texts carry the car's counters, not a setting.
+            const bool setting = field.update != Update::ServiceText && field.update != Update::Days
+                    && field.update != Update::Distance && field.update != Update::OffRoadRows;
+            if (field.row != command || !setting)
+                continue;
+            QByteArray &bytes = m_groups[key(field.dataType, field.group)];
+            if (bytes.size() <= field.byte)
+                continue;
+            const int mask = field.mask << field.shift;
+            bytes[field.byte] = char((quint8(bytes.at(field.byte)) & ~mask) | ((value << field.shift) & mask));
+            if (!changed.contains(key(field.dataType, field.group)))
+                changed << key(field.dataType, field.group);
+        }
+        return changed;
+    }
+
+    // "page title" and the row's text of a command, for the log.
+    static QString names(quint8 command, QString *rowText)
+    {
+        using namespace VWSettings;
+        for (const PageSpec &spec : pages()) {
+            if (const Row *row = findRow(spec.appId, command)) {
+                if (row->kind == Kind::Link || row->kind == Kind::Heading)
+                    continue;
+                *rowText = QString::fromUtf8(row->text);
+                return QString::fromLatin1(spec.title);
+            }
+        }
+        *rowText = QStringLiteral("?");
+        return QStringLiteral("unknown");
+    }
+
+    static QString pageOf(quint8 type, quint8 group)
+    {
+        const VWSettings::PageSpec *spec = VWSettings::page(VWSettings::pageOfGroup(type, group));
+        return spec ? QString::fromLatin1(spec->title) : QStringLiteral("unknown");
+    }
+
+    static int key(quint8 type, quint8 group) { return type << 8 | group; }
+
+private:
+    QMap<int, QByteArray> m_groups;
+};
 
 class CanSim
 {
@@ -219,6 +313,16 @@ public:
                 data[3] = char(qBound(0, qRound((right - base) * 2) + 1, 31));
             }
             send(0x21, data);
+        } else if (verb == QLatin1String("settings") && isVolkswagen() && words.size() >= 2) {
+            QByteArray bytes;
+            const int group = words.at(0).toInt(&ok, 16);
+            if (!ok || !Sim::parseHex(words.mid(1).join(QString()), &bytes))
+                return false;
+            m_settings.replace(VWSettings::TypeSettings, QByteArray(1, char(group)) + bytes);
+            const QByteArray data = m_settings.group(VWSettings::TypeSettings, quint8(group));
+            if (data.isEmpty())
+                return false;
+            send(VWSettings::TypeSettings, data);
         } else if (verb == QLatin1String("version") && !words.isEmpty()) {
             sendVersion(words.join(QLatin1Char(' ')).toLatin1());
         } else {
@@ -405,6 +509,8 @@ private:
                 say(stamp() + QStringLiteral("box: sub-model 0x%1").arg(m_subModel, 2, 16, QLatin1Char('0')));
             }
         }
+        if (isVolkswagen())
+            settingsTraffic(command, data);
         if (mute || profile == NoProfile)
             return;
         if (profile == Toyota || profile == GM || profile == Haval) {
@@ -426,6 +532,46 @@ private:
             sendAngle();
     }
 
+    bool isVolkswagen() const { return profile == Volkswagen0 || profile == Volkswagen1; }
+
+    // Requests and writes of the vehicle-function pages.
+    void settingsTraffic(quint8 command, const QByteArray &data)
+    {
+        if (data.size() < 2)
+            return;
+        const quint8 first = quint8(data.at(0));
+        const quint8 second = quint8(data.at(1));
+        if (command == 0x90 && (first == VWSettings::TypeSettings || first == VWSettings::TypeService)) {
+            say(stamp() + QStringLiteral("box: request %1 group 0x%2 (%3)")
+                                  .arg(first == VWSettings::TypeSettings ? QStringLiteral("settings")
+                                                                         : QStringLiteral("service"))
+                                  .arg(second, 2, 16, QLatin1Char('0'))
+                                  .arg(VwSettingsState::pageOf(first, second)));
+            const QByteArray state = m_settings.group(first, second);
+            if (!state.isEmpty() && !mute)
+                send(first, state);
+        } else if (command == 0xC6) {
+            QString row;
+            const QString page = VwSettingsState::names(first, &row);
+            const QList<int> changed = m_settings.write(first, second);
+            say(stamp() + QStringLiteral("box: set 0x%1 \"%2\" = %3 (%4)%5")
+                                  .arg(first, 2, 16, QLatin1Char('0'))
+                                  .arg(row)
+                                  .arg(second)
+                                  .arg(page)
+                                  .arg(changed.isEmpty() ? QStringLiteral(" action") : QString()));
+            if (mute)
+                return;
+            for (int group : changed) {
+                send(quint8(group >> 8), m_settings.group(quint8(group >> 8), quint8(group)));
+                // A new driving mode: the off-road group follows.
+                if (group == VwSettingsState::key(VWSettings::TypeSettings, 0xA0))
+                    send(VWSettings::TypeSettings, m_settings.group(VWSettings::TypeSettings, 0xB1));
+            }
+        }
+    }
+
+    VwSettingsState m_settings;
     Sim::Line m_line;
     QByteArray m_buffer;
     QElapsedTimer m_clock;

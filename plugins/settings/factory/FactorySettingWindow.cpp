@@ -166,7 +166,7 @@ void fillAecDelay()
 }
 
 const char kProductFile[] = "ZovProductInfo.ini";
-const char kFactoryFile[] = "FactoryConfig.ini";
+const char kFactoryConfigFile[] = "FactoryConfig.ini";
 const char kSubTypeKey[] = "CanSubType";
 const int kTipMs = 2000;
 
@@ -586,7 +586,7 @@ void FactorySettingWindow::reLoadConfigs()
     m_productConfig->loadConfig(storePath(QLatin1String(kProductFile)));
     m_factoryConfig->setAutoSaveType(0);
     m_factoryConfig->endGroup();
-    m_factoryConfig->loadConfig(storePath(QLatin1String(kFactoryFile)));
+    m_factoryConfig->loadConfig(storePath(QLatin1String(kFactoryConfigFile)));
     updateCanTypeNames(m_productConfig->value(QStringLiteral("ResourceName")).toString());
     initListViewItemDataList();
 }
@@ -773,10 +773,10 @@ void FactorySettingWindow::keyPressEvent(QKeyEvent *event)
 
 bool FactorySettingWindow::applyConfigs()
 {
-    bool ok = m_factoryConfig->saveFile(FileSystemService::GetUserDataAbsolutePath(QLatin1String(kFactoryFile)),
+    bool ok = m_factoryConfig->saveFile(FileSystemService::GetUserDataAbsolutePath(QLatin1String(kFactoryConfigFile)),
                                         true, true);
     if (!ok)
-        qCWarning(lcSetting) << "FactorySettingWindow: cannot save" << kFactoryFile;
+        qCWarning(lcSetting) << "FactorySettingWindow: cannot save" << kFactoryConfigFile;
     if (getAppId() == APP_ID_FACTORY_SET
             && !m_productConfig->saveFile(FileSystemService::GetUserDataAbsolutePath(QLatin1String(kProductFile)),
                                           true, true)) {
@@ -820,7 +820,7 @@ void FactorySettingWindow::on_btnExport_clicked()
         return;
     }
 
-    static const char *const names[] = { "IRKey.config", "VirKey.config", kFactoryFile, kProductFile,
+    static const char *const names[] = { "IRKey.config", "VirKey.config", kFactoryConfigFile, kProductFile,
                                           "DoziDeve.config" };
     int copied = 0;
     bool failed = false;
@@ -831,7 +831,7 @@ void FactorySettingWindow::on_btnExport_clicked()
             source = profilePath(file);
         if (!QFileInfo::exists(source))
             continue;
-        if (!exportFile(source, target + file, file == QLatin1String(kFactoryFile))) {
+        if (!exportFile(source, target + file, file == QLatin1String(kFactoryConfigFile))) {
             failed = true;
             break;
         }
@@ -866,7 +866,7 @@ void FactorySettingWindow::on_btnSaveToSystem_clicked()
         return;
     }
 
-    const bool ok = m_factoryConfig->saveFile(profilePath(QLatin1String(kFactoryFile)), true, true)
+    const bool ok = m_factoryConfig->saveFile(profilePath(QLatin1String(kFactoryConfigFile)), true, true)
             && m_productConfig->saveFile(profilePath(QLatin1String(kProductFile)), true, true);
     if (ok)
         onRestoryConfigs();
@@ -885,7 +885,7 @@ void FactorySettingWindow::on_btnSaveToSystem_clicked()
 // The user-data copies go, so that the unit reads the profile's from now on.
 void FactorySettingWindow::onRestoryConfigs()
 {
-    for (const char *name : { kProductFile, kFactoryFile }) {
+    for (const char *name : { kProductFile, kFactoryConfigFile }) {
         const QString path = FileSystemService::GetUserDataAbsolutePath(QLatin1String(name));
         if (QFileInfo::exists(path) && !QFile::remove(path))
             qCWarning(lcSetting) << "FactorySettingWindow: cannot remove" << path;

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QMap>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 
@@ -175,6 +176,9 @@ public:
     // Tests: where the block counts come from (statfs on the unit).
     using DiskStat = bool (*)(const QString &path, quint64 &freeBlocks, quint64 &totalBlocks, quint64 &blockSize);
     static void setDiskStatSource(DiskStat stat);
+    // Tests: the priority a scan runs at (idle on the unit, so that it
+    // takes only time nothing else wants).
+    static void setScanPriority(QThread::Priority priority);
     // Offers the factory files of a newly mounted disk, copies them into the
     // root after Ok and offers a reboot; returns once both dialogs closed.
     void checkFactoryConfig(DiskDeviceType disk);

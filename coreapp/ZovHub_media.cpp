@@ -45,6 +45,7 @@ bool realDiskStat(const QString &path, quint64 &freeBlocks, quint64 &totalBlocks
 }
 
 ZovHub::DiskStat s_diskStat = realDiskStat;
+QThread::Priority s_scanPriority = QThread::IdlePriority;
 
 // Scan threads and the GUI thread each write "DiskIdentify.config": one key
 // at a time, under one lock, so that no slot's value is lost.
@@ -78,6 +79,11 @@ QStringList scanParams(const QThread *thread)
 void ZovHub::setDiskStatSource(DiskStat stat)
 {
     s_diskStat = stat ? stat : realDiskStat;
+}
+
+void ZovHub::setScanPriority(QThread::Priority priority)
+{
+    s_scanPriority = priority;
 }
 
 QString ZovHub::getDiskIdentifyString(const QStringList &partitionPaths)
@@ -165,7 +171,7 @@ void ZovHub::onScannerThreadMeoth()
             storeDiskIdentity(disk, QString());
             connect(&scanner, &MediaFileScanner::mediaFileScanning, this,
                     &ZovHub::onScannerDiskDeviceStatusChange, Qt::QueuedConnection);
-            thread->setPriority(QThread::IdlePriority);
+            thread->setPriority(s_scanPriority);
             scanner.startScannerFiles(mountedPath);
         }
     }

@@ -124,6 +124,9 @@ private:
 void tst_ZovHubMediaScan::initTestCase()
 {
     ZovHub::setDiskStatSource(tableDiskStat);
+    // At idle priority a scan gets no time at all while other work keeps
+    // every core busy; these cases are about what a scan stores.
+    ZovHub::setScanPriority(QThread::NormalPriority);
     s_previousHandler = qInstallMessageHandler(countThreadEnds);
     hub()->checkMediaDatabases();
 }

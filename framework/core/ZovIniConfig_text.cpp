@@ -43,6 +43,12 @@ bool edgeFits(int start, int length)
             && length != std::numeric_limits<int>::min();
 }
 
+// A stored count of n elements of at least 4 bytes each fits in what is left.
+bool countFits(QDataStream &s, quint32 n)
+{
+    return s.device() && qint64(n) <= s.device()->bytesAvailable() / 4;
+}
+
 // Walks one variant of a Qt 4.0 stream as QVariant::load reads it, nested
 // variants included; false when it holds a type whose reader crashes on a
 // damaged length, or nests deeper than any written value does. A stream that ends early is left to
@@ -85,9 +91,18 @@ bool variantIsSafe(QDataStream &s, int depth)
     switch (typeId) {
     case QMetaType::QVariant:
         return variantIsSafe(s, depth + 1);
+    case QMetaType::QStringList: {
+        // Its reader reserves the stored count first: each string takes at
+        // least its 4-byte length, so a longer count is damage.
+        quint32 n = 0;
+        s >> n;
+        return s.status() != QDataStream::Ok || countFits(s, n);
+    }
     case QMetaType::QVariantList: {
         quint32 n = 0;
         s >> n;
+        if (s.status() == QDataStream::Ok && !countFits(s, n))
+            return false;
         for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
             if (!variantIsSafe(s, depth + 1))
                 return false;
@@ -98,6 +113,8 @@ bool variantIsSafe(QDataStream &s, int depth)
     case QMetaType::QVariantHash: {
         quint32 n = 0;
         s >> n;
+        if (s.status() == QDataStream::Ok && !countFits(s, n))
+            return false;
         for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
             QString key;
             s >> key;
@@ -429,7 +446,7 @@ QVariant ZovIniConfig::stringToVariant(const QString &s)
                     QDataStream check(&copy, QIODevice::ReadOnly);
                     check.setVersion(variantStreamVersion);
                     if (!variantIsSafe(check, 0)) {
-                        qWarning("ini value: a @Variant holds a type that is not read from files, kept as text");
+                        qWarning("ini value: a @Variant is damaged or holds a type that is not read from files, kept as text");
                         return QVariant(s);
                     }
                     stream >> result;

@@ -285,6 +285,10 @@ void tst_ZovIniConfig::readRaw_data()
     QTest::newRow("variant of a huge list kept as text")
             << QByteArray("k=@Variant(\\0\\0\\0\\x0b\\x40\\0\\0\\0)")
             << QVariant(QString::fromLatin1("@Variant(\0\0\0\x0b\x40\0\0\0)", 18));
+    // a list that claims more strings than its bytes can hold (not even reserved)
+    QTest::newRow("variant of a list longer than its bytes kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0\\x0b\\x01\\0\\0\\0)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0\x0b\x01\0\0\0)", 18));
     // polygons, pens, brushes ... are not read from files: their readers crash on a damaged length
     QTest::newRow("variant of a polygon kept as text")
             << QByteArray("k=@Variant(\\0\\0\\0G\\x40\\0\\0\\0)")

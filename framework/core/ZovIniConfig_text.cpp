@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 #include <QTextCodec>
+#include <QtEndian>
 
 #include <functional>
 #include <limits>
@@ -93,10 +94,12 @@ bool variantIsSafe(QDataStream &s, int depth)
         return variantIsSafe(s, depth + 1);
     case QMetaType::QStringList: {
         // Its reader reserves the stored count first: each string takes at
-        // least its 4-byte length, so a longer count is damage.
-        quint32 n = 0;
-        s >> n;
-        return s.status() != QDataStream::Ok || countFits(s, n);
+        // least its 4-byte length, so a longer count is damage. Peeked, so
+        // that the list is then read whole below.
+        const QByteArray count = s.device() ? s.device()->peek(4) : QByteArray();
+        if (count.size() == 4 && !countFits(s, qFromBigEndian<quint32>(count.constData())))
+            return false;
+        break;
     }
     case QMetaType::QVariantList: {
         quint32 n = 0;

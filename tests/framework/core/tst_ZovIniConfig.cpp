@@ -242,6 +242,9 @@ void tst_ZovIniConfig::roundTrip_data()
                                            << QVariant(QStringList{ "#", ";" });
     QTest::newRow("variant list typed") << QVariant(QVariantList{ QRect(1, 2, 3, 4), QString("a") })
                                         << QVariant(QVariantList{ QRect(1, 2, 3, 4), QString("a") });
+    QTest::newRow("string list inside, read whole")
+            << QVariant(QVariantList{ QStringList{ "x", "y" }, QRect(1, 2, 3, 4) })
+            << QVariant(QVariantList{ QStringList{ "x", "y" }, QRect(1, 2, 3, 4) });
     QTest::newRow("variant list plain") << QVariant(QVariantList{ 1, "a" })
                                         << QVariant(QStringList{ "1", "a" });
     QTest::newRow("variant list of one") << oneRect << oneRect;

@@ -2,9 +2,10 @@
 
 #include <QByteArray>
 
-// The fixed-length frames of the key boxes on the MCU line; no length byte.
+// The frames of the key boxes on the MCU line, and the framing hooks of each
+// kind as one Shape that an adapter (or a simulator) cuts a buffer with.
 //
-// Six bytes, both directions (McuType 7 and 9):
+// Fixed length, no length byte. Six bytes, both directions (McuType 7 and 9):
 //
 //   +-------+----+----+----+----+-------+
 //   | flags | d1 | d2 | d3 | d4 | check |   check = ~(flags + d1 + .. + d4)
@@ -23,6 +24,26 @@
 //   +------+----+----+----+----+
 //   0x80 touch release, 0x81 touch press (x = v1, y = v2),
 //   0x90 key release, 0x91 key press (code = v1).
+//
+// With a length byte L and an 8-bit sum (McuType 12, 17 and 27):
+//
+//   93 frame, box to unit 0x93, unit to box 0x92 (McuType 12):
+//   +----+---+------+------------+-----+
+//   | 93 | L | type | data ...   | sum |   L + 2 bytes, at least 5;
+//   +----+---+------+------------+-----+   sum = bytes 2 .. L
+//
+//   AA frame, both directions (McuType 17):
+//   +----+---+-----+----+----+----------+-----+----+
+//   | AA | L | seq | c1 | c2 | data ... | sum | 55 |   L + 3 bytes, at least 7;
+//   +----+---+-----+----+----+----------+-----+----+   sum = bytes 1 .. L
+//   (the trailing 0x55 of a received frame is not checked)
+//
+//   0D 0A frame, box to unit (McuType 27):
+//   +----+----+---+-----+----------+-------+
+//   | 0D | 0A | L | cmd | data ... | check |   L + 3 bytes, at least 6;
+//   +----+----+---+-----+----------+-------+   check = 0xFF - (bytes 2 .. L + 1)
+//
+// No frame (McuType 30): each chunk read from the line is one "frame".
 namespace KeyBoxFrame {
 
 enum {
@@ -51,6 +72,38 @@ bool isAvailable(const QByteArray &buffer, int start, int end, int size);
 // Five-byte framing: the earliest of 0x80, 0x81, 0x90 and 0x91 at or after
 // from; -1 when none.
 int findShortStart(const QByteArray &buffer, int from);
+
+// The 8-bit sum of count bytes from start; 0 when count is not positive or
+// the range leaves the array.
+quint8 sum(const QByteArray &bytes, int start, int count);
+
+// A 93 frame: start (0x92 or 0x93), L, type, the count data bytes, sum.
+QByteArray make93(quint8 start, quint8 type, const char *data, int count);
+// An AA frame: AA, L, seq, c1, c2, the count data bytes (none when data is
+// null), sum, 55.
+QByteArray makeAA(quint8 sequence, quint8 command1, quint8 command2, const char *data, int count);
+// A 0D 0A frame: 0D 0A, L, command, the count data bytes, check.
+QByteArray make0D0A(quint8 command, const char *data, int count);
+
+// The framing hooks of one kind of frame, on a receive buffer: the least
+// bytes worth cutting, the next start at or after from (-1: none), the size
+// of the frame at start (read only with minSize bytes there) and whether the
+// size bytes from start hold a good frame. maxSize bounds what a buffer
+// waits for.
+struct Shape {
+    int minSize;
+    int maxSize;
+    int (*findStart)(const QByteArray &buffer, int from);
+    int (*size)(const QByteArray &buffer, int start);
+    bool (*isAvailable)(const QByteArray &buffer, int start, int end, int size);
+};
+
+extern const Shape SixBytes;    // McuType 7 and 9
+extern const Shape FiveBytes;   // McuType 21
+extern const Shape Frame93;     // McuType 12
+extern const Shape FrameAA;     // McuType 17
+extern const Shape Frame0D0A;   // McuType 27
+extern const Shape Chunk;       // McuType 30: one byte at a time (the chunk goes whole instead)
 
 inline int action(quint8 flags) { return flags >> 6; }
 // Two bytes low first; two 7-bit groups high first.

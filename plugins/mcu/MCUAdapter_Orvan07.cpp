@@ -48,41 +48,12 @@ void postToLauncher(ZovEventType type, quint64 param, const QString &text = QStr
 } // namespace
 
 MCUAdapter_Orvan07::MCUAdapter_Orvan07(QObject *parent)
-    : MCUAdapter(parent)
+    : KeyBoxAdapter(parent, 38400, KeyBoxFrame::SixBytes)
     , gpio(9)
 {
 }
 
 MCUAdapter_Orvan07::~MCUAdapter_Orvan07() = default;
-
-int MCUAdapter_Orvan07::getPackageMinSize()
-{
-    return KeyBoxFrame::Size;
-}
-
-int MCUAdapter_Orvan07::findPackageStartSig(int from)
-{
-    return KeyBoxFrame::findStart(m_recvBuffer, from);
-}
-
-int MCUAdapter_Orvan07::getPackageSize(int start)
-{
-    Q_UNUSED(start);
-    return KeyBoxFrame::Size;
-}
-
-bool MCUAdapter_Orvan07::isAvaliablePackage(int start, int end, int size)
-{
-    return KeyBoxFrame::isAvailable(m_recvBuffer, start, end, size);
-}
-
-void MCUAdapter_Orvan07::getPortSettings(PortSettings &settings)
-{
-    settings.BaudRate = 38400;
-    settings.DataBits = 8;
-    settings.Parity = PAR_NONE;
-    settings.StopBits = STOP_1;
-}
 
 quint8 MCUAdapter_Orvan07::makeMcuProtocolCheckSum(const QByteArray &bytes, int start, int count)
 {
@@ -235,10 +206,7 @@ void MCUAdapter_Orvan07::onKeyFrame(const QByteArray &frame, int action)
         return;
     }
     if (code == kCodeLightsOn || code == kCodeLightsOff) {
-        ZovEvent event(APP_ID_MAIN, APP_ID_MAIN, ZOV_EVENT_NOTIFY);
-        event.setParams(code == kCodeLightsOn ? APP_NOTIFY_ADD_APP_STATES : APP_NOTIFY_REMOVE_APP_STATES,
-                        APP_STATE_HEADLIGHT);
-        QCoreApplication::sendEvent(ZovApplication::instance(), &event);
+        sendHeadlights(code == kCodeLightsOn, APP_ID_MAIN);
         return;
     }
     // Home when released soon, voice when held: one press frame at the release.

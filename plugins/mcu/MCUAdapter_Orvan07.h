@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GPIOOperater.h"
-#include "MCUAdapter.h"
+#include "KeyBoxAdapter.h"
 
 #include <QByteArray>
 
@@ -11,7 +11,7 @@
 // clear the headlight bit, and a press with bytes 1 and 2 at FF asks for
 // another display data set. The box learns the mode app, the call state,
 // the audio-channel notice and the launcher's "Exit" icon (sub-app 513).
-class MCUAdapter_Orvan07 : public MCUAdapter
+class MCUAdapter_Orvan07 : public KeyBoxAdapter
 {
     Q_OBJECT
 
@@ -19,11 +19,6 @@ public:
     explicit MCUAdapter_Orvan07(QObject *parent = nullptr);
     ~MCUAdapter_Orvan07() override;
 
-    int getPackageMinSize() override;
-    int findPackageStartSig(int from) override;
-    int getPackageSize(int start) override;
-    bool isAvaliablePackage(int start, int end, int size) override;
-    void getPortSettings(PortSettings &settings) override;
     void showApp(unsigned appId) override;
     void translateApp() override;
     void zovAppStateChange(quint64 states, quint64 changed) override;

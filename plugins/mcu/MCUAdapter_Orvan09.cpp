@@ -34,7 +34,6 @@ const quint64 kTapWindowMs = 3000;
 const int kTapsForCalibration = 10;
 
 const unsigned kAppExit = APP_ID_MCU_SUB_FIRST;   // 513, the launcher's "Exit" icon
-const quint64 kCallStates = APP_STATE_BT_CALL | APP_STATE_OTHER_CALL;
 
 // One box per process.
 int s_ledLevel = 1;
@@ -56,7 +55,7 @@ void sendToMain(unsigned target, ZovEventType type, quint64 p1, quint64 p2)
 } // namespace
 
 MCUAdapter_Orvan09::MCUAdapter_Orvan09(QObject *parent)
-    : MCUAdapter(parent)
+    : KeyBoxAdapter(parent, 9600, KeyBoxFrame::SixBytes)
     , longPressTimer(this)
     , ledTimer(this)
     , ledGpio(37)
@@ -70,35 +69,6 @@ MCUAdapter_Orvan09::MCUAdapter_Orvan09(QObject *parent)
 }
 
 MCUAdapter_Orvan09::~MCUAdapter_Orvan09() = default;
-
-int MCUAdapter_Orvan09::getPackageMinSize()
-{
-    return KeyBoxFrame::Size;
-}
-
-int MCUAdapter_Orvan09::findPackageStartSig(int from)
-{
-    return KeyBoxFrame::findStart(m_recvBuffer, from);
-}
-
-int MCUAdapter_Orvan09::getPackageSize(int start)
-{
-    Q_UNUSED(start);
-    return KeyBoxFrame::Size;
-}
-
-bool MCUAdapter_Orvan09::isAvaliablePackage(int start, int end, int size)
-{
-    return KeyBoxFrame::isAvailable(m_recvBuffer, start, end, size);
-}
-
-void MCUAdapter_Orvan09::getPortSettings(PortSettings &settings)
-{
-    settings.BaudRate = 9600;
-    settings.DataBits = 8;
-    settings.Parity = PAR_NONE;
-    settings.StopBits = STOP_1;
-}
 
 quint8 MCUAdapter_Orvan09::makeMcuProtocolCheckSum(const QByteArray &bytes, int start, int count)
 {
@@ -201,13 +171,6 @@ unsigned MCUAdapter_Orvan09::qtKey(unsigned code)
     }
 }
 
-void MCUAdapter_Orvan09::click(unsigned key)
-{
-    ZovApplication *app = ZovApplication::instance();
-    app->simulateKey(int(key), true, false);
-    app->simulateKey(int(key), false, false);
-}
-
 void MCUAdapter_Orvan09::onRecvMcuProtocol(const QByteArray &frame)
 {
     if (frame.size() < KeyBoxFrame::Size)
@@ -240,14 +203,12 @@ void MCUAdapter_Orvan09::onKeyFrame(unsigned code, int action)
         } else if (action == KeyBoxFrame::ActionRelease && longPressTimer.isActive()) {
             longPressTimer.stop();
             longPressKey = NoKey;
-            click(key);
+            clickKey(key);
         }
         return;
     }
     if (code == kCodeLightsOn || code == kCodeLightsOff) {
-        sendToMain(APP_ID_MAIN, ZOV_EVENT_NOTIFY,
-                   code == kCodeLightsOn ? APP_NOTIFY_ADD_APP_STATES : APP_NOTIFY_REMOVE_APP_STATES,
-                   APP_STATE_HEADLIGHT);
+        sendHeadlights(code == kCodeLightsOn, APP_ID_MCU);
     } else if (code == kCodeMusic && action == KeyBoxFrame::ActionPress) {
         sendToMain(APP_ID_MUSIC, ZOV_EVENT_SHOW_APP, 0, 0);
     }
@@ -258,10 +219,9 @@ void MCUAdapter_Orvan09::onLongPressTimeout()
     if (longPressKey == NoKey)
         return;
     unsigned key = longPressKey;
-    const quint64 states = ZovApplication::instance()->getTag(APP_TAG_APP_STATE, 0).toULongLong();
-    if (key == kKeyVoiceDial && (states & kCallStates))
+    if (key == kKeyVoiceDial && callActive())
         key = kKeyCallToggle;
-    click(key);
+    clickKey(key);
     longPressKey = NoKey;
 }
 

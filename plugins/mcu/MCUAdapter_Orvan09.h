@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GPIOOperater.h"
-#include "MCUAdapter.h"
+#include "KeyBoxAdapter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,21 +14,14 @@
 // ten taps within 3 s open the touch calibration while no disk is mounted
 // and no phone is linked. On product "Orvan-L2" the box learns the media
 // sources; on "Orvan-L3" GPIO 37 blinks an LED.
-class MCUAdapter_Orvan09 : public MCUAdapter
+class MCUAdapter_Orvan09 : public KeyBoxAdapter
 {
     Q_OBJECT
 
 public:
-    enum : unsigned { NoKey = 0x01FFFFFF };
-
     explicit MCUAdapter_Orvan09(QObject *parent = nullptr);
     ~MCUAdapter_Orvan09() override;
 
-    int getPackageMinSize() override;
-    int findPackageStartSig(int from) override;
-    int getPackageSize(int start) override;
-    bool isAvaliablePackage(int start, int end, int size) override;
-    void getPortSettings(PortSettings &settings) override;
     void showApp(unsigned appId) override;
     void translateApp() override;
     void zovAppStateChange(quint64 states, quint64 changed) override;
@@ -56,7 +49,6 @@ private:
     void onTouchFrame(int x, int y, int action);
     void touch(int type, int x, int y);
     void sendToBox(quint8 d1, quint8 d2);
-    static void click(unsigned key);
 
     unsigned longPressKey = NoKey;
     QTimer longPressTimer;

@@ -23,44 +23,11 @@ const unsigned kCodeLightsOn = 177;
 } // namespace
 
 MCUAdapter_Orvan21::MCUAdapter_Orvan21(QObject *parent)
-    : MCUAdapter(parent)
+    : KeyBoxAdapter(parent, 9600, KeyBoxFrame::FiveBytes)
 {
 }
 
 MCUAdapter_Orvan21::~MCUAdapter_Orvan21() = default;
-
-int MCUAdapter_Orvan21::getPackageMinSize()
-{
-    return KeyBoxFrame::ShortSize;
-}
-
-// The earliest start byte: a later one never makes an earlier frame lost.
-int MCUAdapter_Orvan21::findPackageStartSig(int from)
-{
-    return KeyBoxFrame::findShortStart(m_recvBuffer, from);
-}
-
-int MCUAdapter_Orvan21::getPackageSize(int start)
-{
-    Q_UNUSED(start);
-    return KeyBoxFrame::ShortSize;
-}
-
-bool MCUAdapter_Orvan21::isAvaliablePackage(int start, int end, int size)
-{
-    Q_UNUSED(start);
-    Q_UNUSED(end);
-    Q_UNUSED(size);
-    return true;
-}
-
-void MCUAdapter_Orvan21::getPortSettings(PortSettings &settings)
-{
-    settings.BaudRate = 9600;
-    settings.DataBits = 8;
-    settings.Parity = PAR_NONE;
-    settings.StopBits = STOP_1;
-}
 
 void MCUAdapter_Orvan21::onInited()
 {
@@ -83,7 +50,7 @@ unsigned MCUAdapter_Orvan21::qtKey(unsigned code, quint64 appStates)
     case 140: return 0x01100004;             // Call
     case 141: return 0x01100005;             // Hangup
     case 142:                                // the call toggle in a call, else voice dialling
-        return (appStates & (APP_STATE_BT_CALL | APP_STATE_OTHER_CALL)) ? 0x01100007 : 0x01100008;
+        return callActive(appStates) ? 0x01100007 : 0x01100008;
     case 144: return 0x010000FF;
     case 146: return 0x01100008;             // VoiceDial
     case 155: case 156: return 0x01000086;   // MediaTogglePlayPause
@@ -112,10 +79,7 @@ void MCUAdapter_Orvan21::onRecvMcuProtocol(const QByteArray &frame)
         if (code == kCodeLightsOn || code == kCodeLightsOff) {
             if (!pressed)
                 return;
-            ZovEvent event(APP_ID_MAIN, APP_ID_MAIN, ZOV_EVENT_NOTIFY);
-            event.setParams(code == kCodeLightsOn ? APP_NOTIFY_ADD_APP_STATES : APP_NOTIFY_REMOVE_APP_STATES,
-                            APP_STATE_HEADLIGHT);
-            QCoreApplication::sendEvent(app, &event);
+            sendHeadlights(code == kCodeLightsOn, APP_ID_MAIN);
             return;
         }
         const unsigned key = qtKey(code, app->getTag(APP_TAG_APP_STATE, 0).toULongLong());

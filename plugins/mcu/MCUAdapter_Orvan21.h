@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MCUAdapter.h"
+#include "KeyBoxAdapter.h"
 
 #include <QByteArray>
 
@@ -8,21 +8,14 @@
 // five-byte frames without a check (KeyBoxFrame), keys injected as Qt keys
 // at press and release, touches injected as press and release. Its light
 // codes set or clear the headlight bit. Nothing is sent to the box.
-class MCUAdapter_Orvan21 : public MCUAdapter
+class MCUAdapter_Orvan21 : public KeyBoxAdapter
 {
     Q_OBJECT
 
 public:
-    enum : unsigned { NoKey = 0x01FFFFFF };
-
     explicit MCUAdapter_Orvan21(QObject *parent = nullptr);
     ~MCUAdapter_Orvan21() override;
 
-    int getPackageMinSize() override;
-    int findPackageStartSig(int from) override;
-    int getPackageSize(int start) override;
-    bool isAvaliablePackage(int start, int end, int size) override;
-    void getPortSettings(PortSettings &settings) override;
 
     // The Qt key of a box key code (code 142 by the call state); NoKey for
     // codes outside the key table.

@@ -5,7 +5,11 @@
 #include "MCUAdapter_Orvan05.h"
 #include "MCUAdapter_Orvan07.h"
 #include "MCUAdapter_Orvan09.h"
+#include "MCUAdapter_Orvan12.h"
+#include "MCUAdapter_Orvan17.h"
 #include "MCUAdapter_Orvan21.h"
+#include "MCUAdapter_Orvan27.h"
+#include "MCUAdapter_Orvan30.h"
 #include "MCUAdapter_HUD.h"
 #include "carsetting/MCUAdapter_Orvan26.h"
 #include "ZovApplication.h"
@@ -65,12 +69,12 @@ const AdapterRow kAdapterRows[] = {
     { 9, &create<MCUAdapter_Orvan09> },
     { 10, &create<MCUAdapter_Orvan05> },
     { 11, nullptr },   // MCUAdapter_Orvan11
-    { 12, nullptr },   // MCUAdapter_Orvan12
+    { 12, &create<MCUAdapter_Orvan12> },
     { 13, nullptr },   // MCUAdapter_Orvan13
     { 14, nullptr },   // MCUAdapter_Orvan14
     { 15, nullptr },   // MCUAdapter_Orvan15 (parent)
     { 16, nullptr },   // MCUAdapter_ZovDecoder
-    { 17, nullptr },   // MCUAdapter_Orvan17
+    { 17, &createWithoutParent<MCUAdapter_Orvan17> },
     { 18, nullptr },   // MCUAdapter_Orvan18 (parent)
     { 19, nullptr },   // MCUAdapter_Orvan19
     { 20, &create<MCUAdapter_HUD> },
@@ -80,10 +84,10 @@ const AdapterRow kAdapterRows[] = {
     { 24, nullptr },   // MCUAdapter_Orvan24 (parent)
     { 25, nullptr },   // MCUAdapter_Orvan25
     { 26, &createWithoutParent<MCUAdapter_Orvan26> },
-    { 27, nullptr },   // MCUAdapter_Orvan27
+    { 27, &create<MCUAdapter_Orvan27> },
     { 28, nullptr },   // MCUAdapter_Orvan28
     { 29, nullptr },   // MCUAdapter_Orvan29
-    { 30, nullptr },   // MCUAdapter_Orvan30
+    { 30, &create<MCUAdapter_Orvan30> },
     { 31, nullptr },   // MCUAdapter_Orvan31
 #ifdef MCU_TEST_ADAPTER_TYPE
     { MCU_TEST_ADAPTER_TYPE, &createTestMcuAdapter },

@@ -15,7 +15,11 @@
 #                                              own MCU with a light sensor and wheel keys
 #   bash scripts/demo.sh --mcu 9               a key box on the MCU port: 7 and 9 (six-byte
 #                                              frames), 21 (five-byte); with 9, ten taps
-#                                              within 3 s open the touch calibration
+#                                              within 3 s open the touch calibration;
+#                                              12 (93 frames, keys and touch), 17 (AA
+#                                              frames, touch in the box's resolution),
+#                                              27 (0D 0A frames, wheel keys and lights),
+#                                              30 (one byte per wheel key)
 #   bash scripts/demo.sh --calibrate           a single-touch screen without its calibration:
 #                                              the first touch opens the touch calibration
 #   bash scripts/demo.sh --radio 4             the radio on a TDA7786 tuner chip (RadioType 4)
@@ -69,8 +73,11 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 3, 7, 9, 20, 21 or 26" >&2; exit 2; }
-            case "$2" in 3|7|9|20|21|26) mcu=$2 ;; *) echo "unknown MCU type: $2" >&2; exit 2 ;; esac
+            [ $# -ge 2 ] || { echo "--mcu needs 3, 7, 9, 12, 17, 20, 21, 26, 27 or 30" >&2; exit 2; }
+            case "$2" in
+                3|7|9|12|17|20|21|26|27|30) mcu=$2 ;;
+                *) echo "unknown MCU type: $2" >&2; exit 2 ;;
+            esac
             shift 2 ;;
         --calibrate) calibrate=1; shift ;;
         --radio)
@@ -145,12 +152,12 @@ run_unit() {
     mkfifo "$root/mcu-sim.in"
     # With --mcu 20 the same simulator plays the HUD's MCU (light sensor and
     # wheel keys among its commands); with --mcu 26 the car-setting box
-    # instead (2E frames), with --mcu 7, 9 or 21 that key box.
+    # instead (2E frames), with --mcu 7, 9, 12, 17, 21, 27 or 30 that key box.
     local mode=(--update --update-out "$root/mcu-firmware.bin"
                 --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
     case "$mcu" in
         26) mode=(--box) ;;
-        7|9|21) mode=(--box "$mcu") ;;
+        7|9|12|17|21|27|30) mode=(--box "$mcu") ;;
     esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
@@ -239,13 +246,10 @@ run_unit() {
     echo "ZovHub is up on DISPLAY=$DISPLAY (log: $log)"
     # The MCU tells the unit its version and the time, as after power-up;
     # the car-setting box only its version, a key box nothing.
-    if [ "$mcu" = 26 ]; then
-        printf 'version BOX-SIM V1.0\n' > "$root/mcu-sim.in"
-    elif [ "$mcu" = 7 ] || [ "$mcu" = 9 ] || [ "$mcu" = 21 ]; then
-        :
-    else
-        printf 'version ZOV-MCU-SIM V1.0\nclock\n' > "$root/mcu-sim.in"
-    fi
+    case "$mcu" in
+        26) printf 'version BOX-SIM V1.0\n' > "$root/mcu-sim.in" ;;
+        3|20) printf 'version ZOV-MCU-SIM V1.0\nclock\n' > "$root/mcu-sim.in" ;;
+    esac
 
     if [ -n "$shot" ]; then
         wait_settled
@@ -266,6 +270,19 @@ run_unit() {
     elif [ "$mcu" = 7 ] || [ "$mcu" = 9 ] || [ "$mcu" = 21 ]; then
         echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key enter hold 1200', 'tap 400 240',"
         echo "    'lights on' (see tools/mcu-sim/KeyBoxSim.h; what the unit sends is in mcu-sim.log)."
+    elif [ "$mcu" = 12 ]; then
+        echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key down hold 1000' (repeats),"
+        echo "    'tap 400 240', 'touch press 100 100', 'touch move 300 200', 'touch release 0 0'"
+        echo "    (see tools/mcu-sim/KeyBoxSim.h; the start frame it got is in mcu-sim.log)."
+    elif [ "$mcu" = 17 ]; then
+        echo "Drive the touch box: echo 'tap 512 300' > $root/mcu-sim.in (box resolution 1024x600);"
+        echo "    'resolution 800 480' for another, 'touch press|move|release X Y' (start frames in mcu-sim.log)."
+    elif [ "$mcu" = 27 ]; then
+        echo "Drive the wheel box: echo 'key next' > $root/mcu-sim.in; also 'key voice', 'key home',"
+        echo "    'lights on', 'lights off' (see tools/mcu-sim/KeyBoxSim.h)."
+    elif [ "$mcu" = 30 ]; then
+        echo "Drive the wheel box: echo 'key next' > $root/mcu-sim.in; 'key enter' is Enter 150 ms after the"
+        echo "    last byte, 'key enter hold 500' voice dialling (a byte every 50 ms while held)."
         [ "$mcu" = 9 ] && echo "    'taps 10 400 240' opens the touch calibration."
         [ "$mcu" = 7 ] && echo "    'dataset 3' asks for the display data set vyrdata3_800x480.ini (zovhub.log; the tools are fakes)."
     else
@@ -335,13 +352,12 @@ esac
 # 16-band equaliser, which the settings' sound page shows.
 product=Car-T100 launcher=Dashhome type=1 sound=1
 [ "$box" = 1 ] && { product=Box-B200; launcher=Cratehome; type=2; sound=0; }
-<<<<<<< HEAD
-# The tuner lives in the unit's own MCU (a car-setting box has none), or
-# with --radio 4 it is a TDA7786 chip on I2C bus 2 with its reset line on
-# GPIO 36.
+# The tuner lives in the unit's own MCU (a car-setting or key box has
+# none), or with --radio 4 it is a TDA7786 chip on I2C bus 2 with its reset
+# line on GPIO 36.
 if [ -z "$radio" ]; then
     radio=1
-    [ "$mcu" = 26 ] && radio=0
+    case "$mcu" in 7|9|12|17|21|26|27|30) radio=0 ;; esac
 fi
 if [ "$radio" = 4 ]; then
     [ -f "$build/demolib/libzovdemotuner.so" ] || { echo "the demo's tuner chip is not built ($build/demolib)" >&2; exit 1; }
@@ -349,11 +365,6 @@ if [ "$radio" = 4 ]; then
     : > "$root/sys/class/gpio/gpio36/direction"
     : > "$root/sys/class/gpio/gpio36/value"
 fi
-=======
-# The tuner lives in the unit's own MCU: a car-setting or key box has none.
-radio=1
-case "$mcu" in 7|9|21|26) radio=0 ;; esac
->>>>>>> orvan07
 cat > "$root/data/zovcfg/ZovProductInfo.ini" <<EOF
 ProductId=$product
 ResourceName=$product

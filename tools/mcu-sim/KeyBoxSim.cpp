@@ -35,7 +35,72 @@ const QMap<QString, int> &keyNames(int type)
         { "up", 135 }, { "enter", 137 }, { "call", 140 }, { "hangup", 141 }, { "phone", 142 },
         { "voice", 146 }, { "playpause", 155 }, { "prev", 157 }, { "next", 158 }, { "callhangup", 167 },
     };
-    return type == 7 ? box7 : type == 9 ? box9 : box21;
+    static const QMap<QString, int> box12 = {
+        { "voice", 2 }, { "playpause", 3 }, { "prev", 5 }, { "next", 6 }, { "vol+", 10 }, { "vol-", 11 },
+        { "mute", 12 }, { "up", 19 }, { "down", 20 }, { "left", 21 }, { "right", 22 }, { "enter", 23 },
+        { "back", 26 }, { "home", 27 },
+    };
+    static const QMap<QString, int> box27 = {
+        { "prev", 0x16 }, { "hangup", 0x16 }, { "next", 0x17 }, { "call", 0x17 }, { "launch5", 0x18 },
+        { "up", 0x19 }, { "down", 0x1A }, { "launch6", 0x1B }, { "enter", 0x1C }, { "voice", 0x37 },
+        { "back", 0x4B }, { "home", 0x4C }, { "left", 0x4D }, { "right", 0x4E },
+    };
+    static const QMap<QString, int> box30 = {
+        { "prev", 1 }, { "call", 1 }, { "next", 3 }, { "hangup", 3 }, { "left", 6 }, { "right", 8 }, { "enter", 9 },
+    };
+    static const QMap<QString, int> none;
+    switch (type) {
+    case 7: return box7;
+    case 9: return box9;
+    case 12: return box12;
+    case 21: return box21;
+    case 27: return box27;
+    case 30: return box30;
+    default: return none;
+    }
+}
+
+// The boxes of McuType 12, 27 and 30 repeat a held key's frame at their own
+// pace; the others send one press and one release.
+int repeatMs(int type)
+{
+    return type == 12 || type == 27 ? 100 : type == 30 ? 50 : 0;
+}
+
+unsigned baud(int type)
+{
+    switch (type) {
+    case 7: case 17: case 27: return 38400;
+    case 12: return 115200;
+    default: return 9600;
+    }
+}
+
+// The unit's frames: 92 frames to box 12, AA frames to box 17.
+Sim::FrameShape unitFrames(int type)
+{
+    if (type == 12) {
+        return { char(0x92), 5, [](const QByteArray &b, int s) { return quint8(b.at(s + 1)) + 2; },
+                 [](const QByteArray &f) {
+                     return f.size() >= 5 && quint8(f.at(f.size() - 1)) == KeyBoxFrame::sum(f, 2, f.size() - 3);
+                 } };
+    }
+    return { char(0xAA), 7, [](const QByteArray &b, int s) { return quint8(b.at(s + 1)) + 3; },
+             [](const QByteArray &f) {
+                 return f.size() >= 7 && quint8(f.at(f.size() - 2)) == KeyBoxFrame::sum(f, 1, f.size() - 3)
+                         && quint8(f.at(f.size() - 1)) == 0x55;
+             } };
+}
+
+// Values a box's frames carry.
+int maxCoordinate(int type)
+{
+    return type == 21 ? 0x3FFF : 0xFFFF;
+}
+
+int maxCode(int type)
+{
+    return type == 21 ? 0x3FFF : type == 7 || type == 9 ? 0xFFFF : 0xFF;
 }
 
 Light lightCodes(int type)
@@ -46,6 +111,18 @@ Light lightCodes(int type)
 // What the unit's frames mean to the box.
 QString frameName(int type, const QByteArray &frame)
 {
+    if (type == 12)
+        return frame == KeyBoxFrame::make93(0x92, 0x01, "\x22\x01", 2) ? QStringLiteral("start") : QString();
+    if (type == 17) {
+        const QByteArray body = frame.mid(3, frame.size() - 5);   // c1 c2 data
+        if (body == QByteArray::fromHex("1181010000"))
+            return QStringLiteral("start 1");
+        if (body == QByteArray::fromHex("01018201"))
+            return QStringLiteral("start 2");
+        if (body == QByteArray::fromHex("11410101"))
+            return QStringLiteral("start 3");
+        return QString();
+    }
     const quint8 command = quint8(frame.at(0));
     const quint8 d2 = quint8(frame.at(2));
     const quint8 d3 = quint8(frame.at(3));
@@ -78,13 +155,24 @@ QString frameName(int type, const QByteArray &frame)
 class Box
 {
 public:
-    explicit Box(int type) : m_type(type) {}
+    explicit Box(int type) : m_type(type)
+    {
+        m_repeat.setInterval(repeatMs(type));
+        QObject::connect(&m_repeat, &QTimer::timeout, [this] { sendKey(KeyBoxFrame::ActionHeld, m_heldCode); });
+    }
 
     bool openPty(const QString &linkPath)
     {
-        return m_line.open(linkPath, m_type == 7 ? 38400 : 9600, [this](const QByteArray &bytes) {
+        return m_line.open(linkPath, baud(m_type), [this](const QByteArray &bytes) {
             m_buffer.append(bytes);
-            cut();
+            if (m_type == 12 || m_type == 17) {
+                Sim::cutFrames(&m_buffer, unitFrames(m_type), [this](const QByteArray &frame) { received(frame); },
+                               [this](const QByteArray &skipped) {
+                                   say(m_line.stamp() + QStringLiteral("skip %1").arg(hex(skipped)));
+                               });
+            } else {
+                cut();
+            }
         });
     }
 
@@ -100,10 +188,33 @@ public:
             return handled == 1;
         QByteArray bytes;
         if (verb == QLatin1String("=")) {
-            if (m_type == 21 || !Sim::parseHex(words.join(QString()), &bytes) || bytes.size() != 5)
+            if (!Sim::parseHex(words.join(QString()), &bytes))
                 return false;
-            m_line.send(KeyBoxFrame::make(quint8(bytes.at(0)), bytes.constData() + 1));
-            return true;
+            switch (m_type) {
+            case 7: case 9:
+                if (bytes.size() != 5)
+                    return false;
+                m_line.send(KeyBoxFrame::make(quint8(bytes.at(0)), bytes.constData() + 1));
+                return true;
+            case 12:   // type, data
+                if (bytes.isEmpty())
+                    return false;
+                m_line.send(KeyBoxFrame::make93(0x93, quint8(bytes.at(0)), bytes.constData() + 1, bytes.size() - 1));
+                return true;
+            case 17:   // c1, c2, data
+                if (bytes.size() < 2)
+                    return false;
+                m_line.send(KeyBoxFrame::makeAA(m_sequence++, quint8(bytes.at(0)), quint8(bytes.at(1)),
+                                                bytes.constData() + 2, bytes.size() - 2));
+                return true;
+            case 27:   // command, data
+                if (bytes.isEmpty())
+                    return false;
+                m_line.send(KeyBoxFrame::make0D0A(quint8(bytes.at(0)), bytes.constData() + 1, bytes.size() - 1));
+                return true;
+            default:
+                return false;
+            }
         }
         if (!Sim::parseHex(line, &bytes))
             return false;
@@ -122,10 +233,10 @@ private:
             ok = ok && good && value >= low && value <= high;
             return value;
         };
-        if (verb == QLatin1String("key") && !words.isEmpty() && words.size() <= 3) {
+        if (verb == QLatin1String("key") && !words.isEmpty() && words.size() <= 3 && !keyNames(m_type).isEmpty()) {
             const QString name = words.at(0);
             const int code = keyNames(m_type).contains(name) ? keyNames(m_type).value(name)
-                                                             : number(name, 0, m_type == 21 ? 0x3FFF : 0xFFFF);
+                                                             : number(name, 0, maxCode(m_type));
             const QString how = words.value(1);
             if (!ok)
                 return 0;
@@ -135,39 +246,39 @@ private:
                     sendKey(KeyBoxFrame::ActionHeld, code);
                 sendKey(KeyBoxFrame::ActionRelease, code);
             } else if (how == QLatin1String("press") && words.size() == 2) {
-                sendKey(KeyBoxFrame::ActionPress, code);
+                press(code);
             } else if (how == QLatin1String("release") && words.size() == 2) {
-                sendKey(KeyBoxFrame::ActionRelease, code);
+                release(code);
             } else if (how == QLatin1String("hold") && words.size() == 3) {
                 const int ms = number(words.at(2), 0, 60000);
                 if (!ok)
                     return 0;
-                sendKey(KeyBoxFrame::ActionPress, code);
-                QTimer::singleShot(ms, [this, code] { sendKey(KeyBoxFrame::ActionRelease, code); });
+                press(code);
+                QTimer::singleShot(ms, [this, code] { release(code); });
             } else {
                 return 0;
             }
-        } else if (verb == QLatin1String("touch") && words.size() == 3) {
+        } else if (verb == QLatin1String("touch") && words.size() == 3 && hasTouch()) {
             const QString action = words.at(0);
             const int state = action == QLatin1String("press") ? 1
                     : action == QLatin1String("move") && m_type != 21 ? 2
                     : action == QLatin1String("release") ? 3 : -1;
-            const int x = number(words.at(1), 0, m_type == 21 ? 0x3FFF : 0xFFFF);
-            const int y = number(words.at(2), 0, m_type == 21 ? 0x3FFF : 0xFFFF);
+            const int x = number(words.at(1), 0, maxCoordinate(m_type));
+            const int y = number(words.at(2), 0, maxCoordinate(m_type));
             if (!ok || state < 0)
                 return 0;
             sendTouch(state, x, y);
-        } else if (verb == QLatin1String("tap") && words.size() == 2) {
-            const int x = number(words.at(0), 0, m_type == 21 ? 0x3FFF : 0xFFFF);
-            const int y = number(words.at(1), 0, m_type == 21 ? 0x3FFF : 0xFFFF);
+        } else if (verb == QLatin1String("tap") && words.size() == 2 && hasTouch()) {
+            const int x = number(words.at(0), 0, maxCoordinate(m_type));
+            const int y = number(words.at(1), 0, maxCoordinate(m_type));
             if (!ok)
                 return 0;
             sendTouch(1, x, y);
             sendTouch(3, x, y);
-        } else if (verb == QLatin1String("taps") && (words.size() == 3 || words.size() == 4)) {
+        } else if (verb == QLatin1String("taps") && (words.size() == 3 || words.size() == 4) && hasTouch()) {
             const int count = number(words.at(0), 1, 100);
-            const int x = number(words.at(1), 0, m_type == 21 ? 0x3FFF : 0xFFFF);
-            const int y = number(words.at(2), 0, m_type == 21 ? 0x3FFF : 0xFFFF);
+            const int x = number(words.at(1), 0, maxCoordinate(m_type));
+            const int y = number(words.at(2), 0, maxCoordinate(m_type));
             const int gap = words.size() == 4 ? number(words.at(3), 0, 10000) : 100;
             if (!ok)
                 return 0;
@@ -177,8 +288,21 @@ private:
                     sendTouch(3, x, y);
                 });
             }
-        } else if (verb == QLatin1String("lights") && words.size() == 1
-                   && (words.at(0) == QLatin1String("on") || words.at(0) == QLatin1String("off"))) {
+        } else if (verb == QLatin1String("resolution") && words.size() == 2 && m_type == 17) {
+            const int width = number(words.at(0), 0, 0xFFFF);
+            const int height = number(words.at(1), 0, 0xFFFF);
+            if (!ok)
+                return 0;
+            m_width = width;
+            m_height = height;
+        } else if (verb == QLatin1String("lights") && words.size() == 1 && m_type != 12 && m_type != 17
+                   && m_type != 30 && (words.at(0) == QLatin1String("on") || words.at(0) == QLatin1String("off"))) {
+            if (m_type == 27) {
+                // the status frame, bit 3 the headlights
+                const char status = words.at(0) == QLatin1String("on") ? 0x08 : 0x00;
+                m_line.send(KeyBoxFrame::make0D0A(0x71, &status, 1));
+                return 1;
+            }
             const Light codes = lightCodes(m_type);
             const int code = words.at(0) == QLatin1String("on") ? codes.on : codes.off;
             // one press frame: the unit acts on every frame of these codes
@@ -195,8 +319,41 @@ private:
         return 1;
     }
 
+    bool hasTouch() const { return m_type != 27 && m_type != 30; }
+
+    // A key held down: boxes 12, 27 and 30 repeat it at their pace until
+    // it is let go.
+    void press(int code)
+    {
+        sendKey(KeyBoxFrame::ActionPress, code);
+        if (repeatMs(m_type) > 0) {
+            m_heldCode = code;
+            m_repeat.start();
+        }
+    }
+
+    void release(int code)
+    {
+        m_repeat.stop();
+        sendKey(KeyBoxFrame::ActionRelease, code);
+    }
+
     void sendKey(int action, int code)
     {
+        if (m_type == 12) {
+            // the key's frame again while held; a code without a key lets go
+            const char byte = action == KeyBoxFrame::ActionRelease ? 0 : char(code);
+            m_line.send(KeyBoxFrame::make93(0x93, 0x10, &byte, 1));
+            return;
+        }
+        if (m_type == 27 || m_type == 30) {
+            // no release: the frame (27) or byte (30) again while held
+            if (action == KeyBoxFrame::ActionRelease)
+                return;
+            const char byte = char(code);
+            m_line.send(m_type == 27 ? KeyBoxFrame::make0D0A(0x72, &byte, 1) : QByteArray(1, byte));
+            return;
+        }
         if (m_type == 21) {
             // press 0x91, release 0x90; a held frame does not exist
             if (action == KeyBoxFrame::ActionHeld)
@@ -210,6 +367,24 @@ private:
 
     void sendTouch(int action, int x, int y)
     {
+        if (m_type == 12) {
+            // 11 32 x y in screen pixels; FF FF FF FF lets go
+            if (action == 3)
+                x = y = 0xFFFF;
+            const char data[5] = { 0x32, char(x >> 8), char(x & 0xFF), char(y >> 8), char(y & 0xFF) };
+            m_line.send(KeyBoxFrame::make93(0x93, 0x11, data, 5));
+            return;
+        }
+        if (m_type == 17) {
+            // 13 84: action (0 press, 1 release, 2 move), 0, x, y in the box's
+            // resolution, which press and release frames carry
+            const char code = action == 1 ? 0 : action == 3 ? 1 : 2;
+            const char data[10] = { code, 0, char(x >> 8), char(x & 0xFF), char(y >> 8), char(y & 0xFF),
+                                    char(m_width >> 8), char(m_width & 0xFF), char(m_height >> 8),
+                                    char(m_height & 0xFF) };
+            m_line.send(KeyBoxFrame::makeAA(m_sequence++, 0x13, 0x84, data, code == 2 ? 6 : 10));
+            return;
+        }
         if (m_type == 21) {
             sendShort(action == 1 ? 0x81 : 0x80, x, y);
             return;
@@ -263,16 +438,31 @@ private:
         m_buffer.remove(0, p);
     }
 
+    void received(const QByteArray &frame)
+    {
+        QString line = m_line.stamp() + QStringLiteral("recv %1 ok").arg(hex(frame));
+        const QString name = frameName(m_type, frame);
+        if (!name.isEmpty())
+            line += QLatin1Char(' ') + name;
+        say(line);
+    }
+
     const int m_type;
     Sim::Line m_line;
     QByteArray m_buffer;
+    QTimer m_repeat;
+    int m_heldCode = 0;
+    quint8 m_sequence = 0;   // box 17's own frames
+    int m_width = 1024;      // box 17's touch resolution
+    int m_height = 600;
 };
 
 } // namespace
 
 bool isType(const QString &type)
 {
-    return type == QLatin1String("7") || type == QLatin1String("9") || type == QLatin1String("21");
+    static const QStringList types = { "7", "9", "12", "17", "21", "27", "30" };
+    return types.contains(type);
 }
 
 int exec(QCoreApplication &app, int type, const QString &linkPath, const QStringList &commands, bool stay,

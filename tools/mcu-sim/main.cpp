@@ -48,8 +48,8 @@
 // decoded ("radio: tune FM 9010 (90.10 MHz)"). The end of standard input
 // ends the simulator unless --stay or --script is given. With --box (or
 // --box 26) it plays a car-setting box on the 2E frame instead (BoxSim.h);
-// with --box 7, --box 9 or --box 21 a key box of that McuType on its six- or
-// five-byte frames (KeyBoxSim.h).
+// with --box 7, 9, 12, 17, 21, 27 or 30 a key box of that McuType on its own
+// frames (KeyBoxSim.h).
 
 #include "BoxSim.h"
 #include "KeyBoxSim.h"
@@ -450,7 +450,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26|7|9|21]] [COMMAND...]\n"
+                    "               [--box [26|7|9|12|17|21|27|30]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -461,8 +461,9 @@ void usage()
                     "           status [lights] [sensors] [volume N], sensorview off, climate L R ...,\n"
                     "           radar rear|front A B C D, doors HEX, angle DEG, dataset N, version TEXT,\n"
                     "           '= type data...', hex bytes\n"
-                    "  --box 7|9|21: key NAME [press|held|release|hold MS], touch ACTION X Y, tap X Y,\n"
-                    "           taps N X Y [MS], lights on|off, dataset N (7), '= b0 b1 b2 b3 b4', hex bytes\n");
+                    "  --box 7|9|12|17|21|27|30: key NAME [press|held|release|hold MS], touch ACTION X Y,\n"
+                    "           tap X Y, taps N X Y [MS], lights on|off, dataset N (7), resolution W H (17),\n"
+                    "           '= bytes' (framed), hex bytes\n");
 }
 
 } // namespace

@@ -1,11 +1,17 @@
 #include "AppIdDefine.h"
 #include "AppTagId.h"
+#include "DialogTestScreen.h"
 #include "FileSystemService.h"
 #include "KanvioTestSupport.h"
+#include "KeyBoxFrame.h"
 #include "LogCapture.h"
 #include "MCUAdapter_Orvan07.h"
 #include "MCUAdapter_Orvan09.h"
+#include "MCUAdapter_Orvan12.h"
+#include "MCUAdapter_Orvan17.h"
 #include "MCUAdapter_Orvan21.h"
+#include "MCUAdapter_Orvan27.h"
+#include "MCUAdapter_Orvan30.h"
 #include "PtyPair.h"
 #include "SystemHelpers.h"
 #include "SystemHelpers_p.h"
@@ -25,8 +31,9 @@
 #include <cstring>
 #include <termios.h>
 
-// The key boxes of fixed-length frames: McuType 7 and 9 (six bytes with a
-// check) and 21 (five bytes), each with a pseudo-terminal as the box, the
+// The key boxes: McuType 7 and 9 (six bytes with a check), 21 (five bytes),
+// 12, 17 and 27 (frames with a length and a sum) and 30 (a bare byte
+// stream), each with a pseudo-terminal as the box, the
 // launcher (10) and the music app (2) as stubs, the touch device as a file
 // under the root and the test's own clock. The adapter and its key and touch
 // state are process-wide: each box runs in processes of its own, its
@@ -74,6 +81,40 @@ private slots:
     void orvan21Touches();
     void orvan21Cutting();
     void orvan21Simulator();
+
+    // McuType 12
+    void orvan12StartUp();
+    void orvan12Keys_data();
+    void orvan12Keys();
+    void orvan12Touches();
+    void orvan12ShortFrames_data();
+    void orvan12ShortFrames();
+    void orvan12Cutting();
+    void orvan12Simulator();
+
+    // McuType 17
+    void orvan17StartUp();
+    void orvan17Touches();
+    void orvan17ShortFrames_data();
+    void orvan17ShortFrames();
+    void orvan17Cutting();
+    void orvan17Simulator();
+
+    // McuType 27
+    void orvan27StartUp();
+    void orvan27Keys_data();
+    void orvan27Keys();
+    void orvan27Headlights();
+    void orvan27ShortFrames();
+    void orvan27Cutting();
+    void orvan27Simulator();
+
+    // McuType 30
+    void orvan30StartUp();
+    void orvan30Streams_data();
+    void orvan30Streams();
+    void orvan30Chunks();
+    void orvan30Simulator();
 
 private:
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
@@ -253,7 +294,10 @@ bool tst_MCUAdapter_KeyBox::start(MCUAdapter::McuType type)
     if (!m_adapter || !m_adapter->isInited())
         return false;
     // The start work has run: the "Exit" icon's title is set (7, 9), the
-    // AV-input icon removed (21; posted).
+    // AV-input icon removed (21; posted), the start hook's timer gone
+    // (the others).
+    if (type != 7 && type != 9 && type != 21)
+        return ZovTest::passTimers(200);
     return QTest::qWaitFor([type] {
         if (type == 21)
             return !logLines(QStringLiteral("Launcher event")).isEmpty();
@@ -1027,6 +1071,575 @@ void tst_MCUAdapter_KeyBox::orvan21Simulator()
     QCOMPARE(touches(), QStringList({ "press 300 470", "release" }));
     QVERIFY(m_sim.write("touch move 1 1\n") > 0);
     QTRY_VERIFY(m_simOutput.contains("mcu-sim: "));   // not understood: no move on this box
+    stopSimulator();
+}
+
+// ---------------------------------------------------------------- McuType 12
+
+namespace {
+
+// A 93 frame of the box: type, data, the sum of both.
+QByteArray frame93(quint8 type, const QByteArray &data)
+{
+    return KeyBoxFrame::make93(0x93, type, data.constData(), data.size());
+}
+
+QByteArray key12(quint8 code)
+{
+    return frame93(0x10, QByteArray(1, char(code)));
+}
+
+QByteArray touch12(int x, int y)
+{
+    const char data[5] = { 0x32, char(x >> 8), char(x & 0xFF), char(y >> 8), char(y & 0xFF) };
+    return frame93(0x11, QByteArray(data, 5));
+}
+
+} // namespace
+
+// 115200 8N1 and the one start frame.
+void tst_MCUAdapter_KeyBox::orvan12StartUp()
+{
+    QVERIFY(start(12));
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan12 12")));
+    termios tio;
+    QCOMPARE(tcgetattr(m_pty.master(), &tio), 0);
+    QCOMPARE(cfgetospeed(&tio), speed_t(B115200));
+    QCOMPARE(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
+    QCOMPARE(toBox(), QByteArray("92 04 01 22 01 24"));
+    QCOMPARE(MCUAdapter_Orvan12::getPackageCheckSum(QByteArray::fromHex("93031017"), 2, 2), quint8(0x27));
+    QCOMPARE(MCUAdapter_Orvan12::getPackageCheckSum(QByteArray::fromHex("9303"), 1, 2), quint8(0));
+}
+
+// The held key: one press, auto-repeat presses while the box repeats the
+// frame, one release at a code without a key or before another key. Every
+// row ends with nothing held.
+void tst_MCUAdapter_KeyBox::orvan12Keys_data()
+{
+    QTest::addColumn<QList<QByteArray>>("frames");
+    QTest::addColumn<QStringList>("keys");
+
+    using Frames = QList<QByteArray>;
+    const int enter = 0x01000005;
+    const int up = 0x01000013;
+    const int down = 0x01000015;
+    // the worked examples
+    QTest::newRow("Enter held") << Frames{ QByteArray::fromHex("9303101727"), key12(0x17), key12(0x17),
+                                           QByteArray::fromHex("9303100010") }
+                                << QStringList{ press(enter), repeat(enter), repeat(enter), release(enter) };
+    QTest::newRow("Up then Down") << Frames{ QByteArray::fromHex("9303101323"), QByteArray::fromHex("9303101424"),
+                                             key12(0) }
+                                  << QStringList{ press(up), release(up), press(down), release(down) };
+    QTest::newRow("code without a key, nothing held") << Frames{ key12(0), key12(0xFF) } << QStringList();
+    QTest::newRow("held, then an unknown code") << Frames{ key12(19), key12(19), key12(4) }
+                                                << QStringList{ press(up), repeat(up), release(up) };
+    // two codes of one key: the second repeats the first
+    QTest::newRow("Right by 22 and 24") << Frames{ key12(22), key12(24), key12(0) }
+                                        << QStringList{ press(0x01000014), repeat(0x01000014), release(0x01000014) };
+    // the table
+    const struct { quint8 code; int qtKey; } table[] = {
+        { 2, 0x01100008 }, { 3, 0x01000086 }, { 5, 0x01000082 }, { 6, 0x01000083 }, { 10, 0x01000072 },
+        { 11, 0x01000070 }, { 12, 0x01000071 }, { 16, 0x010000FF }, { 19, 0x01000013 }, { 20, 0x01000015 },
+        { 21, 0x01000012 }, { 22, 0x01000014 }, { 23, 0x01000005 }, { 24, 0x01000014 }, { 25, 0x01000012 },
+        { 26, 0x01000061 }, { 27, 0x01000010 },
+    };
+    for (const auto &row : table)
+        QTest::addRow("code %d", row.code) << Frames{ key12(row.code), key12(0) } << click(row.qtKey);
+    for (quint8 code : { 1, 4, 7, 13, 17, 18, 28 })
+        QTest::addRow("code %d, no key", code) << Frames{ key12(code) } << QStringList();
+    // the length
+    QTest::newRow("L 75") << Frames{ frame93(0x10, QByteArray(1, 23) + QByteArray(72, 0)), key12(0) } << click(enter);
+    QTest::newRow("L 76 ignored") << Frames{ frame93(0x10, QByteArray(1, 23) + QByteArray(73, 0)), key12(0) }
+                                  << QStringList();
+    QTest::newRow("other type") << Frames{ frame93(0x12, QByteArray(1, 23)) } << QStringList();
+}
+
+void tst_MCUAdapter_KeyBox::orvan12Keys()
+{
+    QFETCH(QList<QByteArray>, frames);
+    QFETCH(QStringList, keys);
+    QVERIFY(start(12));
+    clear();
+    QCOMPARE(feed(frames), QStringList());
+    QCOMPARE(injectedKeys(), keys);
+    QCOMPARE(touches(), QStringList());
+}
+
+// A release before any touch, then press, the same point again (a move),
+// another, the release; type 0x11 with another sub-type does nothing.
+void tst_MCUAdapter_KeyBox::orvan12Touches()
+{
+    QVERIFY(start(12));
+    clear();
+    feed({ QByteArray::fromHex("93071132ffffffff3f") });
+    QCOMPARE(touches(), QStringList{ "release" });
+    feed({ QByteArray::fromHex("93071132019000f0c4") });
+    feed({ QByteArray::fromHex("93071132019000f0c4"), touch12(799, 479), frame93(0x11, QByteArray::fromHex("3301000100")),
+           QByteArray::fromHex("93071132ffffffff3f"), touch12(1, 2), touch12(0xFFFF, 0xFFFF) });
+    QCOMPARE(touches(), QStringList({ "press 400 240", "move 400 240", "move 799 479", "release", "press 1 2",
+                                      "release" }));
+    QCOMPARE(injectedKeys(), QStringList());
+}
+
+// A frame shorter than what its decoder reads is dropped with a line, cut
+// from the line or handed over whole.
+void tst_MCUAdapter_KeyBox::orvan12ShortFrames_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QString>("line");   // empty: dropped silently
+
+    QTest::newRow("touch, 3 of 4 coordinate bytes") << frame93(0x11, QByteArray::fromHex("32019000"))
+            << "MCUAdapter_Orvan12: dropped a frame of type 0x11 with 4 data bytes";
+    QTest::newRow("touch, no coordinates") << frame93(0x11, QByteArray::fromHex("32"))
+            << "MCUAdapter_Orvan12: dropped a frame of type 0x11 with 1 data bytes";
+    QTest::newRow("L short of the frame") << QByteArray::fromHex("93031132019000f0c4")
+            << "MCUAdapter_Orvan12: dropped a frame of type 0x11 with 1 data bytes";
+    QTest::newRow("L beyond the frame") << QByteArray::fromHex("93401132019000")
+            << "MCUAdapter_Orvan12: dropped a frame of type 0x11 with 3 data bytes";
+    QTest::newRow("four bytes") << QByteArray::fromHex("93021017") << QString();
+}
+
+void tst_MCUAdapter_KeyBox::orvan12ShortFrames()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(QString, line);
+    QVERIFY(start(12));
+    clear();
+    LogCapture::clear();
+    feed({ frame });
+    QCOMPARE(touches(), QStringList());
+    QCOMPARE(injectedKeys(), QStringList());
+    if (!line.isEmpty())
+        QVERIFY2(LogCapture::contains(line), qPrintable(LogCapture::lines().join('\n')));
+    else
+        QVERIFY(!LogCapture::anyContains(QStringLiteral("dropped")));
+}
+
+// Garbage, a false start too short to be a frame, a frame split over two
+// reads, a bad sum: only the good frames act.
+void tst_MCUAdapter_KeyBox::orvan12Cutting()
+{
+    QVERIFY(start(12));
+    clear();
+    QByteArray badSum = key12(19);
+    badSum[4] = char(badSum.at(4) + 1);
+    const QByteArray enter = key12(23);
+    QVERIFY(m_pty.write(QByteArray::fromHex("00a593021017") + enter.left(2)));
+    QVERIFY(ZovTest::passTimers(20));
+    QVERIFY(m_pty.write(enter.mid(2) + badSum + key12(0) + touch12(10, 20)));
+    QTRY_COMPARE(touches(), QStringList{ "press 10 20" });
+    QCOMPARE(injectedKeys(), click(0x01000005));
+}
+
+// The start frame printed; a key held 350 ms repeats at the box's pace; a tap.
+void tst_MCUAdapter_KeyBox::orvan12Simulator()
+{
+    QVERIFY(startWithSimulator(12));
+    QTRY_VERIFY_WITH_TIMEOUT(m_simOutput.contains(" recv 92 04 01 22 01 24 ok start\n"), 10000);
+    clear();
+    m_sim.write("key down hold 550\n");
+    QTRY_VERIFY_WITH_TIMEOUT(m_keys->entries.contains(release(0x01000015)), 10000);
+    const QStringList keys = injectedKeys();
+    QCOMPARE(keys.first(), press(0x01000015));
+    QCOMPARE(keys.last(), release(0x01000015));
+    QVERIFY2(keys.count(repeat(0x01000015)) >= 2, qPrintable(keys.join(' ')));
+    m_sim.write("tap 400 240\ntouch press 10 10\ntouch move 20 20\ntouch release 0 0\n");
+    QStringList records;
+    QTRY_COMPARE((records += touches()).size(), 5);
+    QCOMPARE(records, QStringList({ "press 400 240", "release", "press 10 10", "move 20 20", "release" }));
+    stopSimulator();
+}
+
+// ---------------------------------------------------------------- McuType 17
+
+namespace {
+
+// A touch frame of the box: action, a byte not read, x, y and, for press
+// and release, the box's resolution.
+QByteArray touch17(int action, int x, int y, int width = -1, int height = -1)
+{
+    QByteArray data;
+    data.append(char(action)).append('\0').append(char(x >> 8)).append(char(x & 0xFF));
+    data.append(char(y >> 8)).append(char(y & 0xFF));
+    if (width >= 0)
+        data.append(char(width >> 8)).append(char(width & 0xFF)).append(char(height >> 8)).append(char(height & 0xFF));
+    return KeyBoxFrame::makeAA(0x40, 0x13, 0x84, data.constData(), data.size());
+}
+
+} // namespace
+
+// 38400 8N1, the three start frames with the sequence numbers 0, 1 and 2;
+// the sequence goes on from there for the process and wraps at 256.
+void tst_MCUAdapter_KeyBox::orvan17StartUp()
+{
+    QVERIFY(start(17));
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan17 17")));
+    termios tio;
+    QCOMPARE(tcgetattr(m_pty.master(), &tio), 0);
+    QCOMPARE(cfgetospeed(&tio), speed_t(B38400));
+    QCOMPARE(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
+    QCOMPARE(toBox(), QByteArray("aa 07 00 11 81 01 00 00 9a 55 aa 06 01 01 01 82 01 8c 55 "
+                                 "aa 06 02 11 41 01 01 5c 55"));
+    QCOMPARE(MCUAdapter_Orvan17::makeMcuProtocol(0x01, 0x02, nullptr, 3).toHex(' '), QByteArray("aa 04 03 01 02 0a 55"));
+    for (int sequence = 4; sequence < 256; ++sequence)
+        MCUAdapter_Orvan17::makeMcuProtocol(0x01, 0x02, "\x05", 1);
+    QCOMPARE(MCUAdapter_Orvan17::makeMcuProtocol(0x01, 0x02, "\x05", 1).toHex(' '),
+             QByteArray("aa 05 00 01 02 05 0d 55"));
+    QCOMPARE(MCUAdapter_Orvan17::getPackageCheckSum(QByteArray::fromHex("aa0700"), 1, 3), quint8(0));
+}
+
+// Touches scaled from the box's resolution (press and release frames) to
+// the screen (800x480, or ZOV_TEST_SCREEN), read once; nothing before a
+// valid resolution or with a zero one.
+void tst_MCUAdapter_KeyBox::orvan17Touches()
+{
+    QVERIFY(DialogTestScreen::setUp());
+    const QSize screen = DialogTestScreen::size();
+    const int w = screen.width();
+    const int h = screen.height();
+    QVERIFY(start(17));
+    clear();
+    auto at = [](const char *what, int x, int y) { return QStringLiteral("%1 %2 %3").arg(QLatin1String(what)).arg(x).arg(y); };
+
+    // no resolution yet
+    feed({ touch17(2, 100, 100) });
+    QCOMPARE(touches(), QStringList());
+    // a zero one, from a press and from a release
+    feed({ touch17(0, 100, 100, 0, 600), touch17(2, 100, 100), touch17(1, 100, 100, 1024, 0), touch17(2, 5, 5) });
+    QCOMPARE(touches(), QStringList());
+    // the worked example and the corners
+    feed({ touch17(0, 512, 300, 1024, 600), touch17(2, 1024, 600), touch17(2, 1, 1), touch17(2, 1023, 599),
+           touch17(1, 0, 0, 1024, 600) });
+    QCOMPARE(touches(), QStringList({ at("press", w / 2, h / 2), at("move", w, h),
+                                      at("move", int(1.0f / 1024 * w), int(1.0f / 600 * h)),
+                                      at("move", int(1023.0f / 1024 * w), int(599.0f / 600 * h)), "release" }));
+    // the release's resolution holds for the moves after it
+    feed({ touch17(0, 10, 10, 100, 100), touch17(1, 0, 0, 200, 100), touch17(2, 100, 50) });
+    QCOMPARE(touches(), QStringList({ at("press", w / 10, h / 10), "release", at("move", w / 2, h / 2) }));
+    // other actions and commands
+    const QByteArray otherCommand = KeyBoxFrame::makeAA(0, 0x13, 0x85, "\x00\x00\x01\x00\x01\x00\x64\x00\x64", 9);
+    feed({ touch17(3, 10, 10, 100, 100), otherCommand });
+    QCOMPARE(touches(), QStringList());
+    QCOMPARE(injectedKeys(), QStringList());
+}
+
+void tst_MCUAdapter_KeyBox::orvan17ShortFrames_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QString>("line");
+
+    const QByteArray full = touch17(0, 512, 300, 1024, 600);
+    QTest::newRow("press without its resolution") << touch17(0, 512, 300)
+            << "MCUAdapter_Orvan17: dropped a touch frame of action 0 with 6 data bytes";
+    QTest::newRow("release, height cut") << KeyBoxFrame::makeAA(0, 0x13, 0x84, "\x01\x00\x00\x01\x00\x01\x04\x00\x02", 9)
+            << "MCUAdapter_Orvan17: dropped a touch frame of action 1 with 9 data bytes";
+    QTest::newRow("move without y") << KeyBoxFrame::makeAA(0, 0x13, 0x84, "\x02\x00\x00\x01", 4)
+            << "MCUAdapter_Orvan17: dropped a touch frame of action 2 with 4 data bytes";
+    QTest::newRow("no action") << KeyBoxFrame::makeAA(0, 0x13, 0x84, nullptr, 0)
+            << "MCUAdapter_Orvan17: dropped a touch frame without its action";
+    // L says less than the frame holds: the bytes after L are the sum and 55
+    QByteArray shortL = full;
+    shortL[1] = char(10);
+    QTest::newRow("L short of the frame") << shortL
+            << "MCUAdapter_Orvan17: dropped a touch frame of action 0 with 6 data bytes";
+    QTest::newRow("frame cut after the width") << full.left(13) + QByteArray::fromHex("0055")
+            << "MCUAdapter_Orvan17: dropped a touch frame of action 0 with 8 data bytes";
+}
+
+void tst_MCUAdapter_KeyBox::orvan17ShortFrames()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(QString, line);
+    QVERIFY(DialogTestScreen::setUp());
+    QVERIFY(start(17));
+    feed({ touch17(0, 1, 1, 100, 100), touch17(1, 1, 1, 100, 100) });
+    clear();
+    LogCapture::clear();
+    feed({ frame });
+    QCOMPARE(touches(), QStringList());
+    QVERIFY2(LogCapture::contains(line), qPrintable(LogCapture::lines().join('\n')));
+}
+
+// Garbage, a false start, a frame split over reads, a bad sum, and a
+// trailing byte other than 55 (not checked).
+void tst_MCUAdapter_KeyBox::orvan17Cutting()
+{
+    QVERIFY(DialogTestScreen::setUp());
+    QVERIFY(start(17));
+    clear();
+    const QByteArray press = touch17(0, 512, 300, 1024, 600);
+    QByteArray badSum = touch17(2, 0, 0);
+    badSum[badSum.size() - 2] = char(badSum.at(badSum.size() - 2) + 1);
+    QByteArray otherEnd = touch17(1, 0, 0, 1024, 600);
+    otherEnd[otherEnd.size() - 1] = char(0x66);
+    QVERIFY(m_pty.write(QByteArray::fromHex("0055aa0200") + press.left(9)));
+    QVERIFY(ZovTest::passTimers(20));
+    QVERIFY(m_pty.write(press.mid(9) + badSum + otherEnd));
+    QStringList records;
+    QTRY_COMPARE((records += touches()).size(), 2);
+    const QSize screen = DialogTestScreen::size();
+    QCOMPARE(records, QStringList({ QStringLiteral("press %1 %2").arg(screen.width() / 2).arg(screen.height() / 2),
+                                    "release" }));
+}
+
+// The three start frames printed; taps in two box resolutions.
+void tst_MCUAdapter_KeyBox::orvan17Simulator()
+{
+    QVERIFY(DialogTestScreen::setUp());
+    QVERIFY(startWithSimulator(17));
+    QTRY_VERIFY_WITH_TIMEOUT(m_simOutput.contains(" recv AA 06 02 11 41 01 01 5C 55 ok start 3\n"), 10000);
+    QVERIFY(m_simOutput.contains(" recv AA 07 00 11 81 01 00 00 9A 55 ok start 1\n"));
+    QVERIFY(m_simOutput.contains(" recv AA 06 01 01 01 82 01 8C 55 ok start 2\n"));
+    clear();
+    m_sim.write("tap 512 300\nresolution 2048 1200\ntouch press 2048 1200\ntouch move 0 0\ntouch release 0 0\n");
+    QStringList records;
+    QTRY_COMPARE((records += touches()).size(), 5);
+    QCOMPARE(records, QStringList({ "press 400 240", "release", "press 800 480", "move 0 0", "release" }));
+    stopSimulator();
+}
+
+// ---------------------------------------------------------------- McuType 27
+
+namespace {
+
+QByteArray frame27(quint8 command, const QByteArray &data)
+{
+    return KeyBoxFrame::make0D0A(command, data.constData(), data.size());
+}
+
+} // namespace
+
+// 38400 8N1; nothing for the box, ever.
+void tst_MCUAdapter_KeyBox::orvan27StartUp()
+{
+    QVERIFY(start(27));
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan27 27")));
+    termios tio;
+    QCOMPARE(tcgetattr(m_pty.master(), &tio), 0);
+    QCOMPARE(cfgetospeed(&tio), speed_t(B38400));
+    QCOMPARE(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
+    m_adapter->showApp(513);
+    m_adapter->zovAppStateChange(0x1000003, 0x1000000);
+    QCOMPARE(toBox(), QByteArray());
+    QCOMPARE(MCUAdapter_Orvan27::getPackageCheckSum(QByteArray::fromHex("0d0a037217"), 2, 3), quint8(0x73));
+    QCOMPARE(MCUAdapter_Orvan27::getPackageCheckSum(QByteArray::fromHex("0d0a03"), 2, 3), quint8(0xFF));
+}
+
+// One click per key frame; 0x16 and 0x17 by the call state.
+void tst_MCUAdapter_KeyBox::orvan27Keys_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<qulonglong>("appState");
+    QTest::addColumn<QStringList>("keys");
+
+    // the worked example
+    QTest::newRow("0x17, no call") << QByteArray::fromHex("0d0a03721773") << 3ull << click(0x01000083);
+    QTest::newRow("0x17, Bluetooth call") << QByteArray::fromHex("0d0a03721773") << 0x1000003ull << click(0x01100004);
+    QTest::newRow("0x17, other call") << frame27(0x72, "\x17") << 0x2000003ull << click(0x01100004);
+    QTest::newRow("0x17, talking only") << frame27(0x72, "\x17") << 0x4000003ull << click(0x01000083);
+    QTest::newRow("0x16, no call") << frame27(0x72, "\x16") << 3ull << click(0x01000082);
+    QTest::newRow("0x16, call") << frame27(0x72, "\x16") << 0x1000003ull << click(0x01100005);
+    const struct { quint8 code; int qtKey; } table[] = {
+        { 0x18, 0x010000A7 }, { 0x19, 0x01000013 }, { 0x1A, 0x01000015 }, { 0x1B, 0x010000A8 },
+        { 0x1C, 0x01000005 }, { 0x37, 0x01100008 }, { 0x4B, 0x01000061 }, { 0x4C, 0x01000010 },
+        { 0x4D, 0x01000012 }, { 0x4E, 0x01000014 },
+    };
+    for (const auto &row : table) {
+        QTest::addRow("0x%02X", row.code) << frame27(0x72, QByteArray(1, char(row.code))) << 3ull << click(row.qtKey);
+        QTest::addRow("0x%02X in a call", row.code) << frame27(0x72, QByteArray(1, char(row.code))) << 0x1000003ull
+                                                   << click(row.qtKey);
+    }
+    for (quint8 code : { 0x00, 0x15, 0x1D, 0x36, 0x4F, 0xFF })
+        QTest::addRow("0x%02X, no key", code) << frame27(0x72, QByteArray(1, char(code))) << 3ull << QStringList();
+    QTest::newRow("other command") << frame27(0x73, "\x17") << 3ull << QStringList();
+    QTest::newRow("more data bytes") << frame27(0x72, QByteArray::fromHex("190000")) << 3ull << click(0x01000013);
+}
+
+void tst_MCUAdapter_KeyBox::orvan27Keys()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(qulonglong, appState);
+    QFETCH(QStringList, keys);
+    QVERIFY(start(27));
+    app()->setTag(APP_TAG_APP_STATE, QVariant::fromValue<qulonglong>(appState));
+    clear();
+    QCOMPARE(feed({ frame }), QStringList());
+    QCOMPARE(injectedKeys(), keys);
+    app()->setTag(APP_TAG_APP_STATE, QVariant::fromValue<qulonglong>(3));
+}
+
+// Bit 3 of the status byte, passed on once per change, off at start.
+void tst_MCUAdapter_KeyBox::orvan27Headlights()
+{
+    QVERIFY(start(27));
+    clear();
+    auto status = [](quint8 bits) { return frame27(0x71, QByteArray(1, char(bits))); };
+    QCOMPARE(feed({ status(0x00), status(0xF7) }), QStringList());
+    QCOMPARE(feed({ status(0x08), status(0x08), status(0xFF) }), QStringList{ lights(true) });
+    QCOMPARE(feed({ status(0x07) }), QStringList{ lights(false) });
+    QCOMPARE(feed({ status(0x00), status(0x08), status(0x00) }), QStringList({ lights(true), lights(false) }));
+    QCOMPARE(injectedKeys(), QStringList());
+}
+
+// A frame without its data byte is dropped with a line, never read past.
+void tst_MCUAdapter_KeyBox::orvan27ShortFrames()
+{
+    QVERIFY(start(27));
+    clear();
+    LogCapture::clear();
+    for (const QByteArray &frame : { QByteArray::fromHex("0d0a02728b"), QByteArray::fromHex("0d0a0271"),
+                                     QByteArray::fromHex("0d0a0172178d") })
+        QCOMPARE(feed({ frame }), QStringList());
+    QCOMPARE(injectedKeys(), QStringList());
+    QCOMPARE(LogCapture::count(QStringLiteral("MCUAdapter_Orvan27: dropped a frame of command 0x72 without its data byte")), 2);
+    QCOMPARE(LogCapture::count(QStringLiteral("MCUAdapter_Orvan27: dropped a frame of command 0x71 without its data byte")), 1);
+}
+
+// Garbage, a frame split between 0D and 0A, a frame too short to be one, a
+// bad check, a lone 0D before a frame.
+void tst_MCUAdapter_KeyBox::orvan27Cutting()
+{
+    QVERIFY(start(27));
+    clear();
+    const QByteArray next = frame27(0x72, "\x17");
+    QByteArray badCheck = frame27(0x72, "\x19");
+    badCheck[5] = char(badCheck.at(5) + 1);
+    QVERIFY(m_pty.write(QByteArray::fromHex("0a0d0a02728b0d")));
+    QVERIFY(ZovTest::passTimers(20));
+    QVERIFY(m_pty.write(next.mid(1) + badCheck + QByteArray::fromHex("0d") + frame27(0x72, "\x4c") + frame27(0x71, "\x08")));
+    QTRY_COMPARE(app()->received.size(), 1);
+    QCOMPARE(injectedKeys(), click(0x01000083) + click(0x01000010));
+}
+
+void tst_MCUAdapter_KeyBox::orvan27Simulator()
+{
+    QVERIFY(startWithSimulator(27));
+    clear();
+    m_sim.write("key next\nkey voice\nlights on\n");
+    QTRY_COMPARE(app()->received.size(), 1);
+    QCOMPARE(app()->received.first().p1, quint64(APP_NOTIFY_ADD_APP_STATES));
+    QCOMPARE(injectedKeys(), click(0x01000083) + click(0x01100008));
+    stopSimulator();
+}
+
+// ---------------------------------------------------------------- McuType 30
+
+// 9600 8N1; nothing for the box.
+void tst_MCUAdapter_KeyBox::orvan30StartUp()
+{
+    QVERIFY(start(30));
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan30 30")));
+    termios tio;
+    QCOMPARE(tcgetattr(m_pty.master(), &tio), 0);
+    QCOMPARE(cfgetospeed(&tio), speed_t(B9600));
+    QCOMPARE(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
+    QCOMPARE(toBox(), QByteArray());
+}
+
+// Byte streams with their timing ("MS:HEX" chunks, MS after the chunk
+// before), on the test's clock while the 10 ms release timer runs: the keys
+// clicked while the bytes come, then those 150 ms after the last byte (and
+// none at 149 ms).
+void tst_MCUAdapter_KeyBox::orvan30Streams_data()
+{
+    QTest::addColumn<QStringList>("chunks");
+    QTest::addColumn<qulonglong>("appState");
+    QTest::addColumn<QStringList>("whileHeld");
+    QTest::addColumn<QStringList>("atRelease");
+
+    const int enter = 0x01000005;
+    const int voice = 0x01100008;
+    const QStringList none;
+    auto every50 = [](const char *byte, int count) {
+        QStringList chunks;
+        for (int i = 0; i < count; ++i)
+            chunks << QStringLiteral("%1:%2").arg(i ? 50 : 0).arg(QLatin1String(byte));
+        return chunks;
+    };
+    // byte 9: Enter at a short release, voice dialling at the eighth byte
+    QTest::newRow("09 three times") << every50("09", 3) << 3ull << none << click(enter);
+    QTest::newRow("09 seven times") << every50("09", 7) << 3ull << none << click(enter);
+    QTest::newRow("09 eight times") << every50("09", 8) << 3ull << click(voice) << none;
+    QTest::newRow("09 twelve times") << every50("09", 12) << 3ull << click(voice) << none;
+    QTest::newRow("09 in a call") << every50("09", 2) << 0x1000003ull << none << click(enter);
+    QTest::newRow("09 eight in one chunk") << QStringList{ "0:0909090909090909" } << 3ull << click(voice) << none;
+    // a change of key drops the held one
+    QTest::newRow("09 09 03") << every50("09", 2) + QStringList{ "50:03" } << 3ull << click(0x01000083) << none;
+    QTest::newRow("06 then 09") << QStringList{ "0:06", "50:09" } << 3ull << click(0x01000012) << click(enter);
+    // repeats: one click
+    QTest::newRow("01 four times") << every50("01", 4) << 3ull << click(0x01000082) << none;
+    QTest::newRow("08 149 ms apart") << QStringList{ "0:08", "149:08" } << 3ull << click(0x01000014) << none;
+    QTest::newRow("08 150 ms apart") << QStringList{ "0:08", "150:08" } << 3ull << click(0x01000014) + click(0x01000014)
+                                     << none;
+    // two keys in one chunk
+    QTest::newRow("06 08 in one chunk") << QStringList{ "0:0608" } << 3ull << click(0x01000012) + click(0x01000014)
+                                        << none;
+    // previous and next by the call state
+    QTest::newRow("01, Bluetooth call") << QStringList{ "0:01" } << 0x1000003ull << click(0x01100004) << none;
+    QTest::newRow("03, other call") << QStringList{ "0:03" } << 0x2000003ull << click(0x01100005) << none;
+    QTest::newRow("03, talking only") << QStringList{ "0:03" } << 0x4000003ull << click(0x01000083) << none;
+    // bytes without a key
+    QTest::newRow("noise") << QStringList{ "0:0002040507", "10:0aff10", "10:06" } << 3ull << click(0x01000012) << none;
+    QTest::newRow("noise between repeats") << QStringList{ "0:06", "50:00", "50:06" } << 3ull << click(0x01000012)
+                                           << none;
+    QTest::newRow("empty chunk") << QStringList{ "0:" } << 3ull << none << none;
+}
+
+void tst_MCUAdapter_KeyBox::orvan30Streams()
+{
+    QFETCH(QStringList, chunks);
+    QFETCH(qulonglong, appState);
+    QFETCH(QStringList, whileHeld);
+    QFETCH(QStringList, atRelease);
+    QVERIFY(start(30));
+    auto *box = static_cast<MCUAdapter_Orvan30 *>(m_adapter);
+    app()->setTag(APP_TAG_APP_STATE, QVariant::fromValue<qulonglong>(appState));
+    clear();
+    for (const QString &chunk : chunks) {
+        clockMs() += chunk.section(QLatin1Char(':'), 0, 0).toULongLong();
+        // the release timer has its turns at this time before the bytes come
+        QVERIFY(ZovTest::passTimers(30));
+        feed({ QByteArray::fromHex(chunk.section(QLatin1Char(':'), 1).toLatin1()) });
+    }
+    QCOMPARE(injectedKeys(), whileHeld);
+    clockMs() += 149;
+    QVERIFY(ZovTest::passTimers(30));
+    QCOMPARE(injectedKeys(), QStringList());
+    clockMs() += 1;
+    QVERIFY(ZovTest::passTimers(30));
+    QCOMPARE(injectedKeys(), atRelease);
+    QCOMPARE(box->currentKey(), unsigned(KeyBoxAdapter::NoKey));
+    app()->setTag(APP_TAG_APP_STATE, QVariant::fromValue<qulonglong>(3));
+}
+
+// Each read from the line goes on whole: a chunk of two keys is two clicks.
+void tst_MCUAdapter_KeyBox::orvan30Chunks()
+{
+    QVERIFY(start(30));
+    clear();
+    QVERIFY(m_pty.write(QByteArray::fromHex("0608")));
+    QTRY_COMPARE(m_keys->entries.size(), 4);
+    QCOMPARE(injectedKeys(), click(0x01000012) + click(0x01000014));
+    clockMs() += 1000;
+}
+
+// On the real clock: the box's byte every 50 ms while held.
+void tst_MCUAdapter_KeyBox::orvan30Simulator()
+{
+    SetTickCountSource(nullptr);
+    QVERIFY(startWithSimulator(30));
+    clear();
+    m_sim.write("key enter hold 500\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_keys->entries.size(), 2, 10000);
+    QCOMPARE(injectedKeys(), click(0x01100008));
+    // nothing more at the release
+    QVERIFY(ZovTest::passTimers(600));
+    m_sim.write("key enter\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_keys->entries.size(), 2, 10000);
+    QCOMPARE(injectedKeys(), click(0x01000005));
+    m_sim.write("key next\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_keys->entries.size(), 2, 10000);
+    QCOMPARE(injectedKeys(), click(0x01000083));
     stopSimulator();
 }
 

@@ -6,7 +6,9 @@
 // written into the pty master; the figure is the time from the last write to
 // the Enter press reaching the unit's window (serial reader thread, queued
 // chunk, release timer, injected key), with the GUI thread idle and with it
-// busy with other events of 2 ms and of 8 ms each, back to back.
+// busy with other events of 2 ms and of 8 ms each, back to back. "late":
+// holds the writer could not keep 50 ms apart (a loaded machine), not
+// counted; "extra": second clicks (a hold broken in two).
 //
 //   scripts/bench.sh bench_Orvan30Release [holds]      (default 100 per row)
 
@@ -43,12 +45,17 @@ void sleepSeconds(double seconds)
     nanosleep(&ts, nullptr);
 }
 
-// Enter presses reaching a window, with the time since the last byte.
+// Enter presses reaching a window: the first of each hold, with the time
+// since that hold's last byte; holds whose bytes the loaded machine wrote
+// late (a gap near the 150 ms) or that clicked twice are not counted.
 class EnterWatch : public QObject
 {
 public:
     std::atomic<double> lastByte{ 0 };
-    std::atomic<int> clicks{ 0 };
+    std::atomic<int> hold{ -1 };
+    std::atomic<int> clickedHold{ -1 };
+    std::atomic<bool> counted{ true };
+    std::atomic<int> extra{ 0 };
     std::vector<double> millis;
 
 protected:
@@ -56,8 +63,13 @@ protected:
     {
         if (event->type() == QEvent::KeyPress && watched->isWindowType()
                 && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter) {
-            millis.push_back((wallSeconds() - lastByte.load()) * 1000.0);
-            clicks.fetch_add(1);
+            if (clickedHold.load() == hold.load()) {
+                extra.fetch_add(1);
+            } else {
+                clickedHold.store(hold.load());
+                if (counted.load())
+                    millis.push_back((wallSeconds() - lastByte.load()) * 1000.0);
+            }
             return true;
         }
         return QObject::eventFilter(watched, event);
@@ -69,7 +81,7 @@ protected:
 void row(const char *name, const PtyPair &pty, EnterWatch *watch, int holds, double busyMs)
 {
     watch->millis.clear();
-    watch->clicks.store(0);
+    watch->extra.store(0);
     QTimer load;
     QObject::connect(&load, &QTimer::timeout, [busyMs] {
         const double until = wallSeconds() + busyMs / 1000.0;
@@ -80,19 +92,31 @@ void row(const char *name, const PtyPair &pty, EnterWatch *watch, int holds, dou
         load.start(0);
     std::atomic<bool> done{ false };
     int lost = 0;
+    int late = 0;
     std::thread writer([&] {
         for (int i = 0; i < holds; ++i) {
+            watch->counted.store(true);
+            watch->hold.store(i);
+            double previous = 0;
             for (int b = 0; b < 3; ++b) {
                 if (b > 0)
                     sleepSeconds(0.050);
-                watch->lastByte.store(wallSeconds());
+                const double now = wallSeconds();
+                if (b > 0 && now - previous > 0.120)
+                    watch->counted.store(false);
+                previous = now;
+                watch->lastByte.store(now);
                 pty.write(QByteArray(1, '\x09'));
             }
             const double giveUp = wallSeconds() + 2.0;
-            while (watch->clicks.load() <= i - lost && wallSeconds() < giveUp)
+            while (watch->clickedHold.load() != i && wallSeconds() < giveUp)
                 sleepSeconds(0.001);
-            if (watch->clicks.load() <= i - lost)
+            if (watch->clickedHold.load() != i)
                 ++lost;
+            if (!watch->counted.load()) {
+                ++late;
+                sleepSeconds(0.5);   // a second click of a broken hold comes before the next
+            }
             sleepSeconds(0.030);
         }
         done.store(true);
@@ -109,11 +133,11 @@ void row(const char *name, const PtyPair &pty, EnterWatch *watch, int holds, dou
     std::vector<double> v = watch->millis;
     std::sort(v.begin(), v.end());
     if (v.empty()) {
-        printf("%-24s %5d  %4d   (no clicks)\n", name, 0, lost);
+        printf("%-20s %5d  %4d  %4d  %5d   (no clicks)\n", name, 0, lost, late, watch->extra.load());
         return;
     }
-    printf("%-24s %5zu  %4d   %7.1f  %7.1f  %7.1f   %+6.1f\n", name, v.size(), lost, v.front(), v[v.size() / 2],
-           v.back(), v[v.size() / 2] - kGapMs);
+    printf("%-20s %5zu  %4d  %4d  %5d   %7.1f  %7.1f  %7.1f   %+6.1f\n", name, v.size(), lost, late,
+           watch->extra.load(), v.front(), v[v.size() / 2], v.back(), v[v.size() / 2] - kGapMs);
 }
 
 } // namespace
@@ -153,7 +177,7 @@ int main(int argc, char **argv)
 
     printf("Enter after the last 09 of a short hold (three bytes 50 ms apart); the adapter's gap: %.0f ms,\n"
            "checked every 10 ms\n\n", kGapMs);
-    printf("GUI thread               holds  lost   ms: min   median    worst   median-gap\n");
+    printf("GUI thread           holds  lost  late  extra   ms: min   median    worst   median-gap\n");
     row("idle", pty, &watch, holds, 0);
     row("busy, 2 ms events", pty, &watch, holds, 2);
     row("busy, 8 ms events", pty, &watch, holds, 8);

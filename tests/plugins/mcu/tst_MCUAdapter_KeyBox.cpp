@@ -1227,7 +1227,9 @@ void tst_MCUAdapter_KeyBox::orvan12Cutting()
     QVERIFY(m_pty.write(QByteArray::fromHex("00a593021017") + enter.left(2)));
     QVERIFY(ZovTest::passTimers(20));
     QVERIFY(m_pty.write(enter.mid(2) + badSum + key12(0) + touch12(10, 20)));
-    QTRY_COMPARE(touches(), QStringList{ "press 10 20" });
+    QStringList records;
+    QTRY_COMPARE((records += touches()).size(), 1);
+    QCOMPARE(records, QStringList{ "press 10 20" });
     QCOMPARE(injectedKeys(), click(0x01000005));
 }
 

@@ -1232,9 +1232,11 @@ void tst_SetSoundPanel::dialogStart()
         qSlider = { qv->minimum(), qv->maximum(), qv->value() };
         texts = QStringList{ dialog->findChild<QLabel *>(QStringLiteral("txtFreq"))->text(),
                              dialog->findChild<QLabel *>(QStringLiteral("txtQValue"))->text() };
-        shown = QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
-        const QPoint screen = QRect(QPoint(0, 0), DialogTestScreen::size()).center();
-        centred = qAbs(shown.center().x() - screen.x()) <= 1 && qAbs(shown.center().y() - screen.y()) <= 1;
+        // Centred over the settings window.
+        shown = dialog->geometry();
+        const QPoint middle = dialog->parentWidget()->rect().center();
+        centred = dialog->parentWidget() == m_window && qAbs(shown.center().x() - middle.x()) <= 1
+                && qAbs(shown.center().y() - middle.y()) <= 1;
         return QStringLiteral("btnCancel");
     });
     QVERIFY(ran);

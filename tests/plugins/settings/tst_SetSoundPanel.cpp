@@ -1132,12 +1132,12 @@ void tst_SetSoundPanel::bandSettings_data()
     const QStringList none;
     QTest::newRow("none stored") << none << none << kCentres << filled(16, 81) << "200Hz\n1.662";
     QTest::newRow("both of 16") << decimals(edited) << decimals(editedQs) << edited << editedQs << "210Hz\n2.602";
-    QTest::newRow("frequencies one short") << decimals(edited).mid(1) << decimals(editedQs) << kCentres
+    QTest::newRow("frequencies one short") << QStringList(decimals(edited).mid(1)) << decimals(editedQs) << kCentres
                                            << filled(16, 81) << "200Hz\n1.662";
     QTest::newRow("Q values one long") << decimals(edited) << (decimals(editedQs) << "81") << kCentres
                                        << filled(16, 81) << "200Hz\n1.662";
-    QTest::newRow("both of 15") << decimals(edited).mid(1) << decimals(editedQs).mid(1) << kCentres
-                                << filled(16, 81) << "200Hz\n1.662";
+    QTest::newRow("both of 15") << QStringList(decimals(edited).mid(1)) << QStringList(decimals(editedQs).mid(1))
+                                << kCentres << filled(16, 81) << "200Hz\n1.662";
 }
 
 void tst_SetSoundPanel::bandSettings()

@@ -25,6 +25,9 @@
 #   bash scripts/demo.sh --radio 4             the radio on a TDA7786 tuner chip (RadioType 4)
 #                                              in place of the tuner the MCU hosts (1): a
 #                                              modelled chip with stations sending RDS
+#   bash scripts/demo.sh --sound 3             the sound processor's equaliser: 3 bands with the
+#                                              subwoofer slider, 16 bands (the default) or freq:
+#                                              16 bands, each with its own frequency and Q
 #
 # The car unit starts on its grid home screen (Dashhome), the box product on
 # the box home screen (Cratehome).
@@ -56,6 +59,7 @@ can_subtype=0
 mcu=3
 calibrate=0
 radio=
+eq=16
 while [ $# -gt 0 ]; do
     case "$1" in
         --screenshot)
@@ -84,8 +88,12 @@ while [ $# -gt 0 ]; do
             [ $# -ge 2 ] || { echo "--radio needs 1 or 4" >&2; exit 2; }
             case "$2" in 1|4) radio=$2 ;; *) echo "unknown radio type: $2" >&2; exit 2 ;; esac
             shift 2 ;;
+        --sound)
+            [ $# -ge 2 ] || { echo "--sound needs 3, 16 or freq" >&2; exit 2; }
+            case "$2" in 3|16|freq) eq=$2 ;; *) echo "unknown equaliser: $2" >&2; exit 2 ;; esac
+            shift 2 ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
-        -h|--help) sed -n '2,37p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,40p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -397,14 +405,16 @@ printf '%s\n' "CAN-SIM V1.0" > "$root/tmp/can_version"
 # EQValue, SoundField, Loudness, Subwoofer and their XOR).
 rm -f "$root/data/zovcfg/MaxSoundValue.config"
 if [ "$sound" = 1 ]; then
-    cat > "$root/data/zovcfg/MaxSoundValue.config" <<'EOF'
+    bands=16
+    [ "$eq" = 3 ] && bands=3
+    cat > "$root/data/zovcfg/MaxSoundValue.config" <<EOF
 Volume=32
-EQCount=16
+EQCount=$bands
 EQValue=14
 SoundField=14
 Loudness=10
 Subwoofer=14
-Code=52
+Code=$((32 ^ bands ^ 14 ^ 14 ^ 10 ^ 14))
 CodeValid=1
 EOF
 fi
@@ -438,6 +448,8 @@ EOF
 fi
 # The tuner chip decodes RDS: the radio shows it (its group comes last).
 [ "$radio" = 4 ] && printf '[Radio]\nEnableRDS=1\n' >> "$root/data/zovcfg/FactoryConfig.ini"
+# Each band's frequency and Q under its slider (only Original and User remain).
+[ "$eq" = freq ] && printf '[Sound]\nEnableFreqSet=1\n' >> "$root/data/zovcfg/FactoryConfig.ini"
 
 cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -502,6 +514,7 @@ else
     args=(--inside --can "$can:$can_subtype" --mcu "$mcu")
     [ "$calibrate" = 1 ] && args+=(--calibrate)
     [ -n "$radio" ] && args+=(--radio "$radio")
+    args+=(--sound "$eq")
     [ -n "$shot" ] && args+=(--screenshot "$shot")
     exec xvfb-run -a -s "-screen 0 800x480x24 -nolisten tcp" bash "$0" "${args[@]}"
 fi

@@ -11,6 +11,7 @@
 #include "ZovUIScale.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -19,6 +20,7 @@
 namespace {
 
 const int kSyncDelay = 500;
+const quint16 kDefaultQ = 81;
 const char kDefaultFreqList[] = "70, 95, 150, 200, 375, 600, 800, 1000, 1200, 1500, 2000, 3200, 4400, 6000, 8000, 14000";
 
 // Built-in presets for 2 or 3 bands on a 0 to 14 scale: bass, median, treble
@@ -66,6 +68,33 @@ bool isGainList(const QStringList &texts)
     return true;
 }
 
+// A touch on the car picture as a balance or fader step: the edges clamp,
+// inside it rounds to the nearest step.
+int fieldStepOfTouch(int pos, int size, int fieldMax)
+{
+    if (pos >= size - 1)
+        return fieldMax;
+    if (pos <= 0)
+        return 0;
+    const float share = float(pos) / float(size) * float(fieldMax);
+    return int(double(share) + 0.5);
+}
+
+// Where a step sits along the picture; a field without steps keeps the
+// marker in the middle.
+int fieldPixelOfStep(int step, int size, int fieldMax)
+{
+    if (fieldMax <= 0)
+        return size / 2;
+    return int(float(size) * (float(step) / float(fieldMax)));
+}
+
+void appendBandWord(QByteArray &data, quint16 value)
+{
+    data.append(char(value >> 8));
+    data.append(char(value & 0xFF));
+}
+
 } // namespace
 
 SetSoundPanel::SetSoundPanel(QWidget *parent)
@@ -109,6 +138,7 @@ SetSoundPanel::SetSoundPanel(QWidget *parent)
 
     // 4. The store and services; the marker lets touches through.
     m_settingWindow = SettingWindow::getInstance();
+    ui->imgCarField->installEventFilter(this);
     ui->imgFieldPos->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     m_syncFlags = 0;
     m_freqSyncFlags = 0;
@@ -179,6 +209,7 @@ void SetSoundPanel::onLoadItems()
                 m_pageLists[2] << f;
         }
         updateEQLayoutPage();
+        buildBandSettings();
         if (m_bandCount > 8)
             buildPageButtons();
     } else {
@@ -225,7 +256,55 @@ void SetSoundPanel::showColumn(QLayout *column)
 
 void SetSoundPanel::addSubwooferColumn()
 {
-    // The subwoofer slider comes with the sound-field and subwoofer controls.
+    if (!m_settingWindow)
+        return;
+    const int limit = m_settingWindow->getSoundMaxValue(QStringLiteral("Subwoofer"), 14).toInt();
+    if (limit <= 0)
+        return;
+    auto *column = new QVBoxLayout;
+    auto *label = new QLabel(tr("Subwoofer"), ui->verticalLayoutWidget);
+    label->setObjectName(QStringLiteral("labSubwoofer"));
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label, 0, Qt::AlignHCenter);
+    auto *slider = new QZovSlider(Qt::Vertical, ui->verticalLayoutWidget);
+    slider->setObjectName(QStringLiteral("SubWooferSlider"));
+    slider->setRange(0, limit);
+    slider->setValue(m_settingWindow->getSettingValue(QStringLiteral("Subwoofer"), limit / 2).toInt());
+    column->addWidget(slider, 1, Qt::AlignHCenter);
+    ui->layoutEq->addLayout(column);
+    showColumn(column);
+    connect(slider, &QSlider::valueChanged, this, &SetSoundPanel::onSubWooferSliderValueChange);
+}
+
+void SetSoundPanel::onSubWooferSliderValueChange(int value)
+{
+    m_subwooferLevel = value;
+    startSync(SYNC_SUBWOOFER);
+}
+
+// One record per centre frequency; the stored user values only when both
+// lists hold one entry per band.
+void SetSoundPanel::buildBandSettings()
+{
+    m_bandSettings.clear();
+    QStringList freqs;
+    QStringList qValues;
+    if (m_settingWindow) {
+        freqs = ZovSettingList(m_settingWindow->getSettingValue(QStringLiteral("EQFreqList"), QStringList()));
+        qValues = ZovSettingList(m_settingWindow->getSettingValue(QStringLiteral("EQQValueList"), QStringList()));
+    }
+    const bool stored = freqs.size() == m_bandCount && qValues.size() == m_bandCount;
+    for (int j = 0; j < m_centreFreqs.size(); ++j) {
+        FreqSetValues values;
+        values.bandIndex = j;
+        values.defaultFreq = quint16(m_centreFreqs.at(j));
+        values.freq = stored && j < freqs.size() ? quint16(freqs.at(j).toUInt()) : values.defaultFreq;
+        values.minFreq = quint16(m_centreFreqs.first());
+        values.maxFreq = quint16(m_centreFreqs.last());
+        values.freqStep = 1;
+        values.qValue = stored && j < qValues.size() ? quint16(qValues.at(j).toUInt()) : kDefaultQ;
+        m_bandSettings << values;
+    }
 }
 
 void SetSoundPanel::buildPageButtons()
@@ -330,6 +409,7 @@ void SetSoundPanel::updateEQLayoutPage()
             button->setStyleSheet(QStringLiteral("border:none;"));
             updateEQFreqAndQValueTexts(b, button);
             column->addWidget(button, 0, Qt::AlignHCenter);
+            connect(button, &QPushButton::clicked, this, &SetSoundPanel::onFreqBtnClicked);
         } else {
             auto *label = new QLabel(getEQTextFromFreq(freqs.at(i)), ui->verticalLayoutWidget);
             label->setObjectName(QStringLiteral("txtFreqValue-%1").arg(b));
@@ -467,9 +547,67 @@ void SetSoundPanel::onEQSliderValueChange(int value)
 
 void SetSoundPanel::resetEQValues()
 {
-    // The band frequencies and Q return to their defaults with the band
-    // settings; the User curve starts from what the sliders show.
+    for (FreqSetValues &values : m_bandSettings) {
+        values.freq = values.defaultFreq;
+        values.qValue = kDefaultQ;
+    }
     m_userGains = m_currentGains;
+}
+
+// Band frequency and Q ---------------------------------------------------------
+
+void SetSoundPanel::onFreqBtnClicked(bool checked)
+{
+    Q_UNUSED(checked)
+    QPointer<QPushButton> button = qobject_cast<QPushButton *>(sender());
+    if (!button)
+        return;
+    bool ok = false;
+    const int band = button->toolTip().toInt(&ok);
+    if (!ok || band < 0 || band >= m_bandSettings.size())
+        return;
+
+    FreqSetValues values = m_bandSettings.at(band);
+    if (m_currentMode == EQ_MODE_ORIGINAL) {
+        values.freq = values.defaultFreq;
+        values.qValue = kDefaultQ;
+    }
+    QPointer<SetSoundPanel> self(this);
+    auto *dialog = new EQFreqSetDialog(SettingWindow::getInstance(), values);
+    connect(dialog, &EQFreqSetDialog::freqAndQValueChange, this, &SetSoundPanel::onFreqAndQValueChange);
+    const int result = dialog->showModel();
+    const FreqSetValues current = dialog->getCurrentValues();
+    const FreqSetValues old = dialog->getOldValues();
+    delete dialog;
+    // The page may have gone while the dialog ran.
+    if (!self)
+        return;
+
+    if (result == QDialog::Accepted) {
+        if (m_currentMode != EQ_MODE_USER)
+            resetEQValues();
+        m_bandSettings[band] = current;
+        updateEQFreqAndQValueTexts(band, button);
+        m_syncTimer.start(kSyncDelay);
+        m_freqSyncFlags = 1;
+        m_qSyncFlags = 1;
+        setEQMode(EQ_MODE_USER);
+    } else {
+        m_bandSettings[band] = old;
+        m_syncTimer.start(kSyncDelay);
+        m_freqSyncFlags = 2;
+        m_qSyncFlags = 2;
+    }
+}
+
+void SetSoundPanel::onFreqAndQValueChange(FreqSetValues values)
+{
+    if (values.bandIndex < 0 || values.bandIndex >= m_bandSettings.size())
+        return;
+    m_bandSettings[values.bandIndex] = values;
+    m_syncTimer.start(kSyncDelay);
+    m_freqSyncFlags = 2;
+    m_qSyncFlags = 2;
 }
 
 int SetSoundPanel::getEQViewItemIndex(const QString &objectName)
@@ -494,9 +632,16 @@ void SetSoundPanel::updateEQValueTexts(int band)
 
 void SetSoundPanel::updateEQFreqAndQValueTexts(int band, QPushButton *button)
 {
-    // Frequency and Q texts come with the band settings.
-    Q_UNUSED(band)
-    Q_UNUSED(button)
+    if (!m_freqSetEnabled || band < 0 || band >= m_bandSettings.size())
+        return;
+    if (!button)
+        button = findChild<QPushButton *>(QStringLiteral("txtFreqValue-%1").arg(band));
+    if (!button)
+        return;
+    const FreqSetValues &values = m_bandSettings.at(band);
+    const bool user = m_currentMode == EQ_MODE_USER;
+    button->setText(getEQTextFromFreq(user ? values.freq : values.defaultFreq) + QLatin1Char('\n')
+                    + EQFreqSetDialog::getQValueText(user ? values.qValue : kDefaultQ));
 }
 
 QString SetSoundPanel::getEqText(int kind, int index) const
@@ -586,28 +731,133 @@ void SetSoundPanel::onSyncTimeEvent()
 
 void SetSoundPanel::syncSubwoofer()
 {
-    // Stored and sent (command 85) with the subwoofer slider.
     m_syncFlags &= quint8(~SYNC_SUBWOOFER);
+    if (!m_settingWindow)
+        return;
+    m_settingWindow->setSettingValue(QStringLiteral("Subwoofer"), m_subwooferLevel);
+    const char level = char(m_subwooferLevel);
+    m_settingWindow->sendSoundData(17, 85, &level, 1);
 }
 
+// Without rear speakers the fader stays in the middle.
 void SetSoundPanel::syncSoundField()
 {
-    // Stored and sent (command 83) with the sound-field controls.
     m_syncFlags &= quint8(~SYNC_SOUND_FIELD);
+    if (!m_rearSpeakers)
+        m_fieldY = m_fieldMax / 2;
+    if (!m_settingWindow)
+        return;
+    m_settingWindow->setSettingValue(QStringLiteral("SoundField"), QPoint(m_fieldX, m_fieldY));
+    const char field[2] = { char(m_fieldX), char(m_fieldY) };
+    m_settingWindow->sendSoundData(17, 83, field, 2);
 }
 
+// Bit 0 stores the list, bit 1 sends the frame: outside the User mode the
+// frames carry the default centre frequencies and Q.
 void SetSoundPanel::syncFreqAndQ()
 {
-    // The lists and frames (commands 113, 112) come with the band settings.
+    const int qFlags = m_qSyncFlags;
+    const int freqFlags = m_freqSyncFlags;
     m_qSyncFlags = 0;
     m_freqSyncFlags = 0;
+    // Without band settings there is nothing to store: the lists kept from
+    // a matching set-up stay.
+    if (!m_settingWindow || m_bandSettings.isEmpty())
+        return;
+    const bool user = m_currentMode == EQ_MODE_USER;
+
+    if (qFlags & 1) {
+        QStringList list;
+        for (const FreqSetValues &values : m_bandSettings)
+            list << QString::number(values.qValue);
+        m_settingWindow->setSettingValue(QStringLiteral("EQQValueList"), list);
+    }
+    if (qFlags & 2) {
+        QByteArray data;
+        for (const FreqSetValues &values : m_bandSettings)
+            appendBandWord(data, user ? values.qValue : kDefaultQ);
+        m_settingWindow->sendSoundData(17, 113, data.constData(), quint8(data.size()));
+    }
+
+    if (freqFlags & 1) {
+        QStringList list;
+        for (const FreqSetValues &values : m_bandSettings)
+            list << QString::number(values.freq);
+        m_settingWindow->setSettingValue(QStringLiteral("EQFreqList"), list);
+    }
+    if (freqFlags & 2) {
+        QByteArray data;
+        for (const FreqSetValues &values : m_bandSettings)
+            appendBandWord(data, user ? values.freq : values.defaultFreq);
+        m_settingWindow->sendSoundData(17, 112, data.constData(), quint8(data.size()));
+    }
 }
 
 // Tabs and geometry ----------------------------------------------------------
 
+// Sound field -----------------------------------------------------------------
+
 void SetSoundPanel::onSyncSoundField()
 {
-    // The sound-field controls place the marker and schedule their tick.
+    onUpdateSoundFieldImgPos();
+    startSync(SYNC_SOUND_FIELD);
+}
+
+// The marker's centre on the position's point of the picture.
+void SetSoundPanel::onUpdateSoundFieldImgPos()
+{
+    QWidget *picture = ui->imgCarField;
+    QWidget *marker = ui->imgFieldPos;
+    const QPoint centre(fieldPixelOfStep(m_fieldX, picture->width(), m_fieldMax),
+                        fieldPixelOfStep(m_fieldY, picture->height(), m_fieldMax));
+    QPoint topLeft = centre - QPoint(marker->width() / 2, marker->height() / 2);
+    QWidget *parent = marker->parentWidget();
+    if (parent && parent != picture)
+        topLeft = parent->mapFromGlobal(picture->mapToGlobal(topLeft));
+    marker->move(topLeft);
+}
+
+void SetSoundPanel::setFieldPosition(int x, int y)
+{
+    m_fieldX = x;
+    m_fieldY = y;
+    onSyncSoundField();
+}
+
+void SetSoundPanel::on_btnDriver_clicked()
+{
+    setFieldPosition(int(m_fieldMax * 0.3), int(m_fieldMax * 0.3));
+}
+
+void SetSoundPanel::on_btnFront_clicked()
+{
+    setFieldPosition(m_fieldMax / 2, int(m_fieldMax * 0.3));
+}
+
+void SetSoundPanel::on_btnBack_clicked()
+{
+    setFieldPosition(m_fieldMax / 2, int(m_fieldMax * 0.7));
+}
+
+void SetSoundPanel::on_btnReset_clicked()
+{
+    setFieldPosition(m_fieldMax / 2, m_fieldMax / 2);
+}
+
+// A press, move or release on the car picture sets the position.
+bool SetSoundPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->imgCarField
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+            || event->type() == QEvent::MouseMove)) {
+        const QPoint pos = static_cast<QMouseEvent *>(event)->pos();
+        m_fieldX = fieldStepOfTouch(pos.x(), ui->imgCarField->width(), m_fieldMax);
+        m_fieldY = fieldStepOfTouch(pos.y(), ui->imgCarField->height(), m_fieldMax);
+        onUpdateSoundFieldImgPos();
+        startSync(SYNC_SOUND_FIELD);
+        return true;
+    }
+    return ZovPanel::eventFilter(watched, event);
 }
 
 void SetSoundPanel::on_chkTabSel_clicked()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "EQFreqSetDialog.h"
 #include "ZovPanel.h"
 
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -14,9 +16,12 @@ class SettingWindow;
 struct Ui_SetSoundPanel;
 
 // The settings page "Sound": the equaliser tab (eight modes, the bands of
-// the sound processor's limits on one page or on three frequency pages) and
-// the sound-field tab. Changes live in the page until one sync tick, 500 ms
-// after the last of them, sends the frames and stores the keys.
+// the sound processor's limits on one page or on three frequency pages, with
+// each band's centre frequency and Q where the product lets the user set
+// them, and the subwoofer of a small equaliser) and the sound-field tab
+// (balance and fader on a picture of the car). Changes live in the page
+// until one sync tick, 500 ms after the last of them, sends the frames and
+// stores the keys.
 class SetSoundPanel : public ZovPanel
 {
     Q_OBJECT
@@ -45,6 +50,7 @@ public:
 
     void setVisible(bool visible) override;
     void retranslateUi() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     void setEQMode(EQMode mode);
     void selectEqModeButton(EQMode mode);
@@ -67,15 +73,28 @@ public:
     QList<QStringList> presetGains() const { return m_presetGains; }
     QList<unsigned> pageList(int page) const;
     quint8 syncFlags() const { return m_syncFlags; }
+    QPoint fieldPosition() const { return QPoint(m_fieldX, m_fieldY); }
+    int subwooferLevel() const { return m_subwooferLevel; }
+    QList<FreqSetValues> bandSettings() const { return m_bandSettings; }
+    int freqSyncFlags() const { return m_freqSyncFlags; }
+    int qSyncFlags() const { return m_qSyncFlags; }
 
 public slots:
     void onLoadItems();
     void onSyncSoundField();
+    void onUpdateSoundFieldImgPos();
     void onEQSliderValueChange(int value);
+    void onSubWooferSliderValueChange(int value);
     void onSyncTimeEvent();
     void onEQPageChange(bool checked);
+    void onFreqBtnClicked(bool checked);
+    void onFreqAndQValueChange(FreqSetValues values);
     void resetEQValues();
     void on_chkTabSel_clicked();
+    void on_btnDriver_clicked();
+    void on_btnFront_clicked();
+    void on_btnBack_clicked();
+    void on_btnReset_clicked();
     void on_btnOriginal_clicked();
     void on_btnClassical_clicked();
     void on_btnJazz_clicked();
@@ -95,6 +114,8 @@ private:
     void buildPageButtons();
     static void showColumn(QLayout *column);
     void addSubwooferColumn();
+    void buildBandSettings();
+    void setFieldPosition(int x, int y);
     void syncSubwoofer();
     void syncSoundField();
     void syncFreqAndQ();
@@ -113,6 +134,7 @@ private:
     int m_qSyncFlags = 0;
     EQMode m_currentMode = EQ_MODE_ORIGINAL;
     bool m_freqSetEnabled = false;
+    QList<FreqSetValues> m_bandSettings;
     QList<unsigned> m_centreFreqs;
     QList<unsigned> m_pageLists[3];
     QPointer<QPushButton> m_curPageButton;

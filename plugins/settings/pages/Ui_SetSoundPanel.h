@@ -163,6 +163,7 @@ struct Ui_SetSoundPanel {
             QPushButton *button = new QPushButton(verticalLayoutWidget_2);
             button->setObjectName(QLatin1String(fieldNames[i]));
             button->setMaximumWidth(180);
+            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
             gridLayoutField->addWidget(button, 0, i);
             *fields[i] = button;
         }

@@ -3,9 +3,12 @@
 # and UndefinedBehaviorSanitizer on everything) in build-fuzz/ (or
 # $ZOV_FUZZ_BUILD_DIR), and what runs in it:
 #
-#   scripts/fuzz.sh [--seconds N] [TARGET...]   runs each fuzz target (all by
-#       default) for N seconds (60), prints executions per second, coverage
-#       and new crashes per target; exits non-zero when a target crashed.
+#   scripts/fuzz.sh [--seconds N] [--total T] [TARGET...]   runs each fuzz
+#       target (all by default) for N seconds (60), prints executions per
+#       second, coverage and new crashes per target; exits non-zero when a
+#       target crashed. With --total the runs take about T seconds in all:
+#       each target gets less than N when the cores cannot fit them (5 at
+#       least), so the stage keeps its length as targets are added.
 #   scripts/fuzz.sh --suite [CTEST ARGS...]     runs the whole test suite once
 #       in the sanitizer build instead.
 #   scripts/fuzz.sh --list                      names the targets.
@@ -18,14 +21,16 @@ set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZOV_FUZZ_BUILD_DIR:-$top/build-fuzz}
 seconds=60
+total=
 mode=fuzz
 targets=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --seconds) seconds=$2; shift 2 ;;
+        --total) total=$2; shift 2 ;;
         --suite) mode=suite; shift; break ;;
         --list) mode=list; shift ;;
-        -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
         *) targets+=("$1"); shift ;;
     esac
 done
@@ -91,6 +96,12 @@ for t in "${targets[@]}"; do
         failed=$((failed + 1))
     fi
 done
+if [ -n "$total" ] && [ ${#runnable[@]} -gt 0 ]; then
+    share=$(( total * jobs / ${#runnable[@]} ))
+    [ $share -ge 5 ] || share=5
+    [ $share -ge "$seconds" ] || seconds=$share
+fi
+echo "fuzz: ${#runnable[@]} targets, $seconds s each, $jobs at a time"
 for t in "${runnable[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
         wait -n

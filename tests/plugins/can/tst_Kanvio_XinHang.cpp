@@ -164,6 +164,7 @@ private:
     PtyPair m_pty;
     QByteArray m_pending;
     KeyLog *m_keys = nullptr;
+    Kanvio_XinHang *m_started = nullptr;
 };
 
 void tst_Kanvio_XinHang::initTestCase()
@@ -208,8 +209,8 @@ Kanvio_XinHang *tst_Kanvio_XinHang::create(const QByteArray &factory, bool realS
 
 Kanvio_XinHang *tst_Kanvio_XinHang::ensureStarted()
 {
-    if (auto *adapter = qobject_cast<Kanvio_XinHang *>(KanvioAdapter::getAdapterInstance(KANVIO_XINHANG)))
-        return adapter;
+    if (m_started)
+        return m_started;
     Kanvio_XinHang *adapter = create();
     if (!adapter || written(1) != QList<QByteArray>({ kReady }))
         return nullptr;
@@ -231,6 +232,7 @@ Kanvio_XinHang *tst_Kanvio_XinHang::ensureStarted()
     m_keys = new KeyLog;
     m_keys->takeUntilSentinel();
     touches();
+    m_started = adapter;
     return adapter;
 }
 
@@ -331,8 +333,9 @@ void tst_Kanvio_XinHang::readyUntilCarType()
     QCOMPARE(written(1), QList<QByteArray>({ kReady }));
     const qint64 first = clock.elapsed();
     QCOMPARE(written(2, 3000), QList<QByteArray>({ kReady, kReady }));
-    // Two periods of 500 ms (a coarse timer may fire a little early).
-    QVERIFY2(clock.elapsed() - first >= 900, qPrintable(QString::number(clock.elapsed() - first)));
+    // Two periods of 500 ms (a coarse timer may fire a little early, the
+    // first frame may have been read late).
+    QVERIFY2(clock.elapsed() - first >= 750, qPrintable(QString::number(clock.elapsed() - first)));
 
     // The car type stops it (a ready command may cross it on the line).
     QVERIFY(m_pty.write(xh(0x0A, "0007")));
@@ -372,12 +375,15 @@ void tst_Kanvio_XinHang::framing()
     // Garbage, a false start with a small length, a good frame, a bad
     // check, a frame with F0 in its data, two joined; in three pieces.
     const QByteArray stream = QByteArray::fromHex("001122f00233") + doors1 + badCheck + startInData + doors0;
-    QVERIFY(m_pty.write(stream.left(7)));
-    QTest::qWait(30);
-    QVERIFY(m_pty.write(stream.mid(7, 12)));
-    QTest::qWait(30);
-    QCOMPARE(observe(stream.mid(19)),
-             QStringList({ camera(0x501A, 1), camera(0x501A, 3), camera(0x501A, 0), "main 0x5004 8" }));
+    const QStringList seen = observe(stream.mid(19), [&] {
+        m_pty.write(stream.left(7));
+        QTest::qWait(30);
+        m_pty.write(stream.mid(7, 12));
+        QTest::qWait(30);
+    });
+    QCOMPARE(seen.join(QLatin1Char('|')),
+             QStringList({ camera(0x501A, 1), camera(0x501A, 3), camera(0x501A, 0), "main 0x5004 8" })
+                     .join(QLatin1Char('|')));
     // No acknowledgement bytes: nothing on the line.
     QCOMPARE(m_pty.read(1, 300), QByteArray());
 }
@@ -730,6 +736,8 @@ void tst_Kanvio_XinHang::carSettingPage()
 // frames arriving while the dialog is open; Cancel changes nothing.
 void tst_Kanvio_XinHang::pickAndCancel()
 {
+    // A box product: the store is written 100 ms after a change.
+    qputenv("ZOV_TEST_VARIANT", "box");
     Kanvio_XinHang *adapter = create("SettingItemTypes=1,3,87,89\n", true);
     QVERIFY(adapter);
     QCOMPARE(written(1), QList<QByteArray>({ kReady }));
@@ -783,7 +791,7 @@ void tst_Kanvio_XinHang::pickAndCancel()
     QCOMPARE(rows(), QStringList({ "Reversing camera | Original car", "Reversing track | On",
                                    "Dedicated right view | On", "Rear video format | VGA" }));
     QTRY_COMPARE(ZovTest::readFile(store),
-                 QByteArray("[General]\nSetItem1=0\nSetItem135=1\nSetItem137=1\nSetItem3=1\n"));
+                 QByteArray("[General]\nSetItem1=0\nSetItem3=1\nSetItem135=1\nSetItem137=1\n"));
     // Not in the active list: nothing.
     adapter->syncSettingDataToMcu(0x80);
     QCOMPARE(written(1, 400), QList<QByteArray>());

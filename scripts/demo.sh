@@ -8,7 +8,8 @@
 #   bash scripts/demo.sh --can vw1             the CAN box: honda (CanType 7, the default),
 #                                              vw0 or vw1 (CanType 3, CanSubType 0 or 1),
 #                                              toyota (9, with the car's own sound), gm (10)
-#                                              or haval (11); gm:N and haval:N set CanSubType N
+#                                              or haval (11); gm:N and haval:N set CanSubType N;
+#                                              xinhang: the XinHang decoder box (CanType 4)
 #   bash scripts/demo.sh --mcu 26              a car-setting box (McuType 26) on the MCU port
 #                                              in place of the unit's own MCU (McuType 3)
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
@@ -68,9 +69,9 @@ while [ $# -gt 0 ]; do
             shift 2 ;;
         --box) box=1; shift ;;
         --can)
-            [ $# -ge 2 ] || { echo "--can needs honda, vw0, vw1, toyota, gm[:N] or haval[:N]" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--can needs honda, vw0, vw1, toyota, gm[:N], haval[:N] or xinhang" >&2; exit 2; }
             case "${2%%:*}" in
-                honda|vw0|vw1|toyota|gm|haval) can=${2%%:*} ;;
+                honda|vw0|vw1|toyota|gm|haval|xinhang) can=${2%%:*} ;;
                 *) echo "unknown CAN box: $2" >&2; exit 2 ;;
             esac
             case "$2" in *:*) can_subtype=${2#*:} ;; esac
@@ -271,7 +272,12 @@ run_unit() {
         echo "    DISPLAY=$DISPLAY XAUTHORITY=${XAUTHORITY:-} import -window root look.png"
         echo "or run the demo with --screenshot FILE."
     fi
-    echo "Drive the CAN box: echo 'climate 22 24' > $root/can-sim.in (see tools/can-sim)."
+    if [ "$can" = xinhang ]; then
+        echo "Drive the XinHang box: echo 'key 13' > $root/can-sim.in, or 'doors 1', 'radar 1 2 3 4 5 6 7 0',"
+        echo "    'steering -20', 'touch press 400 240' (see tools/can-sim/XinHangSim.h)."
+    else
+        echo "Drive the CAN box: echo 'climate 22 24' > $root/can-sim.in (see tools/can-sim)."
+    fi
     if [ "$mcu" = 26 ]; then
         echo "Drive the box: echo 'version TEXT' > $root/mcu-sim.in, or '= 7F 41 42' (type and data);"
         echo "    the settings frames it gets are in mcu-sim.log (see tools/mcu-sim/BoxSim.h)."
@@ -336,11 +342,11 @@ mkfifo "$root/dev/carback"
 : > "$root/proc/display"
 # The panel's backlight level and the GPIO pins the unit drives (35 amplifier,
 # 33 backlight enable, 38 steering-wheel key resistor; 9, 37 and 96 the key
-# boxes' pins).
+# boxes' pins; 30 and 34 the XinHang box's).
 mkdir -p "$root/sys/devices/platform/pwm-backlight/backlight/pwm-backlight" "$root/sys/class/gpio"
 : > "$root/sys/devices/platform/pwm-backlight/backlight/pwm-backlight/brightness"
 : > "$root/sys/class/gpio/export"
-for pin in 33 35 38 9 37 96; do
+for pin in 33 35 38 9 37 96 30 34; do
     mkdir -p "$root/sys/class/gpio/gpio$pin"
     : > "$root/sys/class/gpio/gpio$pin/direction"
     : > "$root/sys/class/gpio/gpio$pin/value"
@@ -353,6 +359,7 @@ case "$can" in
     toyota) can_type=9; oem_sound=1 ;;
     gm) can_type=10 ;;
     haval) can_type=11 ;;
+    xinhang) can_type=4 ;;
     *) can_type=7; can_subtype=0 ;;
 esac
 # A box product differs in its id, type (bit value 2), home screen and

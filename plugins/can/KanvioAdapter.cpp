@@ -11,6 +11,7 @@
 #include "ZovSerialPort.h"
 #include "ZovSerialPortManager.h"
 #include "volkswagen/Kanvio_Raise_Volkswagen.h"
+#include "xinhang/Kanvio_XinHang.h"
 
 #include <QDebug>
 #include <QFile>
@@ -37,6 +38,8 @@ KanvioAdapter *createAdapterForType(int type)
     switch (type) {
     case KANVIO_RAISE_VOLKSWAGEN:
         return new Kanvio_Raise_Volkswagen;
+    case KANVIO_XINHANG:
+        return new Kanvio_XinHang;
     case KANVIO_RAISE_HONDA:
         return new Kanvio_Raise_Honda;
     case KANVIO_RAISE_TOYOTA:

@@ -1,7 +1,8 @@
 // can-sim: stands in for a Raise CAN box on a pseudo-terminal.
 //
 //   can-sim [--link PATH] [--delay MS] [--stay] [--script FILE]
-//           [--profile honda|vw0|vw1|toyota|gm|haval|none] [--mute] [COMMAND...]
+//           [--profile honda|vw0|vw1|toyota|gm|haval|xinhang|none] [--mute]
+//           [--car-type N] [COMMAND...]
 //
 // Prints "pty: /dev/pts/N", the device the head unit should open as its CAN
 // port (--link also makes PATH a symlink to it). Every frame the head unit
@@ -51,9 +52,13 @@
 //   box: set 0x21 "Speed" = 60 (Tyres)
 //   settings GROUP HEX           (vw0, vw1) replaces a settings group's
 //                                data bytes after the group and sends it
+// The xinhang profile is another box: the XinHang decoder box's F0 frame at
+// 115200 baud, its ready command answered with --car-type (4 by default),
+// its own commands (XinHangSim.h).
 
 #include "RaiseFrame.h"
 #include "SimLine.h"
+#include "XinHangSim.h"
 #include "VWSettingCatalogue.h"
 
 #include <QCoreApplication>
@@ -584,7 +589,8 @@ private:
 void usage()
 {
     fprintf(stderr, "usage: can-sim [--link PATH] [--delay MS] [--stay] [--script FILE] "
-                    "[--profile honda|vw0|vw1|toyota|gm|haval|none] [--mute] [COMMAND...]\n");
+                    "[--profile honda|vw0|vw1|toyota|gm|haval|xinhang|none] [--mute] [--car-type N] "
+                    "[COMMAND...]\n");
 }
 
 } // namespace
@@ -593,10 +599,27 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     CanSim sim;
+    XinHangSim xinhang;
+    bool isXinHang = false;
     Sim::Options options;
     const int exitCode = Sim::parseOptions(app.arguments().mid(1), "can-sim", usage, &options,
-                                           [&sim](const QStringList &args, int &i) {
+                                           [&sim, &xinhang, &isXinHang](const QStringList &args, int &i) {
         const QString &arg = args.at(i);
+        if (arg == QLatin1String("--profile") && i + 1 < args.size() && args.at(i + 1) == QLatin1String("xinhang")) {
+            isXinHang = true;
+            ++i;
+            return Sim::Arg::Taken;
+        }
+        if (arg == QLatin1String("--car-type") && i + 1 < args.size()) {
+            bool ok = false;
+            xinhang.carType = args.at(++i).toInt(&ok, 0);
+            if (!ok || xinhang.carType < 0 || xinhang.carType > 0xFFFF) {
+                fprintf(stderr, "can-sim: bad car type %s\n", qPrintable(args.at(i)));
+                usage();
+                return Sim::Arg::Bad;
+            }
+            return Sim::Arg::Taken;
+        }
         if (arg == QLatin1String("--profile") && i + 1 < args.size()) {
             if (!sim.setProfile(args.at(++i))) {
                 fprintf(stderr, "can-sim: unknown profile %s\n", qPrintable(args.at(i)));
@@ -607,12 +630,20 @@ int main(int argc, char **argv)
         }
         if (arg == QLatin1String("--mute")) {
             sim.mute = true;
+            xinhang.mute = true;
             return Sim::Arg::Taken;
         }
         return Sim::Arg::Unknown;
     });
     if (exitCode >= 0)
         return exitCode;
+    if (isXinHang) {
+        if (!xinhang.open(options.linkPath))
+            return 1;
+        Sim::start(app, "can-sim", options.commands, options.stay, options.delay,
+                   [&](const QString &line) { return xinhang.run(line); });
+        return app.exec();
+    }
     if (!sim.open(options.linkPath))
         return 1;
 

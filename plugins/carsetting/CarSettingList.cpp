@@ -66,6 +66,13 @@ enum : unsigned { APP_ID_AUTO_METER = 515, APP_ID_OLD_ENTRY = 9 };
 
 } // namespace
 
+// The drop-down picture travels with the list; referencing its bundle keeps
+// it in every program and plugin the list is linked into.
+static void initCarSettingResources()
+{
+    Q_INIT_RESOURCE(mcuimages);
+}
+
 const CarSettingFamily *CarSettingFamily::of(unsigned mcuType)
 {
     for (const CarSettingFamily &family : kFamily) {
@@ -87,12 +94,15 @@ CarSettingList::CarSettingList(const CarSettingFamily &family, CarSettingItems *
     setColumnWidths(family.widths[0], family.widths[1], family.widths[2]);
 }
 
-CarSettingList::CarSettingList(const char *className, CarSettingItems *items, QObject *parent)
+CarSettingList::CarSettingList(const char *className, CarSettingItems *items, QObject *parent,
+                               unsigned senderApp)
     : QObject(parent)
     , m_className(className)
     , m_items(items)
+    , m_senderApp(senderApp)
     , m_delegate(new TableItemDelegate)
 {
+    initCarSettingResources();
 }
 
 CarSettingList::~CarSettingList()
@@ -180,7 +190,7 @@ int CarSettingList::showSelectDialog(const QString &title, const QStringList &op
     return -1;
 }
 
-void CarSettingList::initPage()
+void CarSettingList::initPage(StartSync sync)
 {
     const float scale = getUIScaleWith800x480();
     m_layout = new QVBoxLayout;
@@ -210,8 +220,10 @@ void CarSettingList::initPage()
     sendPageEvent(PageAttach);
 
     m_store.loadConfig(FileSystemService::GetUserDataAbsolutePath(QStringLiteral("carsetting.ini")));
-    for (int id : qAsConst(m_itemList))
-        syncSettingDataToMcu(id);
+    if (sync == SendItems) {
+        for (int id : qAsConst(m_itemList))
+            syncSettingDataToMcu(id);
+    }
     resetListTexts();
 }
 
@@ -239,12 +251,12 @@ void CarSettingList::addLauncherEntry()
         }
     };
     if (m_family->removeApp9) {
-        auto *remove = new ZovEvent(APP_ID_MCU, APP_ID_LAUNCHER, ZOV_EVENT_REMOVE_ICON);
+        auto *remove = new ZovEvent(m_senderApp, APP_ID_LAUNCHER, ZOV_EVENT_REMOVE_ICON);
         remove->setParams(APP_ID_OLD_ENTRY, 0);
         deliver(remove);
     }
     AppendAppTitle(m_family->launcherApp, AppTitleFromAppId(m_family->titleFrom));
-    auto *add = new ZovEvent(APP_ID_MCU, APP_ID_LAUNCHER, ZOV_EVENT_ADD_ICON);
+    auto *add = new ZovEvent(m_senderApp, APP_ID_LAUNCHER, ZOV_EVENT_ADD_ICON);
     add->setParams(m_family->launcherApp, 0);
     add->setStringParams(QString::fromLatin1(m_family->launcherIcons));
     deliver(add);
@@ -257,7 +269,7 @@ QString CarSettingList::pageTitle() const
 
 void CarSettingList::sendPageEvent(quint64 operation)
 {
-    ZovEvent event(APP_ID_MCU, APP_ID_SETTING, ZOV_EVENT_SETTING_ITEM);
+    ZovEvent event(m_senderApp, APP_ID_SETTING, ZOV_EVENT_SETTING_ITEM);
     event.setParams(operation, operation == PageAttach ? quint64(quintptr(m_layout)) : 0);
     event.setVariantParam(QStringList{ QString::fromLatin1(kPageKey), pageTitle() });
     QCoreApplication::sendEvent(ZovApplication::instance(), &event);
@@ -297,6 +309,11 @@ QList<int> CarSettingList::parseItemList(const QString &text)
         ids << id;
     }
     return ids;
+}
+
+QList<int> CarSettingList::itemListOr(const QString &text, const QList<int> &defaults)
+{
+    return text.trimmed().isEmpty() ? defaults : parseItemList(text);
 }
 
 QMap<int, int> CarSettingList::parseDefaultValues(const QStringList &entries)

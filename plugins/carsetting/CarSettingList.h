@@ -59,14 +59,17 @@ struct CarSettingFamily {
 // of each item in "carsetting.ini" ("SetItem<id>", no group) and on the box.
 // Defaults come from the factory setting CarSetDefValue ("id=index" entries,
 // hexadecimal). The option dialog and the default table belong to the
-// adapter class (className) and live as long as the process.
+// adapter class (className) and live as long as the process. The page and
+// launcher events go out from senderApp: the MCU plugin (401) or the CAN
+// plugin (400).
 class CarSettingList : public QObject
 {
     Q_OBJECT
 
 public:
     // className: the adapter's class, the context of its translations.
-    CarSettingList(const char *className, CarSettingItems *items, QObject *parent = nullptr);
+    CarSettingList(const char *className, CarSettingItems *items, QObject *parent = nullptr,
+                   unsigned senderApp = 401);
     // An adapter of the family: items, margins and widths of its row.
     CarSettingList(const CarSettingFamily &family, CarSettingItems *items, QObject *parent = nullptr);
     ~CarSettingList() override;
@@ -93,8 +96,10 @@ public:
     int showSelectDialog(const QString &title, const QStringList &options, int selected);
 
     // The list part of the adapter's onInited: the page built and attached,
-    // the store loaded, every item sent, the rows built.
-    void initPage();
+    // the store loaded, every item sent (unless KeepItems: the box gets them
+    // later, from syncSettingDataToMcu), the rows built.
+    enum StartSync { SendItems, KeepItems };
+    void initPage(StartSync sync = SendItems);
 
     QString pageTitle() const;
     QVBoxLayout *pageLayout() const { return m_layout; }
@@ -104,6 +109,9 @@ public:
     // "0x0, 0x7, 8, word" -> 0, 7, 8: hexadecimal parts, empty parts, words
     // and ids above 0xFF dropped.
     static QList<int> parseItemList(const QString &text);
+    // The items of a list with a default set: defaults while the setting
+    // text is blank, else its parsed ids (possibly none).
+    static QList<int> itemListOr(const QString &text, const QList<int> &defaults);
     // "id=index" entries, both hexadecimal: split at "=" with empty parts
     // kept, an entry whose first two parts are not numbers is skipped, a
     // later one for the same id wins.
@@ -119,6 +127,7 @@ private:
     QByteArray m_className;
     const CarSettingFamily *m_family = nullptr;
     CarSettingItems *m_items;
+    unsigned m_senderApp;
     QList<int> m_itemList;
     QMargins m_margins{ 25, 0, 20, 0 };
     int m_widths[3] = { 50, 40, 10 };

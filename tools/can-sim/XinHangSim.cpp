@@ -1,0 +1,165 @@
+#include "XinHangSim.h"
+
+#include "XinHangFrame.h"
+
+#include <QStringList>
+
+using Sim::hex;
+using Sim::say;
+
+namespace {
+
+const char *xinhangCommandName(quint8 cmd)
+{
+    switch (cmd) {
+    case 0x81: return "ready";
+    case 0x82: return "camera";
+    case 0x83: return "display";
+    case 0x86: return "update";
+    case 0x89: return "backlight";
+    case 0x8A: return "view";
+    case 0x8B: return "setting";
+    default: return "";
+    }
+}
+
+} // namespace
+
+bool XinHangSim::open(const QString &linkPath)
+{
+    return m_line.open(linkPath, 115200, [this](const QByteArray &bytes) {
+        m_buffer.append(bytes);
+        const Sim::FrameShape shape{
+            char(XinHangFrame::StartByte), XinHangFrame::MinSize,
+            [](const QByteArray &buffer, int start) { return XinHangFrame::packageSize(buffer, start); },
+            [](const QByteArray &frame) {
+                return XinHangFrame::isAvailable(frame, 0, frame.size() - 1, frame.size());
+            },
+        };
+        Sim::cutFrames(&m_buffer, shape, [this](const QByteArray &frame) { received(frame); },
+                       [this](const QByteArray &skipped) { say(m_line.stamp() + QStringLiteral("skip ") + hex(skipped)); });
+    });
+}
+
+bool XinHangSim::run(const QString &text)
+{
+    const QString line = text.section(QLatin1Char('#'), 0, 0).trimmed();
+    if (line.isEmpty())
+        return true;
+    QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString verb = words.takeFirst().toLower();
+    bool ok = true;
+    auto number = [&ok](const QString &word, int base = 10) {
+        bool good = false;
+        const int value = word.toInt(&good, base);
+        ok = ok && good;
+        return value;
+    };
+    auto bytes = [&](const QStringList &list, int base) {
+        QByteArray out;
+        for (const QString &word : list)
+            out.append(char(number(word, base)));
+        return out;
+    };
+    if (verb == QLatin1String("=") && !words.isEmpty()) {
+        QByteArray raw;
+        if (!Sim::parseHex(words.join(QString()), &raw))
+            return false;
+        send(quint8(raw.at(0)), raw.mid(1));
+    } else if (verb == QLatin1String("state") && words.size() == 4) {
+        m_state = bytes(words, 16);
+        sendState();
+    } else if (verb == QLatin1String("picture") && words.size() == 1) {
+        const bool car = words.at(0) == QLatin1String("car");
+        m_state[0] = char(car ? (m_state.at(0) | 0x10) : (m_state.at(0) & ~0x10));
+        sendState();
+    } else if (verb == QLatin1String("doors") && words.size() == 1) {
+        m_state[1] = char(number(words.at(0), 16));
+        sendState();
+    } else if (verb == QLatin1String("lights") && words.size() == 1) {
+        m_state[2] = char(words.at(0) == QLatin1String("on") ? 1 : 0);
+        sendState();
+    } else if (verb == QLatin1String("steering") && words.size() == 1) {
+        const int steps = qBound(-127, number(words.at(0)), 127);
+        m_steering = quint8(qAbs(steps) | (steps > 0 ? 0x80 : 0));
+        sendRadar();
+    } else if (verb == QLatin1String("radar") && words.size() == 8) {
+        m_radar = bytes(words, 10);
+        sendRadar();
+    } else if (verb == QLatin1String("radarmax") && words.size() == 8) {
+        send(0x09, bytes(words, 10));
+    } else if ((verb == QLatin1String("key") || verb == QLatin1String("panel")) && !words.isEmpty()) {
+        const quint8 cmd = verb == QLatin1String("key") ? 0x03 : 0x0B;
+        const char index = char(words.at(0).toInt(&ok, 0));
+        const bool held = words.value(1) == QLatin1String("held");
+        send(cmd, QByteArray(1, '\x01') + index);
+        if (held)
+            send(cmd, QByteArray(1, '\x02') + index);
+        send(cmd, QByteArray(1, '\0') + index);
+    } else if (verb == QLatin1String("direction") && words.size() == 1) {
+        const int direction = QStringList{ "up", "down", "left", "right" }.indexOf(words.at(0));
+        if (direction < 0)
+            return false;
+        send(0x87, QByteArray(1, char(direction)));
+    } else if (verb == QLatin1String("touch") && words.size() == 3) {
+        const int action = QStringList{ "release", "press", "move" }.indexOf(words.at(0));
+        const int x = number(words.at(1));
+        const int y = number(words.at(2));
+        if (action < 0)
+            return false;
+        QByteArray data(1, char(action));
+        data.append(char(x >> 8)).append(char(x)).append(char(y >> 8)).append(char(y));
+        send(0x04, data);
+    } else if (verb == QLatin1String("version") && !words.isEmpty()) {
+        send(0x05, words.join(QLatin1Char(' ')).toLatin1());
+    } else if (verb == QLatin1String("view") && words.size() == 1) {
+        const int view = QStringList{ "off", "front", "right" }.indexOf(words.at(0));
+        if (view < 0)
+            return false;
+        send(0x0C, QByteArray(1, char(view)));
+    } else if (verb == QLatin1String("cartype") && words.size() == 1) {
+        const int type = number(words.at(0), 0);
+        send(0x0A, QByteArray(1, char(type >> 8)) + char(type));
+    } else {
+        QByteArray raw;
+        if (!Sim::parseHex(line, &raw))
+            return false;
+        m_line.write(raw);
+        say(m_line.stamp() + QStringLiteral("sent %1").arg(hex(raw)));
+    }
+    return ok;
+}
+
+void XinHangSim::send(quint8 cmd, const QByteArray &data)
+{
+    m_line.send(XinHangFrame::make(cmd, reinterpret_cast<const quint8 *>(data.constData()), data.size()));
+}
+
+void XinHangSim::sendState()
+{
+    send(0x01, m_state);
+}
+
+void XinHangSim::sendRadar()
+{
+    send(0x02, QByteArray(1, char(m_steering)) + m_radar);
+}
+
+void XinHangSim::received(const QByteArray &frame)
+{
+    const quint8 cmd = quint8(frame.at(2));
+    const QByteArray data = frame.mid(3, frame.size() - 4);
+    say(m_line.stamp() + QStringLiteral("recv %1 %2 len=%3 data=%4 ok")
+                                 .arg(cmd, 2, 16, QLatin1Char('0'))
+                                 .arg(QLatin1String(xinhangCommandName(cmd)))
+                                 .arg(data.size())
+                                 .arg(hex(data)));
+    if (cmd == 0x8B && data.size() >= 2)
+        say(m_line.stamp() + QStringLiteral("box: setting id %1 = %2").arg(quint8(data.at(0))).arg(quint8(data.at(1))));
+    else if (cmd == 0x83 && !data.isEmpty())
+        say(m_line.stamp() + QStringLiteral("box: display source %1").arg(quint8(data.at(0))));
+    if (cmd == 0x81 && !mute && !m_answered) {
+        m_answered = true;
+        send(0x0A, QByteArray(1, char(carType >> 8)) + char(carType));
+    }
+}

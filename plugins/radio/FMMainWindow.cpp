@@ -188,7 +188,7 @@ FMMainWindow::~FMMainWindow()
 {
     if (powerupTimerId)
         killTimer(powerupTimerId);
-    delete rdsSettingDlg;
+    delete rdsSettingDlg.data();
     delete ui;
     delete config;
 }

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QSize>
 #include <QStringList>
 #include <QTimer>
@@ -202,7 +203,8 @@ private:
     TipsDialog *seekDebugDlg = nullptr;
     // RDS: the decoded data, the search flags and the switches.
     RDS::Data rds;
-    RDSSettingDlg *rdsSettingDlg = nullptr;
+    // Lives under the window manager, which may go first at exit.
+    QPointer<RDSSettingDlg> rdsSettingDlg;
     int seekDirection = 1;
     int rdsSearchFlags = 0;
     quint16 soughtPI = 0;

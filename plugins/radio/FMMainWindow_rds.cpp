@@ -179,9 +179,10 @@ bool FMMainWindow::ptySeekStep(quint64 now)
 {
     if (now - ptyCheckTime < kPtyCheckPeriod)
         return false;
-    if (ptySelect > kLastSelectablePty) {
+    if (ptySelect > kLastSelectablePty || ptySelect < 0) {
         ptySelect = 0;
         storeValue(QStringLiteral("PTYSelect"), ptySelect);
+        updateRDSStatus();
         return true;
     }
     ptyCheckTime = now;

@@ -80,6 +80,8 @@ private slots:
     void ptySeekToBandEdge();
     void ptySeekFindsType();
     void ptyZeroDuringSeek();
+    void ptySelectOutOfRange_data();
+    void ptySelectOutOfRange();
     void afSwitch_data();
     void afSwitch();
     void afCheckWalksList();
@@ -245,7 +247,9 @@ void tst_FMMainWindowRDS::logLines()
     makeWindow();
     Station station;
     station.afs = { 8870, 9350 };
-    QTest::ignoreMessage(QtDebugMsg, "Get AFList: 8870 9350 3");
+    // One line per group that adds AFs: their frequencies and the count.
+    QTest::ignoreMessage(QtDebugMsg, "Get AFList: 8870 2");
+    QTest::ignoreMessage(QtDebugMsg, "Get AFList: 9350 3");
     send(station, 1);
     // Group 4A: 2023-02-25 12:00 UTC, one hour ahead.
     QTest::ignoreMessage(QtDebugMsg, "RDS Timer: 2023 2 25 13 0");
@@ -422,6 +426,30 @@ void tst_FMMainWindowRDS::ptyZeroDuringSeek()
     QCOMPARE(stored("PTYSelect").toInt(), 0);
 }
 
+void tst_FMMainWindowRDS::ptySelectOutOfRange_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::newRow("test type") << QByteArray("PTYSelect=30");
+    QTest::newRow("alarm type") << QByteArray("PTYSelect=31");
+    QTest::newRow("negative") << QByteArray("PTYSelect=-2");
+}
+
+// A stored type the dialog never offers starts no seek and is dropped.
+void tst_FMMainWindowRDS::ptySelectOutOfRange()
+{
+    QFETCH(QByteArray, config);
+    makeWindow(config);
+    send(Station());
+    mark();
+    tick(3000);
+    tick(500);
+    tick(3000);
+    QCOMPARE(rdsCalls(), QStringList());
+    QCOMPARE(stored("PTYSelect").toInt(), 0);
+    QCOMPARE(nameShown(), QStringLiteral("ZOV POP"));
+    QCOMPARE(label("txtPTYName")->text(), QStringLiteral("Pop M"));
+}
+
 void tst_FMMainWindowRDS::afSwitch_data()
 {
     QTest::addColumn<QString>("after");   // what the AF sends after the switch
@@ -479,9 +507,9 @@ void tst_FMMainWindowRDS::afCheckWalksList()
     station.afs = { 9350, 10200 };
     send(station);
     m_tuner->usableSignal = false;
-    tick(5001);
     mark();
-    for (int i = 0; i < 7; ++i)
+    tick(5001);
+    for (int i = 0; i < 5; ++i)
         tick(1500);
     QCOMPARE(rdsCalls(), QStringList({ "onIsBetterRDSStation 60", "onIsBetterRDSStation 145",
                                        "onSortAFList 106,60,145", "onSetRDSFreq 60", "onSetRDSFreq 145",
@@ -492,7 +520,8 @@ void tst_FMMainWindowRDS::afCheckWalksList()
     mark();
     for (int i = 0; i < 4; ++i)
         tick(1500);
-    QCOMPARE(rdsCalls(), QStringList({ "onIsBetterRDSStation 60", "onSortAFList 106,60,145", "onSetRDSFreq 60" }));
+    QCOMPARE(rdsCalls(), QStringList({ "onIsBetterRDSStation 60", "onIsBetterRDSStation 145",
+                                       "onSortAFList 106,60,145", "onSetRDSFreq 60" }));
     QCOMPARE(frequencyShown(), QStringLiteral("93.50"));
     send(station, 1);
     tick(1500);
@@ -558,7 +587,7 @@ void tst_FMMainWindowRDS::afOffEndsFollowing()
     send(station);
     m_tuner->usableSignal = false;
     tick(5001);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         tick(1500);
     QCOMPARE(frequencyShown(), QStringLiteral("93.50"));
     mark();
@@ -593,9 +622,9 @@ void tst_FMMainWindowRDS::noFollowingOutsideAFRange()
 
     m_window->onPlayRadioFrequency(9815, true);
     send(station);
-    tick(5001);
     mark();
-    for (int i = 0; i < 6; ++i)
+    tick(5001);
+    for (int i = 0; i < 4; ++i)
         tick(1500);
     QCOMPARE(rdsCalls(), QStringList({ "onIsBetterRDSStation 60", "onIsBetterRDSStation 60",
                                        "onSortAFList 106,60", "onSetRDSFreq 60", "onSetFMFrequency 9815" }));

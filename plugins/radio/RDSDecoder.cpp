@@ -28,6 +28,12 @@ bool printable(char c)
     return quint8(c) >= 0x20;
 }
 
+// An AF code (1..204) or the count code that opens a list (224..249).
+bool carriesAF(quint8 code)
+{
+    return (code >= 1 && code <= kMaxAFCode) || (code >= 224 && code <= 249);
+}
+
 bool inList(const Data &data, quint8 code)
 {
     for (int i = 0; i < data.afCount && i < kMaxAF; ++i) {
@@ -152,6 +158,10 @@ void takeAFPair(Data &data, quint8 first, quint8 second, GroupResult &result)
     // An LF/MF frequency follows: neither code is an FM AF.
     if (first == kAFLowFreqFollows || second == kAFLowFreqFollows)
         return;
+    // Filler and unassigned codes only: nothing to add, and such a pair
+    // must not decide the method (two filler pairs would look like B).
+    if (!carriesAF(first) && !carriesAF(second))
+        return;
     if (data.afFirstPair[0] == kNoPair && data.afFirstPair[1] == kNoPair) {
         data.afFirstPair[0] = first;
         data.afFirstPair[1] = second;
@@ -181,7 +191,7 @@ QDateTime decodeClock(quint32 blockB, quint32 blockC, quint32 blockD)
     const QTime time(hour, minute);
     if (!date.isValid() || !time.isValid())
         return QDateTime();
-    return QDateTime(date, time, Qt::UTC).addSecs(offset).toOffsetFromUtc(offset);
+    return QDateTime(date, time, Qt::UTC).toOffsetFromUtc(offset);
 }
 
 GroupResult decodeGroup(Data &data, quint32 blockA, quint32 blockB, quint32 blockC, quint32 blockD,

@@ -233,6 +233,8 @@ void tst_RDSDecoder::afList_data()
                               << QList<int>{ 9810, 8870, 9350, 8760 } << false;
     QTest::newRow("code 250 drops the pair") << P{ { 226, 12 }, { 250, 30 }, { 40, 205 } }
                                              << QList<int>{ 9810, 8870, 9150 } << false;
+    QTest::newRow("filler pairs decide nothing") << P{ { 205, 205 }, { 205, 205 }, { 226, 12 }, { 60, 205 } }
+                                                 << QList<int>{ 9810, 8870, 9350 } << false;
     QTest::newRow("codes above 204 never added") << P{ { 226, 205 }, { 224, 255 }, { 204, 0 } }
                                                  << QList<int>{ 9810, 10790 } << false;
     QTest::newRow("repeated codes once") << P{ { 226, 12 }, { 12, 30 }, { 30, 12 } }

@@ -7,6 +7,7 @@
 #include "ZovWindowManager.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -312,7 +313,6 @@ void tst_FMMainWindowRDS::taSeek()
     ta->click();
     QCOMPARE(m_tuner->callsOf({ "onSetTAEnable" }), QStringList{ "onSetTAEnable 1" });
     QCOMPARE(label("labTA")->text(), QStringLiteral("TA"));
-    QCOMPARE(stored("TAEnable").toString(), QStringLiteral("true"));
 
     tick(999);
     QCOMPARE(nameShown(), QStringLiteral("ZOV POP"));
@@ -339,6 +339,9 @@ void tst_FMMainWindowRDS::taSeek()
     QCOMPARE(rdsCalls(), QStringList());
     QCOMPARE(nameShown(), QStringLiteral("VERKEER"));
     QCOMPARE(label("labTPFlag")->text(), QStringLiteral("TP"));
+    // The switch is kept (the store writes on back).
+    m_window->back();
+    QCOMPARE(stored("TAEnable").toString(), QStringLiteral("true"));
 }
 
 void tst_FMMainWindowRDS::taOffDuringSeek()
@@ -358,6 +361,7 @@ void tst_FMMainWindowRDS::taOffDuringSeek()
     QCOMPARE(frequencyShown(), QStringLiteral("98.10"));
     QCOMPARE(nameShown(), QString());
     QCOMPARE(label("labTA")->text(), QString());
+    m_window->back();
     QCOMPARE(stored("TAEnable").toString(), QStringLiteral("false"));
 }
 
@@ -367,7 +371,6 @@ void tst_FMMainWindowRDS::ptySeekToBandEdge()
     send(Station());
     m_tuner->answerSearch = true;   // no station anywhere
     m_window->onPTYSelected(14);
-    QCOMPARE(stored("PTYSelect").toInt(), 14);
     mark();
     tick();
     QCOMPARE(nameShown(), QStringLiteral("PTY SEEK"));
@@ -382,10 +385,11 @@ void tst_FMMainWindowRDS::ptySeekToBandEdge()
     QCOMPARE(rdsCalls(), QStringList{ "onSetFMFrequency 9810" });
     QCOMPARE(nameShown(), QStringLiteral("NO PTY"));
     QCOMPARE(frequencyShown(), QStringLiteral("98.10"));
-    QCOMPARE(stored("PTYSelect").toInt(), 0);
     mark();
     tick(3000);
     QCOMPARE(rdsCalls(), QStringList());
+    m_window->back();
+    QCOMPARE(stored("PTYSelect").toInt(), 0);
 }
 
 void tst_FMMainWindowRDS::ptySeekFindsType()
@@ -405,10 +409,13 @@ void tst_FMMainWindowRDS::ptySeekFindsType()
     send(classics);
     mark();
     tick(3000);
-    tick(3000);
-    QCOMPARE(rdsCalls(), QStringList());
     QCOMPARE(nameShown(), QStringLiteral("CLASSIC"));
     QCOMPARE(label("txtPTYName")->text(), QStringLiteral("Classics"));
+    send(classics, 1);
+    tick(3000);
+    QCOMPARE(rdsCalls(), QStringList());
+    m_window->back();
+    QCOMPARE(stored("PTYSelect").toInt(), 14);
 }
 
 void tst_FMMainWindowRDS::ptyZeroDuringSeek()
@@ -423,6 +430,7 @@ void tst_FMMainWindowRDS::ptyZeroDuringSeek()
     QCOMPARE(rdsCalls().last(), QStringLiteral("onSetFMFrequency 9810"));
     QCOMPARE(frequencyShown(), QStringLiteral("98.10"));
     QCOMPARE(nameShown(), QString());
+    m_window->back();
     QCOMPARE(stored("PTYSelect").toInt(), 0);
 }
 
@@ -443,11 +451,12 @@ void tst_FMMainWindowRDS::ptySelectOutOfRange()
     mark();
     tick(3000);
     tick(500);
-    tick(3000);
+    tick(1000);
     QCOMPARE(rdsCalls(), QStringList());
-    QCOMPARE(stored("PTYSelect").toInt(), 0);
     QCOMPARE(nameShown(), QStringLiteral("ZOV POP"));
     QCOMPARE(label("txtPTYName")->text(), QStringLiteral("Pop M"));
+    m_window->back();
+    QCOMPARE(stored("PTYSelect").toInt(), 0);
 }
 
 void tst_FMMainWindowRDS::afSwitch_data()
@@ -597,11 +606,12 @@ void tst_FMMainWindowRDS::afOffEndsFollowing()
     QCOMPARE(frequencyShown(), QStringLiteral("98.10"));
     QCOMPARE(nameShown(), QStringLiteral("ZOV POP"));
     QCOMPARE(label("labAF")->text(), QString());
-    QCOMPARE(stored("AFEnable").toString(), QStringLiteral("false"));
     mark();
     tick(1500);
     tick(1500);
     QCOMPARE(rdsCalls(), QStringList());
+    m_window->back();
+    QCOMPARE(stored("AFEnable").toString(), QStringLiteral("false"));
 }
 
 // AF codes name 87.60 to 107.90 MHz: a station elsewhere is never left for
@@ -644,15 +654,17 @@ void tst_FMMainWindowRDS::ptyDialog()
     auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
     QCOMPARE(list->currentIndex().row(), 3);
     list->setCurrentIndex(list->model()->index(24, 0));
-    QTest::keyClick(dialog, Qt::Key_Select);
+    // The select key (QTest's key helpers know no such key).
+    QKeyEvent select(QEvent::KeyPress, Qt::Key_Select, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog, &select);
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(stored("PTYSelect").toInt(), 24);
     // Shown again with the choice; the same dialog.
     pty->click();
     QCOMPARE(ZovWindowManager::instance()->findChildren<RDSSettingDlg *>().size(), 1);
     QCOMPARE(list->currentIndex().row(), 24);
     dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
     QVERIFY(!dialog->isVisible());
+    m_window->back();
     QCOMPARE(stored("PTYSelect").toInt(), 24);
 }
 

@@ -120,7 +120,6 @@ void tst_FMMainWindow_tda7786::powerUpSearchAndRds()
     auto *af = window->findChild<QPushButton *>(QStringLiteral("btnAF"));
     QVERIFY(af && af->isVisible());
     af->click();
-    QCOMPARE(stored("AFEnable").toString(), QStringLiteral("true"));
     QTRY_COMPARE_WITH_TIMEOUT(chip.tunedKHz(), 88700u, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(frequency->text(), QStringLiteral("88.70"), 5000);
     // At least two more AF checks (every 1500 ms): still there, still the
@@ -136,6 +135,7 @@ void tst_FMMainWindow_tda7786::powerUpSearchAndRds()
         manager->grab().save(QStringLiteral("%1/radio-tda7786.png").arg(qEnvironmentVariable("ZOV_SHOT_DIR")));
     }
     window->back();
+    QCOMPARE(stored("AFEnable").toString(), QStringLiteral("true"));
 }
 
 int main(int argc, char **argv)

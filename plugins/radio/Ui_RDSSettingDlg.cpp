@@ -8,21 +8,27 @@
 #include <QListView>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
 
 const char kDialogStyle[] =
-    "#labTitle{border-bottom:1px solid #ccc;background-color:black;}"
+    "#RDSSettingDlg{background-color:black;border:1px solid #555;}"
+    "#labTitle{border-bottom:1px solid #ccc;background-color:black;color:white;font-size:22px;}"
     "QPushButton{background-color:rgba(0,0,0,155);border-radius:5px;border:1px solid #555;color:white;}"
     "QPushButton:pressed,QPushButton:checked{background-color:qlineargradient(x1:0,y1:0,x2:0,y2:1,"
     "stop:0 rgba(255,114,2,255),stop:0.33 rgba(255,145,2,255),stop:0.6 rgba(255,197,1,255),"
     "stop:1.0 rgba(255,251,0,255));}";
 
 const char kListStyle[] =
-    "QListView{padding:5px;alternate-background-color:#333;selection-background-color:transparent;}"
-    "QListView::item:selected{background-color:#6a6ea9;}"
-    "QScrollBar:vertical{width:40px;background:#555;}"
+    "QListView{padding:5px;background-color:black;color:white;alternate-background-color:#333;"
+    "selection-background-color:transparent;font-size:20px;}"
+    "QListView::item:selected{background-color:#6a6ea9;}";
+
+// The list's vertical scroll bar, set on the bar itself.
+const char kScrollStyle[] =
+    "QScrollBar:vertical{width:40px;margin:40px 0px 40px 0px;background:#555;}"
     "QScrollBar::handle:vertical{border-image:url(:/images/slider_n.png);min-height:40px;}"
     "QScrollBar::handle:vertical:pressed{border-image:url(:/images/slider_h.png);}"
     "QScrollBar::sub-line:vertical{border-image:url(:/images/hd_shang_n.png);height:40px;"
@@ -59,6 +65,7 @@ void Ui_RDSSettingDlg::setupUi(QDialog *RDSSettingDlg)
     listView = new QListView(verticalLayoutWidget);
     listView->setObjectName(QStringLiteral("listView"));
     listView->setStyleSheet(QLatin1String(kListStyle));
+    listView->verticalScrollBar()->setStyleSheet(QLatin1String(kScrollStyle));
     listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     listView->setAlternatingRowColors(true);
     listView->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -6,6 +6,7 @@
 
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -66,6 +67,8 @@ void tst_RDSSettingDlg::rows()
     QCOMPARE(model->index(5, 0).data(Qt::SizeHintRole).toSize().height(), 42);
     QVERIFY(!model->index(30, 0).data().isValid());
     QCOMPARE(m_dialog->size(), QSize(300, 400));
+    // A scroll bar a finger can hold.
+    QCOMPARE(list()->verticalScrollBar()->sizeHint().width(), 40);
     // Hides by itself 5 s after it was shown.
     auto *timer = m_dialog->findChild<QTimer *>(QStringLiteral("autoHideTimer"));
     QVERIFY(timer->isActive());

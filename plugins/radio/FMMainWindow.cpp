@@ -3,6 +3,7 @@
 #include "FileSystemService.h"
 #include "LoadingDlg.h"
 #include "QZovSlider.h"
+#include "RDSSettingDlg.h"
 #include "StationLabel.h"
 #include "TunerixLogging.h"
 #include "Ui_FMMainWindow.h"
@@ -171,6 +172,9 @@ FMMainWindow::FMMainWindow()
     seekDebugTimer.setInterval(5000);
     statusTimer.setInterval(1000);
     rdsCheckTimer.setInterval(500);
+    // A named child, so that tests can hold it and tick it themselves.
+    rdsCheckTimer.setParent(this);
+    rdsCheckTimer.setObjectName(QStringLiteral("rdsCheckTimer"));
     longPressTimer.setSingleShot(true);
     longPressTimer.setInterval(1500);
     apsTimer.setInterval(5000);
@@ -184,6 +188,7 @@ FMMainWindow::~FMMainWindow()
 {
     if (powerupTimerId)
         killTimer(powerupTimerId);
+    delete rdsSettingDlg.data();
     delete ui;
     delete config;
 }
@@ -279,7 +284,7 @@ void FMMainWindow::onLoadUiSkin()
 
     onReadConfig();
     onRestartPowerup();
-    clearRDSData();
+    resetRDSDataInfo(true);
     updateDisplay();
     updateStereoIcon();
     switchBandStation();
@@ -578,7 +583,7 @@ void FMMainWindow::onPowerupInited(int type)
             adapter->onSetRDSEnable(true);
             if (afEnable)
                 adapter->onSetAFEnable(true);
-            clearRDSData();
+            resetRDSDataInfo(true);
             clearRDSSearchFlags();
             rdsCheckTimer.start();
         }
@@ -590,7 +595,7 @@ void FMMainWindow::onPowerupInited(int type)
             adapter->onSetRDSEnable(false);
         }
         clearRDSSearchFlags();
-        clearRDSData();
+        resetRDSDataInfo(true);
         updateStereoIcon();
     }
     setBottomPanelEnable(true);

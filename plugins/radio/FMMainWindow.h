@@ -1,15 +1,18 @@
 #pragma once
 
 #include "FMAdapter.h"
+#include "RDSDecoder.h"
 #include "ZovMainWindow.h"
 
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QSize>
 #include <QStringList>
 #include <QTimer>
 
 class LoadingDlg;
+class RDSSettingDlg;
 class QPushButton;
 class QWidget;
 class StationLabel;
@@ -106,6 +109,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // RDS search flags.
+    enum {
+        RDS_AF_CHECK = 0x01,
+        RDS_PI_SEEK = 0x02,
+        RDS_TA_SEEK = 0x04,
+        RDS_PTY_SEEK = 0x08,
+        RDS_AF_SWITCHED = 0x10,
+    };
+
     void powerUpNow();
     bool stopSeekStationMode();
     void updateDisplay();
@@ -115,11 +127,16 @@ private:
     void switchBandStation();
     void clearCurrentFreqLabelState();
     void checkStationLabel(int index);
-    void clearRDSData();
+    void resetRDSDataInfo(bool clearAF);
     void clearRDSSearchFlags();
     void sendLauncherNotify(int playState);
     void sendAudioRequest(quint64 request);
-    void updateRDSDisplay();
+    void updateRDSStatus();
+    void seekOnForRDS();
+    void tuneToAFBase();
+    void afCheckStep(quint64 now);
+    bool ptySeekStep(quint64 now);
+    bool taSeekStep(quint64 now);
     void stampRDSTimes();
     void showFrequency(quint16 frequency);
     quint16 seekStep() const;
@@ -184,7 +201,10 @@ private:
     quint16 seekDebugFrequency = 0;
     bool seekDebugEnabled = false;
     TipsDialog *seekDebugDlg = nullptr;
-    // RDS state that tuning sets (read by the RDS checks).
+    // RDS: the decoded data, the search flags and the switches.
+    RDS::Data rds;
+    // Lives under the window manager, which may go first at exit.
+    QPointer<RDSSettingDlg> rdsSettingDlg;
     int seekDirection = 1;
     int rdsSearchFlags = 0;
     quint16 soughtPI = 0;

@@ -30,10 +30,6 @@ namespace {
 constexpr int kArea1LowMax = 7400;
 constexpr int kArea1HighMin = 8750;
 
-// RDS search flags that a user seek sets.
-constexpr int kRdsTaSeek = 0x04;
-constexpr int kRdsPtySeek = 0x08;
-
 bool inArea1Gap(int area, int frequency)
 {
     return area == 1 && frequency > kArea1LowMax && frequency < kArea1HighMin;
@@ -89,8 +85,8 @@ void FMMainWindow::onPlayRadioFrequency(quint16 frequency, bool byUser)
             soughtPI = 0;
             rdsReturnFrequency = fmFrequency;
         }
-        clearRDSData();
-        updateRDSDisplay();
+        resetRDSDataInfo(true);
+        updateRDSStatus();
         storeValue(QStringLiteral("FMFrequency"), int(fmFrequency));
         storeValue(QStringLiteral("FMBandFreqs"), fmBandFreqs);
     } else {
@@ -144,12 +140,18 @@ void FMMainWindow::updateDisplay()
         ui->txtHz->setText(QStringLiteral("MHz"));
         ui->txtST->setText(stMode ? QStringLiteral("ST") : QString());
         ui->txtLOC->setText(locMode ? QStringLiteral("LOC") : QString());
+        if (hasRDSDecoder()) {
+            ui->labAF->setText(afEnable ? QStringLiteral("AF") : QString());
+            ui->labTA->setText(taEnable ? QStringLiteral("TA") : QString());
+        }
     } else {
         ui->txtFrequency->setText(QString::number(amFrequency));
         ui->txtFMMode->setText(QStringLiteral("AM%1").arg(amBandIndex + 1));
         ui->txtHz->setText(QStringLiteral("KHz"));
         ui->txtST->clear();
         ui->txtLOC->clear();
+        ui->labAF->clear();
+        ui->labTA->clear();
     }
 }
 
@@ -286,8 +288,8 @@ void FMMainWindow::stepFrequency(int direction)
         return;
     if (stopSeekStationMode()) {
         clearRDSSearchFlags();
-        clearRDSData();
-        updateRDSDisplay();
+        resetRDSDataInfo(true);
+        updateRDSStatus();
         return;
     }
     clearCurrentFreqLabelState();
@@ -358,8 +360,8 @@ void FMMainWindow::on_btnBnd_clicked()
     clearCurrentFreqLabelState();
     stopSeekStationMode();
     clearRDSSearchFlags();
-    clearRDSData();
-    updateRDSDisplay();
+    resetRDSDataInfo(true);
+    updateRDSStatus();
     stampRDSTimes();
 
     int &page = fmMode ? fmBandIndex : amBandIndex;
@@ -489,10 +491,10 @@ void FMMainWindow::startSeek(int direction, bool byUser)
         clearRDSSearchFlags();
         seekDirection = direction;
         if (ptySelect != 0) {
-            rdsSearchFlags |= kRdsPtySeek;
+            rdsSearchFlags |= RDS_PTY_SEEK;
             stopSeekStationMode();
         } else if (taEnable) {
-            rdsSearchFlags |= kRdsTaSeek;
+            rdsSearchFlags |= RDS_TA_SEEK;
             stopSeekStationMode();
         }
     }
@@ -511,8 +513,8 @@ void FMMainWindow::startSeek(int direction, bool byUser)
     const int max = fmMode ? fmMax : amMax;
     int start;
     if (fmMode) {
-        clearRDSData();
-        updateRDSDisplay();
+        resetRDSDataInfo(true);
+        updateRDSStatus();
         start = fmFrequency;
         if (start % 10 != 0)
             start += direction < 0 ? 5 : -5;
@@ -586,8 +588,8 @@ void FMMainWindow::onSeekedStation(bool fm, quint16 frequency, bool finded)
     updateSlider();
     if (fm) {
         adapter->onSearchFMStation(current);
-        clearRDSData();
-        updateRDSDisplay();
+        resetRDSDataInfo(true);
+        updateRDSStatus();
     } else {
         adapter->onSearchAMStation(current);
     }
@@ -621,8 +623,8 @@ void FMMainWindow::runFullSearch()
         return;
     stopSeekStationMode();
     clearRDSSearchFlags();
-    clearRDSData();
-    updateRDSDisplay();
+    resetRDSDataInfo(true);
+    updateRDSStatus();
     searchCancelled = false;
     activity = 2;
     searchResults.clear();
@@ -781,8 +783,8 @@ void FMMainWindow::onStartAPS()
     apsIndex = 0;
     stopSeekStationMode();
     clearRDSSearchFlags();
-    clearRDSData();
-    updateRDSDisplay();
+    resetRDSDataInfo(true);
+    updateRDSStatus();
     const QStringList &list = fmMode ? fmStations : amStations;
     if (list.isEmpty())
         return;

@@ -13,6 +13,7 @@ namespace {
     "#centralWidget{background-color:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #1b2433,stop:1 #07090d);}" \
     "#centralWidget QLabel{color:#f0f0f0;}" \
     "#txtFrequency{font-size:54px;}" \
+    "#txtFrequency2{font-size:30px;}" \
     "#txtRDSName{font-size:32px;}" \
     "#txtPTYName,#txtST,#txtLOC,#labAF,#labTA,#labTPFlag,#txtFMMode,#txtHz{font-size:20px;}" \
     "#txtST,#txtLOC,#labAF,#labTA,#labTPFlag{color:#ff9a2e;}" \

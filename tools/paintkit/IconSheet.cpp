@@ -20,7 +20,7 @@ IconSheet::IconSheet(const char *tool, int argc, char **argv)
     QDir().mkpath(m_dir);
 }
 
-void IconSheet::paint(const QString &name, const QSize &size, const Draw &draw)
+void IconSheet::paint(const QString &name, const QSize &size, const Draw &draw, const QString &prefix)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -36,6 +36,7 @@ void IconSheet::paint(const QString &name, const QSize &size, const Draw &draw)
         m_ok = false;
     }
     m_files << name;
+    m_prefixes << prefix;
 }
 
 bool IconSheet::finish(const QString &qrcName, const QString &prefix, bool uncompressed)
@@ -44,12 +45,24 @@ bool IconSheet::finish(const QString &qrcName, const QString &prefix, bool uncom
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (written) {
         QTextStream out(&file);
-        out << "<RCC>\n  <qresource prefix=\"" << prefix << "\">\n";
-        for (const QString &name : m_files) {
-            out << (uncompressed ? "    <file compression-algorithm=\"none\">" : "    <file>")
-                << name << "</file>\n";
+        QStringList prefixes(prefix);
+        for (const QString &own : qAsConst(m_prefixes)) {
+            if (!own.isEmpty() && !prefixes.contains(own))
+                prefixes << own;
         }
-        out << "  </qresource>\n</RCC>\n";
+        out << "<RCC>\n";
+        for (const QString &group : qAsConst(prefixes)) {
+            out << "  <qresource prefix=\"" << group << "\">\n";
+            for (int i = 0; i < m_files.size(); ++i) {
+                const QString &own = m_prefixes.at(i);
+                if ((own.isEmpty() ? prefix : own) != group)
+                    continue;
+                out << (uncompressed ? "    <file compression-algorithm=\"none\">" : "    <file>")
+                    << m_files.at(i) << "</file>\n";
+            }
+            out << "  </qresource>\n";
+        }
+        out << "</RCC>\n";
         out.flush();
         written = out.status() == QTextStream::Ok;
     }

@@ -23,7 +23,9 @@ public:
 
     bool usable() const { return !m_dir.isEmpty(); }
 
-    void paint(const QString &name, const QSize &size, const Draw &draw);
+    // A picture with a prefix of its own lands there instead of under the
+    // bundle's prefix (":/images/..." pictures shared by several bundles).
+    void paint(const QString &name, const QSize &size, const Draw &draw, const QString &prefix = QString());
 
     // Writes OUTPUT_DIR/QRC_NAME; true when every picture and the list
     // were written.
@@ -33,5 +35,6 @@ private:
     const char *m_tool;
     QString m_dir;
     QStringList m_files;
+    QStringList m_prefixes;   // per file; empty: the bundle's
     bool m_ok = true;
 };

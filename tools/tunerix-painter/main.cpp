@@ -1,5 +1,6 @@
 // Draws the radio window's pictures as PNG files and the tunerix.qrc that
-// lists them (prefix ":/tunerix/"):
+// lists them (prefix ":/tunerix/"; the PTY dialog's scroll bar under
+// ":/images/"):
 //   tunerix-painter OUTPUT_DIR
 // Each at the size it is shown at on an 800x480 screen, on a transparent
 // ground; "_n" is the normal look, "_h" the pressed (or checked) one.
@@ -206,6 +207,33 @@ void presetPlate(QPainter &p, const QSize &size, bool lit)
     p.drawLine(QPointF(12, 5), QPointF(size.width() - 12, 5));
 }
 
+// The PTY dialog's scroll bar, 40 px wide: the handle and the two arrow
+// buttons; pressed, they light up orange.
+void scrollHandle(QPainter &p, const QSize &size, bool pressed)
+{
+    p.setPen(QPen(pressed ? kLit : kDim, 1.5));
+    p.setBrush(pressed ? QColor(0xff, 0x8c, 0x1a, 160) : QColor(0x3a, 0x44, 0x52));
+    p.drawRoundedRect(QRectF(4, 2, size.width() - 8, size.height() - 4), 8, 8);
+    p.setPen(QPen(pressed ? QColor(Qt::white) : kInk, 2.0));
+    for (int i = -1; i <= 1; ++i) {
+        const qreal y = size.height() / 2.0 + 6 * i;
+        p.drawLine(QPointF(13, y), QPointF(size.width() - 13, y));
+    }
+}
+
+void scrollArrow(QPainter &p, const QSize &size, bool up, bool pressed)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(pressed ? QColor(0xff, 0x8c, 0x1a, 160) : QColor(0x2a, 0x30, 0x3a));
+    p.drawRoundedRect(QRectF(2, 2, size.width() - 4, size.height() - 4), 6, 6);
+    p.setBrush(pressed ? QColor(Qt::white) : kInk);
+    const qreal cx = size.width() / 2.0, cy = size.height() / 2.0;
+    const qreal dir = up ? -1 : 1;
+    QPolygonF arrow;
+    arrow << QPointF(cx - 10, cy - 5 * dir) << QPointF(cx + 10, cy - 5 * dir) << QPointF(cx, cy + 7 * dir);
+    p.drawPolygon(arrow);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -226,6 +254,16 @@ int main(int argc, char **argv)
                     [pressed](QPainter &p, const QSize &) { stepButton(p, true, pressed); });
         sheet.paint(QStringLiteral("btn_anniu_%1.png").arg(look), QSize(186, 50),
                     [pressed](QPainter &p, const QSize &size) { presetPlate(p, size, pressed); });
+    }
+    for (int pressed = 0; pressed < 2; ++pressed) {
+        const QString look = pressed ? QStringLiteral("h") : QStringLiteral("n");
+        const QString root = QStringLiteral("/");
+        sheet.paint(QStringLiteral("images/slider_%1.png").arg(look), QSize(40, 60),
+                    [pressed](QPainter &p, const QSize &size) { scrollHandle(p, size, pressed); }, root);
+        sheet.paint(QStringLiteral("images/hd_shang_%1.png").arg(look), QSize(40, 40),
+                    [pressed](QPainter &p, const QSize &size) { scrollArrow(p, size, true, pressed); }, root);
+        sheet.paint(QStringLiteral("images/hd_xia_%1.png").arg(look), QSize(40, 40),
+                    [pressed](QPainter &p, const QSize &size) { scrollArrow(p, size, false, pressed); }, root);
     }
     barButton(QStringLiteral("btn_liulan"), browse);
     barButton(QStringLiteral("btn_band"), band);

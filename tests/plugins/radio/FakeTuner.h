@@ -2,8 +2,10 @@
 
 #include "FMAdapter.h"
 
+#include <QList>
 #include <QMap>
 #include <QMetaObject>
+#include <QSet>
 #include <QStringList>
 
 // A tuner for the radio window's tests, installed as the process's adapter
@@ -12,7 +14,9 @@
 // successful power-up reports readiness from inside powerUp, as a chip
 // that is already ready does (the window takes it queued). With answerSearch
 // set it answers each search step, queued, as a tuner does: the stations of
-// the map (frequency to quality) are found, every other step is not.
+// the map (frequency to quality) are found, every other step is not. RDS:
+// the AF operations answer as a test scripts them, and sendGroup emits a
+// group as a decoder delivers it.
 class FakeTuner : public FMAdapter
 {
     Q_OBJECT
@@ -30,6 +34,9 @@ public:
     QMap<int, int> stations;
     int poweredType = 0;
     QString seekDebugText;
+    bool usableSignal = true;    // onGetStationStates' first flag
+    QSet<int> betterAFs;         // AF codes onIsBetterRDSStation moves to
+    QList<int> sortedAFs;        // onSortAFList's new order; empty: unchanged
 
     void initAdpater() override { calls << QStringLiteral("initAdpater"); }
     void powerUp(FMAdapter::PowerUpType type) override
@@ -73,7 +80,7 @@ public:
     {
         if (!statesKnown)
             return false;
-        validStation = true;
+        validStation = usableSignal;
         stereoReception = stereo;
         return true;
     }
@@ -81,6 +88,26 @@ public:
     bool isSupportRDS() override { return supportRDS; }
     void onSetRDSEnable(bool enable) override { record("onSetRDSEnable", enable); }
     void onSetAFEnable(bool enable) override { record("onSetAFEnable", enable); }
+    void onSetTAEnable(bool enable) override { record("onSetTAEnable", enable); }
+    void onSetRDSFreq(uchar frequency) override { record("onSetRDSFreq", frequency); }
+    bool onIsBetterRDSStation(uchar frequency) override
+    {
+        record("onIsBetterRDSStation", frequency);
+        return betterAFs.contains(frequency);
+    }
+    uchar onSortAFList(uchar *list, uchar count) override
+    {
+        QStringList codes;
+        for (int i = 0; i < count; ++i)
+            codes << QString::number(list[i]);
+        calls << QStringLiteral("onSortAFList ") + codes.join(QLatin1Char(','));
+        if (sortedAFs.isEmpty())
+            return 0;
+        for (int i = 0; i < count && i < sortedAFs.size(); ++i)
+            list[i] = uchar(sortedAFs.at(i));
+        return 1;
+    }
+    void sendGroup(quint16 a, quint16 b, quint16 c, quint16 d) { emit rdsDataRecvice(a, b, c, d); }
     bool isSupportAM() override { return supportAM; }
     QString getSeekDebugString() override { return seekDebugText; }
 

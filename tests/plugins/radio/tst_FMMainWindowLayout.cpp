@@ -2,6 +2,7 @@
 
 #include "DialogTestScreen.h"
 #include "FakeTuner.h"
+#include "RDSSettingDlg.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
 #include "ZovRoot.h"
@@ -38,6 +39,7 @@ private slots:
     void cleanup();
     void sizesFollowScreen_data();
     void sizesFollowScreen();
+    void rdsShown();
 
 private:
     FMMainWindow *m_window = nullptr;
@@ -135,6 +137,58 @@ void tst_FMMainWindowLayout::sizesFollowScreen()
     if (!m_resource.isEmpty())
         name += QLatin1Char('-') + m_resource;
     DialogTestScreen::shot(m_window, name);
+}
+
+// A station's name, programme type, TP and AF on screen, then an alarm,
+// then the programme-type dialog over the window.
+void tst_FMMainWindowLayout::rdsShown()
+{
+    m_tuner->supportRDS = true;
+    const QByteArray config = ZovTest::readFile(QStringLiteral("/data/zovcfg/Tunerix.config"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/Tunerix.config"), config + "AFEnable=true\n"));
+    m_window = new FMMainWindow;
+    m_window->show();
+    QTRY_COMPARE(m_window->getAppRunningState(), int(ZovMainWindow::Foreground));
+    QTRY_VERIFY(m_tuner->calls.contains(QStringLiteral("onSetFMFrequency 9810")));
+
+    // 0A groups: PI C201, TP, "ZOV POP", AFs 88.70 and 93.50 MHz.
+    auto send = [this](int pty) {
+        const quint16 c[4] = { 0xE20C, 0x3CCD, 0xCDCD, 0xCDCD };
+        const char *text = "ZOV POP ";
+        for (int round = 0; round < 2; ++round) {
+            for (int segment = 0; segment < 4; ++segment) {
+                m_tuner->sendGroup(0xC201, quint16(0x0400 | (pty << 5) | segment), c[segment],
+                                   quint16((text[2 * segment] << 8) | text[2 * segment + 1]));
+            }
+        }
+    };
+    send(10);
+    auto *name = m_window->findChild<QLabel *>(QStringLiteral("txtRDSName"));
+    QCOMPARE(name->text(), QStringLiteral("ZOV POP"));
+    QVERIFY(name->isVisible());
+    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("txtPTYName"))->text(), QStringLiteral("Pop M"));
+    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("labTPFlag"))->text(), QStringLiteral("TP"));
+    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("labAF"))->text(), QStringLiteral("AF"));
+    auto *frequency = m_window->findChild<QLabel *>(QStringLiteral("txtFrequency2"));
+    QVERIFY(frequency);
+    // The name and the smaller frequency both fit.
+    QVERIFY(frequency->height() >= frequency->sizeHint().height());
+    QVERIFY(name->height() >= name->sizeHint().height());
+    const QString suffix = m_resource.isEmpty() ? QString() : QLatin1Char('-') + m_resource;
+    DialogTestScreen::shot(m_window, QStringLiteral("tunerix-rds-name") + suffix);
+
+    send(31);
+    QCOMPARE(name->text(), QStringLiteral("Alarm"));
+    QVERIFY(!m_window->findChild<QLabel *>(QStringLiteral("txtPTYName"))->isVisible());
+    DialogTestScreen::shot(m_window, QStringLiteral("tunerix-rds-alarm") + suffix);
+
+    m_window->findChild<QPushButton *>(QStringLiteral("btnPTY"))->click();
+    auto *dialog = ZovWindowManager::instance()->findChild<RDSSettingDlg *>();
+    QVERIFY(dialog && dialog->isVisible());
+    QVERIFY(ZovWindowManager::instance()->rect().contains(
+            QRect(dialog->mapTo(ZovWindowManager::instance(), QPoint(0, 0)), dialog->size())));
+    DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("tunerix-pty-dialog") + suffix);
+    dialog->hide();
 }
 
 ZOV_TEST_MAIN(tst_FMMainWindowLayout)

@@ -6,11 +6,13 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 // The radio as it runs on a unit with the TDA7786 (radio type 4): the radio
 // plugin as the main program loads it, the chip modelled behind the I2C seam
-// with a few stations on air, one of them sending RDS.
+// with a few stations on air, one of them sending RDS with an AF that comes
+// in better.
 using namespace RadioTest;
 
 class tst_FMMainWindow_tda7786 : public QObject
@@ -97,11 +99,43 @@ void tst_FMMainWindow_tda7786::powerUpSearchAndRds()
     QTRY_COMPARE_WITH_TIMEOUT(chip.tunedKHz(), 88000u, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(chip.blocksHandedOver() >= before + 32, 15000);
 
+    // The window shows what the station sends: its name after two
+    // receptions, the programme type and TP.
+    auto *name = window->findChild<QLabel *>(QStringLiteral("txtRDSName"));
+    auto *pty = window->findChild<QLabel *>(QStringLiteral("txtPTYName"));
+    QTRY_COMPARE_WITH_TIMEOUT(name->text(), QStringLiteral("ZOV POP"), 10000);
+    QVERIFY(name->isVisible());
+    QCOMPARE(frequency->objectName(), QStringLiteral("txtFrequency2"));
+    QCOMPARE(frequency->text(), QStringLiteral("88.00"));
+    QTRY_VERIFY_WITH_TIMEOUT(pty->isVisible(), 5000);
+    QCOMPARE(pty->text(), QStringLiteral("Pop M"));
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("labTPFlag"))->text(), QStringLiteral("TP"));
+
+    // The same programme comes in better on its AF 88.70 MHz: with AF on the
+    // window has the chip measure it and switch, and keeps the switch when
+    // the AF sends the programme's PI.
+    FakeTda7786Chip::Station better = strong;
+    better.level = 240;
+    chip.setStation(88700, better);
+    auto *af = window->findChild<QPushButton *>(QStringLiteral("btnAF"));
+    QVERIFY(af && af->isVisible());
+    af->click();
+    QTRY_COMPARE_WITH_TIMEOUT(chip.tunedKHz(), 88700u, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(frequency->text(), QStringLiteral("88.70"), 5000);
+    // At least two more AF checks (every 1500 ms): still there, still the
+    // programme.
+    QVERIFY(ZovTest::passTimers(3500));
+    QCOMPARE(chip.tunedKHz(), 88700u);
+    QCOMPARE(frequency->text(), QStringLiteral("88.70"));
+    QCOMPARE(name->text(), QStringLiteral("ZOV POP"));
+    QCOMPARE(pty->text(), QStringLiteral("Pop M"));
+
     if (qEnvironmentVariableIsSet("ZOV_SHOT_DIR")) {
         QTest::qWait(300);
         manager->grab().save(QStringLiteral("%1/radio-tda7786.png").arg(qEnvironmentVariable("ZOV_SHOT_DIR")));
     }
     window->back();
+    QCOMPARE(stored("AFEnable").toString(), QStringLiteral("true"));
 }
 
 int main(int argc, char **argv)

@@ -28,7 +28,7 @@ QString s_passPhrase = QStringLiteral("Sunny-Road-42");   // the factory's, as t
 
 QByteArray sourceFile(const QString &name)
 {
-    QFile file(QStringLiteral(ZOV_TEST_SOURCE_DIR "/hostapd/") + name);
+    QFile file(ZovTest::sourcePath(ZOV_TEST_SOURCE_SUBDIR "/hostapd/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

@@ -53,7 +53,7 @@ long peakKb()
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(ZOV_TEST_SOURCE_DIR "/data/") + name);
+    QFile file(ZovTest::sourcePath(ZOV_TEST_SOURCE_SUBDIR "/data/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

@@ -1,6 +1,7 @@
 #include "KeyTestHelpers.h"
 #include "TestWindow.h"
 #include "ZovBeep.h"
+#include "ZovTestSupport.h"
 
 #include <QListView>
 #include <QStandardItemModel>

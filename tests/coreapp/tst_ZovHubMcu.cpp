@@ -6,6 +6,7 @@
 #include "SystemHelpers.h"
 #include "UpdateDialog.h"
 #include "ZovProtocol.h"
+#include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
 #include <QLabel>

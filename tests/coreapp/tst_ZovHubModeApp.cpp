@@ -1,6 +1,7 @@
 #include "HubTestHelpers.h"
 
 #include "ZovIniConfig.h"
+#include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
 #include <QtTest>

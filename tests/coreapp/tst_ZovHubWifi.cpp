@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "WIFIManagerScript.h"
+#include "ZovTestSupport.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

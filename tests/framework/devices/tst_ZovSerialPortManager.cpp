@@ -4,6 +4,7 @@
 #include "ZovProtocol.h"
 #include "ZovSerialPort.h"
 #include "ZovSerialPortManager.h"
+#include "ZovTestSupport.h"
 
 #include <QtTest>
 

@@ -1,6 +1,7 @@
 #include "BoundedImageReader.h"
 #include "LogCapture.h"
 #include "PictureBombs.h"
+#include "ZovTestSupport.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

@@ -5,6 +5,7 @@
 #include "ZovLink.h"
 #include "ZovMainWindow.h"
 #include "ZovPlugin.h"
+#include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
 #include <QtTest>

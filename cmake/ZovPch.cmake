@@ -8,7 +8,16 @@
 # A target whose flags do not match the precompiled header's (other Qt
 # modules that change what the headers declare, other options) is compiled
 # from the headers as before: GCC checks and falls back on its own.
-option(ZOV_PCH "Precompiled Qt headers shared by the targets of one kind" ON)
+# They are off by default where the compiler cache is used: GCC writes a
+# precompiled header differently on every build of it, and the cache keys each
+# compile that reads one on its bytes, so a clone in another folder (CI's)
+# would find nothing in the cache.
+if(ZOV_CCACHE)
+    set(zov_pch_default OFF)
+else()
+    set(zov_pch_default ON)
+endif()
+option(ZOV_PCH "Precompiled Qt headers shared by the targets of one kind" ${zov_pch_default})
 
 set(ZOV_PCH_ENABLED OFF)
 if(ZOV_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ZOV_FUZZ)

@@ -30,11 +30,10 @@ function(zov_add_qtest name)
         target_link_libraries(${name} PRIVATE ZovTest::Widgets zovtestclock Zovkit::Zovkit Qt5::Test ${T_LIBS})
         zov_use_pch(${name} TEST)
     endif()
-    target_compile_definitions(${name} PRIVATE
-        ZOV_TEST_PLUGIN_DIR="${ZOV_TEST_PLUGIN_DIR}"
-        ZOV_PLUGIN_DIR="${ZOV_PLUGIN_DIR}"
-        ZOV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
-        ZOV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    # No absolute path in the flags (the compiler cache keys on them): the
+    # test's folder relative to the top, the rest through ZovTest::*Path().
+    file(RELATIVE_PATH source_subdir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_definitions(${name} PRIVATE ZOV_TEST_SOURCE_SUBDIR="/${source_subdir}")
     add_dependencies(${name} zov_fakes ${T_DEPENDS})
     set(runner ${ZOV_TEST_RUNNER})
     if(T_DBUS_CONFIG)

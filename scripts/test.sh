@@ -6,4 +6,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
 cd "${ZOV_BUILD_DIR:-$top/build}"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+# Most tests wait on timers, pseudo-terminals and child programs rather than
+# compute: two at a time per core (ZOV_TEST_JOBS sets another count).
+ctest --output-on-failure --parallel "${ZOV_TEST_JOBS:-$(( 2 * $(nproc) ))}" "$@"

@@ -16,7 +16,7 @@ private slots:
     void runsInTheProgram();
 
 private:
-    static QString program() { return QStringLiteral(ZOV_BIN_DIR "/ZovHub"); }
+    static QString program() { return ZovTest::binPath("/ZovHub"); }
 };
 
 namespace {

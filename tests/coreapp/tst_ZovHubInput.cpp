@@ -1,6 +1,7 @@
 #include "KeyTestHelpers.h"
 #include "TestWindow.h"
 #include "ZovBeep.h"
+#include "ZovTestSupport.h"
 
 #include <QListView>
 #include <QStandardItemModel>
@@ -227,7 +228,7 @@ void tst_ZovHubInput::inputDroppedDuringWindowEffect()
     // window makes the hand-off last 700 ms.
     const QString record = QDir::temp().filePath(QStringLiteral("effect-peer.log"));
     QProcess peer;
-    ZovTest::setProgram(peer, QStringLiteral(ZOV_BIN_DIR "/zov-effect-peer"), { record });
+    ZovTest::setProgram(peer, ZovTest::binPath("/zov-effect-peer"), { record });
     peer.start();
     QVERIFY(peer.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);

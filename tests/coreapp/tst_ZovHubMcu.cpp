@@ -6,6 +6,7 @@
 #include "SystemHelpers.h"
 #include "UpdateDialog.h"
 #include "ZovProtocol.h"
+#include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
 #include <QLabel>
@@ -53,7 +54,7 @@ bool prepareRoot()
     ok = ok && QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp")));
     const QString to = ZovTest::rootPath(QStringLiteral("/usr/lib/libPelmora.so"));
     QFile::remove(to);
-    return ok && QFile::copy(QStringLiteral(ZOV_PLUGIN_DIR "/libPelmora.so"), to);
+    return ok && QFile::copy(ZovTest::pluginPath("/libPelmora.so"), to);
 }
 
 // Whole internal frames out of what the line got.

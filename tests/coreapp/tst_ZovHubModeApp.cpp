@@ -1,6 +1,7 @@
 #include "HubTestHelpers.h"
 
 #include "ZovIniConfig.h"
+#include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
 #include <QtTest>
@@ -52,7 +53,7 @@ bool runProgramOnce()
 {
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);
-    ZovTest::setProgram(program, QStringLiteral(ZOV_BIN_DIR "/ZovHub"));
+    ZovTest::setProgram(program, ZovTest::binPath("/ZovHub"));
     program.start();
     if (!program.waitForStarted(10000))
         return false;

@@ -28,7 +28,7 @@ private slots:
     void ownMcuSimulator();
 
 private:
-    static QString program() { return QStringLiteral(ZOV_BIN_DIR "/ZovHub"); }
+    static QString program() { return ZovTest::binPath("/ZovHub"); }
 };
 
 void tst_ZovHubProgram::initTestCase()
@@ -240,14 +240,14 @@ void tst_ZovHubProgram::ownMcuSimulator()
                                "LauncherName=Launcher\nProductType=1\nMcuType=3\n"));
     const QString pelmora = ZovTest::rootPath(QStringLiteral("/usr/lib/libPelmora.so"));
     QFile::remove(pelmora);
-    QVERIFY(QFile::copy(QStringLiteral(ZOV_PLUGIN_DIR "/libPelmora.so"), pelmora));
+    QVERIFY(QFile::copy(ZovTest::pluginPath("/libPelmora.so"), pelmora));
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp"))));
 
     QProcess sim;
     QByteArray simOutput;
     connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
-    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
                         { QStringLiteral("--link"), ZovTest::rootPath(QStringLiteral("/dev/ttyS2")),
                         QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0") });
     sim.start();

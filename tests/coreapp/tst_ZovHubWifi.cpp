@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "WIFIManagerScript.h"
+#include "ZovTestSupport.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -28,7 +29,7 @@ QString s_passPhrase = QStringLiteral("Sunny-Road-42");   // the factory's, as t
 
 QByteArray sourceFile(const QString &name)
 {
-    QFile file(QStringLiteral(ZOV_TEST_SOURCE_DIR "/hostapd/") + name);
+    QFile file(ZovTest::sourcePath(ZOV_TEST_SOURCE_SUBDIR "/hostapd/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

@@ -25,6 +25,26 @@ QString rootPath(const QString &absolutePath)
     return ZovPath(absolutePath);
 }
 
+QString binPath(const char *relative)
+{
+    return QStringLiteral(ZOV_BIN_DIR) + QLatin1String(relative);
+}
+
+QString pluginPath(const char *relative)
+{
+    return QStringLiteral(ZOV_PLUGIN_DIR) + QLatin1String(relative);
+}
+
+QString testPluginPath(const char *relative)
+{
+    return QStringLiteral(ZOV_TEST_PLUGIN_DIR) + QLatin1String(relative);
+}
+
+QString sourcePath(const char *relative)
+{
+    return QStringLiteral(ZOV_SOURCE_DIR) + QLatin1String(relative);
+}
+
 static bool copyPlugin(const QString &from, const QString &builtName, const QString &installName)
 {
     const QString to = rootPath(QStringLiteral("/usr/lib/lib%1.so")

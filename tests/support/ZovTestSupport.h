@@ -14,6 +14,15 @@ namespace ZovTest {
 QString root();                                  // $ZOV_ROOT, checked to exist
 QString rootPath(const QString &absolutePath);   // same as ZovPath()
 
+// Places in this checkout: the built programs, plugins and test plugins, and
+// the source tree (relative starting with "/"). Test programs take them from
+// here, not from their own compile flags, so that their objects are alike in
+// every checkout and the compiler cache serves a clone in another folder.
+QString binPath(const char *relative);
+QString pluginPath(const char *relative);
+QString testPluginPath(const char *relative);
+QString sourcePath(const char *relative);
+
 // Copies lib<builtName>.so (test plugins first, then the real plugins) to
 // <root>/usr/lib/lib<installName>.so.
 bool installPlugin(const QString &builtName, const QString &installName = QString());

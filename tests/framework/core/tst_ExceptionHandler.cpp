@@ -36,7 +36,7 @@ tst_ExceptionHandler::Run tst_ExceptionHandler::runHelper(const QString &how)
     QProcess process;
     process.start(QStringLiteral("sh"),
                   QStringList { QStringLiteral("-c"), QStringLiteral("\"$@\"; echo \"status=$?\""), QStringLiteral("sh") }
-                      + ZovTest::programCommand(QStringLiteral(ZOV_BIN_DIR "/zovtesthelper"),
+                      + ZovTest::programCommand(ZovTest::binPath("/zovtesthelper"),
                                                 { QStringLiteral("crash"), how }));
     Run run;
     if (!process.waitForFinished(60000)) {

@@ -15,7 +15,7 @@ namespace {
 
 QString helper()
 {
-    return QStringLiteral(ZOV_BIN_DIR "/zovtesthelper");
+    return ZovTest::binPath("/zovtesthelper");
 }
 
 } // namespace

@@ -19,7 +19,7 @@ private slots:
 
 private:
     ZovSingletonApp *app() const { return static_cast<ZovSingletonApp *>(QCoreApplication::instance()); }
-    static QString helper() { return QStringLiteral(ZOV_BIN_DIR "/zovtesthelper"); }
+    static QString helper() { return ZovTest::binPath("/zovtesthelper"); }
 };
 
 void tst_ZovSingletonApp::initTestCase()

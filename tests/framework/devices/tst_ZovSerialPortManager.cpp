@@ -4,6 +4,7 @@
 #include "ZovProtocol.h"
 #include "ZovSerialPort.h"
 #include "ZovSerialPortManager.h"
+#include "ZovTestSupport.h"
 
 #include <QtTest>
 
@@ -282,7 +283,7 @@ void tst_ZovSerialPortManager::stoppedReader()
 void tst_ZovSerialPortManager::talkToSimulatedMcu()
 {
     QProcess sim;
-    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
                         { QStringLiteral("--delay"), QStringLiteral("300"), QStringLiteral("FA 05 11 57 01 01 B9 AF") });
     sim.start();
     QVERIFY(sim.waitForStarted());

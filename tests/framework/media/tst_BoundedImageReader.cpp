@@ -1,6 +1,7 @@
 #include "BoundedImageReader.h"
 #include "LogCapture.h"
 #include "PictureBombs.h"
+#include "ZovTestSupport.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -53,7 +54,7 @@ long peakKb()
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(ZOV_TEST_SOURCE_DIR "/data/") + name);
+    QFile file(ZovTest::sourcePath(ZOV_TEST_SOURCE_SUBDIR "/data/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

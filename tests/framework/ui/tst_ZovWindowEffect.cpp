@@ -77,7 +77,7 @@ bool tst_ZovWindowEffect::startPeer(const QStringList &extra)
     m_record = QDir::temp().filePath(QStringLiteral("effect-peer.log"));
     QFile::remove(m_record);
     m_peer.setProcessChannelMode(QProcess::ForwardedChannels);
-    ZovTest::setProgram(m_peer, QStringLiteral(ZOV_BIN_DIR "/zov-effect-peer"), QStringList { m_record } + extra);
+    ZovTest::setProgram(m_peer, ZovTest::binPath("/zov-effect-peer"), QStringList { m_record } + extra);
     m_peer.start();
     if (!m_peer.waitForStarted(10000))
         return false;

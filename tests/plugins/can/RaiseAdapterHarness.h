@@ -217,7 +217,7 @@ public:
     {
         QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev")));
         QFile::remove(ZovTest::rootPath(QStringLiteral("/dev/ttyHS0")));
-        ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/can-sim"),
+        ZovTest::setProgram(sim, ZovTest::binPath("/can-sim"),
                             QStringList{ "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0" } + arguments);
         sim.start();
         if (!sim.waitForStarted())

@@ -69,7 +69,7 @@ bool tst_KanvioPlugin::loadKanvio(const QString &library, unsigned canType, unsi
     } else {
         const QString to = ZovTest::rootPath(QStringLiteral("/usr/lib/libKanvio.so"));
         QDir().mkpath(QFileInfo(to).absolutePath());
-        if (!QFile::copy(QStringLiteral(ZOV_PLUGIN_DIR "/libKanvio.so"), to))
+        if (!QFile::copy(ZovTest::pluginPath("/libKanvio.so"), to))
             return false;
     }
     app()->setTag(APP_TAG_APP_STATE, quint64(3));

@@ -450,7 +450,7 @@ void tst_Kanvio_Raise_Honda::drivenBySimulator()
     QVERIFY(prepare());
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
     QProcess sim;
-    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/can-sim"),
+    ZovTest::setProgram(sim, ZovTest::binPath("/can-sim"),
                         { "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0" });
     sim.start();
     QVERIFY(sim.waitForStarted());

@@ -198,9 +198,10 @@ void tst_Kanvio_Raise_Volkswagen::readyRounds()
     QCOMPARE(int(settings.BaudRate), 38400);
 
     QCOMPARE(written(2), QList<QByteArray>({ kRound0, kRound1 }));
-    const qint64 firstRound = clock.elapsed();
     QCOMPARE(written(2), QList<QByteArray>({ kRound0, kRound1 }));
-    QVERIFY2(clock.elapsed() - firstRound >= 900, qPrintable(QString::number(clock.elapsed() - firstRound)));
+    // The first round was written after the clock started (its reading may
+    // come late on a busy machine), the second a second after it.
+    QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!QFile::exists(ZovTest::rootPath(kVersionPath)));
 
     // Garbage, a version with a bad check, a frame nobody decodes and the
@@ -630,7 +631,7 @@ void tst_Kanvio_Raise_Volkswagen::drivenBySimulator()
     const bool sub1 = processSubType() == 1;
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
     QProcess sim;
-    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/can-sim"),
+    ZovTest::setProgram(sim, ZovTest::binPath("/can-sim"),
                         { "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0", "--profile",
                           sub1 ? "vw1" : "vw0" });
     sim.start();
@@ -682,7 +683,7 @@ void tst_Kanvio_Raise_Volkswagen::simulatorNeverAnswers()
     QVERIFY(prepare());
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
     QProcess sim;
-    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/can-sim"),
+    ZovTest::setProgram(sim, ZovTest::binPath("/can-sim"),
                         { "--link", ZovTest::rootPath("/dev/ttyHS0"), "--stay", "--profile",
                           processSubType() == 1 ? "vw1" : "vw0", "--mute" });
     sim.start();

@@ -5,6 +5,7 @@
 #include "ZovLink.h"
 #include "ZovMainWindow.h"
 #include "ZovPlugin.h"
+#include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
 #include <QtTest>
@@ -41,7 +42,7 @@ void tst_DuovanePlugin::initTestCase()
     QVERIFY(ZovTest::writeFile(QStringLiteral("/tmp/platform-calls.log"), QByteArray()));
     // The real library, not the stub of the same name; app 3 is a stub.
     QVERIFY(ZovTest::writeFile(QStringLiteral("/usr/lib/.keep"), QByteArray()));
-    QVERIFY(QFile::copy(QStringLiteral(ZOV_PLUGIN_DIR "/libDuovane.so"),
+    QVERIFY(QFile::copy(ZovTest::pluginPath("/libDuovane.so"),
                         ZovTest::rootPath(QStringLiteral("/usr/lib/libDuovane.so"))));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("BlueTooth")));
     app()->setTag(APP_TAG_APP_STATE, 3);

@@ -492,7 +492,7 @@ void tst_MCUAdapter_HUD::drivenBySimulator()
     QProcess sim;
     QByteArray out;
     connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { out += sim.readAllStandardOutput(); });
-    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
                         { QStringLiteral("--link"), ZovTest::rootPath(QStringLiteral("/dev/ttyS2")),
                           QStringLiteral("--stay") });
     sim.start();

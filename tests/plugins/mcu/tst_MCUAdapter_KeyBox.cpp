@@ -365,7 +365,7 @@ bool tst_MCUAdapter_KeyBox::startWithSimulator(MCUAdapter::McuType type)
 {
     connect(&m_sim, &QProcess::readyReadStandardOutput, this, [this] { m_simOutput += m_sim.readAllStandardOutput(); });
     m_sim.setProcessChannelMode(QProcess::MergedChannels);
-    ZovTest::setProgram(m_sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+    ZovTest::setProgram(m_sim, ZovTest::binPath("/mcu-sim"),
                         { QStringLiteral("--box"), QString::number(type), QStringLiteral("--link"),
                           ZovTest::rootPath(QStringLiteral("/dev/ttyS2")), QStringLiteral("--stay"),
                           QStringLiteral("--delay"), QStringLiteral("0") });

@@ -146,7 +146,7 @@ void tst_MCUAdapter_Orvan26::initTestCase()
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Avin")));
     const QString to = ZovTest::rootPath(QStringLiteral("/usr/lib/libPelmora.so"));
     QFile::remove(to);
-    QVERIFY(QFile::copy(QStringLiteral(ZOV_PLUGIN_DIR "/libPelmora.so"), to));
+    QVERIFY(QFile::copy(ZovTest::pluginPath("/libPelmora.so"), to));
     ZovIniConfig::setSaveDelay(100);
     ZovWindowManager::instance()->show();
     QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
@@ -550,7 +550,7 @@ void tst_MCUAdapter_Orvan26::withSimulator()
     QProcess sim;
     QByteArray simOutput;
     connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
-    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
                         { QStringLiteral("--box"), QStringLiteral("--link"), port, QStringLiteral("--stay"),
                           QStringLiteral("--delay"), QStringLiteral("0") });
     sim.start();
@@ -928,7 +928,7 @@ void tst_MCUAdapter_Orvan26::drivenBySimulator()
     QProcess sim;
     QByteArray simOutput;
     connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
-    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
                         { QStringLiteral("--box"), QStringLiteral("26"), QStringLiteral("--link"), port,
                           QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0") });
     sim.start();

@@ -83,7 +83,7 @@ bool tst_PelmoraPlugin::loadPelmora(bool testVariant, unsigned mcuType)
     } else {
         const QString to = ZovTest::rootPath(QStringLiteral("/usr/lib/libPelmora.so"));
         QDir().mkpath(QFileInfo(to).absolutePath());
-        if (!QFile::copy(QStringLiteral(ZOV_PLUGIN_DIR "/libPelmora.so"), to))
+        if (!QFile::copy(ZovTest::pluginPath("/libPelmora.so"), to))
             return false;
     }
     app()->setTag(APP_TAG_MCU_TYPE, mcuType);
@@ -416,7 +416,7 @@ void tst_PelmoraPlugin::ownMcuUpdateWithSimulator()
     QProcess sim;
     QByteArray simOutput;
     connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
-    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
                         { QStringLiteral("--link"), port, QStringLiteral("--stay"), QStringLiteral("--update"),
                           QStringLiteral("--update-out"), image });
     sim.start();

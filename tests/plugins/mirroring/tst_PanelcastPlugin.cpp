@@ -3,6 +3,7 @@
 #include "ZovEvent.h"
 #include "ZovMainWindow.h"
 #include "ZovPlugin.h"
+#include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
 #include <QtTest>
@@ -28,7 +29,7 @@ void tst_PanelcastPlugin::initTestCase()
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no private session bus");
     QVERIFY(DialogTestScreen::setUp());
     QVERIFY(ZovTest::writeFile(QStringLiteral("/usr/lib/.keep"), QByteArray()));
-    QVERIFY(QFile::copy(QStringLiteral(ZOV_PLUGIN_DIR "/libPanelcast.so"),
+    QVERIFY(QFile::copy(ZovTest::pluginPath("/libPanelcast.so"),
                         ZovTest::rootPath(QStringLiteral("/usr/lib/libPanelcast.so"))));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("BlueTooth")));
     ZovWindowManager *manager = ZovWindowManager::instance();

@@ -47,7 +47,7 @@ public:
         QVERIFY(ZovTest::installBuiltPlugin(QStringLiteral("Pelmora")));
         QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
         connect(&process, &QProcess::readyReadStandardOutput, this, [this] { out += process.readAllStandardOutput(); });
-        ZovTest::setProgram(process, QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+        ZovTest::setProgram(process, ZovTest::binPath("/mcu-sim"),
                             { QStringLiteral("--link"), ZovTest::rootPath(QStringLiteral("/dev/ttyS2")),
                               QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0"),
                               QStringLiteral("--tuner"), stations });

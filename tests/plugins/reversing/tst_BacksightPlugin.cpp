@@ -5,6 +5,7 @@
 #include "ZovEvent.h"
 #include "ZovMainWindow.h"
 #include "ZovPlugin.h"
+#include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
 #include <QtTest>
@@ -60,7 +61,7 @@ void tst_BacksightPlugin::initTestCase()
     QVERIFY(BacksightTestRoot::setUp());
     // The real library, not the stub of the same name.
     QVERIFY(ZovTest::writeFile(QStringLiteral("/usr/lib/.keep"), QByteArray()));
-    QVERIFY(QFile::copy(QStringLiteral(ZOV_PLUGIN_DIR "/libBacksight.so"), libraryPath()));
+    QVERIFY(QFile::copy(ZovTest::pluginPath("/libBacksight.so"), libraryPath()));
     ZovWindowManager *manager = ZovWindowManager::instance();
     manager->show();
     QVERIFY(QTest::qWaitForWindowExposed(manager));

@@ -805,7 +805,7 @@ void tst_Kanvio_XinHang::drivenBySimulator()
     QVERIFY(prepare());
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
     QProcess sim;
-    ZovTest::setProgram(sim, QStringLiteral(ZOV_BIN_DIR "/can-sim"),
+    ZovTest::setProgram(sim, ZovTest::binPath("/can-sim"),
                         { "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0", "--profile", "xinhang",
                           "--car-type", "4" });
     sim.start();

@@ -9,6 +9,10 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <linux/input.h>
+
+#include <cstring>
+
 namespace ZovTest {
 
 QString root()
@@ -188,6 +192,45 @@ void setProgram(QProcess &process, const QString &program, const QStringList &ar
     QStringList command = programCommand(program, arguments);
     process.setProgram(command.takeFirst());
     process.setArguments(command);
+}
+
+QStringList injectedTouches()
+{
+    static int seen = 0;
+    const QByteArray bytes = readFile(QStringLiteral("/dev/input/event0"));
+    QStringList out;
+    int x = -1;
+    int y = -1;
+    int pressure = -1;
+    int touch = -1;
+    bool afterPress = false;
+    for (int at = seen; at + int(sizeof(input_event)) <= bytes.size(); at += int(sizeof(input_event))) {
+        input_event record;
+        std::memcpy(&record, bytes.constData() + at, sizeof record);
+        if (record.type == EV_ABS && record.code == ABS_X)
+            x = record.value;
+        else if (record.type == EV_ABS && record.code == ABS_Y)
+            y = record.value;
+        else if (record.type == EV_ABS && record.code == ABS_PRESSURE)
+            pressure = record.value;
+        else if (record.type == EV_KEY && record.code == BTN_TOUCH)
+            touch = record.value;
+        if (record.type != EV_SYN)
+            continue;
+        if (touch == 0) {
+            out << QStringLiteral("release");
+            afterPress = false;
+        } else if (pressure == 255) {
+            out << QStringLiteral("press %1 %2").arg(x).arg(y);
+            afterPress = true;
+        } else if (afterPress) {
+            afterPress = false;   // the press's second report
+        } else {
+            out << QStringLiteral("move %1 %2").arg(x).arg(y);
+        }
+    }
+    seen = bytes.size() - bytes.size() % int(sizeof(input_event));
+    return out;
 }
 
 } // namespace ZovTest

@@ -44,6 +44,11 @@ bool installRecordingScript(const QString &absolutePath);
 
 // Lines the stub plugins wrote to <root>/stub-events.log.
 QStringList stubLog();
+
+// The touches injected since the last call, as the touch device under the
+// root ("/dev/input/event0") got them: "press X Y", "move X Y" or "release"
+// per touch (a press's second report is not counted).
+QStringList injectedTouches();
 void clearStubLog();
 
 // ZOV_TEST_FACTORY_CONFIG ("Key=value" lines) lets ctest run one program

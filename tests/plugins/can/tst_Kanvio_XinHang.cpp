@@ -25,10 +25,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <linux/input.h>
 #include <termios.h>
 
-#include <cstring>
 #include <functional>
 
 using namespace KanvioTest;
@@ -67,44 +65,12 @@ QString wire(const QByteArray &frame)
     return QStringLiteral("wire ") + QString::fromLatin1(frame.toHex(' '));
 }
 
-// The touch device's records since the last call: "press X Y", "move X Y"
-// or "release" per injected touch.
+// The touches injected since the last call, as "touch press X Y" ...
 QStringList touches()
 {
-    static int seen = 0;
-    const QByteArray bytes = ZovTest::readFile(QStringLiteral("/dev/input/event0"));
     QStringList out;
-    int x = -1;
-    int y = -1;
-    int pressure = -1;
-    int touch = -1;
-    bool afterPress = false;
-    for (int at = seen; at + int(sizeof(input_event)) <= bytes.size(); at += int(sizeof(input_event))) {
-        input_event record;
-        std::memcpy(&record, bytes.constData() + at, sizeof record);
-        if (record.type == EV_ABS && record.code == ABS_X)
-            x = record.value;
-        else if (record.type == EV_ABS && record.code == ABS_Y)
-            y = record.value;
-        else if (record.type == EV_ABS && record.code == ABS_PRESSURE)
-            pressure = record.value;
-        else if (record.type == EV_KEY && record.code == BTN_TOUCH)
-            touch = record.value;
-        if (record.type != EV_SYN)
-            continue;
-        if (touch == 0) {
-            out << QStringLiteral("touch release");
-            afterPress = false;
-        } else if (pressure == 255) {
-            out << QStringLiteral("touch press %1 %2").arg(x).arg(y);
-            afterPress = true;
-        } else if (afterPress) {
-            afterPress = false;   // the press's second report
-        } else {
-            out << QStringLiteral("touch move %1 %2").arg(x).arg(y);
-        }
-    }
-    seen = bytes.size() - bytes.size() % int(sizeof(input_event));
+    for (const QString &touch : ZovTest::injectedTouches())
+        out << QStringLiteral("touch ") + touch;
     return out;
 }
 

@@ -26,9 +26,6 @@
 #include <QProcess>
 #include <QTest>
 
-#include <linux/input.h>
-
-#include <cstring>
 #include <termios.h>
 
 // The key boxes: McuType 7 and 9 (six bytes with a check), 21 (five bytes),
@@ -193,45 +190,9 @@ QString lights(bool on)
     return QStringLiteral("main 0x%1 8").arg(on ? 0x5004 : 0x5005, 0, 16);
 }
 
-// The touch device's records since the last call: one "press X Y",
-// "move X Y" or "release" per injected touch.
 QStringList touches()
 {
-    static int seen = 0;
-    const QByteArray bytes = ZovTest::readFile(QStringLiteral("/dev/input/event0"));
-    QStringList out;
-    int x = -1;
-    int y = -1;
-    int pressure = -1;
-    int touch = -1;
-    bool afterPress = false;
-    for (int at = seen; at + int(sizeof(input_event)) <= bytes.size(); at += int(sizeof(input_event))) {
-        input_event record;
-        std::memcpy(&record, bytes.constData() + at, sizeof record);
-        if (record.type == EV_ABS && record.code == ABS_X)
-            x = record.value;
-        else if (record.type == EV_ABS && record.code == ABS_Y)
-            y = record.value;
-        else if (record.type == EV_ABS && record.code == ABS_PRESSURE)
-            pressure = record.value;
-        else if (record.type == EV_KEY && record.code == BTN_TOUCH)
-            touch = record.value;
-        if (record.type != EV_SYN)
-            continue;
-        if (touch == 0) {
-            out << QStringLiteral("release");
-            afterPress = false;
-        } else if (pressure == 255) {
-            out << QStringLiteral("press %1 %2").arg(x).arg(y);
-            afterPress = true;
-        } else if (afterPress) {
-            afterPress = false;   // the press's second report
-        } else {
-            out << QStringLiteral("move %1 %2").arg(x).arg(y);
-        }
-    }
-    seen = bytes.size() - bytes.size() % int(sizeof(input_event));
-    return out;
+    return ZovTest::injectedTouches();
 }
 
 // The action and key number of each internal key frame the main program got.

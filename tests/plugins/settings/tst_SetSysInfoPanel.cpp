@@ -11,6 +11,7 @@
 #include "ZovWindowManager.h"
 #include "pages/SetSysInfoPanel.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>

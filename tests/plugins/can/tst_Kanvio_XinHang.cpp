@@ -2,6 +2,7 @@
 #include "DialogTestScreen.h"
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
+#include "OptionDialogAnswer.h"
 #include "PtyPair.h"
 #include "SettingTestRoot.h"
 #include "TestHostApp.h"
@@ -655,25 +656,7 @@ QStringList tst_Kanvio_XinHang::rows() const
 
 void tst_Kanvio_XinHang::answerDialog(int pick, std::function<void()> whileOpen)
 {
-    QTimer::singleShot(0, this, [pick, whileOpen] {
-        ZovDialog *dialog = nullptr;
-        const bool shown = QTest::qWaitFor([&] {
-            dialog = ZovWindowManager::instance()->findChild<ZovDialog *>(QStringLiteral("Kanvio_XinHang_options"));
-            return dialog && dialog->isVisible();
-        }, 5000);
-        if (!shown) {
-            qWarning("option dialog not shown");
-            return;
-        }
-        if (whileOpen)
-            whileOpen();
-        if (pick < 0) {
-            dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
-        } else {
-            auto *list = dialog->findChild<QListView *>();
-            emit list->clicked(list->model()->index(pick, 0));
-        }
-    });
+    ZovTest::answerOptionDialog(this, QStringLiteral("Kanvio_XinHang_options"), pick, whileOpen);
 }
 
 // The page in the real settings app: rows from SettingItemTypes, texts from

@@ -1,6 +1,7 @@
 #include "DialogTestScreen.h"
 #include "LogCapture.h"
 #include "McuTestLine.h"
+#include "OptionDialogAnswer.h"
 #include "PtyPair.h"
 #include "RaiseFrame.h"
 #include "SettingTestRoot.h"
@@ -334,25 +335,7 @@ QStringList tst_MCUAdapter_Orvan26::observe(const QByteArray &frames)
 
 void tst_MCUAdapter_Orvan26::answerDialog(int pick, std::function<void()> whileOpen)
 {
-    QTimer::singleShot(0, this, [pick, whileOpen] {
-        ZovDialog *dialog = nullptr;
-        const bool shown = QTest::qWaitFor([&] {
-            dialog = ZovWindowManager::instance()->findChild<ZovDialog *>(QStringLiteral("MCUAdapter_Orvan26_options"));
-            return dialog && dialog->isVisible();
-        }, 5000);
-        if (!shown) {
-            qWarning("option dialog not shown");
-            return;
-        }
-        if (whileOpen)
-            whileOpen();
-        if (pick < 0) {
-            dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
-        } else {
-            auto *list = dialog->findChild<QListView *>();
-            emit list->clicked(list->model()->index(pick, 0));
-        }
-    });
+    ZovTest::answerOptionDialog(this, QStringLiteral("MCUAdapter_Orvan26_options"), pick, whileOpen);
 }
 
 // Start-up with factory defaults for items 7 and 18 and an empty store: the

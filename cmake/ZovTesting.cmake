@@ -56,6 +56,21 @@ function(zov_add_qtest name)
     endforeach()
 endfunction()
 
+# Defines each NAME as "/<PATH relative to the build folder>" on a test or
+# benchmark; the program reads it with ZovTest::buildPath(NAME). Keeps
+# absolute paths out of the flags, so the compiler cache serves any clone.
+#   zov_test_build_paths(target NAME path [NAME path ...])
+function(zov_test_build_paths target)
+    set(pairs ${ARGN})
+    set(defs)
+    while(pairs)
+        list(POP_FRONT pairs name path)
+        file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${path})
+        list(APPEND defs ${name}="/${rel}")
+    endwhile()
+    target_compile_definitions(${target} PRIVATE ${defs})
+endfunction()
+
 # zov_add_qtest_variant(<name> <variant> ENV <VAR=value>... [RUN_SERIAL]
 #                       [RESOURCE_LOCK <name>])
 #   Runs the program of zov_add_qtest(<name>) once more, as test

@@ -13,6 +13,7 @@
 #include "BenchWrapper.h"
 #include "CarbackStandIn.h"
 #include "TestHostApp.h"
+#include "ZovTestSupport.h"
 #include "ZovEvent.h"
 #include "ZovMainWindow.h"
 #include "ZovPlugin.h"
@@ -84,7 +85,7 @@ int main(int argc, char **argv)
     QFile(root + QStringLiteral("/proc/display")).open(QIODevice::WriteOnly);
     const QByteArray fifo = QFile::encodeName(root + QStringLiteral("/dev/carback"));
     if (::mkfifo(fifo.constData(), 0600) != 0
-        || !QFile::copy(QStringLiteral(ZOV_PLUGIN_DIR "/libBacksight.so"), root + QStringLiteral("/usr/lib/libBacksight.so"))) {
+        || !QFile::copy(ZovTest::pluginPath("/libBacksight.so"), root + QStringLiteral("/usr/lib/libBacksight.so"))) {
         std::fprintf(stderr, "cannot prepare the root %s\n", qPrintable(root));
         return 1;
     }

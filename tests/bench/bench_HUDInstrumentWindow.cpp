@@ -7,6 +7,7 @@
 #include "BenchWrapper.h"
 #include "RaiseFrame.h"
 #include "TestHostApp.h"
+#include "ZovTestSupport.h"
 #include "ZovFramebuffer.h"
 #include "ZovWindowManager.h"
 #include "carsetting/HUDInstrumentWindow.h"
@@ -53,7 +54,7 @@ int child(int argc, char **argv, const QSize &screen, int frames)
     SetFramebufferSizeQuery(screenQuery);
 
     TestHostApp app(argc, argv);
-    const QString skin = QStringLiteral(ZOV_PROFILE_BUILD_DIR "/resources/Dashhome-%1.rcc")
+    const QString skin = ZovTest::buildPath(ZOV_PROFILE_BUILD_DIR "/resources/Dashhome-%1.rcc")
                                  .arg(screen.height() >= 600 ? QStringLiteral("1024x600") : QStringLiteral("800x480"));
     if (!QResource::registerResource(skin)) {
         std::fprintf(stderr, "cannot load %s\n", qPrintable(skin));

@@ -12,6 +12,7 @@
 // platform.
 #include "BenchWrapper.h"
 #include "TestHostApp.h"
+#include "ZovTestSupport.h"
 #include "ZovEvent.h"
 #include "ZovFramebuffer.h"
 #include "ZovMainWindow.h"
@@ -77,10 +78,10 @@ bool prepareRoot(const QString &root, const QString &launcher)
     QFile(root + QStringLiteral("/dev/fb0")).open(QIODevice::WriteOnly);
     if (launcher == QLatin1String("empty"))
         return true;
-    if (!QFile::copy(QStringLiteral(ZOV_PLUGIN_DIR "/lib%1.so").arg(launcher),
+    if (!QFile::copy(QString(ZovTest::pluginPath("/lib%1.so")).arg(launcher),
                      root + QStringLiteral("/usr/lib/libLauncher.so")))
         return false;
-    const QDir built(QStringLiteral(ZOV_PROFILE_BUILD_DIR "/resources"));
+    const QDir built(ZovTest::buildPath(ZOV_PROFILE_BUILD_DIR "/resources"));
     for (const QString &bundle : built.entryList({ launcher + QStringLiteral("-*.rcc") }))
         QFile::copy(built.filePath(bundle), root + QStringLiteral("/zovprofile/resources/") + bundle);
     return true;

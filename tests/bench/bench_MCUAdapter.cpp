@@ -125,8 +125,8 @@ int main(int argc, char **argv)
     qputenv("ZOV_ROOT", QFile::encodeName(root.path()));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QDir().mkpath(root.path() + QStringLiteral("/usr/lib"));
-    if (!QFile::copy(QStringLiteral(ZOV_BENCH_SINK), root.path() + QStringLiteral("/usr/lib/libSetting.so"))) {
-        fprintf(stderr, "cannot install %s\n", ZOV_BENCH_SINK);
+    if (!QFile::copy(ZovTest::testPluginPath("/libBenchCaptureSink.so"), root.path() + QStringLiteral("/usr/lib/libSetting.so"))) {
+        fprintf(stderr, "cannot install %s\n", qPrintable(ZovTest::testPluginPath("/libBenchCaptureSink.so")));
         return 1;
     }
     qputenv("QT_LOGGING_RULES", "*.debug=false");

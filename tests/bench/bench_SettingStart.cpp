@@ -14,6 +14,7 @@
 // scripts/bench.sh, whose recording fakes stand in for hwclock and the like.
 #include "BenchWrapper.h"
 #include "TestHostApp.h"
+#include "ZovTestSupport.h"
 #include "ZovEvent.h"
 #include "ZovMainWindow.h"
 #include "ZovPlugin.h"
@@ -52,8 +53,8 @@ bool writeFile(const QString &path, const QByteArray &content)
 // (401) that take the frames.
 bool prepareRoot(const QString &root, bool real)
 {
-    const QString plugin = real ? QStringLiteral(ZOV_PLUGIN_DIR "/libSetting.so")
-                                : QStringLiteral(ZOV_TEST_PLUGIN_DIR "/libSetting.so");
+    const QString plugin = real ? ZovTest::pluginPath("/libSetting.so")
+                                : ZovTest::testPluginPath("/libSetting.so");
     bool ok = writeFile(root + "/sys/devices/platform/pwm-backlight/backlight/pwm-backlight/brightness", "")
             && writeFile(root + "/tmp/platform-calls.log", "");
     for (const char *file : { "export", "gpio33/direction", "gpio33/value", "gpio38/direction", "gpio38/value" })
@@ -63,10 +64,10 @@ bool prepareRoot(const QString &root, bool real)
                          "Volume=20\nEQCount=10\nEQValue=14\nSoundField=14\nLoudness=10\nSubwoofer=14\nCode=26\n")
             && writeFile(root + "/data/zovcfg/Setting.config", "EQValues=1, 2, 3, 4, 5, 6, 7, 8, 9, 10\n")
             && QDir().mkpath(root + "/usr/lib") && QDir().mkpath(root + "/zovprofile/resources")
-            && QFile::copy(QStringLiteral(ZOV_SETTING_RCC), root + "/zovprofile/resources/Setting.rcc")
+            && QFile::copy(ZovTest::buildPath(ZOV_SETTING_RCC), root + "/zovprofile/resources/Setting.rcc")
             && QFile::copy(plugin, root + "/usr/lib/libSetting.so")
-            && QFile::copy(QStringLiteral(ZOV_TEST_PLUGIN_DIR "/libZovSound.so"), root + "/usr/lib/libZovSound.so")
-            && QFile::copy(QStringLiteral(ZOV_TEST_PLUGIN_DIR "/libPelmora.so"), root + "/usr/lib/libPelmora.so");
+            && QFile::copy(ZovTest::testPluginPath("/libZovSound.so"), root + "/usr/lib/libZovSound.so")
+            && QFile::copy(ZovTest::testPluginPath("/libPelmora.so"), root + "/usr/lib/libPelmora.so");
     return ok;
 }
 

@@ -9,6 +9,8 @@
 // The root is the demo's (run scripts/demo.sh once to make it). Both programs
 // run on the offscreen platform; the recording fakes come first on PATH.
 #include "BenchWrapper.h"
+#include "ZovTestSupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -85,7 +87,7 @@ QProcessEnvironment unitEnvironment(const QString &root)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZOV_ROOT"), root);
     env.insert(QStringLiteral("ZOV_FAKE_LOG"), root + QStringLiteral("/fake-calls.log"));
-    env.insert(QStringLiteral("PATH"), QStringLiteral(ZOV_FAKE_BIN_DIR ":") + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("PATH"), ZovTest::buildPath(ZOV_FAKE_BIN_DIR ":") + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -105,7 +107,7 @@ bool runUnit(const QString &root, Figures *figures)
     QByteArray simOutput;
     QObject::connect(&sim, &QProcess::readyReadStandardOutput, [&] { simOutput += sim.readAllStandardOutput(); });
     QFile::remove(root + QStringLiteral("/dev/ttyS2"));
-    sim.start(QStringLiteral(ZOV_BIN_DIR "/mcu-sim"),
+    sim.start(ZovTest::binPath("/mcu-sim"),
               { QStringLiteral("--link"), root + QStringLiteral("/dev/ttyS2"), QStringLiteral("--stay") });
     if (!sim.waitForStarted(5000) || !waitFor([&] { return simOutput.contains("pty: "); }, 5000)) {
         std::fprintf(stderr, "mcu-sim did not start\n");
@@ -132,7 +134,7 @@ bool runUnit(const QString &root, Figures *figures)
             ready = clock.nsecsElapsed() / 1e6;
     });
     clock.start();
-    hub.start(QStringLiteral(ZOV_BIN_DIR "/ZovHub"), QStringList());
+    hub.start(ZovTest::binPath("/ZovHub"), QStringList());
     const bool done = waitFor([&] { return paint >= 0 && input >= 0 && ready >= 0; }, 30000);
     if (!done)
         std::fprintf(stderr, "ZovHub run incomplete; its output:\n%s\n", output.constData());
@@ -185,7 +187,7 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
-    const QString root = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(ZOV_DEMO_ROOT);
+    const QString root = argc > 2 ? QString::fromLocal8Bit(argv[2]) : ZovTest::buildPath(ZOV_DEMO_ROOT);
     if (!QFile::exists(root + QStringLiteral("/data/zovcfg/ZovProductInfo.ini"))) {
         std::fprintf(stderr, "no demo root at %s: run scripts/demo.sh once\n", qPrintable(root));
         return 1;

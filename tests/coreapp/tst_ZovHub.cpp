@@ -80,7 +80,7 @@ bool prepareRoot()
         ok = ok && ZovTest::installPlugin(QLatin1String(name));
     // The factory language (0x1002) has its translation.
     ok = ok && QDir().mkpath(ZovTest::rootPath(QStringLiteral("/zovprofile/lng")))
-            && QFile::copy(QStringLiteral(ZOV_TEST_QM_DIR "/lang_german.qm"),
+            && QFile::copy(ZovTest::buildPath(ZOV_TEST_QM_DIR "/lang_german.qm"),
                            ZovTest::rootPath(QStringLiteral("/zovprofile/lng/lang_zh-tw.qm")));
     return ok;
 }

@@ -220,7 +220,7 @@ private slots:
 
 void tst_ZovHubFactoryConfig::initTestCase()
 {
-    QVERIFY(qputenv("PATH", QByteArray(ZOV_FAKE_COPY_DIR) + ':' + qgetenv("PATH")));
+    QVERIFY(qputenv("PATH", ZovTest::buildPath(ZOV_FAKE_COPY_DIR).toLocal8Bit() + ':' + qgetenv("PATH")));
     hub()->checkMediaDatabases();
     hub()->onFirstInit();
     hub()->onSecondInit();

@@ -78,7 +78,7 @@ bool installTranslation(const QString &fixture, const QString &file)
 {
     const QString to = ZovTest::rootPath(QStringLiteral("/zovprofile/lng/") + file);
     QFile::remove(to);
-    return QFile::copy(QStringLiteral(ZOV_TEST_QM_DIR "/") + fixture, to);
+    return QFile::copy(ZovTest::buildPath(ZOV_TEST_QM_DIR "/") + fixture, to);
 }
 
 // Retranslate notices (0x5006) each stub plugin received.

@@ -49,6 +49,11 @@ QString sourcePath(const char *relative)
     return QStringLiteral(ZOV_SOURCE_DIR) + QLatin1String(relative);
 }
 
+QString buildPath(const char *relative)
+{
+    return QStringLiteral(ZOV_BUILD_DIR) + QLatin1String(relative);
+}
+
 static bool copyPlugin(const QString &from, const QString &builtName, const QString &installName)
 {
     const QString to = rootPath(QStringLiteral("/usr/lib/lib%1.so")

@@ -22,6 +22,9 @@ QString binPath(const char *relative);
 QString pluginPath(const char *relative);
 QString testPluginPath(const char *relative);
 QString sourcePath(const char *relative);
+// Anything else the build made (relative to the build folder, starting with
+// "/"; zov_test_build_paths() in CMake defines such names).
+QString buildPath(const char *relative);
 
 // Copies lib<builtName>.so (test plugins first, then the real plugins) to
 // <root>/usr/lib/lib<installName>.so.

@@ -127,7 +127,7 @@ void tst_MediaPlayer::init()
 
 void tst_MediaPlayer::useFakePlayer()
 {
-    qputenv("PATH", QByteArray(ZOV_FAKE_MPLAYER_DIR) + ':' + m_path);
+    qputenv("PATH", ZovTest::buildPath(ZOV_FAKE_MPLAYER_DIR).toLocal8Bit() + ':' + m_path);
 }
 
 // Writes the three metadata queries and waits until the player has read

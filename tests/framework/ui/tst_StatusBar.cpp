@@ -114,7 +114,7 @@ void tst_StatusBar::initTestCase()
     StatusBar::setCurrentTimeSource(testNow);
 
     // The skin bundle as the unit has it in its profile folder.
-    QFile skin(QStringLiteral(ZOV_TEST_STATUSBAR_RCC));
+    QFile skin(ZovTest::buildPath(ZOV_TEST_STATUSBAR_RCC));
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/zovprofile/resources"))));
     QVERIFY(skin.copy(ZovTest::rootPath(QStringLiteral("/zovprofile/resources/StatusBar.rcc"))));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Setting")));

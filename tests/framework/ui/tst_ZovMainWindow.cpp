@@ -336,7 +336,7 @@ void tst_ZovMainWindow::skinLoadedByTimer()
     const QString className = ZovApplication::getSResolutionName(ZovApplication::getMostSimilarSRCCode());
     const QString bundle = QStringLiteral("/zovprofile/resources/Melodeck-Car-T909-%1.rcc").arg(className);
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/zovprofile/resources"))));
-    QVERIFY(QFile::copy(QStringLiteral(ZOV_TEST_SKIN_RCC), ZovTest::rootPath(bundle)));
+    QVERIFY(QFile::copy(ZovTest::buildPath(ZOV_TEST_SKIN_RCC), ZovTest::rootPath(bundle)));
 
     TestWindow *w = window(APP_ID_MUSIC);
     QCOMPARE(w->getResourceName(), ZovTest::rootPath(bundle));

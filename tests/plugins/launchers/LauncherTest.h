@@ -31,7 +31,7 @@ inline bool install(const QString &launcher)
         return false;
     const QString resources = ZovTest::rootPath(QStringLiteral("/zovprofile/resources"));
     QDir().mkpath(resources);
-    const QDir built(QStringLiteral(ZOV_PROFILE_BUILD_DIR "/resources"));
+    const QDir built(ZovTest::buildPath(ZOV_PROFILE_BUILD_DIR "/resources"));
     const QStringList bundles = built.entryList({ launcher + QStringLiteral("-*.rcc") });
     if (bundles.isEmpty())
         return false;

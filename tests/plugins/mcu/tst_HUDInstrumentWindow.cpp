@@ -1,6 +1,7 @@
 #include "DialogTestScreen.h"
 #include "carsetting/HUDInstrumentWindow.h"
 #include "RaiseFrame.h"
+#include "ZovTestSupport.h"
 #include "TestHostApp.h"
 #include "ZovApplication.h"
 #include "ZovMainWindow.h"
@@ -155,7 +156,7 @@ void tst_HUDInstrumentWindow::initTestCase()
     const QString bundle = QFileInfo(ZovMainWindow::skinBundlePath(
             QStringLiteral("Dashhome"), QString(), DialogTestScreen::size(),
             int(ZovApplication::getMostSimilarSRCCode()))).fileName();
-    m_skin = QStringLiteral(ZOV_PROFILE_BUILD_DIR "/resources/") + bundle;
+    m_skin = ZovTest::buildPath(ZOV_PROFILE_BUILD_DIR "/resources/") + bundle;
     QVERIFY2(QResource::registerResource(m_skin), qPrintable(m_skin));
     QVERIFY(!dial().isEmpty());
     ZovWindowManager::instance()->show();

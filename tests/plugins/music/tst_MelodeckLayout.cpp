@@ -157,7 +157,7 @@ void tst_MelodeckLayout::initTestCase()
     if (!resource.isEmpty())
         QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/ZovProductInfo.ini"),
                                    "ProductId=" + resource + "\nResourceName=" + resource + "\n"));
-    QFile skin(QStringLiteral(ZOV_TEST_STATUSBAR_RCC));
+    QFile skin(ZovTest::buildPath(ZOV_TEST_STATUSBAR_RCC));
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/zovprofile/resources"))));
     QVERIFY(skin.copy(ZovTest::rootPath(QStringLiteral("/zovprofile/resources/StatusBar.rcc"))));
     QVERIFY(ZovTest::installBuiltPlugin(QStringLiteral("Melodeck")));
@@ -166,7 +166,7 @@ void tst_MelodeckLayout::initTestCase()
     host()->setStyleSheet(QString::fromLatin1(kProductStyle));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Launcher")));
     host()->setTag(APP_TAG_SOUND_TYPE, 1);
-    qputenv("PATH", QByteArray(ZOV_FAKE_MPLAYER_DIR) + ':' + qgetenv("PATH"));
+    qputenv("PATH", ZovTest::buildPath(ZOV_FAKE_MPLAYER_DIR).toLocal8Bit() + ':' + qgetenv("PATH"));
     QFile out(rootFile(QStringLiteral("mplayer-out")));
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.close();

@@ -234,7 +234,7 @@ private:
 void tst_MelodeckWindow::initTestCase()
 {
     m_path = qgetenv("PATH");
-    qputenv("PATH", QByteArray(ZOV_FAKE_MPLAYER_DIR) + ':' + m_path);
+    qputenv("PATH", ZovTest::buildPath(ZOV_FAKE_MPLAYER_DIR).toLocal8Bit() + ':' + m_path);
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Launcher")));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Setting")));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("BlueTooth")));
@@ -262,7 +262,7 @@ void tst_MelodeckWindow::initTestCase()
 
 void tst_MelodeckWindow::init()
 {
-    qputenv("PATH", QByteArray(ZOV_FAKE_MPLAYER_DIR) + ':' + m_path);
+    qputenv("PATH", ZovTest::buildPath(ZOV_FAKE_MPLAYER_DIR).toLocal8Bit() + ':' + m_path);
     QDir(ZovPath(QStringLiteral("/data/zovcfg"))).removeRecursively();
     QVERIFY(QDir().mkpath(ZovPath(QStringLiteral("/data/zovcfg"))));
     for (int slot = 1; slot <= 10; ++slot)

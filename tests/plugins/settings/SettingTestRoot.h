@@ -59,7 +59,7 @@ inline bool setUp()
                                   "[General]\nDataA=1\nDataB=2\nDataC=171\nDataD=300\n")
             && ZovTest::writeFile(QStringLiteral("/usr/lib/.keep"), "")
             && ZovTest::writeFile(QStringLiteral("/zovprofile/resources/.keep"), "")
-            && QFile::copy(QStringLiteral(ZOV_TEST_SETTING_RCC),
+            && QFile::copy(ZovTest::buildPath(ZOV_TEST_SETTING_RCC),
                            ZovTest::rootPath(QStringLiteral("/zovprofile/resources/Setting.rcc")));
 }
 

@@ -32,7 +32,7 @@ bool prepareRoot()
     return ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), kProductInfo)
             && ZovTest::writeFile(QStringLiteral("/dev/fb0"), QByteArray())
             && ZovTest::writeFile(QStringLiteral("/zovprofile/lng/.keep"), QByteArray())
-            && QFile::copy(QStringLiteral(ZOV_TEST_QM_DIR "/lang_german.qm"),
+            && QFile::copy(ZovTest::buildPath(ZOV_TEST_QM_DIR "/lang_german.qm"),
                            ZovTest::rootPath(QStringLiteral("/zovprofile/lng/lang_german.qm")));
 }
 

@@ -260,8 +260,12 @@ SetSoundPanel *tst_SetSoundPanel::makePage(int bands, int eqMax, const QByteArra
     return m_page;
 }
 
+// The pending tick, due now: what it merges is what came before the call (the
+// page sets its 500 ms again at every change; one test waits it out).
 bool tst_SetSoundPanel::waitForTick()
 {
+    if (syncTimer()->isActive())
+        syncTimer()->start(0);
     return QTest::qWaitFor([this] { return !syncTimer()->isActive(); }, 5000);
 }
 

@@ -18,7 +18,7 @@ const int kPostponeMs = 150;
 const int kMaxPostpones = 2;
 int s_failureReportMs = 2000;
 const int kWriteTimeoutMs = 500;
-const int kMusicStartMs = 500;
+int s_musicStartMs = 500;
 const int kVideoStartMs = 30000;
 const int kQuitWaitMs = 5000;
 const QEvent::Type kPlayerErrorEvent = QEvent::Type(1100);
@@ -161,8 +161,15 @@ void MediaPlayer::startPlayer(bool video, int startSecond)
         args << QStringLiteral("-ss") << QString::number(startSecond);
     qDebug().nospace() << "Start mplayer " << args.join(QLatin1Char(' '));
     m_process->start(QStringLiteral("mplayer"), args, QIODevice::ReadWrite);
-    if (m_process)
-        m_process->waitForStarted(video ? kVideoStartMs : kMusicStartMs);
+    if (!m_process)
+        return;
+    m_process->waitForStarted(video ? kVideoStartMs : s_musicStartMs);
+    // Commands are refused until the player runs: a start slower than the
+    // short wait (a busy unit) would lose the file requested with it.
+    if (m_process->state() == QProcess::Starting) {
+        qCWarning(lcZovMediaPlayer) << "the player is slow to start; waiting for it";
+        m_process->waitForStarted(kVideoStartMs);
+    }
 }
 
 void MediaPlayer::playMusicFile(QString path, int startSecond)
@@ -319,6 +326,11 @@ void MediaPlayer::setRequestDelay(int milliseconds)
 void MediaPlayer::setFailureReportDelay(int milliseconds)
 {
     s_failureReportMs = milliseconds;
+}
+
+void MediaPlayer::setMusicStartWait(int milliseconds)
+{
+    s_musicStartMs = milliseconds;
 }
 
 void MediaPlayer::onElapseStateTimeout()

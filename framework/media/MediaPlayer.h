@@ -69,6 +69,8 @@ public:
     // failed file is reported (2 s); tests shorten them.
     static void setRequestDelay(int milliseconds);
     static void setFailureReportDelay(int milliseconds);
+    // How long a music start is waited for before the slow-start wait (500 ms).
+    static void setMusicStartWait(int milliseconds);
 
 signals:
     void playStateChange(MediaPlayerState state);

@@ -528,7 +528,9 @@ void tst_ZovHubWifi::restartOnceAfterFirstStart()
     clock.start();
     hub()->enableHostApd(1, 0);
     const QList<QStringList> start = { kAddressUp, hostapdCall() };
-    QTRY_COMPARE(ZovTest::fakeCalls(), start);
+    // Checked below from the whole record: on a busy machine the stop may
+    // follow before a poll sees the start alone.
+    QTRY_VERIFY(ZovTest::fakeCalls().size() >= 2);
 
     // The stop waits 100 ms for hostapd; on a slow machine its end may be
     // recorded after the ifconfig commands.

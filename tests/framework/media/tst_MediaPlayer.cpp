@@ -84,6 +84,7 @@ private slots:
     void videoCommandLine_data();
     void videoCommandLine();
     void burstPlaysOnlyTheLast();
+    void slowStartKeepsTheRequest();
     void lengthAndTimeLines();
     void stateLines_data();
     void stateLines();
@@ -233,6 +234,21 @@ void tst_MediaPlayer::burstPlaysOnlyTheLast()
     QTRY_COMPARE_WITH_TIMEOUT(commands(), (QStringList { loadA, loadC }), 10000);
     QVERIFY2(clock.elapsed() >= kRequestDelayMs, "the last request waits the request delay");
     QCOMPARE(player.getCurMediaFilePath(), c);
+    player.quit();
+}
+
+// A player not yet running after the short start wait (seen on a busy
+// machine): the file asked for with the start is still loaded.
+void tst_MediaPlayer::slowStartKeepsTheRequest()
+{
+    const QString file = makeMedia(QStringLiteral("slow.mp3"));
+    MediaPlayer::setMusicStartWait(0);
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    player.playMusicFile(file, 0);
+    MediaPlayer::setMusicStartWait(500);
+    QCOMPARE(states(stateSpy), QList<int> { 1 });
+    QTRY_COMPARE(commands(), QStringList { QStringLiteral("loadfile \"%1\"").arg(file) });
     player.quit();
 }
 

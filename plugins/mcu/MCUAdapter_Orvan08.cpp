@@ -21,7 +21,7 @@ const quint8 kCommandUpdateAnswer = 0x86;
 const int kPacketSize = 128;
 
 // Asks the main program to show app, as the launcher would.
-void showApp(unsigned app)
+void requestShowApp(unsigned app)
 {
     ZovEvent event(APP_ID_LAUNCHER, app, ZOV_EVENT_SHOW_APP);
     event.setParams(1, 0);
@@ -144,7 +144,7 @@ void MCUAdapter_Orvan08::handleModeRequest(const QByteArray &frame)
     switch (r) {
     case 0:
         if (FileSystemService::GetMounteDiskCount() != 0) {
-            showApp(APP_ID_MEDIA);
+            requestShowApp(APP_ID_MEDIA);
             sendStateReport(0x04, 0x00);
         } else {
             sendStateReport(0x03, 0x01);
@@ -152,7 +152,7 @@ void MCUAdapter_Orvan08::handleModeRequest(const QByteArray &frame)
         break;
     case 1:
         if (states & APP_STATE_ANDROID_PHONE_USB) {
-            showApp(APP_ID_CARLIFE);
+            requestShowApp(APP_ID_CARLIFE);
             sendStateReport(0x08, 0x01);
         } else {
             sendReadyPackage();
@@ -160,7 +160,7 @@ void MCUAdapter_Orvan08::handleModeRequest(const QByteArray &frame)
         break;
     case 2:
         if (states & APP_STATE_APPLE_PHONE_USB) {
-            showApp(APP_ID_CARPLAY);
+            requestShowApp(APP_ID_CARPLAY);
             sendStateReport(0x09, 0x02);
         } else {
             sendReadyPackage();
@@ -168,7 +168,7 @@ void MCUAdapter_Orvan08::handleModeRequest(const QByteArray &frame)
         break;
     default:
         if (states & APP_STATE_ANDROID_PHONE_USB) {
-            showApp(APP_ID_ANDROID_AUTO);
+            requestShowApp(APP_ID_ANDROID_AUTO);
             sendStateReport(0x0B, 0x01);
         } else {
             sendReadyPackage();
@@ -181,7 +181,8 @@ bool MCUAdapter_Orvan08::showUpdateDialog()
 {
     if (!m_dialog) {
         m_dialog = new UpdateDialog(nullptr);
-        connect(m_dialog, SIGNAL(rejected()), this, SLOT(onCancelReject()));
+        // Its Cancel: an embedded dialog does not emit rejected().
+        connect(m_dialog, &UpdateDialog::rejectUpdate, this, &MCUAdapter_Orvan08::onCancelReject);
         connect(m_dialog, &UpdateDialog::acceptUpdate, this, &MCUAdapter_Orvan08::onAcceptUpdate);
     } else if (m_dialog->isUpdateing()) {
         m_dialog->show();

@@ -11,6 +11,7 @@
 #include "PtyPair.h"
 #include "RaiseFrame.h"
 #include "SystemHelpers.h"
+#include "SystemHelpers_p.h"
 #include "TestHostApp.h"
 #include "UpdateDialog.h"
 #include "ZovEvent.h"
@@ -103,11 +104,13 @@ quint64 testClock()
     return clockMs();
 }
 
-// Key events seen on any thread but the GUI thread.
+// Key events seen on any thread but the GUI thread; the requests to show an
+// app that reach the application object.
 class ThreadWatch : public QObject
 {
 public:
     QAtomicInt offThread{ 0 };
+    QStringList shown;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -115,6 +118,11 @@ protected:
         if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
                 && QThread::currentThread() != qApp->thread())
             offThread.fetchAndAddOrdered(1);
+        if (watched == qApp && event->type() == QEvent::Type(ZOV_EVENT_SHOW_APP)) {
+            auto *e = static_cast<ZovEvent *>(event);
+            shown << QStringLiteral("show %1 from %2 %3 %4").arg(e->getTargetApp()).arg(e->getSourceApp())
+                             .arg(e->getParam()).arg(e->getParam2());
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -167,11 +175,10 @@ QStringList mainFrames()
 // Events the main program got from the adapter: "show N", "notify 0xP1 P2".
 QStringList mainEvents()
 {
-    QStringList seen;
+    QStringList seen = s_threadWatch->shown;
+    s_threadWatch->shown.clear();
     for (const TestHostApp::Received &r : qAsConst(static_cast<TestHostApp *>(ZovApplication::instance())->received)) {
-        if (r.type == ZOV_EVENT_SHOW_APP)
-            seen << QStringLiteral("show %1 from %2").arg(r.target).arg(r.source);
-        else if (r.type == ZOV_EVENT_NOTIFY && r.source == APP_ID_MAIN)
+        if (r.type == ZOV_EVENT_NOTIFY && r.source == APP_ID_MAIN)
             seen << QStringLiteral("notify 0x%1 %2").arg(r.p1, 0, 16).arg(r.p2);
     }
     static_cast<TestHostApp *>(ZovApplication::instance())->received.clear();
@@ -287,7 +294,9 @@ void tst_MCUAdapter_FF55Box::streams_data()
         bytes << QByteArray(1, c);
     QTest::newRow("byte by byte") << bytes << QStringList{ release, kTouchSeen, press, kTouchSeen };
     // garbage and false starts
-    QTest::newRow("garbage of 2E and FF 55") << Reads{ hexBytes("2e2eff55ff0011ff552e0600") + kPress + hexBytes("2e") + kTouch }
+    // (the zeros let the false starts' lengths run out)
+    QTest::newRow("garbage of 2E and FF 55") << Reads{ hexBytes("2e2eff55ff0011ff552e0600") + kPress + hexBytes("2e") + kTouch
+                                                       + QByteArray(300, '\0') }
                                              << QStringList{ press, kTouchSeen };
     QTest::newRow("more than 12 bytes without 2E") << Reads{ QByteArray(20, '\x11') + kTouch.left(6), kTouch.mid(6) + kPress }
                                                    << QStringList{ kTouchSeen, press };
@@ -487,22 +496,22 @@ void tst_MCUAdapter_FF55Box::orvan08ModeRequests_data()
     const qulonglong apple = 0x200003;
     const QByteArray ready("ff 55 09 01 03 00 00 f0 01 00 00 fe");
     // no mode app
-    QTest::newRow("media, a disk") << 0 << 1 << 3ull << true << "show 24 from 10" << QByteArray("ff 55 09 03 04 00 00 f0 01 00 00 01");
+    QTest::newRow("media, a disk") << 0 << 1 << 3ull << true << "show 24 from 10 1 0" << QByteArray("ff 55 09 03 04 00 00 f0 01 00 00 01");
     QTest::newRow("media, no disk") << 0 << 1 << 3ull << false << "" << QByteArray("ff 55 09 03 03 01 00 f0 01 00 00 01");
-    QTest::newRow("CarLife, Android on USB") << 1 << 1 << android << false << "show 5 from 10" << QByteArray("ff 55 09 03 08 01 00 f0 01 00 00 06");
+    QTest::newRow("CarLife, Android on USB") << 1 << 1 << android << false << "show 5 from 10 1 0" << QByteArray("ff 55 09 03 08 01 00 f0 01 00 00 06");
     QTest::newRow("CarLife, no phone") << 1 << 1 << apple << false << "" << ready;
-    QTest::newRow("CarPlay, Apple on USB") << 2 << 1 << apple << false << "show 4 from 10" << QByteArray("ff 55 09 03 09 02 00 f0 01 00 00 08");
+    QTest::newRow("CarPlay, Apple on USB") << 2 << 1 << apple << false << "show 4 from 10 1 0" << QByteArray("ff 55 09 03 09 02 00 f0 01 00 00 08");
     QTest::newRow("CarPlay, no phone") << 2 << 1 << android << false << "" << ready;
-    QTest::newRow("Android Auto") << 3 << 1 << android << false << "show 13 from 10" << QByteArray("ff 55 09 03 0b 01 00 f0 01 00 00 09");
+    QTest::newRow("Android Auto") << 3 << 1 << android << false << "show 13 from 10 1 0" << QByteArray("ff 55 09 03 0b 01 00 f0 01 00 00 09");
     QTest::newRow("Android Auto, no phone") << 3 << 1 << 3ull << false << "" << ready;
     QTest::newRow("request 4") << 4 << 1 << android << true << "" << QByteArray();
     // a mode app
     QTest::newRow("CarPlay while CarLife") << 2 << 5 << apple << false << "" << QByteArray("ff 55 09 03 08 00 00 f0 01 00 00 05");
-    QTest::newRow("CarLife while CarLife") << 1 << 5 << android << false << "show 5 from 10" << QByteArray("ff 55 09 03 08 01 00 f0 01 00 00 06");
-    QTest::newRow("media while music") << 0 << 2 << 3ull << true << "show 24 from 10" << QByteArray("ff 55 09 03 04 00 00 f0 01 00 00 01");
+    QTest::newRow("CarLife while CarLife") << 1 << 5 << android << false << "show 5 from 10 1 0" << QByteArray("ff 55 09 03 08 01 00 f0 01 00 00 06");
+    QTest::newRow("media while music") << 0 << 2 << 3ull << true << "show 24 from 10 1 0" << QByteArray("ff 55 09 03 04 00 00 f0 01 00 00 01");
     QTest::newRow("CarLife while video") << 1 << 7 << android << false << "" << QByteArray("ff 55 09 03 0a 00 00 f0 01 00 00 07");
-    QTest::newRow("media while CarPlay") << 0 << 4 << 3ull << true << "" << QByteArray("ff 55 09 03 09 00 00 f0 01 00 00 08");
-    QTest::newRow("media while Android Auto") << 0 << 13 << 3ull << true << "" << QByteArray("ff 55 09 03 0b 00 00 f0 01 00 00 09");
+    QTest::newRow("media while CarPlay") << 0 << 4 << 3ull << true << "" << QByteArray("ff 55 09 03 09 00 00 f0 01 00 00 06");
+    QTest::newRow("media while Android Auto") << 0 << 13 << 3ull << true << "" << QByteArray("ff 55 09 03 0b 00 00 f0 01 00 00 08");
     QTest::newRow("media while radio") << 0 << 6 << 3ull << true << "" << QByteArray("ff 55 09 03 00 00 00 00 01 00 00 0d");
 }
 
@@ -827,5 +836,14 @@ void tst_MCUAdapter_FF55Box::orvan28Line()
     QCOMPARE(toBox(), QByteArray("ff ff"));
 }
 
-QTEST_MAIN(tst_MCUAdapter_FF55Box)
+int main(int argc, char **argv)
+{
+    // Where the framework's touch injection writes, there before it opens it.
+    if (!ZovTest::writeFile(QStringLiteral("/dev/input/event0"), QByteArray()))
+        return 1;
+    TestHostApp app(argc, argv);
+    tst_MCUAdapter_FF55Box tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_MCUAdapter_FF55Box.moc"

@@ -86,9 +86,15 @@ void FF55BoxAdapter::onReadDeviceDatas(const QByteArray &bytes)
 
     const int n = m_recvBuffer.size();
     int p = 0;
+    // The next start of each kind at or after p, searched again only once
+    // p has passed it: a search runs to the end of the buffer.
+    int i = findPackageStartSig(0);
+    int c = findPackageStartSig2(0);
     while (p < n) {
-        const int i = findPackageStartSig(p);
-        const int c = findPackageStartSig2(p);
+        if (i >= 0 && i < p)
+            i = findPackageStartSig(p);
+        if (c >= 0 && c < p)
+            c = findPackageStartSig2(p);
         if (i < 0 && c < 0) {
             p = n;
             break;

@@ -210,9 +210,9 @@ private:
                 ++p;
                 continue;
             }
-            if (p + 1 == m_buffer.size())
-                break;   // FF 55 or an acknowledgement: the next byte tells
-            if (quint8(m_buffer.at(p + 1)) != 0x55) {
+            // The unit writes each frame whole, so an FF that ends a read is
+            // an acknowledgement.
+            if (p + 1 == m_buffer.size() || quint8(m_buffer.at(p + 1)) != 0x55) {
                 say(m_line.stamp() + QStringLiteral("recv FF ack"));
                 ++p;
                 continue;

@@ -20,6 +20,8 @@
 #include "ZovWindowManager.h"
 
 #include <QAtomicInt>
+#include <QFile>
+#include <QProcess>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -63,6 +65,7 @@ private slots:
     void orvan08Launcher();
     void orvan08Update();
     void orvan08UpdateFailures();
+    void orvan08Simulator();
 
     // McuType 19
     void orvan19StartUp();
@@ -685,6 +688,57 @@ void tst_MCUAdapter_FF55Box::orvan08UpdateFailures()
     QCOMPARE(toBox(), QByteArray());
     QVERIFY(LogCapture::contains(QStringLiteral("MCUAdapter_Orvan08: dropped a packet request of 15 bytes")));
     QVERIFY(LogCapture::contains(QStringLiteral("MCUAdapter_Orvan08: dropped an update request of 5 bytes")));
+}
+
+// mcu-sim playing box 8: the ready frame, a key (acknowledged), a tap, a
+// mode request, and the whole update once the user agreed, the packets
+// written to a file by the simulator.
+void tst_MCUAdapter_FF55Box::orvan08Simulator()
+{
+    QProcess sim;
+    QByteArray output;
+    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { output += sim.readAllStandardOutput(); });
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
+                        { QStringLiteral("--box"), QStringLiteral("8"), QStringLiteral("--link"),
+                          ZovTest::rootPath(QStringLiteral("/dev/ttyS2")), QStringLiteral("--stay"),
+                          QStringLiteral("--delay"), QStringLiteral("0") });
+    sim.start();
+    QVERIFY(sim.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains("link: "), 10000);
+    QVERIFY(start(8));
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains(" recv FF 55 09 01 03 00 00 F0 01 00 00 FE ok ready\n"), 10000);
+    clear();
+
+    sim.write("key home\ntap 128 128\n");
+    QStringList seen;
+    QTRY_COMPARE((seen += mainFrames()).size(), 4);
+    QCOMPARE(seen, QStringList({ "key 1 7", "key 3 7", scaled(1, 128, 128, 255, 255), scaled(3, 128, 128, 255, 255) }));
+    QTRY_COMPARE(output.count("recv FF ack"), 2);
+
+    sim.write("mode media\n");
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains(" recv FF 55 09 03 03 01 00 F0 01 00 00 01 ok state 03 01\n"), 10000);
+
+    QByteArray firmware(300, '\0');
+    for (int i = 0; i < firmware.size(); ++i)
+        firmware[i] = char(i * 13 + 5);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/mnt/sim/upgrade_000001.bin"), firmware));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { ZovTest::rootPath(QStringLiteral("/mnt/sim/")) });
+    const QString out = ZovTest::rootPath(QStringLiteral("/box-firmware.bin"));
+    sim.write("update " + out.toLocal8Bit() + "\n");
+    auto *box = static_cast<MCUAdapter_Orvan08 *>(m_adapter);
+    QTRY_VERIFY(box->updateDialog() && box->updateDialog()->isVisible());
+    QVERIFY(ZovTest::passTimers(100));
+    QVERIFY(!output.contains("update answer"));
+    QVERIFY(clickButton(box->updateDialog(), "btnOk"));
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains("update done, 3 packets written to"), 10000);
+    QFile written(out);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), firmware + QByteArray(84, '\0'));
+    QTRY_VERIFY(!box->updateDialog());
+
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
 }
 
 // ---------------------------------------------------------------- McuType 19

@@ -20,7 +20,10 @@
 #                                              12 (93 frames, keys and touch), 17 (AA
 #                                              frames, touch in the box's resolution),
 #                                              27 (0D 0A frames, wheel keys and lights),
-#                                              30 (one byte per wheel key)
+#                                              30 (one byte per wheel key);
+#                                              2, 8, 19 and 28: FF 55 frames, keys in 2E
+#                                              frames (19: in FF 55 frames), 8 also asks
+#                                              for sources and updates its firmware
 #   bash scripts/demo.sh --calibrate           a single-touch screen without its calibration:
 #                                              the first touch opens the touch calibration
 #   bash scripts/demo.sh --radio 4             the radio on a TDA7786 tuner chip (RadioType 4)
@@ -78,9 +81,9 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 3, 7, 9, 12, 17, 20, 21, 26, 27 or 30" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 7, 8, 9, 12, 17, 19, 20, 21, 26, 27, 28 or 30" >&2; exit 2; }
             case "$2" in
-                3|7|9|12|17|20|21|26|27|30) mcu=$2 ;;
+                2|3|7|8|9|12|17|19|20|21|26|27|28|30) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
@@ -161,12 +164,13 @@ run_unit() {
     mkfifo "$root/mcu-sim.in"
     # With --mcu 20 the same simulator plays the HUD's MCU (light sensor and
     # wheel keys among its commands); with --mcu 26 the car-setting box
-    # instead (2E frames), with --mcu 7, 9, 12, 17, 21, 27 or 30 that key box.
+    # instead (2E frames), with --mcu 2, 7, 8, 9, 12, 17, 19, 21, 27, 28 or 30
+    # that key box.
     local mode=(--update --update-out "$root/mcu-firmware.bin"
                 --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
     case "$mcu" in
         26) mode=(--box) ;;
-        7|9|12|17|21|27|30) mode=(--box "$mcu") ;;
+        2|7|8|9|12|17|19|21|27|28|30) mode=(--box "$mcu") ;;
     esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
@@ -294,6 +298,10 @@ run_unit() {
     elif [ "$mcu" = 27 ]; then
         echo "Drive the wheel box: echo 'key next' > $root/mcu-sim.in; also 'key voice', 'key home',"
         echo "    'lights on', 'lights off' (see tools/mcu-sim/KeyBoxSim.h)."
+    elif [ "$mcu" = 2 ] || [ "$mcu" = 8 ] || [ "$mcu" = 19 ] || [ "$mcu" = 28 ]; then
+        echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key up press', 'key up release',"
+        echo "    'knob right 3', 'tap 128 128' (range 255x255; 19: screen pixels) (see tools/mcu-sim/FF55BoxSim.h)."
+        [ "$mcu" = 8 ] && echo "    'mode media', 'mode carplay'; 'update $root/box-firmware.bin' with upgrade_000001.bin on the first USB disk."
     elif [ "$mcu" = 30 ]; then
         echo "Drive the wheel box: echo 'key next' > $root/mcu-sim.in; 'key enter' is Enter 150 ms after the"
         echo "    last byte, 'key enter hold 500' voice dialling (a byte every 50 ms while held)."

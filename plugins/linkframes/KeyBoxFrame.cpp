@@ -88,6 +88,18 @@ QByteArray make0D0A(quint8 command, const char *data, int count)
     return frame.append(char(0xFF - sum(frame, 2, count + 2)));
 }
 
+QByteArray makeFF55(quint8 command, const char *data, int count)
+{
+    count = qBound(0, count, 0xFF - 2);
+    QByteArray frame("\xFF\x55", 2);
+    frame.append(char(count + 2)).append(char(command));
+    if (data)
+        frame.append(data, count);
+    else
+        frame.append(QByteArray(count, '\0'));
+    return frame.append(char(sum(frame, 2, count + 2)));
+}
+
 namespace {
 
 int findByte(const QByteArray &buffer, int from, char byte)
@@ -146,6 +158,23 @@ bool available0D0A(const QByteArray &buffer, int start, int end, int size)
             && quint8(buffer.at(end)) == quint8(0xFF - sum(buffer, start + 2, size - 3));
 }
 
+// The next FF 55 pair; an FF that ends the buffer may be the first half of
+// one.
+int startFF55(const QByteArray &buffer, int from)
+{
+    for (int i = findByte(buffer, from, '\xFF'); i >= 0; i = findByte(buffer, i + 1, '\xFF')) {
+        if (i + 1 == buffer.size() || buffer.at(i + 1) == '\x55')
+            return i;
+    }
+    return -1;
+}
+int sizeFF55(const QByteArray &buffer, int start) { return sizeFrom(buffer, start, 2, 3); }
+bool availableFF55(const QByteArray &buffer, int start, int end, int size)
+{
+    return spans(buffer, start, end, size, 5) && quint8(buffer.at(start + 1)) == 0x55
+            && quint8(buffer.at(end)) == sum(buffer, start + 2, size - 3);
+}
+
 int chunkStart(const QByteArray &, int from) { return from; }
 int chunkSize(const QByteArray &, int) { return 1; }
 
@@ -156,6 +185,7 @@ const Shape FiveBytes = { ShortSize, ShortSize, findShortStart, fiveSize, noChec
 const Shape Frame93 = { 5, 0xFF + 2, start93, size93, available93 };
 const Shape FrameAA = { 7, 0xFF + 3, startAA, sizeAA, availableAA };
 const Shape Frame0D0A = { 6, 0xFF + 3, start0D0A, size0D0A, available0D0A };
+const Shape FrameFF55 = { 12, 0xFF + 3, startFF55, sizeFF55, availableFF55 };
 const Shape Chunk = { 1, 1, chunkStart, chunkSize, noCheck };
 
 } // namespace KeyBoxFrame

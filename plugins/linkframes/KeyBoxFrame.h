@@ -43,6 +43,13 @@
 //   | 0D | 0A | L | cmd | data ... | check |   L + 3 bytes, at least 6;
 //   +----+----+---+-----+----------+-------+   check = 0xFF - (bytes 2 .. L + 1)
 //
+//   FF 55 frame, both directions (McuType 2, 8, 19 and 28):
+//   +----+----+---+-----+----------+-----+
+//   | FF | 55 | L | cmd | data ... | sum |   L + 3 bytes, at least 5;
+//   +----+----+---+-----+----------+-----+   sum = bytes 2 .. L + 1
+//   (the boxes of McuType 2, 8 and 28 mix 2E frames, RaiseFrame, into the
+//   same stream)
+//
 // No frame (McuType 30): each chunk read from the line is one "frame".
 namespace KeyBoxFrame {
 
@@ -84,6 +91,9 @@ QByteArray make93(quint8 start, quint8 type, const char *data, int count);
 QByteArray makeAA(quint8 sequence, quint8 command1, quint8 command2, const char *data, int count);
 // A 0D 0A frame: 0D 0A, L, command, the count data bytes, check.
 QByteArray make0D0A(quint8 command, const char *data, int count);
+// An FF 55 frame: FF 55, L, command, the count data bytes (zeros when data
+// is null), sum.
+QByteArray makeFF55(quint8 command, const char *data, int count);
 
 // The framing hooks of one kind of frame, on a receive buffer: the least
 // bytes worth cutting, the next start at or after from (-1: none), the size
@@ -103,6 +113,7 @@ extern const Shape FiveBytes;   // McuType 21
 extern const Shape Frame93;     // McuType 12
 extern const Shape FrameAA;     // McuType 17
 extern const Shape Frame0D0A;   // McuType 27
+extern const Shape FrameFF55;   // McuType 2, 8, 19 and 28
 extern const Shape Chunk;       // McuType 30: one byte at a time (the chunk goes whole instead)
 
 inline int action(quint8 flags) { return flags >> 6; }

@@ -1,14 +1,18 @@
 #include "MCUAdapter.h"
 
 #include "MCUAdapter_Orvan01.h"
+#include "MCUAdapter_Orvan02.h"
 #include "MCUAdapter_Orvan03.h"
 #include "MCUAdapter_Orvan05.h"
 #include "MCUAdapter_Orvan07.h"
+#include "MCUAdapter_Orvan08.h"
 #include "MCUAdapter_Orvan09.h"
 #include "MCUAdapter_Orvan12.h"
 #include "MCUAdapter_Orvan17.h"
+#include "MCUAdapter_Orvan19.h"
 #include "MCUAdapter_Orvan21.h"
 #include "MCUAdapter_Orvan27.h"
+#include "MCUAdapter_Orvan28.h"
 #include "MCUAdapter_Orvan30.h"
 #include "MCUAdapter_HUD.h"
 #include "carsetting/MCUAdapter_Orvan26.h"
@@ -59,13 +63,13 @@ struct AdapterRow {
 // type not listed (0, 32 and above) has none.
 const AdapterRow kAdapterRows[] = {
     { 1, &create<MCUAdapter_Orvan01> },
-    { 2, nullptr },    // MCUAdapter_Orvan02
+    { 2, &create<MCUAdapter_Orvan02> },
     { 3, &create<MCUAdapter_Orvan03> },
     { 4, nullptr },    // MCUAdapter_Orvan04 (parent)
     { 5, &create<MCUAdapter_Orvan05> },
     { 6, nullptr },    // MCUAdapter_Orvan06 (parent)
     { 7, &create<MCUAdapter_Orvan07> },
-    { 8, nullptr },    // MCUAdapter_Orvan08
+    { 8, &create<MCUAdapter_Orvan08> },
     { 9, &create<MCUAdapter_Orvan09> },
     { 10, &create<MCUAdapter_Orvan05> },
     { 11, nullptr },   // MCUAdapter_Orvan11
@@ -76,7 +80,7 @@ const AdapterRow kAdapterRows[] = {
     { 16, nullptr },   // MCUAdapter_ZovDecoder
     { 17, &createWithoutParent<MCUAdapter_Orvan17> },
     { 18, nullptr },   // MCUAdapter_Orvan18 (parent)
-    { 19, nullptr },   // MCUAdapter_Orvan19
+    { 19, &create<MCUAdapter_Orvan19> },
     { 20, &create<MCUAdapter_HUD> },
     { 21, &create<MCUAdapter_Orvan21> },
     { 22, nullptr },   // McuAdapter_Orvan22
@@ -85,7 +89,7 @@ const AdapterRow kAdapterRows[] = {
     { 25, nullptr },   // MCUAdapter_Orvan25
     { 26, &createWithoutParent<MCUAdapter_Orvan26> },
     { 27, &create<MCUAdapter_Orvan27> },
-    { 28, nullptr },   // MCUAdapter_Orvan28
+    { 28, &create<MCUAdapter_Orvan28> },
     { 29, nullptr },   // MCUAdapter_Orvan29
     { 30, &create<MCUAdapter_Orvan30> },
     { 31, nullptr },   // MCUAdapter_Orvan31

@@ -49,9 +49,11 @@
 // ends the simulator unless --stay or --script is given. With --box (or
 // --box 26) it plays a car-setting box on the 2E frame instead (BoxSim.h);
 // with --box 7, 9, 12, 17, 21, 27 or 30 a key box of that McuType on its own
-// frames (KeyBoxSim.h).
+// frames (KeyBoxSim.h); with --box 2, 8, 19 or 28 a box of FF 55 frames and
+// 2E keys (FF55BoxSim.h).
 
 #include "BoxSim.h"
+#include "FF55BoxSim.h"
 #include "KeyBoxSim.h"
 #include "SimLine.h"
 #include "McuRadioCommands.h"
@@ -450,7 +452,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26|7|9|12|17|21|27|30]] [COMMAND...]\n"
+                    "               [--box [26|2|7|8|9|12|17|19|21|27|28|30]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -463,7 +465,10 @@ void usage()
                     "           '= type data...', hex bytes\n"
                     "  --box 7|9|12|17|21|27|30: key NAME [press|held|release|hold MS], touch ACTION X Y,\n"
                     "           tap X Y, taps N X Y [MS], lights on|off, dataset N (7), resolution W H (17),\n"
-                    "           '= bytes' (framed), hex bytes\n");
+                    "           '= bytes' (framed), hex bytes\n"
+                    "  --box 2|8|19|28: key NAME [press|release], knob left|right [N], touch ACTION X Y,\n"
+                    "           tap X Y, range W H, lights off (19), mode media|carlife|carplay|androidauto (8),\n"
+                    "           update FILE (8), '= command data...', '2e type data...', hex bytes\n");
 }
 
 } // namespace
@@ -473,10 +478,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     bool box = false;
     int keyBox = 0;
+    int ff55Box = 0;
     McuSim sim;
     Sim::Options options;
     const int exitCode = Sim::parseOptions(app.arguments().mid(1), "mcu-sim", usage, &options,
-                                           [&sim, &box, &keyBox](const QStringList &args, int &i) {
+                                           [&sim, &box, &keyBox, &ff55Box](const QStringList &args, int &i) {
         const QString &arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
         if (arg == QLatin1String("--update")) {
@@ -496,6 +502,8 @@ int main(int argc, char **argv)
                 ++i;
             } else if (hasValue && KeyBoxSim::isType(args.at(i + 1))) {
                 keyBox = args.at(++i).toInt();
+            } else if (hasValue && FF55BoxSim::isType(args.at(i + 1))) {
+                ff55Box = args.at(++i).toInt();
             }
         } else {
             return Sim::Arg::Unknown;
@@ -504,6 +512,8 @@ int main(int argc, char **argv)
     });
     if (exitCode >= 0)
         return exitCode;
+    if (ff55Box)
+        return FF55BoxSim::exec(app, ff55Box, options.linkPath, options.commands, options.stay, options.delay);
     if (keyBox)
         return KeyBoxSim::exec(app, keyBox, options.linkPath, options.commands, options.stay, options.delay);
     if (box)

@@ -266,11 +266,11 @@ void tst_PelmoraPlugin::productLibrary()
     QCOMPARE(lineUntilMarker().toHex(), (appFrame + payload).toHex());
 }
 
-// McuType 2: its adapter is not part of this build. The plugin loads and
-// takes every event without a word.
+// McuType 32: no adapter exists for it. The plugin loads and takes every
+// event without a word.
 void tst_PelmoraPlugin::productLibraryWithoutAdapter()
 {
-    QVERIFY(loadPelmora(false, 2));
+    QVERIFY(loadPelmora(false, 32));
     QVERIFY(!LogCapture::anyContains(QStringLiteral("McuAdapter:")));
     QVERIFY(!LogCapture::anyContains(QStringLiteral("Open MCU Serial Port")));
     send(ZOV_EVENT_SHOW_APP, 513, 0);

@@ -3,6 +3,7 @@
 #include "AirConditionDlg.h"
 #include "AppTagId.h"
 #include "KanvioAdapter.h"
+#include "KanvioRaiseAdapter.h"
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "PtyPair.h"
@@ -118,6 +119,19 @@ inline QString overlayState(AirConditionDlg *dialog)
     return parts.join(QLatin1Char(' '));
 }
 
+// The wall clock the adapters' clock commands read, set by the test.
+inline QTime &boxTime()
+{
+    static QTime time(13, 5, 9);
+    return time;
+}
+
+inline void setBoxTime(const QTime &time)
+{
+    boxTime() = time;
+    KanvioRaiseAdapter::setTimeSource([] { return boxTime(); });
+}
+
 inline QString overlayTemperatures(AirConditionDlg *dialog)
 {
     auto text = [dialog](const char *name) { return dialog->findChild<QLabel *>(QLatin1String(name))->text(); };
@@ -201,6 +215,22 @@ public:
             QCoreApplication::processEvents();
         }
         return frames;
+    }
+
+    // Nothing more reaches the box: every timer of up to 100 ms (the write
+    // queue's included) has had its turn, and the line holds no frame.
+    bool nothingWritten()
+    {
+        if (!ZovTest::passTimers(200))
+            return false;
+        m_pending += m_pty.drain();
+        while (!m_pending.isEmpty() && quint8(m_pending.at(0)) == RaiseFrame::Ack) {
+            ++m_acks;
+            m_pending.remove(0, 1);
+        }
+        if (!m_pending.isEmpty())
+            qWarning("written: %s", m_pending.toHex().constData());
+        return m_pending.isEmpty();
     }
 
     // The frames of one row fed to the adapter as the serial reader hands

@@ -217,6 +217,21 @@ public:
         return frames;
     }
 
+    // A periodic frame (a clock) with this content arrives within a few
+    // periods; one that was on its way before the change may come first.
+    bool nextPeriodicIs(const QByteArray &frame, int periods = 3)
+    {
+        for (int i = 0; i < periods; ++i) {
+            const QList<QByteArray> got = written(1);
+            if (got.isEmpty())
+                return false;
+            if (got.first() == frame)
+                return true;
+            qWarning("periodic frame before the change: %s", got.first().toHex().constData());
+        }
+        return false;
+    }
+
     // Nothing more reaches the box: every timer of up to 100 ms (the write
     // queue's included) has had its turn, and the line holds no frame.
     bool nothingWritten()

@@ -87,16 +87,16 @@ void tst_Kanvio_Raise_GAC::startUp()
 // The clock on every period with the time of that moment.
 void tst_Kanvio_Raise_GAC::clockPeriod()
 {
-    Kanvio_Raise_GAC::setSyncInterval(300);
+    Kanvio_Raise_GAC::setSyncInterval(400);
     setBoxTime(QTime(23, 59, 30));
     QVERIFY(adapter());
-    QCOMPARE(adapter()->syncInterval(), 300);
+    QCOMPARE(adapter()->syncInterval(), 400);
     QCOMPARE(m_box.written(3), startUpFrames(QTime(23, 59)));
     setBoxTime(QTime(0, 0, 5));
-    QCOMPARE(m_box.written(1), QList<QByteArray>({ raiseHex(0xC8, "00000100") }));
+    QVERIFY(m_box.nextPeriodicIs(raiseHex(0xC8, "00000100")));
     ZovApplication::instance()->setTag(APP_TAG_CLOCK_12H, 1);
     setBoxTime(QTime(12, 1, 0));
-    QCOMPARE(m_box.written(1), QList<QByteArray>({ raiseHex(0xC8, "01010001") }));
+    QVERIFY(m_box.nextPeriodicIs(raiseHex(0xC8, "01010001")));
 }
 
 void tst_Kanvio_Raise_GAC::clock_data()

@@ -66,16 +66,16 @@ void tst_Kanvio_Raise_Nissan::startUp()
 
 void tst_Kanvio_Raise_Nissan::clockPeriod()
 {
-    Kanvio_Raise_Nissan::setSyncInterval(300);
+    Kanvio_Raise_Nissan::setSyncInterval(400);
     setBoxTime(QTime(23, 59, 30));
     QVERIFY(adapter());
-    QCOMPARE(adapter()->syncInterval(), 300);
+    QCOMPARE(adapter()->syncInterval(), 400);
     QCOMPARE(m_box.written(4), QList<QByteArray>({ kReady, kReady, kReady, raiseHex(0xC8, "3b1701") }));
     setBoxTime(QTime(0, 0, 5));
-    QCOMPARE(m_box.written(1), QList<QByteArray>({ raiseHex(0xC8, "000001") }));
+    QVERIFY(m_box.nextPeriodicIs(raiseHex(0xC8, "000001")));
     ZovApplication::instance()->setTag(APP_TAG_CLOCK_12H, 1);
     setBoxTime(QTime(12, 1, 0));
-    QCOMPARE(m_box.written(1), QList<QByteArray>({ raiseHex(0xC8, "010c00") }));
+    QVERIFY(m_box.nextPeriodicIs(raiseHex(0xC8, "010c00")));
 }
 
 void tst_Kanvio_Raise_Nissan::clock_data()

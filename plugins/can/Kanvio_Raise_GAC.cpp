@@ -31,20 +31,14 @@ const KeyRow kPanelKeys[] = {
     { 0x2A, Qt::Key_VoiceDial },
 };
 
-// Source byte of command 0xC0 by mode app; other apps give 0.
-const KeyRow kSources[] = {
-    { 2, 8 }, { 3, 11 }, { 4, 6 }, { 5, 6 }, { 6, 1 }, { 7, 8 }, { 9, 7 }, { 13, 6 }, { 15, 7 }, { 17, 7 }, { 18, 7 },
-};
+// Source byte of command 0xC0 for mode apps 2..18; other apps give 0.
+const quint8 kSourceBytes[] = { 8, 11, 6, 6, 1, 8, 0, 7, 0, 0, 0, 6, 0, 7, 0, 7, 7 };
 
 int s_gacSyncInterval = 30000;
 
 quint8 gacSource(uint modeApp)
 {
-    for (const KeyRow &row : kSources) {
-        if (row.code == modeApp)
-            return quint8(row.key);
-    }
-    return 0;
+    return modeApp >= 2 && modeApp <= 18 ? kSourceBytes[modeApp - 2] : 0;
 }
 
 // 0x1E00 is straight ahead; 4900 steps either side are 40 degrees.

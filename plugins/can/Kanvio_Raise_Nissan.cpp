@@ -27,20 +27,14 @@ const KeyRow kKnobs[] = {
     { 116, Qt::Key_Right }, { 117, Qt::Key_Left },
 };
 
-// Source byte of command 0xC0 by mode app; other apps give 0.
-const KeyRow kSources[] = {
-    { 2, 8 }, { 7, 8 }, { 3, 11 }, { 4, 6 }, { 5, 6 }, { 13, 6 }, { 6, 1 }, { 9, 7 }, { 17, 7 }, { 18, 7 }, { 15, 3 },
-};
+// Source byte of command 0xC0 for mode apps 2..18; other apps give 0.
+const quint8 kSourceBytes[] = { 8, 11, 6, 6, 1, 8, 0, 7, 0, 0, 0, 6, 0, 3, 0, 7, 7 };
 
 int s_nissanSyncInterval = 10000;
 
 quint8 nissanSource(uint modeApp)
 {
-    for (const KeyRow &row : kSources) {
-        if (row.code == modeApp)
-            return quint8(row.key);
-    }
-    return 0;
+    return modeApp >= 2 && modeApp <= 18 ? kSourceBytes[modeApp - 2] : 0;
 }
 
 // 15 bits big-endian, D0 bit 7 set for the positive side; 5400 is 40

@@ -1,9 +1,12 @@
 #include "KanvioAdapter.h"
 
 #include "KanvioKeyManager.h"
+#include "Kanvio_Raise_GAC.h"
 #include "Kanvio_Raise_GM.h"
 #include "Kanvio_Raise_Haval.h"
 #include "Kanvio_Raise_Honda.h"
+#include "Kanvio_Raise_Jeep.h"
+#include "Kanvio_Raise_Nissan.h"
 #include "Kanvio_Raise_Toyota.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
@@ -42,12 +45,18 @@ KanvioAdapter *createAdapterForType(int type)
         return new Kanvio_XinHang;
     case KANVIO_RAISE_HONDA:
         return new Kanvio_Raise_Honda;
+    case KANVIO_RAISE_NISSAN:
+        return new Kanvio_Raise_Nissan;
     case KANVIO_RAISE_TOYOTA:
         return new Kanvio_Raise_Toyota;
     case KANVIO_RAISE_GM:
         return new Kanvio_Raise_GM;
     case KANVIO_RAISE_HAVAL:
         return new Kanvio_Raise_Haval;
+    case KANVIO_RAISE_GAC:
+        return new Kanvio_Raise_GAC;
+    case KANVIO_RAISE_JEEP:
+        return new Kanvio_Raise_Jeep;
 #ifdef KANVIO_TEST_ADAPTER_TYPE
     case KANVIO_TEST_ADAPTER_TYPE:
         return createTestKanvioAdapter();

@@ -3,6 +3,16 @@
 #include "AirConditionDlg.h"
 #include "RaiseFrame.h"
 
+namespace {
+
+QTime raiseSystemTime()
+{
+    return QTime::currentTime();
+}
+QTime (*s_raiseNow)() = raiseSystemTime;
+
+} // namespace
+
 KanvioRaiseAdapter::KanvioRaiseAdapter(float minTemperature, float maxTemperature)
     : KanvioAdapter(nullptr)
     , m_airDialog(new AirConditionDlg(nullptr))
@@ -73,4 +83,14 @@ void KanvioRaiseAdapter::startHandshake(int readyCount)
     const quint8 ready = 0x01;
     for (int i = 0; i < readyCount; ++i)
         writeKanvioData(0x81, &ready, 1);
+}
+
+void KanvioRaiseAdapter::setTimeSource(QTime (*now)())
+{
+    s_raiseNow = now ? now : raiseSystemTime;
+}
+
+QTime KanvioRaiseAdapter::currentTime()
+{
+    return s_raiseNow();
 }

@@ -3,6 +3,7 @@
 #include "KanvioAdapter.h"
 
 #include <QByteArray>
+#include <QTime>
 
 class AirConditionDlg;
 
@@ -31,12 +32,17 @@ public:
     bool isReversing() const { return m_reversing; }
     AirConditionDlg *airConditionDlg() const { return m_airDialog; }
 
+    // Tests: the wall clock the box's clock is set from (null: the system's).
+    static void setTimeSource(QTime (*now)());
+
 signals:
     void recvCanDatas(quint8 cmd, const quint8 *datas, quint8 dataLen);
 
 protected:
     // The acknowledgement, then the ready command (0x81 {0x01}) count times.
     void startHandshake(int readyCount);
+    // The local time the box's clock commands carry.
+    static QTime currentTime();
 
     // Hands a frame of `length` data bytes to the table row of its type
     // ({type, minLength, member}); a frame shorter than its row reads is

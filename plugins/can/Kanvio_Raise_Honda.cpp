@@ -18,12 +18,6 @@ namespace {
 
 const unsigned kNoKey = 0x1FFFFFF;
 
-QTime systemTime()
-{
-    return QTime::currentTime();
-}
-QTime (*s_now)() = systemTime;
-
 // Right-view state, shared by the whole process.
 quint8 s_cameraByte = 0;
 quint8 s_turnByte = 0;
@@ -89,11 +83,6 @@ Kanvio_Raise_Honda::Kanvio_Raise_Honda()
 }
 
 Kanvio_Raise_Honda::~Kanvio_Raise_Honda() = default;
-
-void Kanvio_Raise_Honda::setTimeSource(QTime (*now)())
-{
-    s_now = now ? now : systemTime;
-}
 
 void Kanvio_Raise_Honda::onInited()
 {
@@ -308,7 +297,7 @@ void Kanvio_Raise_Honda::writeSettingData(quint8 command, const quint8 *data, in
 void Kanvio_Raise_Honda::onSyncTimer()
 {
     const bool hour12 = ZovApplication::instance()->getTag(APP_TAG_CLOCK_12H).toUInt() == 1;
-    const QTime now = s_now();
+    const QTime now = currentTime();
     const quint8 hour = hour12 ? quint8(0x80 + now.hour() % 12 + 1) : quint8(now.hour());
     if (m_subType == 0) {
         const quint8 clock[] = { hour, quint8(now.minute()), quint8(now.second()) };

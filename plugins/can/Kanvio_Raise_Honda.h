@@ -27,9 +27,6 @@ public:
     void processSWCKey(const QByteArray &frame);
     quint8 subType() const { return m_subType; }
 
-    // Tests: the wall clock the box's clock is set from.
-    static void setTimeSource(QTime (*now)());
-
 public slots:
     void onRecvMcuProtocol(const QByteArray &frame) override;
     void onRecvAppProtocol(const QByteArray &bytes) override;

@@ -1,8 +1,9 @@
 // One Raise adapter's decoder (the class named by FUZZ_RAISE_ADAPTER, with
-// its climate data type FUZZ_RAISE_CLIMATE and that frame's minimum length):
-// any bytes, taken as one frame as the serial reader hands it on. Nothing
-// may be read past the frame (AddressSanitizer), and the climate overlay
-// shows only for a whole climate frame of its minimum length.
+// its climate data type FUZZ_RAISE_CLIMATE and that frame's minimum length;
+// 0x100 for a box without climate frames): any bytes, taken as one frame as
+// the serial reader hands it on. Nothing may be read past the frame
+// (AddressSanitizer), and the climate overlay shows only for a whole climate
+// frame of its minimum length.
 #include "FuzzWorld.h"
 
 #include "AirConditionDlg.h"
@@ -17,6 +18,7 @@
 namespace {
 
 FUZZ_RAISE_ADAPTER *g_adapter = nullptr;
+int g_climateType = FUZZ_RAISE_CLIMATE;   // not a constant: 0x100 matches no type
 
 } // namespace
 
@@ -43,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     g_adapter->onRecvMcuProtocol(frame);
     if (dialog->isVisible()) {
         ZOV_FUZZ_CHECK(RaiseFrame::dataLength(frame) >= FUZZ_RAISE_CLIMATE_MIN, "a short frame showed the climate");
-        ZOV_FUZZ_CHECK(quint8(frame.at(1)) == FUZZ_RAISE_CLIMATE, "another type showed the climate");
+        ZOV_FUZZ_CHECK(quint8(frame.at(1)) == g_climateType, "another type showed the climate");
     }
     ZovFuzz::drainEvents();
     return 0;

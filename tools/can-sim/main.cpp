@@ -1,7 +1,7 @@
 // can-sim: stands in for a Raise CAN box on a pseudo-terminal.
 //
 //   can-sim [--link PATH] [--delay MS] [--stay] [--script FILE]
-//           [--profile honda|vw0|vw1|toyota|gm|haval|xinhang|none] [--mute]
+//           [--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|xinhang|none] [--mute]
 //           [--car-type N] [COMMAND...]
 //
 // Prints "pty: /dev/pts/N", the device the head unit should open as its CAN
@@ -18,16 +18,20 @@
 //   key CODE [held]              a steering-wheel key, pressed and released
 //                                (or held, then released); CODE in decimal
 //                                or 0x hex, as the box numbers its keys
-//   panel CODE [held]            a panel key (gm, haval)
+//   panel CODE [held]            a panel key (gm, haval, gac, jeep)
 //   knob [CODE] COUNT            a knob turned COUNT detents: gm panel knob
 //                                CODE (0x17 volume up, 0x18 down, 0x19
-//                                right, 0x1A left); haval one step (0x33)
+//                                right, 0x1A left); haval one step (0x33);
+//                                nissan "knob right|left COUNT" (116, 117)
 //   media CODE                   a media or phone key (type 0x2F, vw1)
 //   doors HEX                    door status byte (bits 6, 7, 4, 5: front
 //                                left, front right, rear left, rear right)
 //   turn right|left|off          turn signal byte of type 0x24 (honda)
-//   radar front|rear A B C D     four raw bytes: levels 0..4 for Honda, 1..5
-//                                for Toyota, distances for the others
+//   radar front|rear A B C D     four raw bytes: levels 0..4 for Honda and
+//                                Nissan, 1..5 for Toyota, distances for the
+//                                others; gac: the box's fixed table (D0 1:
+//                                25 is 1, 127 is 6, 255 none), or with
+//         [range M]              the values counted in range M (D0 0, D1 M)
 //   angle DEGREES                the steering angle in the box's own form
 //   climate LEFT RIGHT [fan N]   climate display in degrees Celsius, shown
 //   view360 on|off               the 360-degree view asked for (toyota)
@@ -39,7 +43,10 @@
 // 0x81 01), and in vw1 the angle for each request; toyota, gm and haval
 // answer each ready command with a version and print what the head unit
 // tells them (car sound, audio source, sub-model; haval's angle follows the
-// sub-model it was sent); none answers nothing.
+// sub-model it was sent); gac, nissan and jeep answer each ready command
+// with a version and print the clock they are sent as a time, the audio
+// source and (gac) the sub-model; jeep's doors and angle are the common 0x7D
+// frames; none answers nothing.
 // --mute keeps the profile's layouts but never answers (a box that never
 // gives its version).
 // The Volkswagen profiles also keep the car's settings, one state per data
@@ -85,7 +92,7 @@ QByteArray twoBytes(int first, int second)
     return bytes;
 }
 
-enum Profile { Honda, Volkswagen0, Volkswagen1, Toyota, GM, Haval, NoProfile };
+enum Profile { Honda, Volkswagen0, Volkswagen1, Toyota, GM, Haval, GAC, Nissan, Jeep, NoProfile };
 
 // The data types a box of a profile sends (0: it has none).
 struct Layout {
@@ -101,6 +108,9 @@ const Layout kLayouts[] = {
     { "toyota", 0x20, 0, 0x1D, 0x1E, 0x24, 0x29, 0x28, 0x30, "RAISE-TOYOTA-SIM V1.0" },
     { "gm", 0x01, 0x02, 0x23, 0x22, 0x24, 0x26, 0x03, 0x30, "RAISE-GM-SIM V1.0" },
     { "haval", 0x21, 0x22, 0x27, 0x26, 0x28, 0x30, 0x23, 0x7F, "RAISE-HAVAL-SIM V1.0" },
+    { "gac", 0x12, 0x50, 0x33, 0x32, 0x24, 0x31, 0x10, 0x30, "RAISE-GAC-SIM V1.0" },
+    { "nissan", 0x20, 0, 0x23, 0x22, 0x28, 0x29, 0, 0x30, "RAISE-NISSAN-SIM V1.0" },
+    { "jeep", 0x01, 0x04, 0, 0, 0x7D, 0x7D, 0, 0x30, "RAISE-JEEP-SIM V1.0" },
     { "none", 0x20, 0, 0x23, 0x22, 0x24, 0x29, 0x21, 0x30, "" },
 };
 
@@ -108,7 +118,7 @@ const char *commandName(Profile profile, quint8 command)
 {
     switch (command) {
     case 0x81: return "ready";
-    case 0x84: return profile == Toyota ? "oem-sound" : profile == GM ? "enable" : "";
+    case 0x84: return profile == Toyota ? "oem-sound" : profile == GM || profile == Jeep ? "enable" : "";
     case 0x85: return profile == Haval ? "sub-model" : "";
     case 0x90: return "request";
     case 0x99: return profile == Toyota ? "source" : "";
@@ -116,6 +126,7 @@ const char *commandName(Profile profile, quint8 command)
     case 0xC6: return "setting";
     case 0xC8: return "clock";
     case 0xE2: return profile == GM ? "sub-model" : "";
+    case 0xEE: return profile == GAC ? "sub-model" : "";
     default: return "";
     }
 }
@@ -270,6 +281,9 @@ public:
             const int count = words.isEmpty() ? 1 : number(words.last());
             for (int i = 0; i < count; ++i)
                 send(0x33, QByteArray(1, '\x01'));
+        } else if (verb == QLatin1String("knob") && profile == Nissan && words.size() == 2
+                   && (words.at(0) == QLatin1String("right") || words.at(0) == QLatin1String("left"))) {
+            send(0x20, twoBytes(words.at(0) == QLatin1String("right") ? 116 : 117, number(words.at(1))));
         } else if (verb == QLatin1String("view360") && profile == Toyota && words.size() == 1) {
             send(0x32, QByteArray(1, words.at(0) == QLatin1String("on") ? '\x0c' : '\x04'));
         } else if (verb == QLatin1String("media") && words.size() == 1) {
@@ -281,7 +295,9 @@ public:
                 const int bits = ((m_doors >> 6) & 1) | ((m_doors >> 7) & 1) << 1 | ((m_doors >> 4) & 1) << 2
                         | ((m_doors >> 5) & 1) << 3;
                 send(0x41, twoBytes(0x01, bits));
-            } else if (profile == Toyota || profile == GM || profile == Haval) {
+            } else if (profile == Jeep) {
+                send(0x7D, QByteArray(1, '\x05') + twoBytes(m_doors, 0));
+            } else if (profile == Toyota || profile == GM || profile == Haval || profile == GAC || profile == Nissan) {
                 send(layout().doors, QByteArray(1, char(m_doors)));
             } else {
                 send(0x24, twoBytes(m_doors, m_turn));
@@ -289,7 +305,14 @@ public:
         } else if (verb == QLatin1String("turn") && words.size() == 1) {
             m_turn = words.at(0) == QLatin1String("right") ? 0x40 : words.at(0) == QLatin1String("left") ? 0x80 : 0;
             send(0x24, twoBytes(m_doors, m_turn));
-        } else if (verb == QLatin1String("radar") && words.size() == 5) {
+        } else if (verb == QLatin1String("radar") && profile == GAC
+                   && (words.size() == 5 || (words.size() == 7 && words.at(5) == QLatin1String("range")))) {
+            // D0 1: the fixed table; else D1 the range of the values.
+            QByteArray data = words.size() == 7 ? twoBytes(0, number(words.at(6))) : twoBytes(1, 0);
+            for (int i = 1; i < 5; ++i)
+                data.append(char(number(words.at(i))));
+            send(words.at(0) == QLatin1String("front") ? layout().frontRadar : layout().rearRadar, data);
+        } else if (verb == QLatin1String("radar") && words.size() == 5 && layout().rearRadar) {
             QByteArray levels;
             for (int i = 1; i < 5; ++i)
                 levels.append(char(number(words.at(i))));
@@ -301,7 +324,9 @@ public:
             const int fan = words.value(2) == QLatin1String("fan") ? number(words.value(3)) : 3;
             const double left = words.at(0).toDouble(&ok);
             const double right = words.at(1).toDouble();
-            if (profile == Toyota || profile == GM || profile == Haval) {
+            if (profile == Nissan || profile == Jeep)
+                return false;   // no climate frames
+            if (profile == Toyota || profile == GM || profile == Haval || profile == GAC) {
                 send(layout().climate, climateData(left, right, fan));
                 return ok;
             }
@@ -385,6 +410,10 @@ private:
             if (halves > 61)
                 return rightZone ? 0x1F : 0x1E;   // HI
             return quint8(halves - 34 + 1);
+        case GAC:   // 3 is 18.5, a half degree every second step
+            if (halves < 37)
+                return 0x01;
+            return halves > 63 ? 0x39 : quint8(3 + 2 * (halves - 37));
         default:   // Haval: 0x74 is 18.0
             if (halves < 32)
                 return 0x00;
@@ -412,6 +441,14 @@ private:
             data[3] = char(temperatureByte(right, true));
             return data;
         }
+        case GAC: {
+            QByteArray data(5, '\0');
+            data[1] = char(0x11);                     // A/C, face
+            data[2] = char(qBound(0, fan, 7));
+            data[3] = char(temperatureByte(left, false));
+            data[4] = char(temperatureByte(right, true));
+            return data;
+        }
         default: {
             QByteArray data(6, '\0');
             data[0] = char(0xC0);
@@ -437,6 +474,25 @@ private:
             // Sixteenths of a step, turned the other way.
             const int raw = (m_angle > 0 ? -16 : 16) * steps(m_angle, 540.0 / 40.0);
             send(0x26, twoBytes(raw & 0xFF, (raw >> 8) & 0xFF));
+            return;
+        }
+        if (profile == GAC) {
+            // 0x1E00 straight ahead, 4900 steps to 40 degrees.
+            const int s = qMin(steps(m_angle, 4900.0 / 40.0), 0x1E00);
+            const int raw = m_angle < 0 ? 0x1E00 - s : 0x1E00 + s;
+            send(0x31, twoBytes(raw >> 8, raw & 0xFF));
+            return;
+        }
+        if (profile == Nissan) {
+            // 15 bits, bit 7 of the first byte set turning right.
+            const int s = qMin(steps(m_angle, 5400.0 / 40.0), 0x7FFF);
+            send(0x29, twoBytes((s >> 8) | (m_angle > 0 ? 0x80 : 0), s & 0xFF));
+            return;
+        }
+        if (profile == Jeep) {
+            // The common frame: signed, little-endian, 540 steps to 40 degrees.
+            const int raw = (m_angle < 0 ? -1 : 1) * steps(m_angle, 540.0 / 40.0);
+            send(0x7D, QByteArray(1, '\x08') + twoBytes(raw & 0xFF, (raw >> 8) & 0xFF));
             return;
         }
         if (profile == Haval) {
@@ -514,11 +570,14 @@ private:
                 say(stamp() + QStringLiteral("box: sub-model 0x%1").arg(m_subModel, 2, 16, QLatin1Char('0')));
             }
         }
+        if (profile == GAC || profile == Nissan)
+            clockAndSource(command, data);
         if (isVolkswagen())
             settingsTraffic(command, data);
         if (mute || profile == NoProfile)
             return;
-        if (profile == Toyota || profile == GM || profile == Haval) {
+        if (profile == Toyota || profile == GM || profile == Haval || profile == GAC || profile == Nissan
+                || profile == Jeep) {
             if (command == 0x81)
                 sendVersion(layout().versionText);
             return;
@@ -538,6 +597,24 @@ private:
     }
 
     bool isVolkswagen() const { return profile == Volkswagen0 || profile == Volkswagen1; }
+
+    // GAC's and Nissan's clock, audio source and (GAC) sub-model, decoded.
+    void clockAndSource(quint8 command, const QByteArray &data)
+    {
+        auto at = [&data](int k) { return int(quint8(data.at(k))); };
+        if (command == 0xC8 && profile == GAC && data.size() == 4) {
+            // {minute, hour, 24-hour, afternoon}; 12-hour hours count from 1.
+            const bool hour24 = at(2) != 0;
+            const int hour = hour24 ? at(1) : (at(1) - 1) % 12 + 12 * at(3);
+            say(stamp() + QString::asprintf("box: clock %02d:%02d %s", hour, at(0), hour24 ? "24-hour" : "12-hour"));
+        } else if (command == 0xC8 && profile == Nissan && data.size() == 3) {
+            say(stamp() + QString::asprintf("box: clock %02d:%02d %s", at(1), at(0), at(2) ? "24-hour" : "12-hour"));
+        } else if (command == 0xC0 && !data.isEmpty()) {
+            say(stamp() + QStringLiteral("box: audio source %1").arg(at(0)));
+        } else if (command == 0xEE && profile == GAC && data.size() == 2) {
+            say(stamp() + QStringLiteral("box: sub-model 0x%1").arg(at(1), 2, 16, QLatin1Char('0')));
+        }
+    }
 
     // Requests and writes of the vehicle-function pages.
     void settingsTraffic(quint8 command, const QByteArray &data)
@@ -589,7 +666,7 @@ private:
 void usage()
 {
     fprintf(stderr, "usage: can-sim [--link PATH] [--delay MS] [--stay] [--script FILE] "
-                    "[--profile honda|vw0|vw1|toyota|gm|haval|xinhang|none] [--mute] [--car-type N] "
+                    "[--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|xinhang|none] [--mute] [--car-type N] "
                     "[COMMAND...]\n");
 }
 

@@ -3,6 +3,7 @@
 #include "AirConditionDlg.h"
 #include "AppTagId.h"
 #include "KanvioAdapter.h"
+#include "KanvioRaiseAdapter.h"
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "PtyPair.h"
@@ -118,6 +119,19 @@ inline QString overlayState(AirConditionDlg *dialog)
     return parts.join(QLatin1Char(' '));
 }
 
+// The wall clock the adapters' clock commands read, set by the test.
+inline QTime &boxTime()
+{
+    static QTime time(13, 5, 9);
+    return time;
+}
+
+inline void setBoxTime(const QTime &time)
+{
+    boxTime() = time;
+    KanvioRaiseAdapter::setTimeSource([] { return boxTime(); });
+}
+
 inline QString overlayTemperatures(AirConditionDlg *dialog)
 {
     auto text = [dialog](const char *name) { return dialog->findChild<QLabel *>(QLatin1String(name))->text(); };
@@ -201,6 +215,37 @@ public:
             QCoreApplication::processEvents();
         }
         return frames;
+    }
+
+    // A periodic frame (a clock) with this content arrives within a few
+    // periods; one that was on its way before the change may come first.
+    bool nextPeriodicIs(const QByteArray &frame, int periods = 3)
+    {
+        for (int i = 0; i < periods; ++i) {
+            const QList<QByteArray> got = written(1);
+            if (got.isEmpty())
+                return false;
+            if (got.first() == frame)
+                return true;
+            qWarning("periodic frame before the change: %s", got.first().toHex().constData());
+        }
+        return false;
+    }
+
+    // Nothing more reaches the box: every timer of up to 100 ms (the write
+    // queue's included) has had its turn, and the line holds no frame.
+    bool nothingWritten()
+    {
+        if (!ZovTest::passTimers(200))
+            return false;
+        m_pending += m_pty.drain();
+        while (!m_pending.isEmpty() && quint8(m_pending.at(0)) == RaiseFrame::Ack) {
+            ++m_acks;
+            m_pending.remove(0, 1);
+        }
+        if (!m_pending.isEmpty())
+            qWarning("written: %s", m_pending.toHex().constData());
+        return m_pending.isEmpty();
     }
 
     // The frames of one row fed to the adapter as the serial reader hands

@@ -511,7 +511,7 @@ bool paintTiles(const QString &dir, const QString &pattern,
         { "bt", QColor(0x15, 0x65, 0xc0), Bluetooth },  { "radio", QColor(0xc6, 0x28, 0x28), Radio },
         { "music", QColor(0xd8, 0x4a, 0x15), Music },   { "set", QColor(0x54, 0x5e, 0x6a), Gear },
         { "mirror", QColor(0x00, 0x83, 0x8f), Mirror }, { "video", QColor(0x6a, 0x1b, 0x9a), Video },
-        { "image", QColor(0xad, 0x14, 0x57), Picture }, { "pic", QColor(0xc2, 0x4e, 0x18), Picture },
+        { "image", QColor(0xad, 0x14, 0x57), Picture }, { "pic", QColor(0xe9, 0x1e, 0x63), Picture },
         { "avin", QColor(0x4e, 0x34, 0x2e), Plug },     { "av", QColor(0x4e, 0x34, 0x2e), Plug },
         { "dvr", QColor(0x37, 0x47, 0x4f), Camera },    { "car", QColor(0x00, 0x69, 0x5c), Car },
         { "eq", QColor(0x8e, 0x24, 0xaa), Media },
@@ -527,16 +527,21 @@ bool paintTiles(const QString &dir, const QString &pattern,
     return true;
 }
 
-// Twelve tiles on two pages: the tall ones of the 1280-pixel-wide layout
-// on the 1024x600 class (also shown on 1280x720).
+// Twelve tiles on two pages, each page as wide as the screen: the
+// 1280-pixel-wide layout's tiles on the 1024x600 class (also shown on
+// 1280x720), the shrunk form's on the smaller classes, each as large as on
+// the largest screen of its class.
 int paintPagehome(const QString &dir, const QSize &screen)
 {
-    const bool large = screen.height() >= 600;
-    const QSize tall = large ? QSize(297, 466) : QSize(238, 372);
-    const QSize small = large ? QSize(297, 226) : QSize(238, 181);
+    QSize tall(300, 470), small(300, 230);
+    qreal scale = 1.3;
+    if (screen.width() <= 400) {
+        tall = QSize(96, 146); small = QSize(96, 72); scale = 0.45;
+    } else if (screen.height() < 600) {
+        tall = QSize(310, 300); small = QSize(310, 146); scale = 0.9;
+    }
     QStringList files;
     const QStringList tallNames = { "carplay", "carlife", "auto", "hicar", "mirror", "video" };
-    const qreal scale = large ? 1.3 : 1.1;
     auto kind = [&](const QString &image) { return TileKind{ tallNames.contains(image) ? tall : small, scale }; };
     if (!paintTiles(dir, QStringLiteral("menu_%1"), kind, files)
         || !paintMeter(dir, screen, files))
@@ -544,27 +549,35 @@ int paintPagehome(const QString &dir, const QSize &screen)
     return writeQrc(dir, QStringLiteral("Pagehome"), files) ? 0 : 1;
 }
 
-// One 1280x720 layout on every class: the clock tile's backdrop, tiles of
-// 226 pixels and more, small buttons of 94x92.
+// The 1280x720 layout on the 1024x600 class (also shown on 1280x720), the
+// shrunk form's on the smaller classes: the clock tile's backdrop, the
+// tiles and the small buttons.
 int paintTunehome(const QString &dir, const QSize &screen)
 {
+    qreal fit = 1.0;
+    if (screen.width() <= 400)
+        fit = 0.3125;
+    else if (screen.height() < 600)
+        fit = 0.667;
     QStringList files;
-    QImage time(QSize(540, 240), QImage::Format_ARGB32_Premultiplied);
+    const QSize timeSize(qRound(540 * fit), qRound(240 * fit));
+    QImage time(timeSize, QImage::Format_ARGB32_Premultiplied);
     time.fill(Qt::transparent);
     {
+        // Light, so that the clock's dark text reads on it.
         QPainter p(&time);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        QLinearGradient gradient(0, 0, 0, 240);
-        gradient.setColorAt(0, QColor(40, 60, 90, 200));
-        gradient.setColorAt(1, QColor(15, 25, 40, 200));
+        QLinearGradient gradient(0, 0, 0, timeSize.height());
+        gradient.setColorAt(0, QColor(236, 241, 247, 235));
+        gradient.setColorAt(1, QColor(196, 208, 224, 235));
         p.fillRect(time.rect(), gradient);
-        p.fillRect(QRect(0, 0, 540, 3), QColor(120, 160, 210));
+        p.fillRect(QRect(0, 0, timeSize.width(), qMax(2, int(4 * fit))), QColor(120, 160, 210));
     }
     // The four small buttons (settings, vehicle, AV in, EQ) have no text.
     const QStringList smallNames = { "set", "car", "av", "eq" };
-    auto kind = [&](const QString &image) {
-        return smallNames.contains(image) ? TileKind{ QSize(94, 92), 1.0 } : TileKind{ QSize(250, 230), 1.4 };
-    };
+    const TileKind tile{ QSize(qRound(250 * fit), qRound(230 * fit)), 1.4 * fit };
+    // The glyph stays whole on the 1024x600 screen, where the buttons shrink.
+    const TileKind button{ QSize(qRound(94 * fit), qRound(92 * fit)), fit < 1.0 ? fit : 0.8 };
+    auto kind = [&](const QString &image) { return smallNames.contains(image) ? button : tile; };
     if (!save(time, dir, QStringLiteral("main_time_u"), files)
         || !paintTiles(dir, QStringLiteral("main_%1"), kind, files))
         return 1;

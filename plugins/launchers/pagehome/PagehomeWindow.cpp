@@ -30,6 +30,13 @@ bool pagehomeVehicleInfo()
     return app && app->getTag(APP_TAG_CAN_TYPE, 0).toUInt() == kCanTypeVehicleInfo;
 }
 
+// The share of the designed 1024x600 that the screen offers, at most 1.
+float pagehomeFit(const QSize &size)
+{
+    const float fit = qMin(float(size.width()) / 1024.0f, float(size.height()) / 600.0f);
+    return qMin(fit, 1.0f);
+}
+
 } // namespace
 
 void LauncherWindow::buildForm()
@@ -63,7 +70,31 @@ void LauncherWindow::buildForm()
     const QList<ZovPushButton *> tall = { ui->btnCarPlay, ui->btnAndroidLink, ui->btnMirroring, ui->btnVideo };
     const QList<ZovPushButton *> small = { ui->btnRadio, ui->btnBluetooth, ui->btnMusic, ui->btnSetting,
                                            ui->btnPhoto, ui->btnAVin, ui->btnDVR, ui->btnCarInfos };
-    if (size.width() >= 1280) {
+    int tallPadding = 20;
+    int smallPadding = 10;
+    const float fit = pagehomeFit(size);
+    if (fit < 1.0f) {
+        // Below the designed 1024x600 the form shrinks to the screen, so
+        // that a page stays as wide as the screen and no tile overlaps.
+        ui->scrollArea->setMinimumSize(size.width(), int(378 * fit));
+        for (QHBoxLayout *page : { ui->layoutPage1, ui->layoutPage2 }) {
+            page->setSpacing(int(10 * fit));
+            page->setContentsMargins(int(20 * fit), 0, int(20 * fit), 0);
+        }
+        for (QVBoxLayout *column : { ui->verticalLayout_2, ui->verticalLayout_3, ui->verticalLayout_8,
+                                     ui->verticalLayout_9 })
+            column->setSpacing(int(8 * fit));
+        const int width = (size.width() - 2 * int(20 * fit) - 3 * int(10 * fit)) / 4;
+        for (ZovPushButton *tile : tall)
+            tile->setMinimumSize(width, int(372 * fit));
+        for (ZovPushButton *tile : small)
+            tile->setMinimumSize(width, int(181 * fit));
+        QString sheet = ui->centralWidget->styleSheet();
+        sheet.replace(QLatin1String("font-size:32px;"), QStringLiteral("font-size:%1px;").arg(int(32 * fit)));
+        ui->centralWidget->setStyleSheet(sheet);
+        tallPadding = int(20 * fit);
+        smallPadding = int(10 * fit);
+    } else if (size.width() >= 1280) {
         ui->scrollArea->setMinimumSize(size.width(), 470);
         ui->layoutPage1->setSpacing(16);
         ui->layoutPage2->setSpacing(16);
@@ -73,9 +104,9 @@ void LauncherWindow::buildForm()
             tile->setMinimumSize(297, 226);
     }
     for (ZovPushButton *tile : tall)
-        tile->setTextPadding(0, 0, 0, 20);
+        tile->setTextPadding(0, 0, 0, tallPadding);
     for (ZovPushButton *tile : small)
-        tile->setTextPadding(0, 0, 0, 10);
+        tile->setTextPadding(0, 0, 0, smallPadding);
 
     m_pageScrollArea = ui->scrollArea;
     if (size.width() > 1024) {

@@ -3,10 +3,11 @@
 // settings, vehicle information, AV in and the EQ.
 #include "LauncherWindow.h"
 
+#include "StatusBar.h"
 #include "Ui_LauncherWindow.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
-#include "StatusBar.h"
+#include "ZovUIScale.h"
 #include "ZovWindowManager.h"
 
 #include <QLocale>
@@ -42,18 +43,51 @@ AppIdDefine tunehomeLinkApp()
     return APP_ID_CARLIFE;
 }
 
+// The share of the designed 1280x720 that the screen offers, at most 1.
+float tunehomeFit(const QSize &size)
+{
+    const float fit = qMin(float(size.width()) / 1280.0f, float(size.height()) / 720.0f);
+    return qMin(fit, 1.0f);
+}
+
+void tunehomeShrink(QWidget *widget, float fit)
+{
+    widget->setMinimumSize(getUIScaleSize(widget->minimumSize(), fit));
+}
+
 } // namespace
 
 void LauncherWindow::buildForm()
 {
     ui = new Ui_LauncherWindow;
     ui->setupUi(this);
-    resize(ZovApplication::getAppWindowSize());
+    const QSize size = ZovApplication::getAppWindowSize();
+    resize(size);
+    // Below the designed 1280x720 the form shrinks to the screen, so that
+    // every tile stays whole and none overlaps another.
+    const float fit = tunehomeFit(size);
+    if (fit < 1.0f) {
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 ui->widgetTime, ui->txtTime, ui->txtDate, ui->btnCarPlay, ui->btnAndroidLink, ui->btnMirroring,
+                 ui->btnRadio, ui->btnMusic, ui->btnVideo, ui->btnPhoto, ui->btnBluetooth, ui->btnSetting,
+                 ui->btnCarInfos, ui->btnAVin, ui->btnEQ })
+            tunehomeShrink(w, fit);
+        for (QPushButton *b : { ui->btnSetting, ui->btnCarInfos, ui->btnAVin, ui->btnEQ })
+            b->setMaximumSize(b->minimumSize());
+        setUILayoutMarginsAndSpaceScale(ui->layoutMain, fit);
+        for (QLayout *l : std::initializer_list<QLayout *>{ ui->layoutPage, ui->verticalLayout,
+                                                            ui->horizontalLayout_2, ui->horizontalLayout })
+            setUILayoutSpaceScale(l, fit);
+        ui->txtTime->setStyleSheet(QStringLiteral("QLabel{font-size:%1px ;}").arg(int(100 * fit)));
+        QString sheet = ui->centralWidget->styleSheet();
+        sheet.replace(QLatin1String("font-size:32px;"), QStringLiteral("font-size:%1px;").arg(int(32 * fit)));
+        ui->centralWidget->setStyleSheet(sheet);
+    }
 
     if (StatusBar *bar = ZovWindowManager::getStatusBar())
         bar->setStyleSheet(QStringLiteral("StatusBar{background:rgba(0, 0, 0, 100);border-bottom:0px;}"));
     QMargins margins = ui->layoutMain->contentsMargins();
-    margins.setTop(ZovWindowManager::getStatusBarHeight() + 20);
+    margins.setTop(ZovWindowManager::getStatusBarHeight() + int(20 * fit));
     ui->layoutMain->setContentsMargins(margins);
     ui->centralWidget->setLayout(ui->layoutMain);
 
@@ -78,7 +112,7 @@ void LauncherWindow::buildForm()
 
     for (ZovPushButton *tile : { ui->btnCarPlay, ui->btnAndroidLink, ui->btnMirroring, ui->btnRadio,
                                  ui->btnMusic, ui->btnVideo, ui->btnPhoto, ui->btnBluetooth })
-        tile->setTextPadding(0, 0, 0, kTileTextPadding);
+        tile->setTextPadding(0, 0, 0, int(kTileTextPadding * fit));
 }
 
 // Vehicle information: Raise boxes of sub-type 1 through the CAN plugin's

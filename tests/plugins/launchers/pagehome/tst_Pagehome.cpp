@@ -118,17 +118,26 @@ void tst_Pagehome::form()
     QCOMPARE(w->size(), DialogTestScreen::size());
     QWidget *central = w->findChild<QWidget *>(QStringLiteral("centralWidget"));
     QVERIFY(central && central->layout());
+    const QSize screen = DialogTestScreen::size();
+    const float fit = qMin(1.0f, qMin(screen.width() / 1024.0f, screen.height() / 600.0f));
     QVERIFY(central->styleSheet().startsWith(QStringLiteral(
-        "QPushButton{color:#fff;font-size:32px;text-align:bottom;}"
-        "#btnCarPlay{background-image: url(:/launcher/menu_carplay_u.png);}")));
+        "QPushButton{color:#fff;font-size:%1px;text-align:bottom;}"
+        "#btnCarPlay{background-image: url(:/launcher/menu_carplay_u.png);}").arg(int(32 * fit))));
     QCOMPARE(central->layout()->objectName(), QStringLiteral("layoutMain"));
     QCOMPARE(central->layout()->contentsMargins(), QMargins(0, ZovWindowManager::getStatusBarHeight(), 0, 0));
     QCOMPARE(ZovWindowManager::getStatusBar()->styleSheet(),
              QStringLiteral("StatusBar{background:rgba(0, 0, 0, 100);border-bottom:0px;}"));
 
-    const bool large = DialogTestScreen::size().width() >= 1280;
-    const QSize tall = large ? QSize(297, 466) : QSize(238, 372);
-    const QSize small = large ? QSize(297, 226) : QSize(238, 181);
+    // The designed sizes from 1024x600, the 1280-pixel-wide ones from 1280
+    // pixels wide; below 1024x600 the form shrinks so a page is the screen.
+    const bool large = screen.width() >= 1280;
+    QSize tall = large ? QSize(297, 466) : QSize(238, 372);
+    QSize small = large ? QSize(297, 226) : QSize(238, 181);
+    if (fit < 1.0f) {
+        const int width = (screen.width() - 2 * int(20 * fit) - 3 * int(10 * fit)) / 4;
+        tall = QSize(width, int(372 * fit));
+        small = QSize(width, int(181 * fit));
+    }
     for (const char *name : { "btnCarPlay", "btnMirroring", "btnVideo" }) {
         auto *tile = child<ZovPushButton>(QString::fromLatin1(name));
         QVERIFY2(tile, name);
@@ -140,9 +149,17 @@ void tst_Pagehome::form()
         QVERIFY2(tile, name);
         QCOMPARE(tile->minimumSize(), small);
     }
-    QCOMPARE(w->findChild<QHBoxLayout *>(QStringLiteral("layoutPage1"))->spacing(), large ? 16 : 10);
-    QCOMPARE(w->findChild<QHBoxLayout *>(QStringLiteral("layoutPage2"))->spacing(), large ? 16 : 10);
-    QCOMPARE(strip()->minimumSize(), large ? QSize(DialogTestScreen::size().width(), 470) : QSize(1024, 378));
+    QCOMPARE(w->findChild<QHBoxLayout *>(QStringLiteral("layoutPage1"))->spacing(), large ? 16 : int(10 * fit));
+    QCOMPARE(w->findChild<QHBoxLayout *>(QStringLiteral("layoutPage2"))->spacing(), large ? 16 : int(10 * fit));
+    QCOMPARE(strip()->minimumSize(), large ? QSize(screen.width(), 470) : QSize(qMin(1024, screen.width()), int(378 * fit)));
+    // A page is as wide as the screen (within a few pixels): the second
+    // page's first tile starts where the screen's width does.
+    const int secondPage = child(QStringLiteral("btnMirroring"))->mapTo(strip()->widget(), QPoint(0, 0)).x();
+    QVERIFY2(qAbs(secondPage - (screen.width() + (large ? 20 : int(20 * fit)))) <= 6,
+             qPrintable(QString::number(secondPage)));
+    // Tiles whole inside the strip, the dots below it.
+    QVERIFY(strip()->geometry().bottom() < dots().at(0)->mapTo(strip()->parentWidget(), QPoint(0, 0)).y());
+    QVERIFY(strip()->mapTo(w, QPoint(0, strip()->height())).y() <= w->height());
     QVERIFY(strip()->widget() && strip()->widget()->layout());
     QCOMPARE(strip()->widget()->layout()->objectName(), QStringLiteral("layoutList"));
     // Swipes on wide screens, flicks below.

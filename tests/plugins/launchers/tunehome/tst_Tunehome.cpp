@@ -106,11 +106,14 @@ void tst_Tunehome::form()
     QCOMPARE(w->size(), DialogTestScreen::size());
     QWidget *central = w->findChild<QWidget *>(QStringLiteral("centralWidget"));
     QVERIFY(central);
+    // The designed sizes on 1280x720, shrunk to smaller screens.
+    const QSize screen = DialogTestScreen::size();
+    const float fit = qMin(1.0f, qMin(screen.width() / 1280.0f, screen.height() / 720.0f));
     const QString sheet = central->styleSheet();
     QVERIFY(sheet.startsWith(QStringLiteral(
-        "QPushButton{color:#fff;font-size:32px;text-align:bottom;}"
+        "QPushButton{color:#fff;font-size:%1px;text-align:bottom;}"
         "#widgetTime{background-image: url(:/launcher/main_time_u.png);}"
-        "#btnCarPlay{background-image: url(:/launcher/main_carplay_u.png);}")));
+        "#btnCarPlay{background-image: url(:/launcher/main_carplay_u.png);}").arg(int(32 * fit))));
     // "btnPhoto" twice: the later rule (pic) wins.
     QVERIFY(sheet.indexOf(QStringLiteral("#btnPhoto{background-image: url(:/launcher/main_image_u.png);}"))
             < sheet.indexOf(QStringLiteral("#btnPhoto{background-image: url(:/launcher/main_pic_u.png);}")));
@@ -122,28 +125,41 @@ void tst_Tunehome::form()
     QLayout *layoutMain = central->layout();
     QVERIFY(layoutMain);
     QCOMPARE(layoutMain->objectName(), QStringLiteral("layoutMain"));
-    QCOMPARE(layoutMain->contentsMargins(), QMargins(20, ZovWindowManager::getStatusBarHeight() + 20, 20, 20));
+    const int m = int(20 * fit);
+    QCOMPARE(layoutMain->contentsMargins(), QMargins(m, ZovWindowManager::getStatusBarHeight() + m, m, m));
 
     auto *page = w->findChild<QHBoxLayout *>(QStringLiteral("layoutPage"));
     auto *apps = w->findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout_2"));
     auto *small = w->findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout"));
     QVERIFY(page && apps && small);
-    QCOMPARE(page->spacing(), 24);
-    QCOMPARE(apps->spacing(), 24);
-    QCOMPARE(small->spacing(), 6);
+    QCOMPARE(page->spacing(), int(24 * fit));
+    QCOMPARE(apps->spacing(), int(24 * fit));
+    QCOMPARE(small->spacing(), int(6 * fit));
     QCOMPARE(page->itemAt(0)->widget()->objectName(), QStringLiteral("widgetTime"));
-    QCOMPARE(child<QLabel>(QStringLiteral("txtTime"))->styleSheet(), QStringLiteral("QLabel{font-size:100px ;}"));
+    QCOMPARE(child<QLabel>(QStringLiteral("txtTime"))->styleSheet(),
+             QStringLiteral("QLabel{font-size:%1px ;}").arg(int(100 * fit)));
     for (const char *name : { "btnCarPlay", "btnMirroring", "btnRadio", "btnMusic", "btnVideo", "btnPhoto",
                               "btnBluetooth" }) {
         auto *tile = child<ZovPushButton>(QString::fromLatin1(name));
         QVERIFY2(tile, name);
-        QCOMPARE(tile->minimumSize(), QSize(226, 226));
+        QCOMPARE(tile->minimumSize(), getUIScaleSize(QSize(226, 226), fit));
     }
     for (const char *name : { "btnSetting", "btnCarInfos", "btnAVin", "btnEQ" }) {
         QPushButton *b = child(QString::fromLatin1(name));
         QVERIFY2(b && !qobject_cast<ZovPushButton *>(b), name);
-        QCOMPARE(b->minimumSize(), QSize(94, 92));
+        QCOMPARE(b->minimumSize(), getUIScaleSize(QSize(94, 92), fit));
         QCOMPARE(b->text(), QString());
+    }
+    // Every tile and button whole on the screen, none over another.
+    QList<QRect> taken;
+    for (const char *name : { "widgetTime", "btnCarPlay", "btnMirroring", "btnRadio", "btnMusic", "btnVideo",
+                              "btnPhoto", "btnBluetooth", "btnSetting", "btnCarInfos", "btnAVin", "btnEQ" }) {
+        auto *widget = child<QWidget>(QString::fromLatin1(name));
+        const QRect at(widget->mapTo(w, QPoint(0, 0)), widget->size());
+        QVERIFY2(w->rect().contains(at), name);
+        for (const QRect &other : qAsConst(taken))
+            QVERIFY2(!other.intersects(at), name);
+        taken << at;
     }
     // Five app tiles in their row, in order.
     QStringList order;

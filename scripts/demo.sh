@@ -30,12 +30,16 @@
 #   bash scripts/demo.sh --radio 4             the radio on a TDA7786 tuner chip (RadioType 4)
 #                                              in place of the tuner the MCU hosts (1): a
 #                                              modelled chip with stations sending RDS
+#   bash scripts/demo.sh --launcher Clockhome  the home screen (LauncherName): Dashhome (the car
+#                                              unit's grid, the default), Clockhome (clock and
+#                                              music mini-player), Pagehome (two pages of tiles),
+#                                              Tunehome (clock and EQ) or Cratehome (the box's)
 #   bash scripts/demo.sh --sound 3             the sound processor's equaliser: 3 bands with the
 #                                              subwoofer slider, 16 bands (the default) or freq:
 #                                              16 bands, each with its own frequency and Q
 #
 # The car unit starts on its grid home screen (Dashhome), the box product on
-# the box home screen (Cratehome).
+# the box home screen (Cratehome); --launcher names another.
 #
 # With a desktop display (DISPLAY set) the unit appears in an 800x480 window
 # (a nested Xephyr server, or the desktop itself when Xephyr is missing);
@@ -65,6 +69,7 @@ mcu=3
 calibrate=0
 radio=
 eq=16
+launcher_choice=
 while [ $# -gt 0 ]; do
     case "$1" in
         --screenshot)
@@ -97,8 +102,15 @@ while [ $# -gt 0 ]; do
             [ $# -ge 2 ] || { echo "--sound needs 3, 16 or freq" >&2; exit 2; }
             case "$2" in 3|16|freq) eq=$2 ;; *) echo "unknown equaliser: $2" >&2; exit 2 ;; esac
             shift 2 ;;
+        --launcher)
+            [ $# -ge 2 ] || { echo "--launcher needs Dashhome, Clockhome, Pagehome, Tunehome or Cratehome" >&2; exit 2; }
+            case "$2" in
+                Dashhome|Clockhome|Pagehome|Tunehome|Cratehome) launcher_choice=$2 ;;
+                *) echo "unknown launcher: $2" >&2; exit 2 ;;
+            esac
+            shift 2 ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
-        -h|--help) sed -n '2,40p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,44p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -379,6 +391,7 @@ esac
 # 16-band equaliser, which the settings' sound page shows.
 product=Car-T100 launcher=Dashhome type=1 sound=1
 [ "$box" = 1 ] && { product=Box-B200; launcher=Cratehome; type=2; sound=0; }
+[ -n "$launcher_choice" ] && launcher=$launcher_choice
 # The tuner lives in the unit's own MCU (a car-setting or key box has
 # none), or with --radio 4 it is a TDA7786 chip on I2C bus 2 with its reset
 # line on GPIO 36.
@@ -498,6 +511,17 @@ fi
 # Skin bundles built with the tree.
 mkdir -p "$root/zovprofile/resources"
 cp "$build"/zovprofile/resources/*.rcc "$root/zovprofile/resources/" 2>/dev/null || true
+# A product with another home screen ships that launcher's skin as the
+# launcher skin ("Launcher-<class>.rcc"); the grid and the box launcher use
+# their own bundles, which the launcher window falls back to.
+case "$launcher" in
+    Clockhome|Pagehome|Tunehome)
+        for bundle in "$build"/zovprofile/resources/"$launcher"-*.rcc; do
+            [ -e "$bundle" ] || continue
+            name=$(basename "$bundle")
+            cp "$bundle" "$root/zovprofile/resources/Launcher-${name#"$launcher"-}"
+        done ;;
+esac
 
 # Stub plugins for the apps the start-up order loads (settings 8, reversing
 # camera 12, MCU 401, CAN 400, Bluetooth 3) and for the sound processor (403),

@@ -1,10 +1,15 @@
 // Draws the launchers' skin pictures as PNG files and a .qrc listing them
 // under the prefix "/launcher":
-//   launcher-painter Dashhome|Cratehome OUTPUT_DIR WxH   skin of a screen class
+//   launcher-painter Dashhome|Cratehome|Clockhome|Pagehome|Tunehome OUTPUT_DIR WxH
+//                                                        skin of a screen class
 //   launcher-painter OUTPUT_DIR                          item-row icons (icn_*)
 // Dashhome: flat tiles with the glyph and name in the top-left corner, so a
 // picture shown on a smaller button than it was drawn for still reads well.
 // Cratehome: portrait cards with a large glyph, the title is drawn below.
+// Pagehome, Tunehome: flat tiles with the glyph only (the buttons draw their
+// titles), drawn as large as the largest button of the class so that no
+// picture repeats. Clockhome: the mini-player's controls, the clock's
+// backdrop and the item-row icons scaled to the class.
 // Every skin also carries the head-up instrument window's pictures.
 
 #include <QDir>
@@ -19,6 +24,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -491,6 +497,213 @@ int paintCratehome(const QString &dir, const QSize &screen)
     return writeQrc(dir, QStringLiteral("Cratehome"), files) ? 0 : 1;
 }
 
+
+// Tiles without a label: the launcher's button draws its title.
+// `kind` gives each image name its size and glyph scale.
+struct TileKind { QSize size; qreal scale; };
+bool paintTiles(const QString &dir, const QString &pattern,
+                const std::function<TileKind(const QString &)> &kind, QStringList &files)
+{
+    struct Tile { const char *name; QColor color; Glyph glyph; };
+    const Tile tiles[] = {
+        { "carplay", QColor(0x1f, 0x8a, 0x4c), Phone }, { "carlife", QColor(0x1f, 0x5f, 0xbf), Link },
+        { "auto", QColor(0x2e, 0x7d, 0x32), Car },      { "hicar", QColor(0xc4, 0x1e, 0x3a), Link },
+        { "bt", QColor(0x15, 0x65, 0xc0), Bluetooth },  { "radio", QColor(0xc6, 0x28, 0x28), Radio },
+        { "music", QColor(0xd8, 0x4a, 0x15), Music },   { "set", QColor(0x54, 0x5e, 0x6a), Gear },
+        { "mirror", QColor(0x00, 0x83, 0x8f), Mirror }, { "video", QColor(0x6a, 0x1b, 0x9a), Video },
+        { "image", QColor(0xad, 0x14, 0x57), Picture }, { "pic", QColor(0xe9, 0x1e, 0x63), Picture },
+        { "avin", QColor(0x4e, 0x34, 0x2e), Plug },     { "av", QColor(0x4e, 0x34, 0x2e), Plug },
+        { "dvr", QColor(0x37, 0x47, 0x4f), Camera },    { "car", QColor(0x00, 0x69, 0x5c), Car },
+        { "eq", QColor(0x8e, 0x24, 0xaa), Media },
+    };
+    for (const Tile &tile : tiles) {
+        const QString image = QString::fromLatin1(tile.name);
+        const TileKind k = kind(image);
+        const QString name = pattern.arg(image);
+        if (!save(dashTile(k.size, tile.color, tile.glyph, QString(), false, k.scale), dir, name + "_u", files)
+            || !save(dashTile(k.size, tile.color, tile.glyph, QString(), true, k.scale), dir, name + "_d", files))
+            return false;
+    }
+    return true;
+}
+
+// Twelve tiles on two pages, each page as wide as the screen: the
+// 1280-pixel-wide layout's tiles on the 1024x600 class (also shown on
+// 1280x720), the shrunk form's on the smaller classes, each as large as on
+// the largest screen of its class.
+int paintPagehome(const QString &dir, const QSize &screen)
+{
+    QSize tall(300, 470), small(300, 230);
+    qreal scale = 1.3;
+    if (screen.width() <= 400) {
+        tall = QSize(96, 146); small = QSize(96, 72); scale = 0.45;
+    } else if (screen.height() < 600) {
+        tall = QSize(310, 300); small = QSize(310, 146); scale = 0.9;
+    }
+    QStringList files;
+    const QStringList tallNames = { "carplay", "carlife", "auto", "hicar", "mirror", "video" };
+    auto kind = [&](const QString &image) { return TileKind{ tallNames.contains(image) ? tall : small, scale }; };
+    if (!paintTiles(dir, QStringLiteral("menu_%1"), kind, files)
+        || !paintMeter(dir, screen, files))
+        return 1;
+    return writeQrc(dir, QStringLiteral("Pagehome"), files) ? 0 : 1;
+}
+
+// The 1280x720 layout on the 1024x600 class (also shown on 1280x720), the
+// shrunk form's on the smaller classes: the clock tile's backdrop, the
+// tiles and the small buttons.
+int paintTunehome(const QString &dir, const QSize &screen)
+{
+    qreal fit = 1.0;
+    if (screen.width() <= 400)
+        fit = 0.3125;
+    else if (screen.height() < 600)
+        fit = 0.667;
+    QStringList files;
+    const QSize timeSize(qRound(540 * fit), qRound(240 * fit));
+    QImage time(timeSize, QImage::Format_ARGB32_Premultiplied);
+    time.fill(Qt::transparent);
+    {
+        // Light, so that the clock's dark text reads on it.
+        QPainter p(&time);
+        QLinearGradient gradient(0, 0, 0, timeSize.height());
+        gradient.setColorAt(0, QColor(236, 241, 247, 235));
+        gradient.setColorAt(1, QColor(196, 208, 224, 235));
+        p.fillRect(time.rect(), gradient);
+        p.fillRect(QRect(0, 0, timeSize.width(), qMax(2, int(4 * fit))), QColor(120, 160, 210));
+    }
+    // The four small buttons (settings, vehicle, AV in, EQ) have no text.
+    const QStringList smallNames = { "set", "car", "av", "eq" };
+    const TileKind tile{ QSize(qRound(250 * fit), qRound(230 * fit)), 1.4 * fit };
+    // The glyph stays whole on the 1024x600 screen, where the buttons shrink.
+    const TileKind button{ QSize(qRound(94 * fit), qRound(92 * fit)), fit < 1.0 ? fit : 0.8 };
+    auto kind = [&](const QString &image) { return smallNames.contains(image) ? button : tile; };
+    if (!save(time, dir, QStringLiteral("main_time_u"), files)
+        || !paintTiles(dir, QStringLiteral("main_%1"), kind, files))
+        return 1;
+    if (!paintMeter(dir, screen, files))
+        return 1;
+    return writeQrc(dir, QStringLiteral("Tunehome"), files) ? 0 : 1;
+}
+
+// A round control button: a ring with a glyph drawn by `draw`.
+template <typename Draw>
+QImage roundControl(int size, bool pressed, Draw draw)
+{
+    QImage image(QSize(size, size), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const qreal s = size;
+    p.setPen(glyphPen(QColor(255, 255, 255, pressed ? 140 : 230), qMax(1.5, s / 20)));
+    p.setBrush(pressed ? QColor(255, 150, 30, 160) : QColor(255, 255, 255, 30));
+    p.drawEllipse(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88));
+    p.setBrush(QColor(255, 255, 255, pressed ? 160 : 240));
+    p.setPen(Qt::NoPen);
+    draw(p, s);
+    return image;
+}
+
+// The mini-player's controls, cover tiles and clock backdrop; the item-row
+// and link icons, by the class's icon size.
+int paintClockhome(const QString &dir, const QSize &screen)
+{
+    const qreal scale = screen.width() <= 400 ? 0.5 : (screen.height() >= 600 ? 1.25 : 1.0);
+    QStringList files;
+    const int control = qRound(40 * scale);
+    auto triangle = [](QPainter &p, qreal s, qreal x0, qreal x1) {
+        QPainterPath path;
+        path.moveTo(s * x0, s * 0.32); path.lineTo(s * x1, s * 0.5); path.lineTo(s * x0, s * 0.68);
+        path.closeSubpath();
+        p.drawPath(path);
+    };
+    for (bool pressed : { false, true }) {
+        const QString suffix = pressed ? QStringLiteral("h") : QStringLiteral("n");
+        const bool ok =
+            save(roundControl(control, pressed, [&](QPainter &p, qreal s) {
+                     triangle(p, s, 0.56, 0.3);
+                     p.drawRect(QRectF(s * 0.3, s * 0.32, s * 0.06, s * 0.36));
+                 }), dir, "music_pre_" + suffix, files)
+            && save(roundControl(control, pressed, [&](QPainter &p, qreal s) {
+                        triangle(p, s, 0.44, 0.7);
+                        p.drawRect(QRectF(s * 0.64, s * 0.32, s * 0.06, s * 0.36));
+                    }), dir, "music_next_" + suffix, files)
+            && save(roundControl(control, pressed, [&](QPainter &p, qreal s) { triangle(p, s, 0.4, 0.7); }),
+                    dir, "music_play_" + suffix, files)
+            && save(roundControl(control, pressed, [&](QPainter &p, qreal s) {
+                        p.drawRect(QRectF(s * 0.36, s * 0.32, s * 0.1, s * 0.36));
+                        p.drawRect(QRectF(s * 0.54, s * 0.32, s * 0.1, s * 0.36));
+                    }), dir, "music_pause_" + suffix, files);
+        if (!ok)
+            return 1;
+    }
+    // The cover: a record, lit while playing.
+    const QSize cover(qRound(112 * scale), qRound(104 * scale));
+    for (bool playing : { false, true }) {
+        QImage image(cover, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF disc(cover.width() * 0.1, cover.height() * 0.06, cover.height() * 0.88, cover.height() * 0.88);
+        p.setBrush(playing ? QColor(0xe0, 0x5a, 0x1c) : QColor(60, 66, 76));
+        p.setPen(glyphPen(QColor(255, 255, 255, 120), 2));
+        p.drawEllipse(disc);
+        p.setBrush(QColor(20, 20, 20));
+        p.drawEllipse(QRectF(disc.center() - QPointF(disc.width() * 0.12, disc.height() * 0.12),
+                             QSizeF(disc.width() * 0.24, disc.height() * 0.24)));
+        p.end();
+        if (!save(image, dir, playing ? QStringLiteral("music_cover_play") : QStringLiteral("music_cover_noplay"), files))
+            return 1;
+    }
+    // The clock's backdrop: a soft glow at the top.
+    QImage time(QSize(qRound(260 * scale), qRound(160 * scale)), QImage::Format_ARGB32_Premultiplied);
+    time.fill(Qt::transparent);
+    {
+        QPainter p(&time);
+        QRadialGradient glow(time.width() / 2.0, 0, time.width() / 2.0);
+        glow.setColorAt(0, QColor(120, 170, 230, 110));
+        glow.setColorAt(1, QColor(120, 170, 230, 0));
+        p.fillRect(time.rect(), glow);
+    }
+    if (!save(time, dir, QStringLiteral("time_bk"), files))
+        return 1;
+    // Item-row and link icons, as the row's icon area is high.
+    struct Icon { const char *prefix; Glyph glyph; QColor color; };
+    const Icon icons[] = {
+        { "icn_music_", Music, QColor(0xe0, 0x5a, 0x1c) }, { "icn_bt_", Bluetooth, QColor(0x1e, 0x6f, 0xd0) },
+        { "icn_carplay_", Phone, QColor(0x22, 0x9a, 0x55) }, { "icn_carlife_", Link, QColor(0x1f, 0x5f, 0xbf) },
+        { "icn_radio_", Radio, QColor(0xc6, 0x30, 0x30) }, { "icn_video_", Video, QColor(0x7b, 0x2c, 0xb0) },
+        { "icn_set_", Gear, QColor(0x5a, 0x66, 0x74) }, { "icn_avin_", Plug, QColor(0x6d, 0x4c, 0x41) },
+        { "icn_phonehulian_", Mirror, QColor(0x00, 0x8c, 0x99) }, { "icn_aa_", Car, QColor(0x2e, 0x7d, 0x32) },
+        { "icn_dtv_", Tv, QColor(0x45, 0x5a, 0x64) }, { "icn_dvd_", Media, QColor(0xd8, 0x8c, 0x10) },
+        { "icn_doc_", Picture, QColor(0x8d, 0x6e, 0x63) }, { "icn_photo_", Picture, QColor(0xb0, 0x1c, 0x5c) },
+        { "icn_dvr_", Camera, QColor(0x37, 0x47, 0x4f) },
+    };
+    const int iconHeight = screen.height() >= 600 ? 60 : (screen.width() <= 400 ? 24 : 48);
+    const QSize iconSize(iconHeight * 4 / 3, iconHeight);
+    for (const Icon &icon : icons) {
+        for (bool pressed : { false, true }) {
+            QImage image(iconSize, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setBrush(pressed ? icon.color.darker(160) : icon.color);
+            p.setPen(Qt::NoPen);
+            p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(iconSize)), iconHeight * 0.2, iconHeight * 0.2);
+            p.setPen(glyphPen(Qt::white, qMax(1.5, iconHeight / 16.0)));
+            p.setBrush(Qt::NoBrush);
+            const qreal g = iconHeight * 0.9;
+            drawGlyph(p, icon.glyph, QRectF((iconSize.width() - g) / 2, (iconHeight - g) / 2, g, g));
+            p.end();
+            if (!save(image, dir, QString::fromLatin1(icon.prefix) + (pressed ? "h" : "n"), files))
+                return 1;
+        }
+    }
+    if (!paintMeter(dir, screen, files))
+        return 1;
+    return writeQrc(dir, QStringLiteral("Clockhome"), files) ? 0 : 1;
+}
+
 // The item row's icons, 48 pixels high: normal light, pressed dark.
 int paintItems(const QString &dir)
 {
@@ -528,7 +741,7 @@ int paintItems(const QString &dir)
 int main(int argc, char **argv)
 {
     if (argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: launcher-painter Dashhome|Cratehome OUTPUT_DIR WxH\n"
+        std::fprintf(stderr, "usage: launcher-painter Dashhome|Cratehome|Clockhome|Pagehome|Tunehome OUTPUT_DIR WxH\n"
                              "       launcher-painter OUTPUT_DIR\n");
         return 2;
     }
@@ -551,6 +764,12 @@ int main(int argc, char **argv)
         return paintDashhome(dir, screen);
     if (kind == QLatin1String("Cratehome"))
         return paintCratehome(dir, screen);
+    if (kind == QLatin1String("Clockhome"))
+        return paintClockhome(dir, screen);
+    if (kind == QLatin1String("Pagehome"))
+        return paintPagehome(dir, screen);
+    if (kind == QLatin1String("Tunehome"))
+        return paintTunehome(dir, screen);
     std::fprintf(stderr, "launcher-painter: unknown skin %s\n", argv[1]);
     return 2;
 }

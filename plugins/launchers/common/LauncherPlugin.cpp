@@ -52,6 +52,15 @@ ZOV_PLUGIN_EXPORT void destroy(ZovPlugin *plugin)
     delete plugin;
 }
 
+#ifndef ZOV_LAUNCHER_OWN_WINDOW
+// For hosts that load the launcher (tests, benchmarks): the clocks' time
+// source, as LauncherWindow::setCurrentTimeSource.
+ZOV_PLUGIN_EXPORT void launcherSetCurrentTimeSource(QDateTime (*source)())
+{
+    LauncherWindow::setCurrentTimeSource(source);
+}
+#endif
+
 void launcherShowApp(QObject *app, AppIdDefine id)
 {
     if (!app || id == 0)

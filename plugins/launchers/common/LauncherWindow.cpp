@@ -25,6 +25,14 @@ namespace {
 
 constexpr quint64 kSwipeWindowMs = 300;   // older samples only set the start
 constexpr int kSwipeThreshold = 250;      // pixels, exclusive
+constexpr int kClockRefreshMs = 5000;
+
+QDateTime systemTime()
+{
+    return QDateTime::currentDateTime();
+}
+
+LauncherWindow::CurrentTimeSource s_currentTime = systemTime;
 
 } // namespace
 
@@ -32,6 +40,10 @@ LauncherWindow::LauncherWindow()
     : ZovMainWindow(APP_ID_LAUNCHER),
       m_app(ZovApplication::instance())
 {
+    // A child of the window, found by name.
+    m_clockTimer.setParent(this);
+    m_clockTimer.setObjectName(QStringLiteral("clockTimer"));
+    m_clockTimer.setInterval(kClockRefreshMs);
     connect(&m_clockTimer, &QTimer::timeout, this, &LauncherWindow::onUpdateTime);
     if (m_app)
         connect(m_app, &ZovApplication::modeAppChanged, this, &LauncherWindow::onModeAppChange);
@@ -44,6 +56,16 @@ LauncherWindow::~LauncherWindow()
 #ifdef ZOV_LAUNCHER_GRID
     delete ui_1280x480;
 #endif
+}
+
+void LauncherWindow::setCurrentTimeSource(CurrentTimeSource source)
+{
+    s_currentTime = source ? source : systemTime;
+}
+
+QDateTime LauncherWindow::currentTime()
+{
+    return s_currentTime();
 }
 
 void LauncherWindow::appendAppIcon(quint32 appId, const QString &normalPath,
@@ -90,7 +112,9 @@ void LauncherWindow::on_btnAVin_clicked() { showAppFromButton(APP_ID_AVIN); }
 void LauncherWindow::on_btnMirroring_clicked() { showAppFromButton(APP_ID_MIRRORING); }
 void LauncherWindow::on_btnPhoto_clicked() { showAppFromButton(APP_ID_PHOTO); }
 void LauncherWindow::on_btnDVR_clicked() { showAppFromButton(APP_ID_DVR); }
+#ifndef ZOV_LAUNCHER_EQ_BUTTON   // the clock and EQ launcher has its own rule
 void LauncherWindow::on_btnCarInfos_clicked() { showAppFromButton(APP_ID_VEHICLE_INFO); }
+#endif
 
 // The phone-link button is named by the launcher after the mode-app list;
 // the slot keeps the button's first name, so the current name decides.
@@ -164,6 +188,10 @@ void LauncherWindow::keyReleaseEvent(QKeyEvent *event)
 
 bool LauncherWindow::eventFilter(QObject *watched, QEvent *event)
 {
+#ifdef ZOV_LAUNCHER_MINI_PLAYER
+    if (musicAreaEvent(watched, event))
+        return true;
+#endif
     if (event && isVisible()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -261,6 +289,13 @@ void LauncherWindow::onVisibleChange(bool visible)
 {
     if (visible)
         onUpdateTime();
+#ifdef ZOV_LAUNCHER_CLOCK_WHILE_SHOWN
+    // The clock runs only while the home screen is shown.
+    if (visible)
+        m_clockTimer.start(kClockRefreshMs);
+    else
+        m_clockTimer.stop();
+#endif
 }
 
 void LauncherWindow::home()

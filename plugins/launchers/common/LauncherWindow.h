@@ -3,6 +3,7 @@
 #include "ZovMainWindow.h"
 
 #include <QButtonGroup>
+#include <QDateTime>
 #include <QList>
 #include <QModelIndex>
 #include <QPoint>
@@ -39,6 +40,12 @@ public:
     // 51001 from app 10: ids 1..510 to themselves, 513..766 to the MCU plugin
     // and 769..1022 to the CAN plugin with the id in param1; others nothing.
     void startApp(AppIdDefine id);
+
+    // Where the clocks read the time; the system clock unless replaced
+    // (nullptr brings it back).
+    using CurrentTimeSource = QDateTime (*)();
+    static void setCurrentTimeSource(CurrentTimeSource source);
+    static QDateTime currentTime();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -81,6 +88,16 @@ public slots:
 #ifdef ZOV_LAUNCHER_GRID
     void on_btnDoziDeve_clicked();   // the grid launcher's multi-purpose button
 #endif
+#ifdef ZOV_LAUNCHER_MINI_PLAYER
+    // The mini-player and the endless icon row.
+    void onListViewValueChange(int value);
+    void on_btnPre_clicked();
+    void on_btnPlayOrPause_clicked(bool checked);
+    void on_btnNext_clicked();
+#endif
+#ifdef ZOV_LAUNCHER_EQ_BUTTON
+    void on_btnEQ_clicked();         // the settings' sound page
+#endif
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -92,6 +109,10 @@ private:
     void showAppFromButton(AppIdDefine target);
     void sendMediaKey(int key, quint64 state);
     void pageBySwipe(QObject *watched);
+#ifdef ZOV_LAUNCHER_MINI_PLAYER
+    bool musicAreaEvent(QObject *watched, QEvent *event);   // true: consumed
+    void sendPlayerKey(int key);
+#endif
 
     Ui_LauncherWindow *ui = nullptr;
     Ui_LauncherWindow_1280x480 *ui_1280x480 = nullptr;   // the grid launcher's low form

@@ -7,8 +7,11 @@
 #include "ZovPlugin.h"
 #include "ZovTestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLibrary>
 #include <QWidget>
 
 // A real launcher as app 10 in the test's root, with its skin bundles and
@@ -24,8 +27,11 @@ inline ZovMainWindow *window()
     return plugin ? plugin->getMainWindow() : nullptr;
 }
 
-// The launcher under app 10's name, its skin bundles, the stubs.
-inline bool install(const QString &launcher)
+// The launcher under app 10's name, its skin bundles, the stubs. With
+// asProductSkin the bundles are installed as the product's launcher skin
+// ("Launcher-<class>.rcc", the name the window looks for first) rather than
+// under the launcher's own name.
+inline bool install(const QString &launcher, bool asProductSkin = false)
 {
     if (!ZovTest::installBuiltPlugin(launcher, QStringLiteral("Launcher")))
         return false;
@@ -36,7 +42,10 @@ inline bool install(const QString &launcher)
     if (bundles.isEmpty())
         return false;
     for (const QString &bundle : bundles) {
-        if (!QFile::copy(built.filePath(bundle), resources + QLatin1Char('/') + bundle))
+        QString name = bundle;
+        if (asProductSkin)
+            name.replace(0, launcher.size(), QStringLiteral("Launcher"));
+        if (!QFile::copy(built.filePath(bundle), resources + QLatin1Char('/') + name))
             return false;
     }
     const char *stubs[] = { "Melodeck", "BlueTooth", "ZovCarPlay", "ZovCarLife", "Tunerix",
@@ -57,6 +66,38 @@ inline void send(unsigned source, unsigned target, ZovEventType type, quint64 p1
     event.setStringParams(text);
     event.setVariantParam(variant);
     QCoreApplication::sendEvent(app(), &event);
+}
+
+// The loaded launcher's clocks read the time from source (nullptr: the
+// system clock again); false when the launcher has no such entry.
+inline bool setTimeSource(QDateTime (*source)())
+{
+    QLibrary library(ZovTest::rootPath(QStringLiteral("/usr/lib/libLauncher.so")));
+    auto set = reinterpret_cast<void (*)(QDateTime (*)())>(library.resolve("launcherSetCurrentTimeSource"));
+    if (!set)
+        return false;
+    set(source);
+    return true;
+}
+
+// The widget as drawn, beside the skin picture its style sheet names: a
+// picture is shown from its top-left corner, inside the button's frame (a
+// few pixels).
+inline bool showsPicture(QWidget *widget, const QString &picture)
+{
+    const QImage want = QImage(picture).convertToFormat(QImage::Format_RGB32);
+    if (want.isNull() || !widget)
+        return false;
+    const QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QSize size = widget->size().boundedTo(want.size());
+    for (int frame = 0; frame <= 4; ++frame) {
+        bool all = true;
+        for (const QPoint &at : { QPoint(8, 8), QPoint(30, 30), QPoint(size.width() - 12, size.height() - 12) })
+            all = all && shown.pixel(at) == want.pixel(at - QPoint(frame, frame));
+        if (all)
+            return true;
+    }
+    return false;
 }
 
 // Only the stubs' event lines (not their "create" lines).

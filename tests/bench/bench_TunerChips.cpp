@@ -139,7 +139,7 @@ int main(int argc, char **argv)
         print(chipId == 1 ? "QN8035, chip id 1" : "QN8035, chip id 0", f, 20 * unit + 10, 11 + 20 * unit + 10,
               tune, 2 * 5 * unit);
     }
-    std::printf("\nOne register access of the QN8035 is one or two I2C transfers; writes\n"
-                "wait nothing more. The Si47xx's transfers add 200 us after each write.\n");
+    std::printf("\nThe blocked power-up includes the reset line's two writes to its value file.\n"
+                "A QN8035 register write waits nothing more; an Si47xx command write 200 us.\n");
     return 0;
 }

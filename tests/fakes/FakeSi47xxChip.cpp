@@ -25,7 +25,7 @@ QByteArray FakeSi47xxChip::stationStatus(bool tuneStatus) const
     const bool valid = it != m_stations.constEnd();
     const Station s = valid ? *it : Station{ 8, 1, false };
     QByteArray r(8, '\0');
-    r[0] = char(0x81);
+    r[0] = char(0x80);   // the status commands' INTACK clears the tune-complete bit
     if (tuneStatus) {
         r[1] = char(valid ? 0x01 : 0x00);
         const quint16 f = m_zeroFrequency ? 0 : m_tuned;

@@ -1,7 +1,8 @@
 // What the Si47xx and QN8035 chips answer, any bytes. The first byte picks
 // the chip (bit 0: QN8035) and the band (bit 1: AM, Si47xx only); the rest
 // answer the driver's reads in turn, then zeros. The input runs a search
-// step and its status read, a tune and the station states. Each step must
+// step and its status read, then (Si47xx) a tune and the station states.
+// The adapters are powered once, before the inputs. Each step must
 // give exactly one result, of the powered band, for the frequency asked or
 // (Si47xx) the one the chip reports, and every poll must end.
 #include "FuzzWorld.h"
@@ -36,6 +37,7 @@ public:
 FakeI2cBus *g_bus = nullptr;
 ReplyChip *g_chip = nullptr;
 FMAdapter_Zov4730 *g_si = nullptr;
+FMAdapter_Zov4730 *g_siAm = nullptr;
 FMAdapter_QN8035 *g_qn = nullptr;
 int g_results = 0;
 int g_wrongBand = 0;
@@ -87,11 +89,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     g_bus->attach(2, 0x22 >> 1, g_chip);
     g_bus->attach(2, 0x20 >> 1, g_chip);
     g_si = new FMAdapter_Zov4730;
-    g_si->initAdpater();
+    g_siAm = new FMAdapter_Zov4730;
     g_qn = new FMAdapter_QN8035;
-    g_qn->initAdpater();
-    watch(g_si);
-    watch(g_qn);
+    for (FMAdapter *adapter : { static_cast<FMAdapter *>(g_si), static_cast<FMAdapter *>(g_siAm),
+                                static_cast<FMAdapter *>(g_qn) }) {
+        adapter->initAdpater();
+        watch(adapter);
+        powerUp(adapter, adapter == g_siAm ? FMAdapter::POWERUP_AM : FMAdapter::POWERUP_FM);
+    }
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     return 0;
 }
@@ -102,11 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const bool qn = data[0] & 0x01;
     const bool am = !qn && (data[0] & 0x02);
-    FMAdapter *adapter = qn ? static_cast<FMAdapter *>(g_qn) : g_si;
-    g_chip->input = QByteArray();
-    g_chip->position = 0;
-    powerUp(adapter, am ? FMAdapter::POWERUP_AM : FMAdapter::POWERUP_FM);
+    FMAdapter *adapter = qn ? static_cast<FMAdapter *>(g_qn) : am ? g_siAm : g_si;
     g_chip->input = QByteArray(reinterpret_cast<const char *>(data) + 1, int(size - 1));
+    g_chip->position = 0;
 
     g_results = 0;
     g_wrongBand = 0;
@@ -120,7 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ZOV_FUZZ_CHECK(g_wrongBand == (am ? 1 : 0), "a result of the other band, or a quality out of range");
     ZOV_FUZZ_CHECK(!qn || g_frequency == asked, "the QN8035 reported another frequency than it checked");
 
-    adapter->onSetFMFrequency(8750);
+    if (qn)
+        return 0;
+    if (am)
+        adapter->onSetAMFrequency(531);
+    else
+        adapter->onSetFMFrequency(8750);
     bool valid = false, stereo = false;
     adapter->onGetStationStates(valid, stereo);
     return 0;

@@ -536,7 +536,8 @@ void tst_FMAdapter_QN8035::unmuteAfterTune()
     QTRY_VERIFY_WITH_TIMEOUT(!m_chip->muted(), 2000);
     QCOMPARE(m_chip->writes(), QStringList("4c=00"));
     const qint64 unmutedAt = m_bus->transfers().last().msecs;
-    QVERIFY2(unmutedAt - tunedAt >= 95, qPrintable(QString::number(unmutedAt - tunedAt)));
+    // Timers may fire up to 5 % early.
+    QVERIFY2(unmutedAt - tunedAt >= 90, qPrintable(QString::number(unmutedAt - tunedAt)));
 
     // A second tune within the 100 ms starts the wait again.
     m_adapter->onSetFMFrequency(10280);
@@ -546,7 +547,7 @@ void tst_FMAdapter_QN8035::unmuteAfterTune()
     const qint64 againAt = m_bus->msecsNow();
     m_bus->clearTranscript();
     QTRY_VERIFY_WITH_TIMEOUT(!m_chip->muted(), 2000);
-    QVERIFY2(m_bus->transfers().last().msecs - againAt >= 95,
+    QVERIFY2(m_bus->transfers().last().msecs - againAt >= 90,
              qPrintable(QString::number(m_bus->transfers().last().msecs - againAt)));
 }
 

@@ -13,6 +13,9 @@ class QTimer;
 // only; the radio's audio is muted through the main program, and the chip
 // stays muted for 100 ms after each tune. A search is one channel check per
 // step, read 50 ms later.
+//
+// Register write:  reg | value            Register read:  reg, then 1 byte
+// Channel:         index (f - 6000) / 5, low byte in 0x07, bits 9..8 in 0x0A bits 1..0
 class FMAdapter_QN8035 : public FMAdapter
 {
     Q_OBJECT

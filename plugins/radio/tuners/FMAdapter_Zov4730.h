@@ -12,6 +12,13 @@ class QTimer;
 // reset line GPIO 36. Every command but power-up is followed by a poll of
 // the status byte for clear-to-send (0x80). The chip's own seek is not used:
 // a search step tunes one frequency and reads its tune status 50 ms later.
+//
+// Power up:     01 | D0 (FM) or D1 (AM) | 05
+// Property:     12 | 00 | property (2) | value (2)
+// Tune:         20 (FM) or 40 (AM) | 00 | frequency (2) | 00
+// Tune status:  22 or 42 | 01, then 8 bytes:
+//               status | bit 0 valid | frequency (2) | RSSI | SNR | .. | ..
+// Signal (FM):  23 | 01, then 8 bytes: status | .. | bit 0 valid | bit 7 pilot | RSSI | ..
 class FMAdapter_Zov4730 : public FMAdapter
 {
     Q_OBJECT

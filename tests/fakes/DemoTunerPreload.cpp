@@ -1,10 +1,15 @@
-// The demo's TDA7786: scripts/demo.sh --radio 4 loads this library into the
-// head unit with LD_PRELOAD. At load time it puts the modelled chip, with a
-// few stations sending names, programme types and AF lists, on I2C bus 2
-// through the same seam the tests use, and takes itself out of LD_PRELOAD so
+// The demo's tuner chips: scripts/demo.sh --radio 2, 4, 5 or 8 loads this
+// library into the head unit with LD_PRELOAD. At load time it puts the
+// modelled chips on I2C bus 2 through the same seam the tests use, each at
+// its own address: the TDA7786 (0xC2) with a few stations sending names,
+// programme types and AF lists, the Si47xx (0x22 and 0xC6) and the QN8035
+// (0x20) with the same stations without RDS. The radio type picks the one
+// the unit talks to. The library takes itself out of LD_PRELOAD so
 // that the programs the unit starts do not load it. The unit itself has no
 // code path for this.
 #include "FakeI2cBus.h"
+#include "FakeQn8035Chip.h"
+#include "FakeSi47xxChip.h"
 #include "FakeTda7786Chip.h"
 
 #include <QByteArray>
@@ -17,6 +22,8 @@ namespace {
 struct DemoTuner {
     FakeI2cBus bus;
     FakeTda7786Chip chip;
+    FakeSi47xxChip si47xx;
+    FakeQn8035Chip qn8035;
 
     DemoTuner()
     {
@@ -55,6 +62,21 @@ struct DemoTuner {
         chip.setStation(999, am);
         chip.setOnAir(true);
         bus.attach(2, 0xC2 >> 1, &chip);
+
+        for (const Row &r : rows) {
+            const quint16 frequency = quint16(r.kHz / 10);
+            FakeSi47xxChip::Station s;
+            s.rssi = quint8(r.level / 5);
+            s.snr = quint8(r.level / 10);
+            si47xx.setStation(FakeSi47xxChip::FM, frequency, s);
+            qn8035.setStation(frequency);
+        }
+        si47xx.setStation(FakeSi47xxChip::AM, 603);
+        si47xx.setStation(FakeSi47xxChip::AM, 999);
+        si47xx.setBusyReads(2);
+        bus.attach(2, 0x22 >> 1, &si47xx);
+        bus.attach(2, 0xC6 >> 1, &si47xx);
+        bus.attach(2, 0x20 >> 1, &qn8035);
     }
 };
 

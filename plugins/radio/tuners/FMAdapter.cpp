@@ -1,7 +1,9 @@
 #include "FMAdapter.h"
 
 #include "FMAdapter_MCU.h"
+#include "FMAdapter_QN8035.h"
 #include "FMAdapter_ST7786.h"
+#include "FMAdapter_Zov4730.h"
 #include "ZovApplication.h"
 #include "ZovSettingText.h"
 
@@ -33,6 +35,11 @@ FMAdapter *createAdapter(FMAdapter::FMAdapterType type)
     switch (type) {
     case FMAdapter::FM_ADAPTER_MCU:
         return new FMAdapter_MCU;
+    case FMAdapter::FM_ADAPTER_4730:
+    case FMAdapter::FM_ADAPTER_4730_C6:
+        return new FMAdapter_Zov4730;
+    case FMAdapter::FM_ADAPTER_QN8035:
+        return new FMAdapter_QN8035;
     case FMAdapter::FM_ADAPTER_7786:
         return new FMAdapter_ST7786;
     default:

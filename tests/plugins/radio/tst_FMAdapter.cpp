@@ -1,6 +1,10 @@
 #include "FMAdapter.h"
 #include "FMAdapter_MCU.h"
+#include "FMAdapter_QN8035.h"
 #include "FMAdapter_ST7786.h"
+#include "FMAdapter_Zov4730.h"
+#include "FakeQn8035Chip.h"
+#include "FakeSi47xxChip.h"
 #include "FakeTda7786Chip.h"
 
 #include "TestHostApp.h"
@@ -51,6 +55,9 @@ private slots:
     void factoryWithoutAdapter();
     void factoryMcuAdapter();
     void factory7786Adapter();
+    void factory4730Adapter_data();
+    void factory4730Adapter();
+    void factoryQN8035Adapter();
 };
 
 void tst_FMAdapter::bandTables_data()
@@ -167,7 +174,7 @@ void tst_FMAdapter::factoryKeepsOneAdapter()
 void tst_FMAdapter::factoryWithoutAdapter()
 {
     // Types without a driver give none.
-    for (int type : { 0, 2, 3, 5, 6, 7, 8, 9, 10, -1 }) {
+    for (int type : { 0, 3, 6, 7, 9, 10, -1 }) {
 #ifdef ZOV_SANITIZED
         // -1 is outside the enum's range: C++ leaves the call undefined and
         // the sanitizer build stops there. The ordinary build checks it.
@@ -203,6 +210,57 @@ void tst_FMAdapter::factory7786Adapter()
     const QList<QPair<int, int>> selects = { qMakePair(2, 0x61) };
     QCOMPARE(bus.slaveSelects(), selects);
     QCOMPARE(chip.csrStatus(), 7);
+}
+
+void tst_FMAdapter::factory4730Adapter_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("address");   // 8-bit form
+
+    QTest::newRow("type 2 at 0x22") << 2 << 0x22;
+    QTest::newRow("type 8 at 0xC6") << 8 << 0xC6;
+}
+
+// The Si47xx rows: one adapter class, the type picks the address. Each row
+// takes its adapter out of the factory again.
+void tst_FMAdapter::factory4730Adapter()
+{
+    QFETCH(int, type);
+    QFETCH(int, address);
+    FakeI2cBus bus;
+    FakeSi47xxChip chip;
+    bus.attach(2, address >> 1, &chip);
+    FMAdapter *adapter = FMAdapter::getInstance(FMAdapter::FMAdapterType(type));
+    QVERIFY(qobject_cast<FMAdapter_Zov4730 *>(adapter));
+    QCOMPARE(adapter->getAdapterType(), type);
+    QVERIFY(adapter->isSupportAM());
+    QVERIFY(!adapter->isSupportRDS());
+    const QList<QPair<int, int>> selects = { qMakePair(2, address >> 1) };
+    QCOMPARE(bus.slaveSelects(), selects);
+
+    // The chip at that address is the one powered and tuned.
+    QSignalSpy ready(adapter, &FMAdapter::powerupInited);
+    adapter->powerUp(FMAdapter::POWERUP_FM);
+    QVERIFY(ready.wait(5000));
+    adapter->onSetFMFrequency(9810);
+    QCOMPARE(chip.tuned(), quint16(9810));
+    FMAdapter::setInstance(nullptr);
+    delete adapter;
+}
+
+void tst_FMAdapter::factoryQN8035Adapter()
+{
+    FakeI2cBus bus;
+    FakeQn8035Chip chip;
+    bus.attach(2, 0x10, &chip);
+    FMAdapter *adapter = FMAdapter::getInstance(FMAdapter::FM_ADAPTER_QN8035);
+    QVERIFY(qobject_cast<FMAdapter_QN8035 *>(adapter));
+    QCOMPARE(adapter->getAdapterType(), int(FMAdapter::FM_ADAPTER_QN8035));
+    QVERIFY(!adapter->isSupportAM());
+    const QList<QPair<int, int>> selects = { qMakePair(2, 0x10) };
+    QCOMPARE(bus.slaveSelects(), selects);
+    // Asked again with another type: the same adapter.
+    QCOMPARE(FMAdapter::getInstance(FMAdapter::FM_ADAPTER_7703), adapter);
 }
 
 int main(int argc, char **argv)

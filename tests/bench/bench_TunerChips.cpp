@@ -1,0 +1,145 @@
+// The Si47xx and QN8035 drivers on their modelled chips: how long the GUI
+// thread is blocked by one power-up, one tune and one search step, and the
+// power-up's time from the call to powerupInited with the real timers.
+//
+//   scripts/bench.sh bench_TunerChips [runs]
+//
+// Beside each figure stands what the driver's own waits add up to: the
+// Si47xx's 10 ms after the power-up command (61 ms with the 1 ms and 50 ms
+// timers), its 50 us clear-to-send rounds and the I2C layer's 200 us after
+// each write; the QN8035's delay units (50 us each: 20 at initialisation
+// plus 10 ms, about 11 ms; 500 per tune on chip id 1, 200 and a 20-unit
+// pulse on others) and its check polls.
+
+#include "BenchWrapper.h"
+#include "FMAdapter_QN8035.h"
+#include "FMAdapter_Zov4730.h"
+#include "FakeQn8035Chip.h"
+#include "FakeSi47xxChip.h"
+#include "TestHostApp.h"
+#include "ZovRoot.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+bool writeRootFile(const QString &path)
+{
+    const QString full = ZovPath(path);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile f(full);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double msecs(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+struct Figures {
+    std::vector<double> powerUpBlocked, powerUpWall, tune, step;
+};
+
+// Power-up: the call and each step of its timer, run by hand, summed; then
+// once more on the real timers to the signal.
+void measure(FMAdapter &adapter, int runs, Figures *f)
+{
+    for (int run = 0; run < runs; ++run) {
+        double blocked = msecs([&] { adapter.powerUp(FMAdapter::POWERUP_FM); });
+        blocked += msecs([&] { QMetaObject::invokeMethod(&adapter, "onTimer"); });
+        blocked += msecs([&] { QMetaObject::invokeMethod(&adapter, "onTimer"); });
+        f->powerUpBlocked.push_back(blocked);
+        QSignalSpy ready(&adapter, &FMAdapter::powerupInited);
+        QElapsedTimer t;
+        t.start();
+        adapter.powerUp(FMAdapter::POWERUP_FM);
+        ready.wait(5000);
+        f->powerUpWall.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    adapter.onSetLocation(4);
+    for (int i = 0; i < runs; ++i) {
+        const quint16 frequency = quint16(8750 + 10 * (i % 200));
+        f->tune.push_back(msecs([&] { adapter.onSetFMFrequency(frequency); }));
+        f->step.push_back(msecs([&] {
+            adapter.onSearchFMStation(frequency);
+            QMetaObject::invokeMethod(&adapter, "onSeekTimer");
+        }));
+    }
+}
+
+void print(const char *chip, const Figures &f, double upBlocked, double upWall, double tune, double step)
+{
+    std::printf("%-22s %-26s %9.2f   %9.2f\n", chip, "power-up, blocked", median(f.powerUpBlocked), upBlocked);
+    std::printf("%-22s %-26s %9.2f   %9.2f\n", "", "power-up, to the signal", median(f.powerUpWall), upWall);
+    std::printf("%-22s %-26s %9.2f   %9.2f\n", "", "tune", median(f.tune), tune);
+    std::printf("%-22s %-26s %9.2f   %9.2f\n", "", "search step (2 busy polls)", median(f.step), step);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!benchInTestWrapper("bench_TunerChips"))
+        return 2;
+    TestHostApp app(argc, argv);
+    qInstallMessageHandler(quiet);
+    const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 20;
+    for (const char *path : { "/sys/class/gpio/export", "/sys/class/gpio/gpio36/direction",
+                              "/sys/class/gpio/gpio36/value" })
+        writeRootFile(QLatin1String(path));
+
+    std::printf("GUI thread per operation (median of %d runs, ms)    measured   driver's waits\n", runs);
+    {
+        FakeI2cBus bus;
+        bus.setKeepTranscript(false);
+        FakeSi47xxChip chip;
+        chip.setBusyReads(2);
+        chip.setStation(FakeSi47xxChip::FM, 9810);
+        bus.attach(2, 0x11, &chip);
+        FMAdapter_Zov4730 adapter;
+        adapter.initAdpater();
+        Figures f;
+        measure(adapter, runs, &f);
+        // Tune: write (200 us after it), three 50 us rounds. Step: the tune,
+        // then the status write and its three rounds.
+        print("Si47xx (2 busy reads)", f, 10.2, 61.2, 0.2 + 3 * 0.05, 2 * (0.2 + 3 * 0.05));
+    }
+    for (int chipId : { 1, 0 }) {
+        FakeI2cBus bus;
+        bus.setKeepTranscript(false);
+        FakeQn8035Chip chip(chipId);
+        chip.setBusyPolls(2);
+        chip.setStation(9810);
+        bus.attach(2, 0x10, &chip);
+        FMAdapter_QN8035 adapter;
+        adapter.initAdpater();
+        Figures f;
+        measure(adapter, runs, &f);
+        const double unit = 0.05;
+        const double tune = chipId == 1 ? 500 * unit : (200 + 20) * unit;
+        print(chipId == 1 ? "QN8035, chip id 1" : "QN8035, chip id 0", f, 20 * unit + 10, 11 + 20 * unit + 10,
+              tune, 2 * 5 * unit);
+    }
+    std::printf("\nThe blocked power-up includes the reset line's two writes to its value file.\n"
+                "A QN8035 register write waits nothing more; an Si47xx command write 200 us.\n");
+    return 0;
+}

@@ -1,0 +1,135 @@
+// What the Si47xx and QN8035 chips answer, any bytes. The first byte picks
+// the chip (bit 0: QN8035) and the band (bit 1: AM, Si47xx only); the rest
+// answer the driver's reads in turn, then zeros. The input runs a search
+// step and its status read, then (Si47xx) a tune and the station states.
+// The adapters are powered once, before the inputs. Each step must
+// give exactly one result, of the powered band, for the frequency asked or
+// (Si47xx) the one the chip reports, and every poll must end.
+#include "FuzzWorld.h"
+
+#include "FMAdapter_QN8035.h"
+#include "FMAdapter_Zov4730.h"
+#include "FakeI2cBus.h"
+#include "ZovRoot.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QMetaObject>
+
+namespace {
+
+class ReplyChip : public FakeI2cChip
+{
+public:
+    QByteArray input;
+    int position = 0;
+
+    bool write(const QByteArray &) override { return true; }
+    bool read(int len, QByteArray *out) override
+    {
+        *out = input.mid(position, len).leftJustified(len, '\0');
+        position += len;
+        return true;
+    }
+};
+
+FakeI2cBus *g_bus = nullptr;
+ReplyChip *g_chip = nullptr;
+FMAdapter_Zov4730 *g_si = nullptr;
+FMAdapter_Zov4730 *g_siAm = nullptr;
+FMAdapter_QN8035 *g_qn = nullptr;
+int g_results = 0;
+int g_wrongBand = 0;
+quint16 g_frequency = 0;
+
+void touch(const char *path)
+{
+    const QString full = ZovPath(QLatin1String(path));
+    QDir().mkpath(full.section(QLatin1Char('/'), 0, -2));
+    QFile(full).open(QIODevice::WriteOnly);
+}
+
+void watch(FMAdapter *adapter)
+{
+    QObject::connect(adapter, &FMAdapter::searchedFMStation, [](quint16 f, bool, int quality) {
+        ++g_results;
+        g_frequency = f;
+        if (quality < 0 || quality > 255)
+            g_wrongBand = -1;
+    });
+    QObject::connect(adapter, &FMAdapter::searchedAMStation, [](quint16 f, bool, int quality) {
+        ++g_results;
+        ++g_wrongBand;
+        g_frequency = f;
+        if (quality < 0 || quality > 255)
+            g_wrongBand = -1;
+    });
+}
+
+// Powers the adapter by running its power timer's two steps.
+void powerUp(FMAdapter *adapter, FMAdapter::PowerUpType band)
+{
+    adapter->powerUp(band);
+    QMetaObject::invokeMethod(adapter, "onTimer");
+    QMetaObject::invokeMethod(adapter, "onTimer");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    ZovFuzz::setUpWorld(argc, argv);
+    for (const char *path : { "/sys/class/gpio/export", "/sys/class/gpio/gpio36/direction",
+                              "/sys/class/gpio/gpio36/value" })
+        touch(path);
+    g_bus = new FakeI2cBus;
+    g_bus->setKeepTranscript(false);
+    g_chip = new ReplyChip;
+    g_bus->attach(2, 0x22 >> 1, g_chip);
+    g_bus->attach(2, 0x20 >> 1, g_chip);
+    g_si = new FMAdapter_Zov4730;
+    g_siAm = new FMAdapter_Zov4730;
+    g_qn = new FMAdapter_QN8035;
+    for (FMAdapter *adapter : { static_cast<FMAdapter *>(g_si), static_cast<FMAdapter *>(g_siAm),
+                                static_cast<FMAdapter *>(g_qn) }) {
+        adapter->initAdpater();
+        watch(adapter);
+        powerUp(adapter, adapter == g_siAm ? FMAdapter::POWERUP_AM : FMAdapter::POWERUP_FM);
+    }
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const bool qn = data[0] & 0x01;
+    const bool am = !qn && (data[0] & 0x02);
+    FMAdapter *adapter = qn ? static_cast<FMAdapter *>(g_qn) : am ? g_siAm : g_si;
+    g_chip->input = QByteArray(reinterpret_cast<const char *>(data) + 1, int(size - 1));
+    g_chip->position = 0;
+
+    g_results = 0;
+    g_wrongBand = 0;
+    const quint16 asked = am ? 999 : 9810;
+    if (am)
+        adapter->onSearchAMStation(asked);
+    else
+        adapter->onSearchFMStation(asked);
+    QMetaObject::invokeMethod(adapter, "onSeekTimer");
+    ZOV_FUZZ_CHECK(g_results == 1, "a search step without exactly one result");
+    ZOV_FUZZ_CHECK(g_wrongBand == (am ? 1 : 0), "a result of the other band, or a quality out of range");
+    ZOV_FUZZ_CHECK(!qn || g_frequency == asked, "the QN8035 reported another frequency than it checked");
+
+    if (qn)
+        return 0;
+    if (am)
+        adapter->onSetAMFrequency(531);
+    else
+        adapter->onSetFMFrequency(8750);
+    bool valid = false, stereo = false;
+    adapter->onGetStationStates(valid, stereo);
+    return 0;
+}

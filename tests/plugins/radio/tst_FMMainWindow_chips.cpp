@@ -1,0 +1,128 @@
+#include "FakeQn8035Chip.h"
+#include "FakeSi47xxChip.h"
+#include "RadioWindowTestHelpers.h"
+#include "ZovMainWindow.h"
+#include "ZovPlugin.h"
+#include "ZovWindowManager.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QtTest>
+
+#include <functional>
+
+// The radio as it runs on a unit with an Si47xx (radio type 2) or a QN8035
+// (type 5): the radio plugin as the main program loads it, the chip modelled
+// behind the I2C seam with four stations on air. The adapter is made once
+// per process: each chip is a scenario of its own.
+using namespace RadioTest;
+
+class tst_FMMainWindow_chips : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void si4730();
+    void qn8035();
+
+private:
+    // Opens the radio of the type, waits for the band's minimum to be tuned,
+    // runs the search key and checks the presets and the station played.
+    void powerUpSearchAndPlay(int radioType, const std::function<quint16()> &tuned);
+};
+
+namespace {
+
+const quint16 kStations[] = { 8800, 9010, 9810, 10550 };
+
+void prepareRoot()
+{
+    setFactory("RadioArea=4");
+    QVERIFY(QDir().mkpath(ZovPath(QStringLiteral("/data/zovcfg"))));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/export"), ""));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio36/direction"), ""));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio36/value"), ""));
+}
+
+} // namespace
+
+void tst_FMMainWindow_chips::powerUpSearchAndPlay(int radioType, const std::function<quint16()> &tuned)
+{
+    ZovWindowManager *manager = ZovWindowManager::instance();
+    manager->show();
+    QVERIFY(QTest::qWaitForWindowExposed(manager));
+
+    QVERIFY(ZovTest::installBuiltPlugin(QStringLiteral("Tunerix")));
+    host()->setTag(APP_TAG_RADIO_TYPE, radioType);
+    ZovEvent show(APP_ID_LAUNCHER, APP_ID_RADIO, ZOV_EVENT_SHOW_APP);
+    show.setParams(1, 0);
+    QVERIFY(host()->dispatchZovEvent(&show));
+    ZovMainWindow *window = host()->getPlugin(APP_ID_RADIO)->getMainWindow();
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window->getAppRunningState(), int(ZovMainWindow::Foreground), 10000);
+
+    // Powered up: the band's minimum is tuned and the audio taken.
+    QTRY_VERIFY_WITH_TIMEOUT(audioRequests().contains(QLatin1String("0x1007")), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(tuned(), quint16(8750), 10000);
+    auto *frequency = window->findChild<QLabel *>(QStringLiteral("txtFrequency"));
+    QCOMPARE(frequency->text(), QStringLiteral("87.50"));
+
+    // The search key: the window steps through the whole band, one check
+    // per step, inside the busy dialog; the stations found become the
+    // presets and the first plays.
+    ZovEvent key(APP_ID_MAIN, APP_ID_RADIO, ZOV_EVENT_KEY);
+    key.setParams(Qt::Key_Launch1, 1);
+    QVERIFY(host()->dispatchZovEvent(&key));
+    QCOMPARE(stored("FMCount").toInt(), 4);
+    QCOMPARE(storedList("FMStations").mid(0, 4), QStringList({ "8800", "9010", "9810", "10550" }));
+    QCOMPARE(frequency->text(), QStringLiteral("88.00"));
+    QTRY_COMPARE_WITH_TIMEOUT(tuned(), quint16(8800), 10000);
+    QCOMPARE(audioRequests().last(), QStringLiteral("0x1007"));
+
+    if (qEnvironmentVariableIsSet("ZOV_SHOT_DIR")) {
+        QTest::qWait(300);
+        manager->grab().save(QStringLiteral("%1/radio-type%2.png").arg(qEnvironmentVariable("ZOV_SHOT_DIR")).arg(radioType));
+    }
+    window->back();
+}
+
+void tst_FMMainWindow_chips::si4730()
+{
+    prepareRoot();
+    FakeI2cBus bus;
+    FakeSi47xxChip chip;
+    chip.setBusyReads(2);
+    for (quint16 f : kStations)
+        chip.setStation(FakeSi47xxChip::FM, f);
+    bus.attach(2, 0x22 >> 1, &chip);
+    powerUpSearchAndPlay(2, [&chip]() { return chip.tuned(); });
+    // The chip muted itself for the search and plays again.
+    QVERIFY(chip.properties().contains(QLatin1String("4001=3")));
+    QVERIFY(!chip.hardMuted());
+    QCOMPARE(chip.band(), FakeSi47xxChip::FM);
+    QVERIFY(chip.properties().contains(QLatin1String("1100=2")));   // area 4: 75 us
+}
+
+void tst_FMMainWindow_chips::qn8035()
+{
+    prepareRoot();
+    FakeI2cBus bus;
+    FakeQn8035Chip chip(1);
+    for (quint16 f : kStations)
+        chip.setStation(f);
+    bus.attach(2, 0x20 >> 1, &chip);
+    powerUpSearchAndPlay(5, [&chip]() { return chip.tuned(); });
+    // The chip's own mute is lifted 100 ms after the last tune.
+    QTRY_VERIFY_WITH_TIMEOUT(!chip.muted(), 5000);
+}
+
+int main(int argc, char **argv)
+{
+    TestHostApp app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_FMMainWindow_chips tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_FMMainWindow_chips.moc"

@@ -176,6 +176,7 @@ FKLearnWindow *FKLearnWindow::getInstance()
 
 void FKLearnWindow::showFKLearningWindow(AppIdDefine id)
 {
+    qCInfo(lcSetting) << "FKLearnWindow::showFKLearningWindow" << unsigned(id);
     if (FKLearnWindow *window = s_fkLearnWindow) {
         if (window->appId() == id) {
             window->setVisible(true);
@@ -491,6 +492,9 @@ void FKLearnWindow::showReading(const QString &text)
 
 void FKLearnWindow::onRecvKeyDatas(unsigned char type, const char *data, unsigned char length)
 {
+    qCDebug(lcSetting).noquote() << "FKLearnWindow::onRecvKeyDatas" << type << length
+                                 << (data ? QString::fromLatin1(QByteArray(data, length).toHex())
+                                          : QStringLiteral("null"));
     if (!data || m_curKey == 0 || !m_ui)
         return;
     if (appId() == APP_ID_SWC_LEARN) {

@@ -143,7 +143,7 @@ QString learnStyleSheet()
                                 "{border-image:url(:/images/fklearn/%2_h.png);}")
                          .arg(QLatin1String(def.name), QLatin1String(def.image));
     }
-    style += QStringLiteral("QPushButton:flat{background-color:#0A0;color:#000}");
+    style += QStringLiteral("QPushButton::flat{background-color:#0A0;color:#000}");
     return style;
 }
 

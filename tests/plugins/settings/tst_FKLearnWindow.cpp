@@ -1108,6 +1108,13 @@ void tst_FKLearnWindow::screenshots()
     for (int i = 0; i < 4; ++i)
         m_window->onTimeout();
     QVERIFY(button("btnFKVolUp")->isFlat());
+    // A learned key shows green through its plate, the others do not.
+    auto greenAt = [](QPushButton *b) {
+        const QColor c = b->grab().toImage().pixelColor(b->width() / 4, b->height() / 2);
+        return c.green() > c.red() + 40 && c.green() > c.blue() + 40;
+    };
+    QVERIFY(greenAt(button("btnFKVolUp")));
+    QVERIFY(!greenAt(button("btnFKVolDown")));
     QTest::qWait(50);
     DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("fklearn-304"));
     setSwitchHardware(false);

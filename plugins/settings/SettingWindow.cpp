@@ -456,10 +456,15 @@ void SettingWindow::showVolumeOverlay(bool show)
 
 QString SettingWindow::getResourceName()
 {
+    return skinPath();
+}
+
+QString SettingWindow::skinPath()
+{
     const QString folder = ZovPath(QStringLiteral("/zovprofile/resources/"));
-    const QString resource = m_app ? m_app->getZovProductValue(QStringLiteral("ResourceName"), QString())
-                                             .toString()
-                                   : QString();
+    ZovApplication *app = ZovApplication::instance();
+    const QString resource = app ? app->getZovProductValue(QStringLiteral("ResourceName"), QString()).toString()
+                                 : QString();
     if (!resource.isEmpty()) {
         const QString path = folder + QStringLiteral("Setting%1.rcc").arg(QLatin1Char('-') + resource);
         if (QFile::exists(path))

@@ -35,6 +35,9 @@ public:
     ~SettingWindow() override;
 
     static SettingWindow *getInstance();
+    // The settings skin of the product ("Setting-<ResourceName>.rcc" when
+    // there is one, else "Setting.rcc"), also for the factory windows.
+    static QString skinPath();
 
     // Pages.
     ZovPanel *createRightPannel(QString name);

@@ -3,13 +3,11 @@
 #include "ZovProtocol.h"
 #include "factory/FKLearnWindow.h"
 
-#include <QLoggingCategory>
 #include <QtTest>
 
 // Keys learned in the settings app's learning window, written to its
 // key-map files, read by the main program on the reload notice and matched
 // against the MCU's key-line frames.
-Q_LOGGING_CATEGORY(lcSetting, "zov.plugin.setting", QtInfoMsg)
 
 using namespace HubTest;
 using namespace KeyTest;

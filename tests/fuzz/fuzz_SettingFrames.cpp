@@ -17,10 +17,12 @@
 namespace {
 
 SettingWindow *g_window = nullptr;
+FKLearnWindow *g_keys = nullptr;
 int g_keySamples = 0;
 int g_virtualKeys = 0;
 
-// The learning tools report what they got in their log lines.
+// The learning tools report what they got in their log lines (the key
+// window's at debug level).
 void countHandOvers(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     if (message.startsWith(QLatin1String("FKLearnWindow::onRecvKeyDatas")))
@@ -37,10 +39,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static int appArgc = 1;
     static char *appArgv[] = { (*argv)[0], nullptr };
     new TestHostApp(appArgc, appArgv);
-    QLoggingCategory::setFilterRules(QStringLiteral("*=false\nzov.plugin.setting.info=true"));
+    QLoggingCategory::setFilterRules(QStringLiteral("*=false\nzov.plugin.setting.debug=true"));
     qInstallMessageHandler(countHandOvers);
     g_window = new SettingWindow;
-    new FKLearnWindow(APP_ID_SWC_LEARN);
+    g_keys = new FKLearnWindow(APP_ID_SWC_LEARN);
+    g_keys->onLoadUiSkin();
     new VKLearnWindow;
     ZovFuzz::drainEvents();
     return 0;
@@ -53,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray frame(reinterpret_cast<const char *>(data), int(size));
     g_keySamples = 0;
     g_virtualKeys = 0;
+    // A key chosen, so that the samples are taken apart, collected and learned.
+    if (!g_keys->currentKey())
+        g_keys->setCurLearnKey(Qt::Key_Home, g_keys->keyButton(Qt::Key_Home));
     g_window->onRecvProtocol(frame);
     ZovFuzz::drainEvents();
     if (g_keySamples == 0 && g_virtualKeys == 0)

@@ -35,6 +35,17 @@
 //   swc hold KEY MS             held for MS, then released
 //                               (KEY: up down left right enter home back,
 //                               or the first line's ADC value)
+//   keyline CHANNEL KEY [MS]    a key held on the unit's key lines (group 19):
+//                               channel 21 (steering wheel) or 16 (panel),
+//                               two lines; 26 or 27, three readings; a frame
+//                               every 40 ms for MS (default 3500, long enough
+//                               to learn the key), then the released frame.
+//                               KEY: a name (vol+ vol- mute next prev mode
+//                               home back on the first line, call hangup
+//                               voice enter on the second; on 26 and 27 all
+//                               twelve are three readings), or the readings
+//                               joined by commas (1234,0xffff)
+//   keyline release             lets the held key go now
 // Every frame received is printed decoded, named where the simulator knows it:
 //   [    312] recv seq=00 group=13 cmd=59 len=2 data=0100 check=B3 ok ready
 // Bytes that are not part of a good frame are printed as "skip". With
@@ -95,6 +106,44 @@ const QMap<QString, int> &swcKeyNames()
         { "right", 500 }, { "down", 600 }, { "up", 700 },
     };
     return names;
+}
+
+// Named keys of the key lines: the readings of a frame while held.
+const int kKeyLineHoldMs = 3500;
+
+const QStringList &keyLineNames()
+{
+    static const QStringList names = { "vol+", "vol-", "mute", "next", "prev", "mode",
+                                       "home", "back", "call", "hangup", "voice", "enter" };
+    return names;
+}
+
+// Two lines (21, 16): the first eight names on the first line, the rest on
+// the second, 330 mV apart. Three readings (26, 27): one triple per name.
+QList<int> keyLineReadings(int lines, const QString &key)
+{
+    const int index = keyLineNames().indexOf(key);
+    if (index >= 0) {
+        if (lines == 3)
+            return { 300 + 300 * index, 3800 - 300 * index, 1000 + 150 * index };
+        if (index < 8)
+            return { 330 * (index + 1), kAdcReleased };
+        return { kAdcReleased, 330 * (index - 7) };
+    }
+    const QStringList parts = key.split(QLatin1Char(','));
+    if (parts.size() != lines)
+        return {};
+    QList<int> readings;
+    bool held = false;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok, 0);
+        if (!ok || value < 0 || value > kAdcReleased)
+            return {};
+        held = held || value != kAdcReleased;
+        readings << value;
+    }
+    return held ? readings : QList<int>();
 }
 
 // MCU key numbers of the key frame.
@@ -257,6 +306,19 @@ public:
             if (!ok || adc < 0 || adc >= kAdcReleased || (hold && ms < 0))
                 return false;
             swcPress(adc, ms);
+        } else if (verb == QLatin1String("keyline") && words.size() == 1
+                   && words.at(0).toLower() == QLatin1String("release")) {
+            if (m_swcTimer.isActive())
+                swcRelease();
+        } else if (verb == QLatin1String("keyline") && (words.size() == 2 || words.size() == 3)) {
+            const int channel = number(words.at(0));
+            const int ms = words.size() == 3 ? number(words.at(2)) : kKeyLineHoldMs;
+            if (!ok || (channel != 16 && channel != 21 && channel != 26 && channel != 27) || ms < 0)
+                return false;
+            const QList<int> readings = keyLineReadings(channel >= 26 ? 3 : 2, words.at(1).toLower());
+            if (readings.isEmpty())
+                return false;
+            holdLine(quint8(channel), readings, ms, false);
         } else if (verb == QLatin1String("version") && !words.isEmpty()) {
             const QByteArray text = line.section(QLatin1Char(' '), 1).trimmed().toLatin1();
             if (text.size() > 255)
@@ -300,14 +362,30 @@ private:
     // Samples of one first-line key every 40 ms; ms < 0: until "swc release".
     void swcPress(int adc, int ms)
     {
+        holdLine(kCommandSwc, { adc, kAdcReleased }, ms, true);
+    }
+
+    // A frame of the readings every 40 ms for ms (< 0: until released).
+    void holdLine(quint8 command, const QList<int> &readings, int ms, bool swc)
+    {
         if (m_swcTimer.isActive())
             swcRelease();
-        m_swcAdc = adc;
+        m_lineCommand = command;
+        m_lineReadings = readings;
+        m_lineSwc = swc;
         m_swcHeld.start();
         m_swcHoldMs = ms;
-        say(stamp() + QStringLiteral("swc: press ADC %1%2").arg(adc)
-                    .arg(ms < 0 ? QString() : QStringLiteral(" for %1 ms").arg(ms)));
-        swcSample(adc);
+        if (swc) {
+            say(stamp() + QStringLiteral("swc: press ADC %1%2").arg(readings.first())
+                        .arg(ms < 0 ? QString() : QStringLiteral(" for %1 ms").arg(ms)));
+        } else {
+            QStringList values;
+            for (int reading : readings)
+                values << QString::number(reading);
+            say(stamp() + QStringLiteral("keyline: hold channel %1 readings %2 for %3 ms")
+                        .arg(command).arg(values.join(QLatin1Char(','))).arg(ms));
+        }
+        lineSample(readings);
         m_swcTimer.start(kSwcSampleMs);
     }
 
@@ -316,22 +394,27 @@ private:
         if (m_swcHoldMs >= 0 && m_swcHeld.elapsed() >= m_swcHoldMs)
             swcRelease();
         else
-            swcSample(m_swcAdc);
+            lineSample(m_lineReadings);
     }
 
     void swcRelease()
     {
         m_swcTimer.stop();
-        swcSample(kAdcReleased);
-        say(stamp() + QStringLiteral("swc: release"));
+        QList<int> released;
+        for (int i = 0; i < m_lineReadings.size(); ++i)
+            released << kAdcReleased;
+        lineSample(released);
+        say(stamp() + (m_lineSwc ? QStringLiteral("swc: release")
+                                 : QStringLiteral("keyline: release channel %1").arg(m_lineCommand)));
     }
 
-    // The second line stays released; samples are not printed one by one.
-    void swcSample(int adc)
+    // One key-line frame, the readings big-endian; not printed one by one.
+    void lineSample(const QList<int> &readings)
     {
-        QByteArray data = twoBytes(adc >> 8, adc & 0xFF);
-        data += twoBytes(0xFF, 0xFF);
-        m_line.write(makeProtocolPackage(m_sequence++, kGroupSystem, kCommandSwc,
+        QByteArray data;
+        for (int reading : readings)
+            data += twoBytes(reading >> 8, reading & 0xFF);
+        m_line.write(makeProtocolPackage(m_sequence++, kGroupSystem, m_lineCommand,
                                          reinterpret_cast<const quint8 *>(data.constData()),
                                          quint8(data.size())));
     }
@@ -444,8 +527,10 @@ private:
     int m_rampStep = 0;
     QTimer m_swcTimer;
     QElapsedTimer m_swcHeld;
-    int m_swcAdc = 0;
     int m_swcHoldMs = -1;
+    quint8 m_lineCommand = kCommandSwc;
+    QList<int> m_lineReadings;
+    bool m_lineSwc = true;
 };
 
 void usage()
@@ -459,6 +544,8 @@ void usage()
                     "  HUD (McuType 20): light VALUE, light ramp FROM TO MS,\n"
                     "           swc KEY, swc press KEY, swc hold KEY MS, swc release\n"
                     "           (KEY: up down left right enter home back, or an ADC value)\n"
+                    "  key lines: keyline 21|16|26|27 NAME|R1,R2[,R3] [MS], keyline release\n"
+                    "           (NAME: vol+ vol- mute next prev mode home back call hangup voice enter)\n"
                     "  --box:   key NAME [held], wheel left|right [N], touch ACTION X Y, tap X Y,\n"
                     "           status [lights] [sensors] [volume N], sensorview off, climate L R ...,\n"
                     "           radar rear|front A B C D, doors HEX, angle DEG, dataset N, version TEXT,\n"

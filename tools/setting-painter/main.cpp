@@ -6,7 +6,9 @@
 // seen from above for the sound field (236 x 277, front at the top), the
 // listening-position marker (30 x 30), and the volume pop-ups' pictures
 // (drawn at twice their 36 x 36 and 36 x 42 form sizes): the mute icon, the
-// volume buttons and, under commonimgs/, one speaker icon per audio channel.
+// volume buttons and, under commonimgs/, one speaker icon per audio channel;
+// the key-learning buttons ("btm_n"/"btm_h" and, under fklearn/, one pair
+// per key without a text).
 
 #include "IconSheet.h"
 
@@ -381,6 +383,170 @@ void pictureGlyph(QPainter &p, const QPointF &centre, const QColor &colour)
     p.drawPie(disc, 90 * 16, 180 * 16);
 }
 
+
+// The key-learning buttons (drawn at 124 x 64, stretched over each button):
+// a translucent plate, so that a learned key's green shows through, lit
+// while pressed or checked; the keys without a text carry a glyph.
+void keyPlate(QPainter &p, const QSize &size, bool lit)
+{
+    const QRectF plate(2, 2, size.width() - 4, size.height() - 4);
+    QLinearGradient fill(0, 0, 0, size.height());
+    if (lit) {
+        fill.setColorAt(0, QColor(0x3a, 0xa8, 0xf0, 230));
+        fill.setColorAt(1, QColor(0x1f, 0x6f, 0xb0, 230));
+    } else {
+        fill.setColorAt(0, QColor(0x40, 0x4e, 0x5c, 150));
+        fill.setColorAt(1, QColor(0x20, 0x2a, 0x34, 150));
+    }
+    p.setPen(QPen(lit ? kLit : QColor(0x6b, 0x78, 0x86, 200), 2));
+    p.setBrush(fill);
+    p.drawRoundedRect(plate, 8, 8);
+}
+
+void triangle(QPainter &p, const QPointF &c, qreal r, qreal angle)
+{
+    QPainterPath path;
+    for (int i = 0; i < 3; ++i) {
+        QLineF ray(c, c + QPointF(r, 0));
+        ray.setAngle(angle + i * 120);
+        if (i == 0)
+            path.moveTo(ray.p2());
+        else
+            path.lineTo(ray.p2());
+    }
+    path.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(kLine);
+    p.drawPath(path);
+}
+
+void handset(QPainter &p, const QPointF &c, qreal w, qreal angle, const QColor &colour)
+{
+    p.save();
+    p.translate(c);
+    p.rotate(angle);
+    p.setPen(QPen(colour, w * 0.10, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const qreal r = w * 0.22;
+    p.drawArc(QRectF(-r * 0.4, -r, 2 * r, 2 * r), 115 * 16, 130 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(-w * 0.12, -w * 0.30, w * 0.20, w * 0.13), w * 0.05, w * 0.05);
+    p.drawRoundedRect(QRectF(-w * 0.12, w * 0.17, w * 0.20, w * 0.13), w * 0.05, w * 0.05);
+    p.restore();
+}
+
+void powerSign(QPainter &p, const QPointF &c, qreal r, const QColor &colour)
+{
+    p.setPen(QPen(colour, r * 0.22, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 120 * 16, -300 * 16);
+    p.drawLine(QPointF(c.x(), c.y() - r * 1.15), QPointF(c.x(), c.y() - r * 0.1));
+}
+
+void keyGlyph(QPainter &p, const QSize &size, const QString &name)
+{
+    const QPointF c(size.width() / 2.0, size.height() / 2.0);
+    const qreal g = size.height() * 0.62;   // the glyph's square
+    const QRectF box(c.x() - g / 2, c.y() - g / 2, g, g);
+    const QPen line(kLine, g * 0.09, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(line);
+    if (name == QLatin1String("home")) {
+        QPainterPath house;
+        house.moveTo(box.left() + g * 0.08, box.top() + g * 0.48);
+        house.lineTo(c.x(), box.top() + g * 0.08);
+        house.lineTo(box.right() - g * 0.08, box.top() + g * 0.48);
+        house.moveTo(box.left() + g * 0.2, box.top() + g * 0.4);
+        house.lineTo(box.left() + g * 0.2, box.bottom() - g * 0.06);
+        house.lineTo(box.right() - g * 0.2, box.bottom() - g * 0.06);
+        house.lineTo(box.right() - g * 0.2, box.top() + g * 0.4);
+        p.drawPath(house);
+    } else if (name == QLatin1String("back")) {
+        QPainterPath turn;
+        turn.moveTo(box.left() + g * 0.2, box.top() + g * 0.35);
+        turn.lineTo(box.left() + g * 0.62, box.top() + g * 0.35);
+        turn.arcTo(QRectF(box.left() + g * 0.4, box.top() + g * 0.35, g * 0.46, g * 0.46), 90, -180);
+        turn.lineTo(box.left() + g * 0.3, box.top() + g * 0.81);
+        p.drawPath(turn);
+        triangle(p, QPointF(box.left() + g * 0.2, box.top() + g * 0.35), g * 0.16, 180);
+    } else if (name == QLatin1String("mode")) {
+        p.drawArc(box.adjusted(g * 0.12, g * 0.12, -g * 0.12, -g * 0.12), 30 * 16, 150 * 16);
+        p.drawArc(box.adjusted(g * 0.12, g * 0.12, -g * 0.12, -g * 0.12), 210 * 16, 150 * 16);
+        triangle(p, QPointF(box.left() + g * 0.12, c.y() - g * 0.02), g * 0.14, 270);
+        triangle(p, QPointF(box.right() - g * 0.12, c.y() + g * 0.02), g * 0.14, 90);
+    } else if (name == QLatin1String("volup") || name == QLatin1String("voldown")
+               || name == QLatin1String("mute")) {
+        const QRectF left(box.left() - g * 0.2, box.top(), g, g);
+        speaker(p, left, kLine);
+        if (name == QLatin1String("mute")) {
+            muteCross(p, left, QColor(0xff, 0x8a, 0x8a));
+        } else {
+            p.setPen(line);
+            const QPointF m(box.right() + g * 0.05, c.y());
+            p.drawLine(m - QPointF(g * 0.16, 0), m + QPointF(g * 0.16, 0));
+            if (name == QLatin1String("volup"))
+                p.drawLine(m - QPointF(0, g * 0.16), m + QPointF(0, g * 0.16));
+        }
+    } else if (name == QLatin1String("mic")) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kLine);
+        p.drawRoundedRect(QRectF(c.x() - g * 0.12, box.top(), g * 0.24, g * 0.55), g * 0.12, g * 0.12);
+        p.setPen(line);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(c.x() - g * 0.26, box.top() + g * 0.12, g * 0.52, g * 0.55), 200 * 16, 140 * 16);
+        p.drawLine(QPointF(c.x(), box.top() + g * 0.68), QPointF(c.x(), box.bottom() - g * 0.08));
+        p.drawLine(QPointF(c.x() - g * 0.16, box.bottom() - g * 0.08), QPointF(c.x() + g * 0.16, box.bottom() - g * 0.08));
+    } else if (name == QLatin1String("prev") || name == QLatin1String("next")) {
+        const bool next = name == QLatin1String("next");
+        const qreal dir = next ? 1 : -1;
+        triangle(p, QPointF(c.x() - dir * g * 0.18, c.y()), g * 0.24, next ? 0 : 180);
+        triangle(p, QPointF(c.x() + dir * g * 0.12, c.y()), g * 0.24, next ? 0 : 180);
+        p.setPen(line);
+        const qreal x = c.x() + dir * g * 0.38;
+        p.drawLine(QPointF(x, c.y() - g * 0.22), QPointF(x, c.y() + g * 0.22));
+    } else if (name == QLatin1String("playpause")) {
+        triangle(p, QPointF(c.x() - g * 0.2, c.y()), g * 0.26, 0);
+        p.setPen(line);
+        for (qreal x : { c.x() + g * 0.18, c.x() + g * 0.36 })
+            p.drawLine(QPointF(x, c.y() - g * 0.22), QPointF(x, c.y() + g * 0.22));
+    } else if (name == QLatin1String("call")) {
+        handset(p, c, g * 1.1, -40, QColor(0x3c, 0xd0, 0x70));
+    } else if (name == QLatin1String("hangup")) {
+        handset(p, c, g * 1.1, -130, QColor(0xf0, 0x50, 0x50));
+    } else if (name == QLatin1String("up")) {
+        triangle(p, c, g * 0.36, 90);
+    } else if (name == QLatin1String("down")) {
+        triangle(p, c, g * 0.36, 270);
+    } else if (name == QLatin1String("left")) {
+        triangle(p, c, g * 0.36, 180);
+    } else if (name == QLatin1String("right")) {
+        triangle(p, c, g * 0.36, 0);
+    } else if (name == QLatin1String("enter")) {
+        QPainterPath arrow;
+        arrow.moveTo(box.right() - g * 0.15, box.top() + g * 0.15);
+        arrow.lineTo(box.right() - g * 0.15, c.y() + g * 0.12);
+        arrow.lineTo(box.left() + g * 0.3, c.y() + g * 0.12);
+        p.drawPath(arrow);
+        triangle(p, QPointF(box.left() + g * 0.22, c.y() + g * 0.12), g * 0.17, 180);
+    } else if (name == QLatin1String("mutepower")) {
+        powerSign(p, c, g * 0.34, QColor(0xf0, 0x9a, 0x3a));
+    } else if (name == QLatin1String("blcpower")) {
+        p.save();
+        p.translate(c);
+        p.scale(g / 40.0, g / 40.0);
+        sunGlyph(p, QPointF(0, 0), QColor(0xff, 0xd0, 0x50));
+        p.restore();
+    }
+}
+
+void keyButtonImage(QPainter &p, const QSize &size, const QString &name, bool lit)
+{
+    keyPlate(p, size, lit);
+    if (!name.isEmpty())
+        keyGlyph(p, size, name);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -427,5 +593,21 @@ int main(int argc, char **argv)
     sheet.paint(QStringLiteral("commonimgs/micvol.png"), button, micVolume);
     sheet.paint(QStringLiteral("commonimgs/callvol.png"), button, callVolume);
     sheet.paint(QStringLiteral("commonimgs/mediavol.png"), button, mediaVolume);
+
+    // The key-learning window's buttons: the plain pair and one pair per key
+    // without a text.
+    const QSize keyButton(124, 64);
+    for (const bool lit : { false, true }) {
+        const QString state = lit ? QStringLiteral("_h") : QStringLiteral("_n");
+        sheet.paint(QStringLiteral("images/btm%1.png").arg(state), keyButton,
+                    [lit](QPainter &p, const QSize &size) { keyButtonImage(p, size, QString(), lit); });
+        for (const char *key : { "home", "back", "mode", "volup", "voldown", "mute", "mic", "prev",
+                                 "playpause", "next", "call", "hangup", "up", "down", "left", "right",
+                                 "enter", "mutepower", "blcpower" }) {
+            const QString name = QLatin1String(key);
+            sheet.paint(QStringLiteral("images/fklearn/%1%2.png").arg(name, state), keyButton,
+                        [name, lit](QPainter &p, const QSize &size) { keyButtonImage(p, size, name, lit); });
+        }
+    }
     return sheet.finish(QStringLiteral("Setting.qrc"), QStringLiteral("/"), false) ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "ZovEvent.h"
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
+#include "factory/FKLearnWindow.h"
 #include "pages/SetSysInfoPanel.h"
 
 #include <QDialog>
@@ -535,6 +536,9 @@ void tst_SetSysInfoPanel::buttonActions()
     button("btnFkLearn")->click();
     QVERIFY(LogCapture::contains(QStringLiteral("FactoryWindow::showFactoryWindow")));
     QVERIFY(LogCapture::contains(QStringLiteral("FKLearnWindow::showFKLearningWindow 304")));
+    QVERIFY(FKLearnWindow::getInstance());
+    QCOMPARE(FKLearnWindow::getInstance()->appId(), APP_ID_SWC_LEARN);
+    delete FKLearnWindow::getInstance();
 
     // Factory reset asks first; the user declines here.
     QString question;

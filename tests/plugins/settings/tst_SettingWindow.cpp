@@ -513,6 +513,9 @@ void tst_SettingWindow::commands()
     const int volume = m_window->getSettingValue(QStringLiteral("Volume")).toInt();
     popups.replaceInStrings(QRegularExpression(QStringLiteral("^main$")), QStringLiteral("main %1").arg(volume));
     QCOMPARE(shownPopups(), popups);
+    // The learning window opens on its command, and only there.
+    QScopedPointer<FKLearnWindow> learning(FKLearnWindow::getInstance());
+    QCOMPARE(learning ? unsigned(learning->appId()) : 0u, command == 0x1005 ? 304u : 0u);
 }
 
 void tst_SettingWindow::soundAndDatePages()
@@ -1580,62 +1583,75 @@ void tst_SettingWindow::factoryReset()
 void tst_SettingWindow::learningFrames_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("keysOpen");
+    QTest::addColumn<int>("keysOpen");         // the key-learning window's app id, 0 none
     QTest::addColumn<bool>("virtualKeysOpen");
+    QTest::addColumn<int>("taken");            // samples and pairs the key-learning window holds after
     QTest::addColumn<QStringList>("log");
 
     auto make = [](quint8 group, quint8 command, const QByteArray &data) {
         return makeProtocolPackage(0, group, command, reinterpret_cast<const quint8 *>(data.constData()),
                                    quint8(data.size()));
     };
-    const QByteArray sample("\x01\x0C", 2);
-    for (const int command : { 16, 17, 21, 26, 27, 28 }) {
-        QTest::addRow("key sample %d", command)
-                << make(19, quint8(command), sample) << true << true
-                << QStringList{ QStringLiteral("FKLearnWindow::onRecvKeyDatas %1 2 010c").arg(command) };
-    }
-    QTest::newRow("key sample without data") << make(19, 21, QByteArray()) << true << false
-                                             << QStringList{ "FKLearnWindow::onRecvKeyDatas 21 0 null" };
+    const int wheel = APP_ID_SWC_LEARN;
+    const QByteArray sample("\x04\xD2\xFF\xFF", 4);
+    const QByteArray three("\x03\xE8\x07\xD0\x0B\xB8", 6);
+    QTest::newRow("key sample 16") << make(19, 16, sample) << int(APP_ID_PANEL_LEARN) << true << 1 << QStringList();
+    QTest::newRow("key sample 17") << make(19, 17, sample) << wheel << true << 0 << QStringList();
+    QTest::newRow("key sample 21") << make(19, 21, sample) << wheel << true << 1 << QStringList();
+    QTest::newRow("key sample 26") << make(19, 26, three) << wheel << true << 1 << QStringList();
+    QTest::newRow("key sample 27") << make(19, 27, three) << wheel << true << 1 << QStringList();
+    QTest::newRow("CAN key 28") << make(19, 28, sample) << wheel << true << 1 << QStringList();
+    QTest::newRow("key sample without data") << make(19, 21, QByteArray()) << wheel << false << 0 << QStringList();
     const QByteArray virtualKey = make(19, 24, QByteArray("\x05\x00\x31", 3));
     const QByteArray irKey = make(19, 35, QByteArray("\x00\xFF\x12\xED", 4));
-    QTest::newRow("virtual key") << virtualKey << true << true
+    QTest::newRow("virtual key") << virtualKey << wheel << true << 0
                                  << QStringList{ "VKLearnWindow::onRecvProtocol " + virtualKey.toHex() };
-    QTest::newRow("IR key") << irKey << false << true
+    QTest::newRow("IR key") << irKey << 0 << true << 0
                             << QStringList{ "VKLearnWindow::onRecvProtocol " + irKey.toHex() };
     // Dropped.
-    QTest::newRow("key sample, learning closed") << make(19, 21, sample) << false << true << QStringList();
-    QTest::newRow("virtual key, learning closed") << virtualKey << true << false << QStringList();
-    QTest::newRow("other command of group 19") << make(19, 22, sample) << true << true << QStringList();
-    QTest::newRow("group 18") << make(18, 21, sample) << true << true << QStringList();
-    QTest::newRow("6 bytes") << make(19, 21, QByteArray()).left(6) << true << true << QStringList();
+    QTest::newRow("key sample, learning closed") << make(19, 21, sample) << 0 << true << 0 << QStringList();
+    QTest::newRow("virtual key, learning closed") << virtualKey << wheel << false << 0 << QStringList();
+    QTest::newRow("other command of group 19") << make(19, 22, sample) << wheel << true << 0 << QStringList();
+    QTest::newRow("group 18") << make(18, 21, sample) << wheel << true << 0 << QStringList();
+    QTest::newRow("6 bytes") << make(19, 21, QByteArray()).left(6) << wheel << true << 0 << QStringList();
     // The length byte promises more than the frame holds.
     QByteArray cut = make(19, 21, QByteArray(8, '\x01'));
     cut.truncate(9);
-    QTest::newRow("key sample cut short") << cut << true << true
+    QTest::newRow("key sample cut short") << cut << wheel << true << 0
                                           << QStringList{ "key sample frame too short: 9 bytes for 8 data bytes" };
     QByteArray cutVirtual = virtualKey;
     cutVirtual.chop(1);
-    QTest::newRow("virtual key cut short") << cutVirtual << true << true
+    QTest::newRow("virtual key cut short") << cutVirtual << wheel << true << 0
                                            << QStringList{ "virtual key frame too short: 9 bytes for 3 data bytes" };
 }
 
 void tst_SettingWindow::learningFrames()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, keysOpen);
+    QFETCH(int, keysOpen);
     QFETCH(bool, virtualKeysOpen);
+    QFETCH(int, taken);
     QFETCH(QStringList, log);
 
-    QScopedPointer<FKLearnWindow> keys(keysOpen ? new FKLearnWindow(APP_ID_SWC_LEARN) : nullptr);
+    QScopedPointer<FKLearnWindow> keys(keysOpen ? new FKLearnWindow(AppIdDefine(keysOpen)) : nullptr);
     QScopedPointer<VKLearnWindow> virtualKeys(virtualKeysOpen ? new VKLearnWindow : nullptr);
     QCOMPARE(FKLearnWindow::getInstance(), keys.data());
     QCOMPARE(VKLearnWindow::getInstance(), virtualKeys.data());
+    if (keys) {
+        keys->onLoadUiSkin();
+        keys->setCurLearnKey(Qt::Key_Home, keys->keyButton(Qt::Key_Home));
+    }
     ZovTest::clearStubLog();
     const int mark = logMark();
     // As the main program forwards them while learning.
     send(ZOV_EVENT_PROTOCOL, 0, 0, QVariant(0), 1, bytes);
     QCOMPARE(logSince(mark), log);
     QCOMPARE(ZovTest::stubLog(), QStringList());
+    if (keys) {
+        QCOMPARE(keys->sampleCount() + keys->keyPairs().size() + keys->keyPairs26().size()
+                         + keys->keyPairs27().size() + keys->kanvioKeyPairs().size(),
+                 taken);
+    }
 }
 
 void tst_SettingWindow::screenshots()

@@ -1,0 +1,150 @@
+#include "ZovProtocol.h"
+#include "ZovTestSupport.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+// mcu-sim's held keys on the key lines ("keyline"): the frames a learning
+// window or the main program gets on the MCU line, read from the
+// simulator's pseudo-terminal.
+class tst_McuSimKeyLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void held_data();
+    void held();
+    void refused_data();
+    void refused();
+
+private:
+    // Starts the simulator and opens its line raw; false when either fails.
+    bool start(QProcess &sim, int &fd);
+};
+
+namespace {
+
+// The whole frames among the bytes, cut at the start byte.
+QList<QByteArray> frames(QByteArray bytes)
+{
+    QList<QByteArray> out;
+    for (;;) {
+        const int s = bytes.indexOf(char(ZOV_FRAME_START));
+        if (s < 0 || bytes.size() - s < ZOV_FRAME_MIN_SIZE)
+            break;
+        bytes.remove(0, s);
+        const int size = quint8(bytes.at(4)) + ZOV_FRAME_MIN_SIZE;
+        if (bytes.size() < size)
+            break;
+        out << bytes.left(size);
+        bytes.remove(0, size);
+    }
+    return out;
+}
+
+} // namespace
+
+bool tst_McuSimKeyLine::start(QProcess &sim, int &fd)
+{
+    const QString link = ZovTest::rootPath(QStringLiteral("/dev/ttyKL"));
+    QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev")));
+    QFile::remove(link);
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
+                        { QStringLiteral("--link"), link, QStringLiteral("--delay"), QStringLiteral("0") });
+    sim.start();
+    if (!sim.waitForStarted(10000) || !QTest::qWaitFor([&] { return QFile::exists(link); }, 10000))
+        return false;
+    fd = ::open(QFile::encodeName(link).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios tio;
+    if (fd < 0 || tcgetattr(fd, &tio) != 0)
+        return false;
+    cfmakeraw(&tio);
+    return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+void tst_McuSimKeyLine::held_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QByteArray>("data");   // of every held frame, as hex
+
+    QTest::newRow("wheel, first line") << QByteArray("keyline 21 vol+ 100") << 21 << QByteArray("014affff");
+    QTest::newRow("wheel, second line") << QByteArray("keyline 21 call 100") << 21 << QByteArray("ffff014a");
+    QTest::newRow("panel") << QByteArray("keyline 16 mute 100") << 16 << QByteArray("03deffff");
+    QTest::newRow("three readings") << QByteArray("keyline 26 vol- 100") << 26 << QByteArray("02580dac047e");
+    QTest::newRow("readings given") << QByteArray("keyline 27 1,0x10,65535 100") << 27 << QByteArray("00010010ffff");
+    QTest::newRow("readings in hex") << QByteArray("keyline 21 0x4d2,0xffff 100") << 21 << QByteArray("04d2ffff");
+}
+
+void tst_McuSimKeyLine::held()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(int, channel);
+    QFETCH(QByteArray, data);
+
+    QProcess sim;
+    int fd = -1;
+    QVERIFY(start(sim, fd));
+    sim.write(command + "\n");
+    QByteArray bytes;
+    QByteArray output;
+    const QByteArray released(data.size(), 'f');
+    QTRY_VERIFY_WITH_TIMEOUT((output += sim.readAll()).contains("keyline: release"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        char buffer[512];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            bytes.append(buffer, int(n));
+        return !frames(bytes).isEmpty() && frames(bytes).last().mid(5, data.size() / 2).toHex() == released;
+    }()), 10000);
+    ::close(fd);
+    sim.kill();
+    sim.waitForFinished(5000);
+
+    // Held frames 40 ms apart for the time, then one released frame.
+    const QList<QByteArray> got = frames(bytes);
+    QVERIFY2(got.size() >= 3, qPrintable(QString::number(got.size())));
+    for (int i = 0; i < got.size(); ++i) {
+        const ZovFrameView frame(got.at(i));
+        QVERIFY(frame.isValid());
+        QCOMPARE(int(quint8(got.at(i).at(2))), 0x13);
+        QCOMPARE(int(quint8(got.at(i).at(3))), channel);
+        QCOMPARE(got.at(i).mid(5, quint8(got.at(i).at(4))).toHex(), i + 1 < got.size() ? data : released);
+    }
+}
+
+void tst_McuSimKeyLine::refused_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("other channel") << QByteArray("keyline 22 vol+");
+    QTest::newRow("unknown name") << QByteArray("keyline 21 volume");
+    QTest::newRow("three readings on two lines") << QByteArray("keyline 21 1,2,3");
+    QTest::newRow("two readings on three") << QByteArray("keyline 26 1,2");
+    QTest::newRow("all released") << QByteArray("keyline 21 0xffff,0xffff");
+    QTest::newRow("reading too large") << QByteArray("keyline 16 65536,1");
+    QTest::newRow("negative time") << QByteArray("keyline 21 vol+ -5");
+}
+
+void tst_McuSimKeyLine::refused()
+{
+    QFETCH(QByteArray, command);
+    QProcess sim;
+    int fd = -1;
+    QVERIFY(start(sim, fd));
+    sim.write(command + "\n");
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += sim.readAll()).contains("mcu-sim: not understood: " + command), 10000);
+    QVERIFY(!output.contains("keyline: hold"));
+    ::close(fd);
+    sim.kill();
+    sim.waitForFinished(5000);
+}
+
+QTEST_GUILESS_MAIN(tst_McuSimKeyLine)
+
+#include "tst_McuSimKeyLine.moc"

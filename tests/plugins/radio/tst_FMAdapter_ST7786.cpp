@@ -326,15 +326,23 @@ void tst_FMAdapter_ST7786::badSignatures()
     QCOMPARE(m_adapter->poweredBand(), 0);
     QCOMPARE(m_adapter->powerState(), 0);
     QVERIFY(!m_adapter->findChild<QTimer *>(QStringLiteral("powerTimer"))->isActive());
-    // Four reads 300 ms apart; nothing started.
+    // Four reads on the 300 ms timer armed after the boot image; nothing
+    // started. Measured from the arming: a late tick's successor keeps the
+    // timer's phase, so two reads may come closer on a busy machine.
+    const QList<FakeI2cTransfer> transfers = m_bus->transfers();
     QList<qint64> reads;
-    for (const FakeI2cTransfer &t : m_bus->transfers()) {
-        if (t.kind == FakeI2cTransfer::Read)
-            reads << t.msecs;
+    qint64 armed = -1;
+    for (int i = 0; i < transfers.size(); ++i) {
+        if (transfers.at(i).kind != FakeI2cTransfer::Read)
+            continue;
+        if (reads.isEmpty() && i >= 2)
+            armed = transfers.at(i - 2).msecs;   // the image's last write, before the address
+        reads << transfers.at(i).msecs;
     }
     QCOMPARE(reads.size(), 4);
-    for (int i = 1; i < reads.size(); ++i)
-        QVERIFY2(reads.at(i) - reads.at(i - 1) >= 285, qPrintable(QString::number(reads.at(i) - reads.at(i - 1))));
+    QVERIFY(armed >= 0);
+    for (int i = 0; i < reads.size(); ++i)
+        QVERIFY2(reads.at(i) - armed >= (i + 1) * 285, qPrintable(QString::number(reads.at(i) - armed)));
     QVERIFY(!m_chip->commandNames().contains(QStringLiteral("22 000002")));
 
     // Tuning stays ignored; a second power-up counts its failures afresh.

@@ -282,6 +282,10 @@ void tst_Kanvio_Raise_Renault::drivenBySimulator()
     QString printed;
     QVERIFY2(Harness::waitPrinted(sim, printed, { "recv 81 ready len=1 data=01 ok" }, 3), qPrintable(printed));
     QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/can_version")), QByteArray("RAISE-RENAULT-SIM V1.0\n"));
+    // The sub-model as the box decodes it, only for the sub-types it takes.
+    const QString subModel = QStringLiteral("box: sub-model 0x%1").arg(processSubType() - 1, 2, 16, QLatin1Char('0'));
+    const int subModels = processSubType() >= 1 && processSubType() <= 3 ? 3 : 0;
+    QVERIFY2(Harness::waitPrinted(sim, printed, { subModel }, subModels), qPrintable(printed));
     emit ZovApplication::instance()->modeAppChanged(19, 2);
     QVERIFY2(Harness::waitPrinted(sim, printed, { "box: audio source 5" }), qPrintable(printed));
 
@@ -300,6 +304,8 @@ void tst_Kanvio_Raise_Renault::drivenBySimulator()
                                            "20508 0  variant=int:-25", "20508 0  variant=int:12" }));
     QCOMPARE(keys.takeUntilSentinel(false), click(Qt::Key_Enter));
     Harness::saveShot(ZovWindowManager::instance(), QStringLiteral("renault-climate-simulator.png"));
+    printed += QString::fromLocal8Bit(sim.readAllStandardOutput());
+    QCOMPARE(printed.count(QStringLiteral("box: sub-model")), subModels);
     sim.kill();
     sim.waitForFinished();
 }

@@ -241,6 +241,10 @@ void tst_Kanvio_Raise_Venucia::drivenBySimulator()
     QString printed;
     QVERIFY2(Harness::waitPrinted(sim, printed, { "recv 81 ready len=1 data=01 ok" }, 3), qPrintable(printed));
     QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/can_version")), QByteArray("RAISE-VENUCIA-SIM V1.0\n"));
+    // The sub-model as the box decodes it, only for the sub-types it takes.
+    const QString subModel = QStringLiteral("box: sub-model 0x%1").arg(processSubType() - 1, 2, 16, QLatin1Char('0'));
+    const int subModels = processSubType() >= 1 ? 3 : 0;
+    QVERIFY2(Harness::waitPrinted(sim, printed, { subModel }, subModels), qPrintable(printed));
 
     sim.write("key 0x26\n"
               "knob up 2\n"
@@ -253,6 +257,8 @@ void tst_Kanvio_Raise_Venucia::drivenBySimulator()
     QCOMPARE(cameraEvents(), QStringList({ "20506 1", "20508 0  variant=int:-25" }));
     QCOMPARE(keys.takeUntilSentinel(false), click(Qt::Key_Home) + click(Qt::Key_VolumeUp) + click(Qt::Key_VolumeUp));
     Harness::saveShot(ZovWindowManager::instance(), QStringLiteral("venucia-climate-simulator.png"));
+    printed += QString::fromLocal8Bit(sim.readAllStandardOutput());
+    QCOMPARE(printed.count(QStringLiteral("box: sub-model")), subModels);
     sim.kill();
     sim.waitForFinished();
 }

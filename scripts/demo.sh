@@ -8,8 +8,10 @@
 #   bash scripts/demo.sh --can vw1             the CAN box: honda (CanType 7, the default),
 #                                              vw0 or vw1 (CanType 3, CanSubType 0 or 1),
 #                                              toyota (9, with the car's own sound), gm (10),
-#                                              haval (11), gac (12), nissan (8) or jeep (15);
-#                                              gm:N, haval:N and gac:N set CanSubType N;
+#                                              haval (11), gac (12), nissan (8), jeep (15),
+#                                              venucia (13), renault (14) or mazda (5, an
+#                                              XBS box); gm:N, haval:N, gac:N, venucia:N and
+#                                              renault:N set CanSubType N;
 #                                              xinhang: the XinHang decoder box (CanType 4)
 #   bash scripts/demo.sh --mcu 26              a car-setting box (McuType 26) on the MCU port
 #                                              in place of the unit's own MCU (McuType 3)
@@ -80,9 +82,9 @@ while [ $# -gt 0 ]; do
             shift 2 ;;
         --box) box=1; shift ;;
         --can)
-            [ $# -ge 2 ] || { echo "--can needs honda, vw0, vw1, toyota, gm[:N], haval[:N], gac[:N], nissan, jeep or xinhang" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--can needs honda, vw0, vw1, toyota, gm[:N], haval[:N], gac[:N], nissan, jeep, venucia[:N], renault[:N], mazda or xinhang" >&2; exit 2; }
             case "${2%%:*}" in
-                honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|xinhang) can=${2%%:*} ;;
+                honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang) can=${2%%:*} ;;
                 *) echo "unknown CAN box: $2" >&2; exit 2 ;;
             esac
             case "$2" in *:*) can_subtype=${2#*:} ;; esac
@@ -391,6 +393,9 @@ case "$can" in
     gac) can_type=12 ;;
     nissan) can_type=8 ;;
     jeep) can_type=15 ;;
+    venucia) can_type=13 ;;
+    renault) can_type=14 ;;
+    mazda) can_type=5 ;;
     xinhang) can_type=4 ;;
     *) can_type=7; can_subtype=0 ;;
 esac

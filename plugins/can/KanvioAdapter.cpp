@@ -7,7 +7,10 @@
 #include "Kanvio_Raise_Honda.h"
 #include "Kanvio_Raise_Jeep.h"
 #include "Kanvio_Raise_Nissan.h"
+#include "Kanvio_Raise_Renault.h"
 #include "Kanvio_Raise_Toyota.h"
+#include "Kanvio_Raise_Venucia.h"
+#include "Kanvio_XBS_Mazda.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovRoot.h"
@@ -57,6 +60,12 @@ KanvioAdapter *createAdapterForType(int type)
         return new Kanvio_Raise_GAC;
     case KANVIO_RAISE_JEEP:
         return new Kanvio_Raise_Jeep;
+    case KANVIO_RAISE_VENUCIA:
+        return new Kanvio_Raise_Venucia;
+    case KANVIO_RAISE_RENAULT:
+        return new Kanvio_Raise_Renault;
+    case KANVIO_XBS_MAZDA:
+        return new Kanvio_XBS_Mazda;
 #ifdef KANVIO_TEST_ADAPTER_TYPE
     case KANVIO_TEST_ADAPTER_TYPE:
         return createTestKanvioAdapter();

@@ -1,8 +1,8 @@
 // can-sim: stands in for a Raise CAN box on a pseudo-terminal.
 //
 //   can-sim [--link PATH] [--delay MS] [--stay] [--script FILE]
-//           [--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|xinhang|none] [--mute]
-//           [--car-type N] [COMMAND...]
+//           [--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|none]
+//           [--mute] [--answer-after N] [--car-type N] [COMMAND...]
 //
 // Prints "pty: /dev/pts/N", the device the head unit should open as its CAN
 // port (--link also makes PATH a symlink to it). Every frame the head unit
@@ -22,7 +22,10 @@
 //   knob [CODE] COUNT            a knob turned COUNT detents: gm panel knob
 //                                CODE (0x17 volume up, 0x18 down, 0x19
 //                                right, 0x1A left); haval one step (0x33);
-//                                nissan "knob right|left COUNT" (116, 117)
+//                                nissan "knob right|left COUNT" (116, 117);
+//                                venucia "knob up|down COUNT" (0x20, 0x21);
+//                                mazda "knob up|down|right|left COUNT"
+//                                (240..243)
 //   media CODE                   a media or phone key (type 0x2F, vw1)
 //   doors HEX                    door status byte (bits 6, 7, 4, 5: front
 //                                left, front right, rear left, rear right)
@@ -32,8 +35,10 @@
 //                                others; gac: the box's fixed table (D0 1:
 //                                25 is 1, 127 is 6, 255 none), or with
 //         [range M]              the values counted in range M (D0 0, D1 M)
+//   radar A B C D E F            mazda: the six sensors' levels 0..4
 //   angle DEGREES                the steering angle in the box's own form
 //   climate LEFT RIGHT [fan N]   climate display in degrees Celsius, shown
+//                                (venucia: the box's levels 1..15)
 //   view360 on|off               the 360-degree view asked for (toyota)
 //   version TEXT                 the box's version
 // Profiles: honda (the default) answers each ready command with a version
@@ -46,7 +51,12 @@
 // sub-model it was sent); gac, nissan and jeep answer each ready command
 // with a version and print the clock they are sent as a time, the audio
 // source and (gac) the sub-model; jeep's doors and angle are the common 0x7D
-// frames; none answers nothing.
+// frames; venucia and renault answer each ready command with a version and
+// print the sub-model and (renault) the audio source; venucia's doors and
+// angle are the common 0x7D frames; mazda is an XBS box (its own data types
+// in the Raise frame) that answers the Nth ready command (--answer-after N,
+// 1 by default) with its version and prints the setting it is then sent;
+// none answers nothing.
 // --mute keeps the profile's layouts but never answers (a box that never
 // gives its version).
 // The Volkswagen profiles also keep the car's settings, one state per data
@@ -92,7 +102,8 @@ QByteArray twoBytes(int first, int second)
     return bytes;
 }
 
-enum Profile { Honda, Volkswagen0, Volkswagen1, Toyota, GM, Haval, GAC, Nissan, Jeep, NoProfile };
+enum Profile { Honda, Volkswagen0, Volkswagen1, Toyota, GM, Haval, GAC, Nissan, Jeep, Venucia, Renault, Mazda,
+               NoProfile };
 
 // The data types a box of a profile sends (0: it has none).
 struct Layout {
@@ -111,6 +122,9 @@ const Layout kLayouts[] = {
     { "gac", 0x12, 0x50, 0x33, 0x32, 0x24, 0x31, 0x10, 0x30, "RAISE-GAC-SIM V1.0" },
     { "nissan", 0x20, 0, 0x23, 0x22, 0x28, 0x29, 0, 0x30, "RAISE-NISSAN-SIM V1.0" },
     { "jeep", 0x01, 0x04, 0, 0, 0x7D, 0x7D, 0, 0x30, "RAISE-JEEP-SIM V1.0" },
+    { "venucia", 0x20, 0, 0, 0, 0x7D, 0x7D, 0x21, 0x30, "RAISE-VENUCIA-SIM V1.0" },
+    { "renault", 0x20, 0, 0x23, 0x22, 0x28, 0x30, 0x21, 0x7F, "RAISE-RENAULT-SIM V1.0" },
+    { "mazda", 0x01, 0, 0, 0x08, 0x02, 0x07, 0, 0x7F, "XBS-MAZDA-SIM V1.0" },
     { "none", 0x20, 0, 0x23, 0x22, 0x24, 0x29, 0x21, 0x30, "" },
 };
 
@@ -118,7 +132,8 @@ const char *commandName(Profile profile, quint8 command)
 {
     switch (command) {
     case 0x81: return "ready";
-    case 0x84: return profile == Toyota ? "oem-sound" : profile == GM || profile == Jeep ? "enable" : "";
+    case 0x84: return profile == Toyota ? "oem-sound" : profile == GM || profile == Jeep ? "enable"
+                    : profile == Mazda ? "setting" : "";
     case 0x85: return profile == Haval ? "sub-model" : "";
     case 0x90: return "request";
     case 0x99: return profile == Toyota ? "source" : "";
@@ -126,7 +141,7 @@ const char *commandName(Profile profile, quint8 command)
     case 0xC6: return "setting";
     case 0xC8: return "clock";
     case 0xE2: return profile == GM ? "sub-model" : "";
-    case 0xEE: return profile == GAC ? "sub-model" : "";
+    case 0xEE: return profile == GAC || profile == Venucia || profile == Renault ? "sub-model" : "";
     default: return "";
     }
 }
@@ -225,6 +240,7 @@ class CanSim
 public:
     Profile profile = Honda;
     bool mute = false;
+    int answerAfter = 1;   // mazda: the ready command answered
 
     bool setProfile(const QString &name)
     {
@@ -284,6 +300,18 @@ public:
         } else if (verb == QLatin1String("knob") && profile == Nissan && words.size() == 2
                    && (words.at(0) == QLatin1String("right") || words.at(0) == QLatin1String("left"))) {
             send(0x20, twoBytes(words.at(0) == QLatin1String("right") ? 116 : 117, number(words.at(1))));
+        } else if (verb == QLatin1String("knob") && (profile == Venucia || profile == Mazda) && words.size() == 2) {
+            static const char *const directions[] = { "up", "down", "right", "left" };
+            const int base = profile == Venucia ? 0x20 : 240;
+            const int directionCount = profile == Venucia ? 2 : 4;
+            int code = -1;
+            for (int i = 0; i < directionCount; ++i) {
+                if (words.at(0) == QLatin1String(directions[i]))
+                    code = base + i;
+            }
+            if (code < 0)
+                return false;
+            send(layout().key, twoBytes(code, number(words.at(1))));
         } else if (verb == QLatin1String("view360") && profile == Toyota && words.size() == 1) {
             send(0x32, QByteArray(1, words.at(0) == QLatin1String("on") ? '\x0c' : '\x04'));
         } else if (verb == QLatin1String("media") && words.size() == 1) {
@@ -295,9 +323,15 @@ public:
                 const int bits = ((m_doors >> 6) & 1) | ((m_doors >> 7) & 1) << 1 | ((m_doors >> 4) & 1) << 2
                         | ((m_doors >> 5) & 1) << 3;
                 send(0x41, twoBytes(0x01, bits));
-            } else if (profile == Jeep) {
+            } else if (profile == Jeep || profile == Venucia) {
                 send(0x7D, QByteArray(1, '\x05') + twoBytes(m_doors, 0));
-            } else if (profile == Toyota || profile == GM || profile == Haval || profile == GAC || profile == Nissan) {
+            } else if (profile == Mazda) {
+                // Bits 7, 6, 5, 4: front left, front right, rear left, rear right.
+                const int bits = ((m_doors >> 6) & 1) << 7 | ((m_doors >> 7) & 1) << 6 | ((m_doors >> 4) & 1) << 5
+                        | ((m_doors >> 5) & 1) << 4;
+                send(0x02, QByteArray(1, char(bits)));
+            } else if (profile == Toyota || profile == GM || profile == Haval || profile == GAC || profile == Nissan
+                       || profile == Renault) {
                 send(layout().doors, QByteArray(1, char(m_doors)));
             } else {
                 send(0x24, twoBytes(m_doors, m_turn));
@@ -312,7 +346,12 @@ public:
             for (int i = 1; i < 5; ++i)
                 data.append(char(number(words.at(i))));
             send(words.at(0) == QLatin1String("front") ? layout().frontRadar : layout().rearRadar, data);
-        } else if (verb == QLatin1String("radar") && words.size() == 5 && layout().rearRadar) {
+        } else if (verb == QLatin1String("radar") && profile == Mazda && words.size() == 6) {
+            QByteArray levels(1, '\0');   // D0 unused
+            for (const QString &word : words)
+                levels.append(char(number(word)));
+            send(0x08, levels);
+        } else if (verb == QLatin1String("radar") && words.size() == 5 && profile != Mazda && layout().rearRadar) {
             QByteArray levels;
             for (int i = 1; i < 5; ++i)
                 levels.append(char(number(words.at(i))));
@@ -324,9 +363,10 @@ public:
             const int fan = words.value(2) == QLatin1String("fan") ? number(words.value(3)) : 3;
             const double left = words.at(0).toDouble(&ok);
             const double right = words.at(1).toDouble();
-            if (profile == Nissan || profile == Jeep)
+            if (profile == Nissan || profile == Jeep || profile == Mazda)
                 return false;   // no climate frames
-            if (profile == Toyota || profile == GM || profile == Haval || profile == GAC) {
+            if (profile == Toyota || profile == GM || profile == Haval || profile == GAC || profile == Venucia
+                    || profile == Renault) {
                 send(layout().climate, climateData(left, right, fan));
                 return ok;
             }
@@ -379,10 +419,10 @@ private:
         say(stamp() + QStringLiteral("sent %1").arg(hex(frame)));
     }
 
-    // Haval's version text is the data but its last byte.
+    // Haval's and Renault's version text is the data but its last byte.
     void sendVersion(const QByteArray &text)
     {
-        send(layout().version, profile == Haval ? text + '\0' : text);
+        send(layout().version, profile == Haval || profile == Renault ? text + '\0' : text);
     }
 
     // Celsius to the box's temperature byte.
@@ -410,6 +450,10 @@ private:
             if (halves > 61)
                 return rightZone ? 0x1F : 0x1E;   // HI
             return quint8(halves - 34 + 1);
+        case Renault:   // half degrees, 0xFE LO, 0xFF HI
+            if (halves < 32)
+                return 0xFE;
+            return halves > 59 ? 0xFF : quint8(halves);
         case GAC:   // 3 is 18.5, a half degree every second step
             if (halves < 37)
                 return 0x01;
@@ -439,6 +483,24 @@ private:
             data[1] = char(0x03);                     // face
             data[2] = char(temperatureByte(left, false));
             data[3] = char(temperatureByte(right, true));
+            return data;
+        }
+        case Venucia: {
+            QByteArray data(5, '\0');
+            data[0] = char(0x90);                     // A/C, inside air
+            data[1] = char(0x03);                     // face
+            data[2] = char(qBound(0, fan, 7));
+            data[3] = char(qBound(0, qRound(left), 255));   // levels, as they are
+            data[4] = char(qBound(0, qRound(right), 255));
+            return data;
+        }
+        case Renault: {
+            QByteArray data(5, '\0');
+            data[0] = char(0x50);                     // A/C, inside air
+            data[1] = char(0x04);                     // face
+            data[2] = char(qBound(0, fan, 8));
+            data[3] = char(temperatureByte(left, false));
+            data[4] = char(temperatureByte(right, true));
             return data;
         }
         case GAC: {
@@ -483,13 +545,19 @@ private:
             send(0x31, twoBytes(raw >> 8, raw & 0xFF));
             return;
         }
-        if (profile == Nissan) {
+        if (profile == Nissan || profile == Renault) {
             // 15 bits, bit 7 of the first byte set turning right.
             const int s = qMin(steps(m_angle, 5400.0 / 40.0), 0x7FFF);
-            send(0x29, twoBytes((s >> 8) | (m_angle > 0 ? 0x80 : 0), s & 0xFF));
+            send(layout().angle, twoBytes((s >> 8) | (m_angle > 0 ? 0x80 : 0), s & 0xFF));
             return;
         }
-        if (profile == Jeep) {
+        if (profile == Mazda) {
+            // Signed, little-endian, 4608 steps to 40 degrees.
+            const int raw = qBound(-32768, (m_angle < 0 ? -1 : 1) * steps(m_angle, 4608.0 / 40.0), 32767);
+            send(0x07, twoBytes(raw & 0xFF, (raw >> 8) & 0xFF));
+            return;
+        }
+        if (profile == Jeep || profile == Venucia) {
             // The common frame: signed, little-endian, 540 steps to 40 degrees.
             const int raw = (m_angle < 0 ? -1 : 1) * steps(m_angle, 540.0 / 40.0);
             send(0x7D, QByteArray(1, '\x08') + twoBytes(raw & 0xFF, (raw >> 8) & 0xFF));
@@ -570,14 +638,24 @@ private:
                 say(stamp() + QStringLiteral("box: sub-model 0x%1").arg(m_subModel, 2, 16, QLatin1Char('0')));
             }
         }
-        if (profile == GAC || profile == Nissan)
+        if (profile == GAC || profile == Nissan || profile == Venucia || profile == Renault)
             clockAndSource(command, data);
+        if (profile == Mazda && command == 0x84 && data.size() == 2)
+            say(stamp() + QStringLiteral("box: setting 0x%1 = %2")
+                                  .arg(int(quint8(data.at(0))), 2, 16, QLatin1Char('0'))
+                                  .arg(int(quint8(data.at(1)))));
         if (isVolkswagen())
             settingsTraffic(command, data);
         if (mute || profile == NoProfile)
             return;
+        if (profile == Mazda) {
+            // The Nth ready command, once.
+            if (command == 0x81 && ++m_readyCount == answerAfter)
+                sendVersion(layout().versionText);
+            return;
+        }
         if (profile == Toyota || profile == GM || profile == Haval || profile == GAC || profile == Nissan
-                || profile == Jeep) {
+                || profile == Jeep || profile == Venucia || profile == Renault) {
             if (command == 0x81)
                 sendVersion(layout().versionText);
             return;
@@ -598,7 +676,8 @@ private:
 
     bool isVolkswagen() const { return profile == Volkswagen0 || profile == Volkswagen1; }
 
-    // GAC's and Nissan's clock, audio source and (GAC) sub-model, decoded.
+    // GAC's and Nissan's clock, the audio source and the sub-model (GAC,
+    // Venucia, Renault), decoded.
     void clockAndSource(quint8 command, const QByteArray &data)
     {
         auto at = [&data](int k) { return int(quint8(data.at(k))); };
@@ -611,7 +690,7 @@ private:
             say(stamp() + QString::asprintf("box: clock %02d:%02d %s", at(1), at(0), at(2) ? "24-hour" : "12-hour"));
         } else if (command == 0xC0 && !data.isEmpty()) {
             say(stamp() + QStringLiteral("box: audio source %1").arg(at(0)));
-        } else if (command == 0xEE && profile == GAC && data.size() == 2) {
+        } else if (command == 0xEE && data.size() == 2) {
             say(stamp() + QStringLiteral("box: sub-model 0x%1").arg(at(1), 2, 16, QLatin1Char('0')));
         }
     }
@@ -661,13 +740,14 @@ private:
     quint8 m_turn = 0;
     double m_angle = 0;
     quint8 m_subModel = 0;
+    int m_readyCount = 0;
 };
 
 void usage()
 {
     fprintf(stderr, "usage: can-sim [--link PATH] [--delay MS] [--stay] [--script FILE] "
-                    "[--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|xinhang|none] [--mute] [--car-type N] "
-                    "[COMMAND...]\n");
+                    "[--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|none] "
+                    "[--mute] [--answer-after N] [--car-type N] [COMMAND...]\n");
 }
 
 } // namespace
@@ -700,6 +780,16 @@ int main(int argc, char **argv)
         if (arg == QLatin1String("--profile") && i + 1 < args.size()) {
             if (!sim.setProfile(args.at(++i))) {
                 fprintf(stderr, "can-sim: unknown profile %s\n", qPrintable(args.at(i)));
+                usage();
+                return Sim::Arg::Bad;
+            }
+            return Sim::Arg::Taken;
+        }
+        if (arg == QLatin1String("--answer-after") && i + 1 < args.size()) {
+            bool ok = false;
+            sim.answerAfter = args.at(++i).toInt(&ok);
+            if (!ok || sim.answerAfter < 1) {
+                fprintf(stderr, "can-sim: bad ready count %s\n", qPrintable(args.at(i)));
                 usage();
                 return Sim::Arg::Bad;
             }

@@ -487,6 +487,11 @@ fi
 mkdir -p "$root/zovprofile/resources"
 cp "$build"/zovprofile/resources/*.rcc "$root/zovprofile/resources/" 2>/dev/null || true
 
+# Wallpapers drawn with the tree (800x480 and 1024x600, with thumbnails) for
+# the settings' "Wallpaper" page.
+rm -rf "$root/zovprofile/wallpaper"
+[ -d "$build/zovprofile/wallpaper" ] && cp -r "$build/zovprofile/wallpaper" "$root/zovprofile/"
+
 # Stub plugins for the apps the start-up order loads (settings 8, reversing
 # camera 12, MCU 401, CAN 400, Bluetooth 3) and for the sound processor (403),
 # which takes the settings' sound frames; the launchers (app 10) are real.

@@ -155,6 +155,7 @@ void tst_SetWallpaper::cleanup()
     delete m_page;
     QDir(ZovTest::rootPath(QStringLiteral("/zovprofile/wallpaper"))).removeRecursively();
     QFile::remove(copyPath());
+    QDir(copyPath()).removeRecursively();
     QDir(copyPath() + QLatin1String(".tmp")).removeRecursively();
     QFile::remove(copyPath() + QLatin1String(".tmp"));
     m_window->setSettingValue(QStringLiteral("Wallpaper"), QStringLiteral("0"));
@@ -361,6 +362,8 @@ void tst_SetWallpaper::safeSave_data()
     QTest::addColumn<QString>("blocker");
     // The temporary file cannot be written: a folder stands in its place.
     QTest::newRow("temporary file blocked") << "wallpaper.jpg.tmp/";
+    // The rename cannot replace a folder that holds something.
+    QTest::newRow("rename refused") << "wallpaper.jpg/keep/";
 }
 
 void tst_SetWallpaper::safeSave()
@@ -369,18 +372,27 @@ void tst_SetWallpaper::safeSave()
     if (!needsCopy())
         QSKIP("the window has its screen class's size");
     QVERIFY(fillFolder(ownFolder()));
+    const bool renameRefused = blocker.startsWith(QLatin1String("wallpaper.jpg/"));
     const QByteArray previous = "the previous wallpaper, whole";
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/wallpaper.jpg"), previous));
+    if (!renameRefused)
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/wallpaper.jpg"), previous));
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/data/zovcfg/") + blocker)));
     QVERIFY(makePage());
     QVERIFY(tap(names().indexOf(QStringLiteral("a.png"))));
     const QString own = folderOf(ownFolder()) + QLatin1String("a.png");
     QCOMPARE(wallpaperNotices(), QStringList{ own });
     QCOMPARE(m_window->getSettingValue(QStringLiteral("Wallpaper")).toString(), own);
-    QCOMPARE(ZovTest::readFile(QStringLiteral("/data/zovcfg/wallpaper.jpg")), previous);
+    if (renameRefused) {
+        QVERIFY(QFileInfo(ZovTest::rootPath(QStringLiteral("/data/zovcfg/") + blocker)).isDir());
+        // The written picture does not stay behind.
+        QVERIFY(!QFileInfo::exists(copyPath() + QLatin1String(".tmp")));
+        QVERIFY(QDir(copyPath()).removeRecursively());
+    } else {
+        QCOMPARE(ZovTest::readFile(QStringLiteral("/data/zovcfg/wallpaper.jpg")), previous);
+        QVERIFY(QDir(ZovTest::rootPath(QStringLiteral("/data/zovcfg/") + blocker)).removeRecursively());
+    }
 
     // Once the way is free the copy replaces it, and no temporary is left.
-    QVERIFY(QDir(ZovTest::rootPath(QStringLiteral("/data/zovcfg/") + blocker)).removeRecursively());
     QVERIFY(tap(names().indexOf(QStringLiteral("Photo.JPG"))));
     QCOMPARE(wallpaperNotices().last(), copyPath());
     QCOMPARE(QImage(copyPath()).size(), DialogTestScreen::size());

@@ -536,6 +536,15 @@ case "$launcher" in
         done ;;
 esac
 
+# Wallpapers drawn with the tree (800x480 and 1024x600, with thumbnails) for
+# the settings' "Wallpaper" page.
+rm -rf "$root/zovprofile/wallpaper"
+if [ -d "$build/zovprofile/wallpaper" ]; then
+    cp -r "$build/zovprofile/wallpaper" "$root/zovprofile/"
+    # The product's own wallpaper until the user picks one.
+    echo "Wallpaper=dusk.jpg" >> "$root/data/zovcfg/FactoryConfig.ini"
+fi
+
 # Stub plugins for the apps the start-up order loads (settings 8, reversing
 # camera 12, MCU 401, CAN 400, Bluetooth 3) and for the sound processor (403),
 # which takes the settings' sound frames; the launchers (app 10) are real.

@@ -13,6 +13,7 @@
 #include "pages/SetLanguagePanel.h"
 #include "pages/SetSoundPanel.h"
 #include "pages/SetSysInfoPanel.h"
+#include "pages/SetWallpaper.h"
 #include "pages/VolumeOverlay.h"
 
 #include "AppIdDefine.h"
@@ -90,6 +91,8 @@ ZovPanel *newBuiltInPage(const QString &name, QWidget *parent)
         return new SetSysInfoPanel(parent);
     if (name == QLatin1String("DateTime"))
         return new SetDateTimePanel(parent);
+    if (name == QLatin1String("Wallpaper"))
+        return new SetWallpaper(parent);
     return nullptr;
 }
 

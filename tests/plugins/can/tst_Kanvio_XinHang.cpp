@@ -298,11 +298,11 @@ void tst_Kanvio_XinHang::readyUntilCarType()
     QCOMPARE(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
 
     QCOMPARE(written(1), QList<QByteArray>({ kReady }));
-    const qint64 first = clock.elapsed();
     QCOMPARE(written(2, 3000), QList<QByteArray>({ kReady, kReady }));
-    // Two periods of 500 ms (a coarse timer may fire a little early, the
-    // first frame may have been read late).
-    QVERIFY2(clock.elapsed() - first >= 750, qPrintable(QString::number(clock.elapsed() - first)));
+    // Two periods of 500 ms after the first, sent at start; measured from
+    // before the start, as the first may be read late on a busy machine (a
+    // coarse timer may fire up to 5 % early).
+    QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
 
     // The car type stops it (a ready command may cross it on the line).
     QVERIFY(m_pty.write(xh(0x0A, "0007")));

@@ -10,6 +10,7 @@
 #include "ZovWindowManager.h"
 #include "carsetting/MCUAdapter_Orvan24.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -224,7 +225,6 @@ void tst_MCUAdapter_Orvan24::clear()
 // page in the settings; GPIO 98 an output at 0; the filter registered once.
 void tst_MCUAdapter_Orvan24::startUp()
 {
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), "CarSetDefValue=0xA0=0x2\n"));
     QVERIFY(start());
     QVERIFY(LogCapture::lines().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan24 24")));
     termios tio;
@@ -248,7 +248,7 @@ void tst_MCUAdapter_Orvan24::startUp()
     QCOMPARE(app()->swcFilters, QList<ZovKeyFilter *>({ m_adapter }));
     QCOMPARE(m_adapter->qt_metacast("ZovKeyFilter"), static_cast<void *>(static_cast<ZovKeyFilter *>(m_adapter)));
     QCOMPARE(logLines(QStringLiteral("Setting event 51015 401 8 1 ")).size(), 1);
-    QVERIFY(logLines(QStringLiteral("Setting event 51015 401 8 1 ")).first().contains(QStringLiteral("Car Setting")));
+    QCOMPARE(m_adapter->settingList()->pageTitle(), QStringLiteral("Car Setting"));
     QCOMPARE(m_adapter->settingList()->itemList(), QList<int>({ 0xA0 }));
     QCOMPARE(m_adapter->settingList()->getSetItemText(0xA0), QStringList({ "Reversing camera", "AfterMarket 360" }));
     QCOMPARE(m_adapter->settingList()->pageLayout()->contentsMargins(), QMargins(25, 10, 20, 10));
@@ -279,7 +279,9 @@ void tst_MCUAdapter_Orvan24::displayRequests()
     const QByteArray good = panelData({ 33000000, 800, 480, 46, 210, 1, 23, 22, 1, 0, 0 });
     m_adapter->onRecvMcuProtocol(box(0xFD, good));
     QVERIFY(!QFile::exists(ZovTest::rootPath(dataSetPath(good))));
-    m_pty.drain();
+    // A request queued before the answer may still leave; none after it.
+    QVERIFY(ZovTest::passTimers(300));
+    QVERIFY(m_pty.drain().size() <= request.size());
     QVERIFY(ZovTest::passTimers(300));
     QCOMPARE(m_pty.drain().toHex(' '), QByteArray());
 }
@@ -555,18 +557,18 @@ void tst_MCUAdapter_Orvan24::dataSet_data()
     auto expect = [&fixed](const char *text) {
         return (fixed + QLatin1Char(' ') + QLatin1String(text)).split(QLatin1Char(' '));
     };
-    // 33 MHz is 330 MHz / 5 / 2 (the first of equal clocks), 69.6 MHz is
-    // 696 MHz / 5 / 2, 49.7 MHz 696 MHz / 2 / 7; 51.2 MHz lies nearest to
-    // 696 MHz / 2 / 7 of the clocks around it.
+    // 33 MHz is 330 MHz / 2 / 5 (the first built of equal clocks: 5 / 2
+    // and 10 / 1 come later), 69.6 MHz is 696 MHz / 2 / 5, 49.7 MHz is
+    // 696 MHz / 2 / 7; the slowest clock is 330 MHz / 15 / 7.
     QTest::newRow("800x480 at 33 MHz, source 1")
             << panelData({ 33000000, 800, 480, 46, 210, 1, 23, 22, 1, 0, 1 })
-            << expect("LCD_CLOCK/CLKSource=1 LCD_CLOCK/CLKFreq=330000000 LCD_CLOCK/CLKDIV1=5 LCD_CLOCK/CLKDIV2=2 "
+            << expect("LCD_CLOCK/CLKSource=1 LCD_CLOCK/CLKFreq=330000000 LCD_CLOCK/CLKDIV1=2 LCD_CLOCK/CLKDIV2=5 "
                       "LCD_TIMMING/Width=800 LCD_TIMMING/Height=480 LCD_TIMMING/HBP=46 LCD_TIMMING/HFP=210 "
                       "LCD_TIMMING/HSW=1 LCD_TIMMING/VBP=23 LCD_TIMMING/VFP=22 LCD_TIMMING/VSW=1 "
                       "LCD_TIMMING/IHS=0 LCD_TIMMING/IVS=1");
     QTest::newRow("1024x600 at 69.6 MHz, source 0")
             << panelData({ 69600000, 1024, 600, 160, 160, 20, 23, 12, 10, 1, 0 })
-            << expect("LCD_CLOCK/CLKSource=0 LCD_CLOCK/CLKFreq=0 LCD_CLOCK/CLKDIV1=5 LCD_CLOCK/CLKDIV2=2 "
+            << expect("LCD_CLOCK/CLKSource=0 LCD_CLOCK/CLKFreq=0 LCD_CLOCK/CLKDIV1=2 LCD_CLOCK/CLKDIV2=5 "
                       "LCD_TIMMING/Width=1024 LCD_TIMMING/Height=600 LCD_TIMMING/HBP=160 LCD_TIMMING/HFP=160 "
                       "LCD_TIMMING/HSW=20 LCD_TIMMING/VBP=23 LCD_TIMMING/VFP=12 LCD_TIMMING/VSW=10 "
                       "LCD_TIMMING/IHS=1 LCD_TIMMING/IVS=0");
@@ -724,13 +726,13 @@ void tst_MCUAdapter_Orvan24::drivenBySimulator()
 
     // The requests answered: version, clock, and the 800x480 panel, which
     // becomes a data set that is installed.
-    QTRY_VERIFY_WITH_TIMEOUT(output.contains("ok setting item 160 = 0"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains("ok setting item 160 = 2"), 10000);
     QVERIFY(output.contains("ok request version"));
     QVERIFY(output.contains("ok request clock"));
     QVERIFY(output.contains("ok request panel"));
     QTRY_COMPARE_WITH_TIMEOUT(ZovTest::readFile(QStringLiteral("/tmp/mcu_version")),
                               QByteArray("Tolvex_2026-12-1_V66051_CAR_3-7\n"), 10000);
-    const QString dataSet = dataSetPath(panelData({ 33000000, 800, 480, 46, 210, 1, 23, 22, 1, 0, 0 }));
+    const QString dataSet = dataSetPath(QByteArray::fromHex("01f78a4000032001e00000002e00d20001000000170016010000"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ZovTest::rootPath(dataSet)), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(ZovTest::fakeCalls().contains(QStringList{ "reboot" }), 10000);
     QVERIFY(ZovTest::fakeCalls().contains(QStringList({ "change-vyrdata", ZovTest::rootPath(dataSet) })));
@@ -763,8 +765,12 @@ void tst_MCUAdapter_Orvan24::drivenBySimulator()
 
 int main(int argc, char **argv)
 {
-    // Where the framework's touch injection writes, there before it opens it.
-    if (!ZovTest::writeFile(QStringLiteral("/dev/input/event0"), QByteArray()))
+    // Where the framework's touch injection writes, there before it opens
+    // it; the factory default of the one item, there before the
+    // application object reads the factory settings; the unit's "/tmp".
+    if (!ZovTest::writeFile(QStringLiteral("/dev/input/event0"), QByteArray())
+            || !ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), "CarSetDefValue=0xA0=0x2\n")
+            || !QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp"))))
         return 1;
     TestHostApp app(argc, argv);
     tst_MCUAdapter_Orvan24 tc;

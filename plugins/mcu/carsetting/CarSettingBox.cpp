@@ -60,7 +60,7 @@ VyrdataSwitch switchVyrdataByPrefix(const QString &namePrefix, const QWidget *up
 
 namespace {
 
-quint32 readNumber(const quint8 *data, int offset, int size, bool bigEndian)
+quint32 vyrdataNumber(const quint8 *data, int offset, int size, bool bigEndian)
 {
     quint32 value = 0;
     for (int i = 0; i < size; ++i) {
@@ -70,7 +70,7 @@ quint32 readNumber(const quint8 *data, int offset, int size, bool bigEndian)
     return value;
 }
 
-bool fieldFits(const VyrdataField &field, int n)
+bool vyrdataFieldFits(const VyrdataField &field, int n)
 {
     return field.kind == VyrdataField::Fixed
             || (field.offset >= 0 && field.size >= 1 && field.size <= 4 && field.offset + field.size <= n);
@@ -87,14 +87,14 @@ VyrdataBuild buildVyrdata(const VyrdataLayout &layout, const quint8 *data, int n
     }
     // The clock search works on signed numbers: a clock of 2^31 or more
     // would turn negative there and pick the slowest clock.
-    const quint32 clock = readNumber(data, layout.clockOffset, 4, layout.bigEndian);
+    const quint32 clock = vyrdataNumber(data, layout.clockOffset, 4, layout.bigEndian);
     if (clock == 0 || clock > quint32(INT_MAX)) {
         qWarning("%s: panel timing with pixel clock %u refused", logName, clock);
         return VyrdataBuild::Refused;
     }
     QVector<quint32> values;
     for (const VyrdataField &field : layout.fields) {
-        if (!fieldFits(field, n)) {
+        if (!vyrdataFieldFits(field, n)) {
             qWarning("%s: panel timing field %s outside the frame", logName, field.key);
             return VyrdataBuild::Refused;
         }
@@ -102,7 +102,7 @@ VyrdataBuild buildVyrdata(const VyrdataLayout &layout, const quint8 *data, int n
             values << field.low;
             continue;
         }
-        const quint32 value = readNumber(data, field.offset, field.size, layout.bigEndian);
+        const quint32 value = vyrdataNumber(data, field.offset, field.size, layout.bigEndian);
         if (field.kind == VyrdataField::Number && (value < field.low || value > field.high)) {
             qWarning("%s: panel timing with %s %u refused (%u..%u)", logName, field.key, value, field.low,
                      field.high);

@@ -15,6 +15,9 @@
 #                                              xinhang: the XinHang decoder box (CanType 4)
 #   bash scripts/demo.sh --mcu 26              a car-setting box (McuType 26) on the MCU port
 #                                              in place of the unit's own MCU (McuType 3)
+#   bash scripts/demo.sh --mcu 24              the Orvan24 car-setting box (McuType 24): keys
+#                                              (Home held 1 s switches the display, GPIO 98),
+#                                              touches, the clock, the panel timing
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
 #                                              own MCU with a light sensor and wheel keys
 #   bash scripts/demo.sh --mcu 9               a key box on the MCU port: 7 and 9 (six-byte
@@ -91,9 +94,9 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 7, 8, 9, 12, 17, 19, 20, 21, 26, 27, 28 or 30" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 7, 8, 9, 12, 17, 19, 20, 21, 24, 26, 27, 28 or 30" >&2; exit 2; }
             case "$2" in
-                2|3|7|8|9|12|17|19|20|21|26|27|28|30) mcu=$2 ;;
+                2|3|7|8|9|12|17|19|20|21|24|26|27|28|30) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
@@ -181,13 +184,14 @@ run_unit() {
     mkfifo "$root/mcu-sim.in"
     # With --mcu 20 the same simulator plays the HUD's MCU (light sensor and
     # wheel keys among its commands); with --mcu 26 the car-setting box
-    # instead (2E frames), with --mcu 2, 7, 8, 9, 12, 17, 19, 21, 27, 28 or 30
-    # that key box.
+    # instead (2E frames), with --mcu 24 the Orvan24 box (2E frames, it
+    # answers the unit's requests), with --mcu 2, 7, 8, 9, 12, 17, 19, 21, 27,
+    # 28 or 30 that key box.
     local mode=(--update --update-out "$root/mcu-firmware.bin"
                 --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
     case "$mcu" in
         26) mode=(--box) ;;
-        2|7|8|9|12|17|19|21|27|28|30) mode=(--box "$mcu") ;;
+        2|7|8|9|12|17|19|21|24|27|28|30) mode=(--box "$mcu") ;;
     esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
@@ -373,11 +377,12 @@ mkfifo "$root/dev/carback"
 : > "$root/proc/display"
 # The panel's backlight level and the GPIO pins the unit drives (35 amplifier,
 # 33 backlight enable, 38 steering-wheel key resistor; 9, 37 and 96 the key
-# boxes' pins; 30 and 34 the XinHang box's).
+# boxes' pins; 98 the Orvan24 box's display switch; 30 and 34 the XinHang
+# box's).
 mkdir -p "$root/sys/devices/platform/pwm-backlight/backlight/pwm-backlight" "$root/sys/class/gpio"
 : > "$root/sys/devices/platform/pwm-backlight/backlight/pwm-backlight/brightness"
 : > "$root/sys/class/gpio/export"
-for pin in 33 35 38 9 37 96 30 34; do
+for pin in 33 35 38 9 37 96 98 30 34; do
     mkdir -p "$root/sys/class/gpio/gpio$pin"
     : > "$root/sys/class/gpio/gpio$pin/direction"
     : > "$root/sys/class/gpio/gpio$pin/value"

@@ -15,6 +15,7 @@
 #include "MCUAdapter_Orvan28.h"
 #include "MCUAdapter_Orvan30.h"
 #include "MCUAdapter_HUD.h"
+#include "carsetting/MCUAdapter_Orvan24.h"
 #include "carsetting/MCUAdapter_Orvan26.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
@@ -85,7 +86,7 @@ const AdapterRow kAdapterRows[] = {
     { 21, &create<MCUAdapter_Orvan21> },
     { 22, nullptr },   // McuAdapter_Orvan22
     { 23, &create<MCUAdapter_Orvan05> },
-    { 24, nullptr },   // MCUAdapter_Orvan24 (parent)
+    { 24, &createWithoutParent<MCUAdapter_Orvan24> },
     { 25, nullptr },   // MCUAdapter_Orvan25
     { 26, &createWithoutParent<MCUAdapter_Orvan26> },
     { 27, &create<MCUAdapter_Orvan27> },

@@ -61,11 +61,13 @@
 // --box 26) it plays a car-setting box on the 2E frame instead (BoxSim.h);
 // with --box 7, 9, 12, 17, 21, 27 or 30 a key box of that McuType on its own
 // frames (KeyBoxSim.h); with --box 2, 8, 19 or 28 a box of FF 55 frames and
-// 2E keys (FF55BoxSim.h).
+// 2E keys (FF55BoxSim.h); with --box 24 the Orvan24 car-setting box
+// (Orvan24BoxSim.h).
 
 #include "BoxSim.h"
 #include "FF55BoxSim.h"
 #include "KeyBoxSim.h"
+#include "Orvan24BoxSim.h"
 #include "SimLine.h"
 #include "McuRadioCommands.h"
 #include "TunerSim.h"
@@ -537,7 +539,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26|2|7|8|9|12|17|19|21|27|28|30]] [COMMAND...]\n"
+                    "               [--box [26|2|7|8|9|12|17|19|21|24|27|28|30]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -555,7 +557,10 @@ void usage()
                     "           '= bytes' (framed), hex bytes\n"
                     "  --box 2|8|19|28: key NAME [press|release], knob left|right [N], touch ACTION X Y,\n"
                     "           tap X Y, range W H, lights off (19), mode media|carlife|carplay|androidauto (8),\n"
-                    "           update FILE (8), '= command data...', '2e type data...', hex bytes\n");
+                    "           update FILE (8), '= command data...', '2e type data...', hex bytes\n"
+                    "  --box 24: key NAME [press|release|hold MS], touch ACTION X Y, tap X Y,\n"
+                    "           clock [YYYY-MM-DD HH:MM:SS] [12h], version, panel 800x480|1024x600|1280x720|HEX,\n"
+                    "           '= type data...', hex bytes\n");
 }
 
 } // namespace
@@ -566,10 +571,11 @@ int main(int argc, char **argv)
     bool box = false;
     int keyBox = 0;
     int ff55Box = 0;
+    bool orvan24Box = false;
     McuSim sim;
     Sim::Options options;
     const int exitCode = Sim::parseOptions(app.arguments().mid(1), "mcu-sim", usage, &options,
-                                           [&sim, &box, &keyBox, &ff55Box](const QStringList &args, int &i) {
+                                           [&sim, &box, &keyBox, &ff55Box, &orvan24Box](const QStringList &args, int &i) {
         const QString &arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
         if (arg == QLatin1String("--update")) {
@@ -587,6 +593,9 @@ int main(int argc, char **argv)
             // the box's McuType: 26 (also without a value) or a key box
             if (hasValue && args.at(i + 1) == QLatin1String("26")) {
                 ++i;
+            } else if (hasValue && args.at(i + 1) == QLatin1String("24")) {
+                ++i;
+                orvan24Box = true;
             } else if (hasValue && KeyBoxSim::isType(args.at(i + 1))) {
                 keyBox = args.at(++i).toInt();
             } else if (hasValue && FF55BoxSim::isType(args.at(i + 1))) {
@@ -599,6 +608,8 @@ int main(int argc, char **argv)
     });
     if (exitCode >= 0)
         return exitCode;
+    if (orvan24Box)
+        return Orvan24BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (ff55Box)
         return FF55BoxSim::exec(app, ff55Box, options.linkPath, options.commands, options.stay, options.delay);
     if (keyBox)

@@ -1,12 +1,16 @@
 #include "CarSettingBox.h"
 
 #include "SystemHelpers.h"
+#include "VYRLCDUtils.h"
+#include "ZovIniConfig.h"
 #include "ZovRoot.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
+
+#include <climits>
 
 unsigned char transRadarLevel(unsigned char distance)
 {
@@ -52,4 +56,97 @@ VyrdataSwitch switchVyrdataByPrefix(const QString &namePrefix, const QWidget *up
             return switchTo(file, file.fileName(), updateDialog);
     }
     return VyrdataSwitch::NoFile;
+}
+
+namespace {
+
+quint32 vyrdataNumber(const quint8 *data, int offset, int size, bool bigEndian)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i) {
+        const quint8 byte = data[offset + (bigEndian ? i : size - 1 - i)];
+        value = (value << 8) | byte;
+    }
+    return value;
+}
+
+bool vyrdataFieldFits(const VyrdataField &field, int n)
+{
+    return field.kind == VyrdataField::Fixed
+            || (field.offset >= 0 && field.size >= 1 && field.size <= 4 && field.offset + field.size <= n);
+}
+
+} // namespace
+
+VyrdataBuild buildVyrdata(const VyrdataLayout &layout, const quint8 *data, int n, const char *logName,
+                          QString *path)
+{
+    if (n != layout.length || layout.clockOffset < 0 || layout.clockOffset + 4 > n) {
+        qWarning("%s: panel timing with %d data bytes refused (%d wanted)", logName, n, layout.length);
+        return VyrdataBuild::Refused;
+    }
+    // The clock search works on signed numbers: a clock of 2^31 or more
+    // would turn negative there and pick the slowest clock.
+    const quint32 clock = vyrdataNumber(data, layout.clockOffset, 4, layout.bigEndian);
+    if (clock == 0 || clock > quint32(INT_MAX)) {
+        qWarning("%s: panel timing with pixel clock %u refused", logName, clock);
+        return VyrdataBuild::Refused;
+    }
+    QVector<quint32> values;
+    for (const VyrdataField &field : layout.fields) {
+        if (!vyrdataFieldFits(field, n)) {
+            qWarning("%s: panel timing field %s outside the frame", logName, field.key);
+            return VyrdataBuild::Refused;
+        }
+        if (field.kind == VyrdataField::Fixed) {
+            values << field.low;
+            continue;
+        }
+        const quint32 value = vyrdataNumber(data, field.offset, field.size, layout.bigEndian);
+        if (field.kind == VyrdataField::Number && (value < field.low || value > field.high)) {
+            qWarning("%s: panel timing with %s %u refused (%u..%u)", logName, field.key, value, field.low,
+                     field.high);
+            return VyrdataBuild::Refused;
+        }
+        if (field.kind == VyrdataField::OneIsSet)
+            values << (value == 1 ? 1u : 0u);
+        else if (field.kind == VyrdataField::AboveOneIsSet)
+            values << (value > 1 ? 1u : 0u);
+        else
+            values << value;
+    }
+
+    const QString profile = ZovPath(QStringLiteral("/zovprofile/vyrdata.ini"));
+    if (!QFileInfo(profile).isFile()) {
+        qDebug("%s: no vyrdata.ini in the profile, display data set kept", logName);
+        return VyrdataBuild::NoProfile;
+    }
+    lcdclock_divs divs;
+    if (!VYRLCDUtils::getLCDMatchParams(int(clock), divs)) {
+        qWarning("%s: no clock setting for pixel clock %u, panel timing skipped", logName, clock);
+        return VyrdataBuild::NoClock;
+    }
+
+    ZovIniConfig store(profile, 0);
+    store.setValue(QStringLiteral("DISPLAY_INTERFACE/ScreenType"), 2);
+    store.setValue(QStringLiteral("DISPLAY_INTERFACE/Format"), 7);
+    store.setValue(QStringLiteral("LCD_CLOCK/CLKSource"), divs.source == 1 ? 1 : 0);
+    store.setValue(QStringLiteral("LCD_CLOCK/CLKFreq"), divs.source == 1 ? 330000000 : 0);
+    store.setValue(QStringLiteral("LCD_CLOCK/CLKDIV1"), divs.div1);
+    store.setValue(QStringLiteral("LCD_CLOCK/CLKDIV2"), divs.div2);
+    for (int i = 0; i < layout.fields.size(); ++i) {
+        const VyrdataField &field = layout.fields.at(i);
+        store.setValue(QString::fromLatin1(field.group) + QLatin1Char('/') + QString::fromLatin1(field.key),
+                       values.at(i));
+    }
+
+    const QString name = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(data), n).toHex().toUpper())
+            + QStringLiteral(".ini");
+    const QString target = QStringLiteral("/tmp/") + name;
+    if (!store.saveFile(ZovPath(target), true, true)) {
+        qWarning() << logName << ": cannot write the display data set" << target;
+        return VyrdataBuild::SaveFailed;
+    }
+    *path = target;
+    return VyrdataBuild::Written;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 class QWidget;
 
@@ -33,3 +34,42 @@ VyrdataSwitch switchVyrdata(const QString &path, const QWidget *updateDialog);
 // nothing logged, when there is none. Nothing of the box's frame becomes a
 // path: only a file found in the folder is switched to.
 VyrdataSwitch switchVyrdataByPrefix(const QString &namePrefix, const QWidget *updateDialog);
+
+// A display data set built from a box's panel-timing frame: the profile's
+// "/zovprofile/vyrdata.ini" with the frame's values in groups "LCD_CLOCK"
+// and "LCD_TIMMING", saved as "/tmp/<data bytes in upper-case hex>.ini".
+struct VyrdataField {
+    enum Kind {
+        Number,      // the number itself, within [low, high]
+        OneIsSet,    // 1 when the number is 1, else 0
+        AboveOneIsSet,   // 1 when the number is above 1, else 0
+        Fixed,       // always low; nothing read
+    };
+    const char *group;
+    const char *key;
+    int offset;      // of the first data byte
+    int size;        // 1, 2 or 4 bytes
+    Kind kind;
+    quint32 low;
+    quint32 high;
+};
+
+struct VyrdataLayout {
+    int length;               // the frame's data bytes, exactly
+    bool bigEndian;           // byte order of every multi-byte number
+    int clockOffset;          // the 32-bit pixel clock in Hz
+    QVector<VyrdataField> fields;
+};
+
+enum class VyrdataBuild {
+    Written,      // saved; path holds "/tmp/<name>.ini"
+    Refused,      // wrong length or a value out of bounds: nothing written
+    NoProfile,    // no "vyrdata.ini" in the profile: nothing written
+    NoClock,      // no clock setting for the pixel clock: nothing written
+    SaveFailed,   // the file could not be written
+};
+
+// Reads the numbers of a panel-timing frame by the layout; nothing is read
+// past n bytes. logName names the box in the log lines.
+VyrdataBuild buildVyrdata(const VyrdataLayout &layout, const quint8 *data, int n, const char *logName,
+                          QString *path);

@@ -1,10 +1,12 @@
 #include "SystemHelpers_p.h"
 #include "TestHostApp.h"
 #include "UpdateDialog.h"
+#include "ZovIniConfig.h"
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 #include "carsetting/CarSettingBox.h"
 
+#include <QDir>
 #include <QTest>
 
 // The helpers every car-setting box adapter shares: the parking-sensor level
@@ -20,6 +22,8 @@ private slots:
     void radarLevel();
     void vyrdata_data();
     void vyrdata();
+    void buildLittleEndian_data();
+    void buildLittleEndian();
 };
 
 Q_DECLARE_METATYPE(VyrdataSwitch)
@@ -103,6 +107,57 @@ void tst_CarSettingBox::vyrdata()
     QCOMPARE(ZovTest::fakeCalls(), calls);
     QCOMPARE(RebootSystemRunCount() - reboots, result == VyrdataSwitch::Rebooting ? 1 : 0);
     dialog.setVisible(false);
+}
+
+void tst_CarSettingBox::buildLittleEndian_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("values");   // empty: refused
+
+    // 33 MHz, width 800, polarity byte 2, then 0 and 1.
+    QTest::newRow("polarity above 1") << QByteArray::fromHex("408af701200302")
+                                      << "CLKSource=1 CLKDIV1=2 CLKDIV2=5 CLKPolarity=1 Width=800";
+    QTest::newRow("polarity 1") << QByteArray::fromHex("408af701200301")
+                                << "CLKSource=1 CLKDIV1=2 CLKDIV2=5 CLKPolarity=0 Width=800";
+    QTest::newRow("clock 2^31") << QByteArray::fromHex("00000080200302") << QString();
+    QTest::newRow("width 801") << QByteArray::fromHex("408af701210302") << QString();
+    QTest::newRow("6 bytes") << QByteArray::fromHex("408af7012003") << QString();
+}
+
+// The builder with another box's field table: little-endian numbers and a
+// flag set above 1.
+void tst_CarSettingBox::buildLittleEndian()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, values);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/vyrdata.ini"), "[LCD_TIMMING]\nWidth=1\n"));
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp"))));
+    const VyrdataLayout layout = {
+        7, false, 0,
+        {
+            { "LCD_CLOCK", "CLKPolarity", 6, 1, VyrdataField::AboveOneIsSet, 0, 0 },
+            { "LCD_TIMMING", "Width", 4, 2, VyrdataField::Number, 1, 800 },
+        },
+    };
+    QString path;
+    const auto *bytes = reinterpret_cast<const quint8 *>(data.constData());
+    const VyrdataBuild built = buildVyrdata(layout, bytes, data.size(), "test box", &path);
+    const QString name = QStringLiteral("/tmp/") + QString::fromLatin1(data.toHex().toUpper()) + QStringLiteral(".ini");
+    if (values.isEmpty()) {
+        QCOMPARE(built, VyrdataBuild::Refused);
+        QVERIFY(!QFile::exists(ZovTest::rootPath(name)));
+        return;
+    }
+    QCOMPARE(built, VyrdataBuild::Written);
+    QCOMPARE(path, name);
+    ZovIniConfig written(ZovTest::rootPath(path), 0);
+    QStringList got;
+    for (const char *key : { "LCD_CLOCK/CLKSource", "LCD_CLOCK/CLKDIV1", "LCD_CLOCK/CLKDIV2", "LCD_CLOCK/CLKPolarity",
+                             "LCD_TIMMING/Width" }) {
+        const QString path = QString::fromLatin1(key);
+        got << path.section(QLatin1Char('/'), 1) + QLatin1Char('=') + written.value(path).toString();
+    }
+    QCOMPARE(got.join(QLatin1Char(' ')), values);
 }
 
 ZOV_TEST_MAIN(tst_CarSettingBox)

@@ -8,7 +8,7 @@
 // (drawn at twice their 36 x 36 and 36 x 42 form sizes): the mute icon, the
 // volume buttons and, under commonimgs/, one speaker icon per audio channel;
 // the key-learning buttons ("btm_n"/"btm_h" and, under fklearn/, one pair
-// per key without a text).
+// per key without a text, shared by the wheel/panel and virtual/IR windows).
 
 #include "IconSheet.h"
 
@@ -531,6 +531,23 @@ void keyGlyph(QPainter &p, const QSize &size, const QString &name)
         triangle(p, QPointF(box.left() + g * 0.22, c.y() + g * 0.12), g * 0.17, 180);
     } else if (name == QLatin1String("mutepower")) {
         powerSign(p, c, g * 0.34, QColor(0xf0, 0x9a, 0x3a));
+    } else if (name == QLatin1String("daynight")) {
+        // A sun on the left half, a crescent on the right.
+        p.save();
+        p.setClipRect(QRectF(box.left() - g, box.top() - g, c.x() - box.left() + g, 3 * g));
+        p.translate(c);
+        p.scale(g / 40.0, g / 40.0);
+        sunGlyph(p, QPointF(0, 0), QColor(0xff, 0xd0, 0x50));
+        p.restore();
+        QPainterPath moon;
+        moon.addEllipse(QRectF(c.x() - g * 0.3, c.y() - g * 0.3, g * 0.6, g * 0.6));
+        QPainterPath bite;
+        bite.addEllipse(QRectF(c.x() - g * 0.1, c.y() - g * 0.36, g * 0.6, g * 0.6));
+        QPainterPath half;
+        half.addRect(QRectF(c.x(), box.top(), g, g));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xc8, 0xd6, 0xff));
+        p.drawPath(moon.subtracted(bite).intersected(half));
     } else if (name == QLatin1String("blcpower")) {
         p.save();
         p.translate(c);
@@ -603,7 +620,7 @@ int main(int argc, char **argv)
                     [lit](QPainter &p, const QSize &size) { keyButtonImage(p, size, QString(), lit); });
         for (const char *key : { "home", "back", "mode", "volup", "voldown", "mute", "mic", "prev",
                                  "playpause", "next", "call", "hangup", "up", "down", "left", "right",
-                                 "enter", "mutepower", "blcpower" }) {
+                                 "enter", "mutepower", "blcpower", "daynight" }) {
             const QString name = QLatin1String(key);
             sheet.paint(QStringLiteral("images/fklearn/%1%2.png").arg(name, state), keyButton,
                         [name, lit](QPainter &p, const QSize &size) { keyButtonImage(p, size, name, lit); });

@@ -438,6 +438,7 @@ void tst_VKLearnWindow::blink()
     QVERIFY(!button("btnDayNight")->isChecked());
     QCOMPARE(effect->opacity(), 1.0);
     QVERIFY(ZovTest::passTimers(30));
+    QCOMPARE(effect->opacity(), 1.0);
 
     // Hiding leaves the key.
     button("btnMAP")->click();

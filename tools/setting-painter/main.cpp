@@ -8,7 +8,8 @@
 // (drawn at twice their 36 x 36 and 36 x 42 form sizes): the mute icon, the
 // volume buttons and, under commonimgs/, one speaker icon per audio channel;
 // the key-learning buttons ("btm_n"/"btm_h" and, under fklearn/, one pair
-// per key without a text, shared by the wheel/panel and virtual/IR windows).
+// per key without a text, shared by the wheel/panel and virtual/IR windows)
+// and the MCU setup page's bit boxes ("checked"/"unchecked").
 
 #include "IconSheet.h"
 
@@ -564,6 +565,25 @@ void keyButtonImage(QPainter &p, const QSize &size, const QString &name, bool li
         keyGlyph(p, size, name);
 }
 
+// The MCU setup page's bit buttons (48 x 48): an empty box, or a lit box
+// with a tick.
+void bitBox(QPainter &p, const QSize &size, bool checked)
+{
+    const QRectF box(6, 6, size.width() - 12, size.height() - 12);
+    p.setPen(QPen(checked ? kLit : kDim, 3));
+    p.setBrush(checked ? QBrush(kAccent) : QBrush(QColor(0x20, 0x2a, 0x34, 160)));
+    p.drawRoundedRect(box, 6, 6);
+    if (!checked)
+        return;
+    QPainterPath tick;
+    tick.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
+    tick.lineTo(box.left() + box.width() * 0.42, box.top() + box.height() * 0.72);
+    tick.lineTo(box.left() + box.width() * 0.78, box.top() + box.height() * 0.3);
+    p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(tick);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -626,5 +646,9 @@ int main(int argc, char **argv)
                         [name, lit](QPainter &p, const QSize &size) { keyButtonImage(p, size, name, lit); });
         }
     }
+    sheet.paint(QStringLiteral("images/unchecked.png"), QSize(48, 48),
+                [](QPainter &p, const QSize &size) { bitBox(p, size, false); });
+    sheet.paint(QStringLiteral("images/checked.png"), QSize(48, 48),
+                [](QPainter &p, const QSize &size) { bitBox(p, size, true); });
     return sheet.finish(QStringLiteral("Setting.qrc"), QStringLiteral("/"), false) ? 0 : 1;
 }

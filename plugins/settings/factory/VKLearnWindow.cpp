@@ -355,7 +355,7 @@ void VKLearnWindow::learn(quint64 value)
 
 void VKLearnWindow::onRecvProtocol(const QByteArray &frame)
 {
-    qCDebug(lcSetting).noquote() << "VKLearnWindow::onRecvProtocol" << frame.toHex();
+    qCInfo(lcSetting).noquote() << "VKLearnWindow::onRecvProtocol" << frame.toHex();
     if (frame.size() < 7)
         return;
     const quint8 command = quint8(frame.at(3));
@@ -366,7 +366,7 @@ void VKLearnWindow::onRecvProtocol(const QByteArray &frame)
 
     if (command == kVkTouchCommand) {
         if (held < 5) {
-            qCWarning(lcSetting) << "VKLearnWindow: touch frame without a whole position, length" << length;
+            qCDebug(lcSetting) << "VKLearnWindow: touch frame without a whole position, length" << length;
             return;
         }
         const quint16 x = quint16(d(1) << 8 | d(2));

@@ -533,22 +533,19 @@ void keyGlyph(QPainter &p, const QSize &size, const QString &name)
     } else if (name == QLatin1String("mutepower")) {
         powerSign(p, c, g * 0.34, QColor(0xf0, 0x9a, 0x3a));
     } else if (name == QLatin1String("daynight")) {
-        // A sun on the left half, a crescent on the right.
+        // A sun on the left, a crescent moon on the right.
         p.save();
-        p.setClipRect(QRectF(box.left() - g, box.top() - g, c.x() - box.left() + g, 3 * g));
-        p.translate(c);
-        p.scale(g / 40.0, g / 40.0);
+        p.translate(c.x() - g * 0.32, c.y());
+        p.scale(g / 52.0, g / 52.0);
         sunGlyph(p, QPointF(0, 0), QColor(0xff, 0xd0, 0x50));
         p.restore();
         QPainterPath moon;
-        moon.addEllipse(QRectF(c.x() - g * 0.3, c.y() - g * 0.3, g * 0.6, g * 0.6));
+        moon.addEllipse(QPointF(c.x() + g * 0.36, c.y()), g * 0.3, g * 0.3);
         QPainterPath bite;
-        bite.addEllipse(QRectF(c.x() - g * 0.1, c.y() - g * 0.36, g * 0.6, g * 0.6));
-        QPainterPath half;
-        half.addRect(QRectF(c.x(), box.top(), g, g));
+        bite.addEllipse(QPointF(c.x() + g * 0.5, c.y() - g * 0.1), g * 0.26, g * 0.26);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0xc8, 0xd6, 0xff));
-        p.drawPath(moon.subtracted(bite).intersected(half));
+        p.drawPath(moon.subtracted(bite));
     } else if (name == QLatin1String("blcpower")) {
         p.save();
         p.translate(c);

@@ -191,6 +191,9 @@ void MCUSettingWindow::onLoadUiSkin()
         ui.gridLayout->setColumnMinimumWidth(column, columnWidth);
     ui.gridLayout->setRowMinimumHeight(0, rowHeight / 3);
     ui.gridLayout->setColumnMinimumWidth(0, int(columnWidth * 0.65));
+    // The slider row takes the slider's height; its check button keeps a
+    // whole box.
+    ui.chkD7->setMinimumHeight(rowHeight);
 
     // 4. The buttons of each byte in bit order.
     QList<QPushButton *> *lists[] = { &m_buttonsA, &m_buttonsB, &m_buttonsC };

@@ -2,6 +2,7 @@
 #include "SimulateCtrlKey.h"
 #include "ZovProtocol.h"
 #include "factory/FKLearnWindow.h"
+#include "factory/VKLearnWindow.h"
 
 #include <QtTest>
 
@@ -73,6 +74,7 @@ private slots:
     void initTestCase();
     void steeringWheelKeys();
     void panelKeys();
+    void irKeys();
 
 private:
     QWidget m_window;
@@ -116,6 +118,34 @@ void tst_ZovHubLearnedKeys::panelKeys()
     QVERIFY(!panel.isEmpty());
     QCOMPARE(panel.last().key, kHome);
     QCOMPARE(panel.last().value, quint64(0xFF0BB8));
+}
+
+// An IR code learned in the IR window, applied, then sent by the remote:
+// the main program injects the learned key.
+void tst_ZovHubLearnedKeys::irKeys()
+{
+    const quint8 code[] = { 0x00, 0xFF, 0x30, 0xCF };
+    const QByteArray ir = makeProtocolPackage(0, 19, 24, code, 4);
+    KeyRecorder recorder;
+    hub()->installEventFilter(&recorder);
+    log().clear();
+
+    VKLearnWindow learn(APP_ID_IRKEY_LEARN);
+    learn.setCurLearnKey(Qt::Key_VolumeUp, nullptr);
+    learn.onRecvProtocol(ir);
+    QCOMPARE(learn.keyPairs().size(), 1);
+    learn.on_btnApply_clicked();
+    QCOMPARE(ZovTest::readFile(QStringLiteral("/data/zovcfg/IRKey.config")),
+             QByteArray("[General]\n1000072=16724175\n"));
+    QCOMPARE(hub()->ctrlKeyMap(24).size(), 1);
+
+    hub()->processIRKeyProtocol(24, ir);
+    settle();
+    hub()->removeEventFilter(&recorder);
+    QStringList seen;
+    for (const QString &line : log())
+        seen << line.section(QLatin1Char(' '), 1);
+    QCOMPARE(seen, (QStringList{ "key press 1000072", "key release 1000072" }));
 }
 
 int main(int argc, char **argv)

@@ -21,6 +21,8 @@
 //   touch press|move|release X Y   a touch in screen pixels (command 35)
 //   stouch press|move|release X Y  a touch in 1/65535 of the screen (command 32)
 //   tap X Y                     press and release in screen pixels
+//   ir CODE                     a remote-control code (command 24, 32 bits
+//                               big-endian; decimal or 0x hex)
 //   clock [YYYY-MM-DD HH:MM:SS] the date and time (command 34), now by default
 //   acc on|off                  the car-signal frame with ACC set or clear
 //   play | pause                the play/pause frame (command 48)
@@ -260,6 +262,14 @@ public:
                 return false;
             send(kGroupSystem, 35, point(1, x, y));
             send(kGroupSystem, 35, point(3, x, y));
+        } else if (verb == QLatin1String("ir") && words.size() == 1) {
+            const quint32 code = words.at(0).toUInt(&ok, 0);
+            if (!ok)
+                return false;
+            QByteArray data;
+            for (int shift = 24; shift >= 0; shift -= 8)
+                data.append(char((code >> shift) & 0xFF));
+            send(kGroupSystem, 24, data);
         } else if (verb == QLatin1String("clock")) {
             QDateTime time = QDateTime::currentDateTime();
             if (!words.isEmpty()) {

@@ -8,7 +8,8 @@
 // (drawn at twice their 36 x 36 and 36 x 42 form sizes): the mute icon, the
 // volume buttons and, under commonimgs/, one speaker icon per audio channel;
 // the key-learning buttons ("btm_n"/"btm_h" and, under fklearn/, one pair
-// per key without a text).
+// per key without a text, shared by the wheel/panel and virtual/IR windows)
+// and the MCU setup page's bit boxes ("checked"/"unchecked").
 
 #include "IconSheet.h"
 
@@ -531,6 +532,20 @@ void keyGlyph(QPainter &p, const QSize &size, const QString &name)
         triangle(p, QPointF(box.left() + g * 0.22, c.y() + g * 0.12), g * 0.17, 180);
     } else if (name == QLatin1String("mutepower")) {
         powerSign(p, c, g * 0.34, QColor(0xf0, 0x9a, 0x3a));
+    } else if (name == QLatin1String("daynight")) {
+        // A sun on the left, a crescent moon on the right.
+        p.save();
+        p.translate(c.x() - g * 0.32, c.y());
+        p.scale(g / 52.0, g / 52.0);
+        sunGlyph(p, QPointF(0, 0), QColor(0xff, 0xd0, 0x50));
+        p.restore();
+        QPainterPath moon;
+        moon.addEllipse(QPointF(c.x() + g * 0.36, c.y()), g * 0.3, g * 0.3);
+        QPainterPath bite;
+        bite.addEllipse(QPointF(c.x() + g * 0.5, c.y() - g * 0.1), g * 0.26, g * 0.26);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xc8, 0xd6, 0xff));
+        p.drawPath(moon.subtracted(bite));
     } else if (name == QLatin1String("blcpower")) {
         p.save();
         p.translate(c);
@@ -545,6 +560,25 @@ void keyButtonImage(QPainter &p, const QSize &size, const QString &name, bool li
     keyPlate(p, size, lit);
     if (!name.isEmpty())
         keyGlyph(p, size, name);
+}
+
+// The MCU setup page's bit buttons (48 x 48): an empty box, or a lit box
+// with a tick.
+void bitBox(QPainter &p, const QSize &size, bool checked)
+{
+    const QRectF box(6, 6, size.width() - 12, size.height() - 12);
+    p.setPen(QPen(checked ? kLit : kDim, 3));
+    p.setBrush(checked ? QBrush(kAccent) : QBrush(QColor(0x20, 0x2a, 0x34, 160)));
+    p.drawRoundedRect(box, 6, 6);
+    if (!checked)
+        return;
+    QPainterPath tick;
+    tick.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
+    tick.lineTo(box.left() + box.width() * 0.42, box.top() + box.height() * 0.72);
+    tick.lineTo(box.left() + box.width() * 0.78, box.top() + box.height() * 0.3);
+    p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(tick);
 }
 
 } // namespace
@@ -603,11 +637,15 @@ int main(int argc, char **argv)
                     [lit](QPainter &p, const QSize &size) { keyButtonImage(p, size, QString(), lit); });
         for (const char *key : { "home", "back", "mode", "volup", "voldown", "mute", "mic", "prev",
                                  "playpause", "next", "call", "hangup", "up", "down", "left", "right",
-                                 "enter", "mutepower", "blcpower" }) {
+                                 "enter", "mutepower", "blcpower", "daynight" }) {
             const QString name = QLatin1String(key);
             sheet.paint(QStringLiteral("images/fklearn/%1%2.png").arg(name, state), keyButton,
                         [name, lit](QPainter &p, const QSize &size) { keyButtonImage(p, size, name, lit); });
         }
     }
+    sheet.paint(QStringLiteral("images/unchecked.png"), QSize(48, 48),
+                [](QPainter &p, const QSize &size) { bitBox(p, size, false); });
+    sheet.paint(QStringLiteral("images/checked.png"), QSize(48, 48),
+                [](QPainter &p, const QSize &size) { bitBox(p, size, true); });
     return sheet.finish(QStringLiteral("Setting.qrc"), QStringLiteral("/"), false) ? 0 : 1;
 }

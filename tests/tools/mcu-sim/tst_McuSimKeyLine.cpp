@@ -8,9 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-// mcu-sim's held keys on the key lines ("keyline"): the frames a learning
-// window or the main program gets on the MCU line, read from the
-// simulator's pseudo-terminal.
+// mcu-sim's held keys on the key lines ("keyline") and remote-control codes
+// ("ir"): the frames a learning window or the main program gets on the MCU
+// line, read from the simulator's pseudo-terminal.
 class tst_McuSimKeyLine : public QObject
 {
     Q_OBJECT
@@ -20,6 +20,8 @@ private slots:
     void held();
     void refused_data();
     void refused();
+    void irCode_data();
+    void irCode();
 
 private:
     // Starts the simulator and opens its line raw; false when either fails.
@@ -143,6 +145,50 @@ void tst_McuSimKeyLine::refused()
     ::close(fd);
     sim.kill();
     sim.waitForFinished(5000);
+}
+
+void tst_McuSimKeyLine::irCode_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("data");   // as hex, empty when refused
+    QTest::newRow("hex") << QByteArray("ir 0x00ff30cf") << QByteArray("00ff30cf");
+    QTest::newRow("decimal") << QByteArray("ir 4261543680") << QByteArray("fe01ff00");
+    QTest::newRow("not a number") << QByteArray("ir remote") << QByteArray();
+    QTest::newRow("more than 32 bits") << QByteArray("ir 0x1ffffffff") << QByteArray();
+}
+
+void tst_McuSimKeyLine::irCode()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, data);
+    QProcess sim;
+    int fd = -1;
+    QVERIFY(start(sim, fd));
+    // The code, then a sentinel frame to know the line is drained.
+    sim.write(command + "\n= 13 22 09\n");
+    QByteArray bytes;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        char buffer[512];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            bytes.append(buffer, int(n));
+        return !frames(bytes).isEmpty() && quint8(frames(bytes).last().at(3)) == 0x22;
+    }()), 10000);
+    ::close(fd);
+    sim.kill();
+    sim.waitForFinished(5000);
+
+    QList<QByteArray> got = frames(bytes);
+    got.removeLast();
+    if (data.isEmpty()) {
+        QVERIFY(got.isEmpty());
+        return;
+    }
+    QCOMPARE(got.size(), 1);
+    QVERIFY(ZovFrameView(got.at(0)).isValid());
+    QCOMPARE(int(quint8(got.at(0).at(2))), 0x13);
+    QCOMPARE(int(quint8(got.at(0).at(3))), 24);
+    QCOMPARE(got.at(0).mid(5, quint8(got.at(0).at(4))).toHex(), data);
 }
 
 QTEST_GUILESS_MAIN(tst_McuSimKeyLine)

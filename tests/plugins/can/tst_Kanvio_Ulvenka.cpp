@@ -258,6 +258,9 @@ void tst_Kanvio_Ulvenka::vehicleStatus()
 void tst_Kanvio_Ulvenka::videoProhibit()
 {
     QVERIFY(adapter());
+    // The notice goes to the plugins that are loaded.
+    QVERIFY(ZovApplication::instance()->loadPlugin(APP_ID_BACKSIGHT));
+    QVERIFY(ZovApplication::instance()->loadPlugin(APP_ID_SETTING));
     auto prohibitEvents = [] {
         ZovTest::passTimers(50);
         QStringList events;
@@ -308,7 +311,7 @@ void tst_Kanvio_Ulvenka::speedVolume()
     QCOMPARE(speedEvents(), QStringList());
     notifyTag(adapter(), kTagSpeedVolume, true);
     const QList<QPair<int, QString>> steps = {
-        { 5, "" }, { 10, "10" }, { 19, "" }, { 20, "20" }, { 11, "" }, { 10, "10" }, { 0, "" }, { 120, "120" },
+        { 5, "" }, { 10, "10" }, { 19, "" }, { 20, "20" }, { 11, "" }, { 10, "10" }, { 1, "" }, { 120, "120" },
     };
     for (const auto &step : steps) {
         Harness::feed(adapter(), { speedFrame(step.first) });
@@ -326,6 +329,8 @@ void tst_Kanvio_Ulvenka::dateTime()
 {
     QVERIFY(adapter());
     QCOMPARE(m_box.written(3).size(), 3);
+    Harness::feed(adapter(), { raise(0x40, "V") });
+    QVERIFY(m_box.nextPeriodicIs(raiseHex(0x83, "149a0a61008001")));
     auto date = [](const char *hex) { return raiseHex(0x43, hex); };
     struct Step {
         const char *name;

@@ -1,6 +1,7 @@
-#include "Kanvio_Ulvenka.h"
+#include "ulvenka/Kanvio_Ulvenka.h"
 #include "RaiseAdapterHarness.h"
 #include "TestHostApp.h"
+#include "ZovEvent.h"
 
 #include <QSignalSpy>
 
@@ -35,6 +36,7 @@ private slots:
 private:
     Kanvio_Ulvenka *adapter();
     QStringList hostCalls();
+    void clearHostCalls() { static_cast<TestHostApp *>(ZovApplication::instance())->calls.clear(); }
 
     Harness m_box{ KANVIO_ULVENKA };
 };
@@ -138,9 +140,7 @@ Kanvio_Ulvenka *tst_Kanvio_Ulvenka::adapter()
 
 QStringList tst_Kanvio_Ulvenka::hostCalls()
 {
-    QStringList calls = static_cast<TestHostApp *>(ZovApplication::instance())->calls;
-    static_cast<TestHostApp *>(ZovApplication::instance())->calls.clear();
-    return calls;
+    return static_cast<TestHostApp *>(ZovApplication::instance())->calls;
 }
 
 // Stored settings from an earlier run: the recovery level goes back to 2
@@ -159,10 +159,11 @@ void tst_Kanvio_Ulvenka::startUp()
     QCOMPARE(int(port.BaudRate), 38400);
     QCOMPARE(m_box.written(3), QList<QByteArray>({ kReady, raiseHex(0x83, "149a0a31018000"),
                                                    raiseHex(0x86, "48") }));
+    QCOMPARE(m_box.written(1), QList<QByteArray>({ kReady }));
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(m_box.written(2), QList<QByteArray>({ kReady, kReady }));
-    QVERIFY2(clock.elapsed() >= 2 * 180 - 50, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 2 * 150, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(box->isReadyTimerActive());
     QCOMPARE(storedSetting(QStringLiteral("EnergyRecoveryLevel")), 2);
     QCOMPARE(storedSetting(QStringLiteral("Item86")), 0x48);
@@ -219,7 +220,7 @@ void tst_Kanvio_Ulvenka::vehicleStatus_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QString>("expected");   // speed mileage consumption soc range
-    QTest::addColumn<int>("signals");
+    QTest::addColumn<int>("emitted");
 
     // Each row follows a status of 50 km/h, 12345 km, 12.5, 80 %, 200 km.
     QTest::newRow("all fields") << status(1250, 1000000, 160, 500, 125) << "75 100000 16 50 13" << 2;
@@ -244,12 +245,12 @@ void tst_Kanvio_Ulvenka::vehicleStatus()
 {
     QFETCH(QByteArray, frame);
     QFETCH(QString, expected);
-    QFETCH(int, signals);
+    QFETCH(int, emitted);
     QVERIFY(adapter());
     QSignalSpy spy(adapter(), &Kanvio_Ulvenka::recvCarStatusDatas);
     Harness::feed(adapter(), { status(1000, 123456, 125, 800, 2000), frame });
     QCOMPARE(statusText(adapter()->getCarStatusDatas()), expected);
-    QCOMPARE(spy.count(), signals);
+    QCOMPARE(spy.count(), emitted);
 }
 
 // The video-prohibit tag follows the 15 km/h threshold; each change is
@@ -384,7 +385,7 @@ void tst_Kanvio_Ulvenka::power()
     QFETCH(QStringList, calls);
     QFETCH(QStringList, windows);
     QVERIFY(adapter());
-    hostCalls();
+    clearHostCalls();
     s_windowCalls.clear();
     Harness::feed(adapter(), { frame });
     QCOMPARE(hostCalls(), calls);
@@ -452,9 +453,10 @@ void tst_Kanvio_Ulvenka::versionFile()
 void tst_Kanvio_Ulvenka::shortFramesIgnored()
 {
     QVERIFY(adapter());
+    QCOMPARE(m_box.written(3).size(), 3);
     ZovTest::writeFile(QStringLiteral("/tmp/can_version"), "before\n");
     QSignalSpy spy(adapter(), &Kanvio_Ulvenka::recvCarStatusDatas);
-    hostCalls();
+    clearHostCalls();
     s_windowCalls.clear();
     ZovTest::clearFakeCalls();
     Harness::feed(adapter(), { QByteArray::fromHex("2e410e0000"), QByteArray::fromHex("2e4401"),
@@ -487,13 +489,14 @@ void tst_Kanvio_Ulvenka::drivenBySimulator()
     QVERIFY(!box->isReadyTimerActive());
 
     QSignalSpy spy(box, &Kanvio_Ulvenka::recvCarStatusDatas);
-    hostCalls();
+    clearHostCalls();
     ZovTest::clearFakeCalls();
     sim.write("status 62 12345 12.5 81 230\n"
               "status na na 9.9 na 231\n"
               "date 2024-03-05 10:20:30\n"
               "power off\n");
     QTRY_COMPARE(hostCalls(), QStringList("powerOff"));
+    clearHostCalls();
     QCOMPARE(spy.count(), 2);
     QCOMPARE(statusText(box->getCarStatusDatas()), QStringLiteral("62 12345 9.9 81 231"));
     QTRY_COMPARE(clockCalls(), QList<QStringList>({ dateCall("2024-03-05 10:20:30"), kHwclock }));

@@ -105,6 +105,15 @@ QStringList dateCall(const char *text)
 
 const QStringList kHwclock{ "hwclock", "-w" };
 
+// Log lines that hold text.
+int loggedLines(const QString &text)
+{
+    int count = 0;
+    for (const QString &line : LogCapture::lines())
+        count += line.contains(text) ? 1 : 0;
+    return count;
+}
+
 // What the window hooks saw.
 QStringList s_windowCalls;
 
@@ -285,9 +294,15 @@ void tst_Kanvio_Ulvenka::videoProhibit()
         { 14, false, { "51007 400 0 20530 0", "51007 400 0 20530 0" } },
     };
     for (const Step &step : steps) {
+        LogCapture::clear();
         Harness::feed(adapter(), { speedFrame(step.kmh) });
         QCOMPARE(ZovApplication::instance()->getTag(APP_TAG_VIDEO_PROHIBIT_STATE), step.tagAfter);
         QCOMPARE(prohibitEvents(), step.events);
+        const QString logged = step.events.isEmpty() ? QString()
+                : QStringLiteral("Set APP_TAG_VIDEO_PROHIBIT_STATE %1").arg(step.tagAfter.toBool() ? 1 : 0);
+        QCOMPARE(loggedLines(QStringLiteral("Set APP_TAG_VIDEO_PROHIBIT_STATE")), logged.isEmpty() ? 0 : 1);
+        if (!logged.isEmpty())
+            QCOMPARE(loggedLines(logged), 1);
     }
     // Speed not available: the tag stays.
     Harness::feed(adapter(), { status(0xFFFF, 1, 1, 1, 1) });
@@ -351,8 +366,10 @@ void tst_Kanvio_Ulvenka::dateTime()
     };
     for (const Step &step : steps) {
         ZovTest::clearFakeCalls();
+        LogCapture::clear();
         Harness::feed(adapter(), { step.frame });
         QVERIFY2(clockCalls() == step.calls, step.name);
+        QCOMPARE(loggedLines(QStringLiteral("Sync time to RTC")), step.calls.contains(kHwclock) ? 1 : 0);
     }
     notifyTag(adapter(), kTagTimeSync, false);
     ZovTest::clearFakeCalls();

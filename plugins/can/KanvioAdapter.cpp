@@ -16,6 +16,7 @@
 #include "ZovRoot.h"
 #include "ZovSerialPort.h"
 #include "ZovSerialPortManager.h"
+#include "ulvenka/Kanvio_Ulvenka.h"
 #include "volkswagen/Kanvio_Raise_Volkswagen.h"
 #include "xinhang/Kanvio_XinHang.h"
 
@@ -66,6 +67,8 @@ KanvioAdapter *createAdapterForType(int type)
         return new Kanvio_Raise_Renault;
     case KANVIO_XBS_MAZDA:
         return new Kanvio_XBS_Mazda;
+    case KANVIO_ULVENKA:
+        return new Kanvio_Ulvenka;
 #ifdef KANVIO_TEST_ADAPTER_TYPE
     case KANVIO_TEST_ADAPTER_TYPE:
         return createTestKanvioAdapter();

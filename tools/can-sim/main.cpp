@@ -1,8 +1,8 @@
 // can-sim: stands in for a Raise CAN box on a pseudo-terminal.
 //
 //   can-sim [--link PATH] [--delay MS] [--stay] [--script FILE]
-//           [--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|none]
-//           [--mute] [--answer-after N] [--car-type N] [COMMAND...]
+//           [--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|ulvenka|none]
+//           [--mute] [--answer-after N] [--car-type N] [--version TEXT] [COMMAND...]
 //
 // Prints "pty: /dev/pts/N", the device the head unit should open as its CAN
 // port (--link also makes PATH a symlink to it). Every frame the head unit
@@ -72,9 +72,14 @@
 // The xinhang profile is another box: the XinHang decoder box's F0 frame at
 // 115200 baud, its ready command answered with --car-type (4 by default),
 // its own commands (XinHangSim.h).
+// The ulvenka profile is the Ulvenka electric vehicle's box: the Raise frame
+// with its own data types, each ready frame answered with --version TEXT,
+// vehicle status, clock, power, faults and driving score by name
+// (UlvenkaSim.h).
 
 #include "RaiseFrame.h"
 #include "SimLine.h"
+#include "UlvenkaSim.h"
 #include "XinHangSim.h"
 #include "VWSettingCatalogue.h"
 
@@ -746,8 +751,8 @@ private:
 void usage()
 {
     fprintf(stderr, "usage: can-sim [--link PATH] [--delay MS] [--stay] [--script FILE] "
-                    "[--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|none] "
-                    "[--mute] [--answer-after N] [--car-type N] [COMMAND...]\n");
+                    "[--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|ulvenka|none] "
+                    "[--mute] [--answer-after N] [--car-type N] [--version TEXT] [COMMAND...]\n");
 }
 
 } // namespace
@@ -758,13 +763,24 @@ int main(int argc, char **argv)
     CanSim sim;
     XinHangSim xinhang;
     bool isXinHang = false;
+    UlvenkaSim ulvenka;
+    bool isUlvenka = false;
     Sim::Options options;
     const int exitCode = Sim::parseOptions(app.arguments().mid(1), "can-sim", usage, &options,
-                                           [&sim, &xinhang, &isXinHang](const QStringList &args, int &i) {
+                                           [&](const QStringList &args, int &i) {
         const QString &arg = args.at(i);
         if (arg == QLatin1String("--profile") && i + 1 < args.size() && args.at(i + 1) == QLatin1String("xinhang")) {
             isXinHang = true;
             ++i;
+            return Sim::Arg::Taken;
+        }
+        if (arg == QLatin1String("--profile") && i + 1 < args.size() && args.at(i + 1) == QLatin1String("ulvenka")) {
+            isUlvenka = true;
+            ++i;
+            return Sim::Arg::Taken;
+        }
+        if (arg == QLatin1String("--version") && i + 1 < args.size()) {
+            ulvenka.version = args.at(++i);
             return Sim::Arg::Taken;
         }
         if (arg == QLatin1String("--car-type") && i + 1 < args.size()) {
@@ -798,6 +814,7 @@ int main(int argc, char **argv)
         if (arg == QLatin1String("--mute")) {
             sim.mute = true;
             xinhang.mute = true;
+            ulvenka.mute = true;
             return Sim::Arg::Taken;
         }
         return Sim::Arg::Unknown;
@@ -809,6 +826,13 @@ int main(int argc, char **argv)
             return 1;
         Sim::start(app, "can-sim", options.commands, options.stay, options.delay,
                    [&](const QString &line) { return xinhang.run(line); });
+        return app.exec();
+    }
+    if (isUlvenka) {
+        if (!ulvenka.open(options.linkPath))
+            return 1;
+        Sim::start(app, "can-sim", options.commands, options.stay, options.delay,
+                   [&](const QString &line) { return ulvenka.run(line); });
         return app.exec();
     }
     if (!sim.open(options.linkPath))

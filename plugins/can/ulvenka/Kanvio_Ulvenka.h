@@ -1,0 +1,111 @@
+#pragma once
+
+#include "KanvioAdapter.h"
+#include "ZovIniConfig.h"
+
+#include <QTimer>
+#include <QVariant>
+
+#include <functional>
+
+// The latest vehicle status the box reported.
+struct CarStatusDatas {
+    quint16 speed = 0;            // km/h
+    quint32 mileage = 0;          // km, total distance
+    float avgConsumption = 0;     // kWh per 100 km
+    float soc = 0;                // % state of charge, at most 100
+    float remainRange = 0;        // km, whole numbers
+};
+
+// What the vehicle windows do with the box's frames. Until they are
+// installed the fault report, the driving score and sub-app shows go
+// nowhere.
+struct UlvenkaWindowHooks {
+    std::function<void(unsigned appId)> showApp;                          // sub-apps 769..773
+    std::function<void(const quint8 *data, int length)> reportDatas;      // fault codes, 10 bytes
+    std::function<void(const quint8 *data, int length)> showDrivingScore; // 8 bytes or more
+    std::function<void()> hideDrivingScore;                               // at power on
+};
+
+// The Ulvenka electric vehicle's CAN box (CAN type 6): the 2E frame at
+// 38400 baud, every valid frame acknowledged with 0xFF, commands paced
+// 30 ms apart. Turns the box's frames into vehicle status, the clock,
+// power on and off and the video-prohibit tag, and keeps the vehicle's
+// user settings in "CanSetting.ini", pushed to the box.
+class Kanvio_Ulvenka : public KanvioAdapter
+{
+    Q_OBJECT
+
+public:
+    Kanvio_Ulvenka();
+    ~Kanvio_Ulvenka() override;
+
+    int getPackageMinSize() override;
+    int findPackageStartSig(int from) override;
+    int getPackageSize(int start) override;
+    bool isAvaliablePackage(int start, int end, int size) override;
+    static quint8 getPackageCheckSum(const QByteArray &bytes, int start, int count);
+    bool getPortSettings(PortSettings &settings) override;
+
+    void showApp(unsigned appId) override;
+    void zovAppStateChange(quint64 states, quint64 changed) override;
+    void zovAppNotify(ZovEvent *event) override;
+
+    // The frame of a type (its low byte is sent) and len data bytes (zero
+    // when data is null); the writer queues it.
+    static QByteArray makeKanvioProtocol(quint16 type, const quint8 *data, quint8 len);
+    void writeKanvioData(quint8 type, const quint8 *data, quint8 len);
+
+    CarStatusDatas *getCarStatusDatas() { return &m_carStatus; }
+
+    // "CanSetting.ini": each set is saved at once.
+    QVariant getSettingValue(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    void setSettingValue(const QString &key, const QVariant &value);
+    void syncSettingData();      // 0x83 from the settings
+    void syncCarSettingData();   // 0x86: the car-function byte
+    void setDashBoardType(int type);
+    void setDashBoardBackLight(int step);
+
+    bool isReadyTimerActive() const { return m_readyTimer.isActive(); }
+
+    static void setWindowHooks(const UlvenkaWindowHooks &hooks);
+
+signals:
+    void recvCarStatusDatas();
+
+public slots:
+    void onRecvMcuProtocol(const QByteArray &frame) override;
+    void onRecvAppProtocol(const QByteArray &bytes) override;
+    void onKeyEvent(uint keyCode, bool isPress, bool isAutoRepeat) override;
+    // One ready frame; the timer repeats it until the box's version.
+    void onSendReadyTimer();
+
+protected:
+    void onInited() override;
+
+private:
+    void onVersion(const QByteArray &frame);
+    void onVehicleStatus(const QByteArray &frame);
+    void onFaultReport(const QByteArray &frame);
+    void onDateTime(const QByteArray &frame);
+    void onPower(const QByteArray &frame);
+    void onDrivingScore(const QByteArray &frame);
+    void applySpeed(quint16 speed);
+
+    struct Handler {
+        quint8 type;
+        int minLength;   // data bytes, inclusive
+        int maxLength;
+        void (Kanvio_Ulvenka::*handle)(const QByteArray &frame);
+    };
+    static const Handler s_handlers[];
+
+    ZovIniConfig m_settings;
+    CarStatusDatas m_carStatus;
+    QTimer m_readyTimer;
+    bool m_timeSyncEnabled = false;
+    bool m_speedVolumeEnabled = false;
+    int m_lastRtcHour = -1;
+
+    Q_DISABLE_COPY(Kanvio_Ulvenka)
+};

@@ -30,11 +30,12 @@
 #   bash scripts/demo.sh --calibrate           a single-touch screen without its calibration:
 #                                              the first touch opens the touch calibration
 #   bash scripts/demo.sh --radio 4             the radio on a TDA7786 tuner chip (RadioType 4)
-#   bash scripts/demo.sh --radio 3             the radio on a TDA7708 tuner chip (RadioType 3)
 #                                              in place of the tuner the MCU hosts (1): a
 #                                              modelled chip with stations sending RDS;
 #                                              2 an Si47xx (AM/FM), 5 a QN8035 (FM only),
 #                                              modelled with the same stations, no RDS
+#   bash scripts/demo.sh --radio 3             the radio on a modelled TDA7708 tuner chip
+#                                              (RadioType 3), the same stations, no RDS
 #   bash scripts/demo.sh --launcher Clockhome  the home screen (LauncherName): Dashhome (the car
 #                                              unit's grid, the default), Clockhome (clock and
 #                                              music mini-player), Pagehome (two pages of tiles),

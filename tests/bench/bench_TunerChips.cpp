@@ -9,13 +9,18 @@
 // timers), its 50 us clear-to-send rounds and the I2C layer's 200 us after
 // each write; the QN8035's delay units (50 us each: 20 at initialisation
 // plus 10 ms, about 11 ms; 500 per tune on chip id 1, 200 and a 20-unit
-// pulse on others) and its check polls.
+// pulse on others) and its check polls. The TDA7708 (types 3, 6, 7): the
+// blocked time per seek step on FM and AM and per band change, powerUp to
+// powerupInited on the real timers and the bytes written per power-up,
+// beside the pauses (about 30 ms per FM and 95 ms per AM step).
 
 #include "BenchWrapper.h"
 #include "FMAdapter_QN8035.h"
+#include "FMAdapter_ST7708.h"
 #include "FMAdapter_Zov4730.h"
 #include "FakeQn8035Chip.h"
 #include "FakeSi47xxChip.h"
+#include "FakeTda7708Chip.h"
 #include "TestHostApp.h"
 #include "ZovRoot.h"
 
@@ -94,6 +99,59 @@ void print(const char *chip, const Figures &f, double upBlocked, double upWall, 
     std::printf("%-22s %-26s %9.2f   %9.2f\n", "", "search step (2 busy polls)", median(f.step), step);
 }
 
+// Blocked time of one seek step (the next-step command and the status read).
+double seekStep(FMAdapter_ST7708 &adapter, quint16 frequency)
+{
+    return msecs([&] {
+        adapter.onSearchFMStation(frequency);
+        QMetaObject::invokeMethod(&adapter, "onSeekTimer");
+    });
+}
+
+void measure7708(int type, int runs)
+{
+    FakeI2cBus bus;
+    FakeTda7708Chip chip;
+    chip.setImage(FMAdapter_ST7708::bootImage(type));
+    bus.attach(2, 0x61, &chip);
+    FMAdapter_ST7708 adapter{ FMAdapter::FMAdapterType(type) };
+    adapter.initAdpater();
+    std::vector<double> wall, fmStep, amStep, band;
+    qint64 bytes = 0;
+    for (int run = 0; run < qMin(runs, 3); ++run) {   // two seconds each
+        adapter.powerDown();
+        bus.clearTranscript();
+        QSignalSpy ready(&adapter, &FMAdapter::powerupInited);
+        QElapsedTimer t;
+        t.start();
+        adapter.powerUp(FMAdapter::POWERUP_FM);
+        ready.wait(10000);
+        wall.push_back(double(t.nsecsElapsed()) / 1e6);
+        bytes = 0;
+        for (const FakeI2cTransfer &x : bus.transfers()) {
+            if (x.kind == FakeI2cTransfer::Write)
+                bytes += x.bytes.size();
+        }
+    }
+    bus.setKeepTranscript(false);
+    for (int i = 0; i < runs; ++i) {
+        adapter.powerUp(FMAdapter::POWERUP_FM);
+        band.push_back(msecs([&] { adapter.onSetLocation(4); }));
+        fmStep.push_back(seekStep(adapter, quint16(8750 + 10 * (i % 200))));
+    }
+    adapter.powerUp(FMAdapter::POWERUP_AM);
+    adapter.onSetLocation(4);
+    for (int i = 0; i < runs; ++i)
+        amStep.push_back(seekStep(adapter, quint16(530 + 10 * (i % 100))));
+    char name[32];
+    std::snprintf(name, sizeof name, "TDA7708, type %d", type);
+    std::printf("%-22s %-26s %9.2f   %9.2f\n", name, "powerUp to powerupInited", median(wall), 2020.0);
+    std::printf("%-22s %-26s %9.2f   %9.2f\n", "", "band change", median(band), 10.0 + 0.1 + 1 + 0.2);
+    std::printf("%-22s %-26s %9.2f   %9.2f\n", "", "seek step, FM", median(fmStep), 5 + 10 * 2.5 + 1.3);
+    std::printf("%-22s %-26s %9.2f   %9.2f\n", "", "seek step, AM", median(amStep), 70 + 10 * 2.5 + 1.3);
+    std::printf("%-22s %-26s %9lld bytes written\n", "", "power-up", static_cast<long long>(bytes));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -139,6 +197,8 @@ int main(int argc, char **argv)
         print(chipId == 1 ? "QN8035, chip id 1" : "QN8035, chip id 0", f, 20 * unit + 10, 11 + 20 * unit + 10,
               tune, 2 * 5 * unit);
     }
+    for (int type : { 3, 6, 7 })
+        measure7708(type, runs);
     std::printf("\nThe blocked power-up includes the reset line's two writes to its value file.\n"
                 "A QN8035 register write waits nothing more; an Si47xx command write 200 us.\n");
     return 0;

@@ -1,15 +1,18 @@
-// The demo's tuner chips: scripts/demo.sh --radio 2, 4, 5 or 8 loads this
+// The demo's tuner chips: scripts/demo.sh --radio 2, 3, 4, 5 or 8 loads this
 // library into the head unit with LD_PRELOAD. At load time it puts the
 // modelled chips on I2C bus 2 through the same seam the tests use, each at
 // its own address: the TDA7786 (0xC2) with a few stations sending names,
 // programme types and AF lists, the Si47xx (0x22 and 0xC6) and the QN8035
 // (0x20) with the same stations without RDS. The radio type picks the one
-// the unit talks to. The library takes itself out of LD_PRELOAD so
+// the unit talks to. The TDA7708 shares the TDA7786's address: with
+// ZOV_DEMO_TUNER=7708 (set by the script for --radio 3, taken out of the
+// environment here) it is the chip at 0xC2. The library takes itself out of LD_PRELOAD so
 // that the programs the unit starts do not load it. The unit itself has no
 // code path for this.
 #include "FakeI2cBus.h"
 #include "FakeQn8035Chip.h"
 #include "FakeSi47xxChip.h"
+#include "FakeTda7708Chip.h"
 #include "FakeTda7786Chip.h"
 
 #include <QByteArray>
@@ -24,6 +27,7 @@ struct DemoTuner {
     FakeTda7786Chip chip;
     FakeSi47xxChip si47xx;
     FakeQn8035Chip qn8035;
+    FakeTda7708Chip tda7708;
 
     DemoTuner()
     {
@@ -61,7 +65,12 @@ struct DemoTuner {
         chip.setStation(603, am);
         chip.setStation(999, am);
         chip.setOnAir(true);
-        bus.attach(2, 0xC2 >> 1, &chip);
+        const char *tuner = std::getenv("ZOV_DEMO_TUNER");
+        if (tuner && QByteArray(tuner) == "7708")
+            bus.attach(2, 0xC2 >> 1, &tda7708);
+        else
+            bus.attach(2, 0xC2 >> 1, &chip);
+        unsetenv("ZOV_DEMO_TUNER");
 
         for (const Row &r : rows) {
             const quint16 frequency = quint16(r.kHz / 10);
@@ -70,7 +79,21 @@ struct DemoTuner {
             s.snr = quint8(r.level / 10);
             si47xx.setStation(FakeSi47xxChip::FM, frequency, s);
             qn8035.setStation(frequency);
+            FakeTda7708Chip::Station t;
+            t.smeter = qint8(r.level / 5);
+            t.detuning = 3;
+            t.multipath = 10;
+            t.mpxNoise = 100;
+            t.snr = 50;
+            t.adjChannel = -5;
+            t.stereo = true;
+            tda7708.setStation(r.kHz, t);
         }
+        FakeTda7708Chip::Station amStation;
+        amStation.smeter = 50;
+        amStation.detuning = 5;
+        tda7708.setStation(603, amStation);
+        tda7708.setStation(999, amStation);
         si47xx.setStation(FakeSi47xxChip::AM, 603);
         si47xx.setStation(FakeSi47xxChip::AM, 999);
         si47xx.setBusyReads(2);

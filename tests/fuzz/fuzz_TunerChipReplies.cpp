@@ -1,13 +1,15 @@
-// What the Si47xx and QN8035 chips answer, any bytes. The first byte picks
-// the chip (bit 0: QN8035) and the band (bit 1: AM, Si47xx only); the rest
-// answer the driver's reads in turn, then zeros. The input runs a search
-// step and its status read, then (Si47xx) a tune and the station states.
+// What the Si47xx, QN8035 and TDA7708 chips answer, any bytes. The first
+// byte picks the chip (bit 0: QN8035, bit 2: TDA7708) and the band (bit 1:
+// AM, Si47xx and TDA7708); the rest answer the driver's reads in turn, then
+// zeros. The input runs a search step and its status read, then (Si47xx,
+// TDA7708) a tune and the station states, and (TDA7708) the seek-debug text.
 // The adapters are powered once, before the inputs. Each step must
 // give exactly one result, of the powered band, for the frequency asked or
 // (Si47xx) the one the chip reports, and every poll must end.
 #include "FuzzWorld.h"
 
 #include "FMAdapter_QN8035.h"
+#include "FMAdapter_ST7708.h"
 #include "FMAdapter_Zov4730.h"
 #include "FakeI2cBus.h"
 #include "ZovRoot.h"
@@ -39,6 +41,9 @@ ReplyChip *g_chip = nullptr;
 FMAdapter_Zov4730 *g_si = nullptr;
 FMAdapter_Zov4730 *g_siAm = nullptr;
 FMAdapter_QN8035 *g_qn = nullptr;
+FMAdapter_ST7708 *g_tda = nullptr;
+FMAdapter_ST7708 *g_tdaAm = nullptr;
+int g_minQuality = 0;
 int g_results = 0;
 int g_wrongBand = 0;
 quint16 g_frequency = 0;
@@ -55,14 +60,14 @@ void watch(FMAdapter *adapter)
     QObject::connect(adapter, &FMAdapter::searchedFMStation, [](quint16 f, bool, int quality) {
         ++g_results;
         g_frequency = f;
-        if (quality < 0 || quality > 255)
+        if (quality < g_minQuality || quality > 255)
             g_wrongBand = -1;
     });
     QObject::connect(adapter, &FMAdapter::searchedAMStation, [](quint16 f, bool, int quality) {
         ++g_results;
         ++g_wrongBand;
         g_frequency = f;
-        if (quality < 0 || quality > 255)
+        if (quality < g_minQuality || quality > 255)
             g_wrongBand = -1;
     });
 }
@@ -97,6 +102,17 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         watch(adapter);
         powerUp(adapter, adapter == g_siAm ? FMAdapter::POWERUP_AM : FMAdapter::POWERUP_FM);
     }
+    // The TDA7708 boots once: its signature read answers AF FE 42 00.
+    g_bus->attach(2, 0xC2 >> 1, g_chip);
+    for (FMAdapter_ST7708 **tda : { &g_tda, &g_tdaAm }) {
+        *tda = new FMAdapter_ST7708(FMAdapter::FM_ADAPTER_7708);
+        (*tda)->initAdpater();
+        watch(*tda);
+        g_chip->input = QByteArray::fromHex("AFFE4200");
+        g_chip->position = 0;
+        powerUp(*tda, tda == &g_tdaAm ? FMAdapter::POWERUP_AM : FMAdapter::POWERUP_FM);
+        QMetaObject::invokeMethod(*tda, "onTimer");
+    }
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     return 0;
 }
@@ -107,7 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const bool qn = data[0] & 0x01;
     const bool am = !qn && (data[0] & 0x02);
+    const bool tda = !qn && (data[0] & 0x04);
     FMAdapter *adapter = qn ? static_cast<FMAdapter *>(g_qn) : am ? g_siAm : g_si;
+    if (tda)
+        adapter = am ? g_tdaAm : g_tda;
+    // The TDA7708 ranks AM stations by their signed level.
+    g_minQuality = tda && am ? -128 : 0;
     g_chip->input = QByteArray(reinterpret_cast<const char *>(data) + 1, int(size - 1));
     g_chip->position = 0;
 
@@ -131,5 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         adapter->onSetFMFrequency(8750);
     bool valid = false, stereo = false;
     adapter->onGetStationStates(valid, stereo);
+    if (tda)
+        ZOV_FUZZ_CHECK(adapter->getSeekDebugString().endsWith(QLatin1Char('\n')), "a seek-debug text cut short");
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "FMAdapter_MCU.h"
 #include "FMAdapter_QN8035.h"
+#include "FMAdapter_ST7708.h"
 #include "FMAdapter_ST7786.h"
 #include "FMAdapter_Zov4730.h"
 #include "ZovApplication.h"
@@ -40,6 +41,10 @@ FMAdapter *createAdapter(FMAdapter::FMAdapterType type)
         return new FMAdapter_Zov4730;
     case FMAdapter::FM_ADAPTER_QN8035:
         return new FMAdapter_QN8035;
+    case FMAdapter::FM_ADAPTER_7708:
+    case FMAdapter::FM_ADAPTER_7708_B:
+    case FMAdapter::FM_ADAPTER_7708_C:
+        return new FMAdapter_ST7708(type);
     case FMAdapter::FM_ADAPTER_7786:
         return new FMAdapter_ST7786;
     default:

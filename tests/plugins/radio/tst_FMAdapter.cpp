@@ -1,10 +1,12 @@
 #include "FMAdapter.h"
 #include "FMAdapter_MCU.h"
 #include "FMAdapter_QN8035.h"
+#include "FMAdapter_ST7708.h"
 #include "FMAdapter_ST7786.h"
 #include "FMAdapter_Zov4730.h"
 #include "FakeQn8035Chip.h"
 #include "FakeSi47xxChip.h"
+#include "FakeTda7708Chip.h"
 #include "FakeTda7786Chip.h"
 
 #include "TestHostApp.h"
@@ -58,6 +60,8 @@ private slots:
     void factory4730Adapter_data();
     void factory4730Adapter();
     void factoryQN8035Adapter();
+    void factory7708Adapter_data();
+    void factory7708Adapter();
 };
 
 void tst_FMAdapter::bandTables_data()
@@ -174,7 +178,7 @@ void tst_FMAdapter::factoryKeepsOneAdapter()
 void tst_FMAdapter::factoryWithoutAdapter()
 {
     // Types without a driver give none.
-    for (int type : { 0, 3, 6, 7, 9, 10, -1 }) {
+    for (int type : { 0, 9, 10, -1 }) {
 #ifdef ZOV_SANITIZED
         // -1 is outside the enum's range: C++ leaves the call undefined and
         // the sanitizer build stops there. The ordinary build checks it.
@@ -261,6 +265,45 @@ void tst_FMAdapter::factoryQN8035Adapter()
     QCOMPARE(bus.slaveSelects(), selects);
     // Asked again with another type: the same adapter.
     QCOMPARE(FMAdapter::getInstance(FMAdapter::FM_ADAPTER_7703), adapter);
+}
+
+void tst_FMAdapter::factory7708Adapter_data()
+{
+    QTest::addColumn<int>("type");
+
+    QTest::newRow("type 3") << 3;
+    QTest::newRow("type 6") << 6;
+    QTest::newRow("type 7") << 7;
+}
+
+// The TDA7708 rows: one adapter class, the type picks the boot image. Each
+// row takes its adapter out of the factory again.
+void tst_FMAdapter::factory7708Adapter()
+{
+    QFETCH(int, type);
+    FakeI2cBus bus;
+    FakeTda7708Chip chip;
+    chip.setImage(FMAdapter_ST7708::bootImage(type));
+    bus.attach(2, 0x61, &chip);
+    FMAdapter *adapter = FMAdapter::getInstance(FMAdapter::FMAdapterType(type));
+    QVERIFY(qobject_cast<FMAdapter_ST7708 *>(adapter));
+    QCOMPARE(adapter->getAdapterType(), type);
+    QVERIFY(adapter->isSupportAM());
+    QVERIFY(!adapter->isSupportRDS());
+    const QList<QPair<int, int>> selects = { qMakePair(2, 0x61) };
+    QCOMPARE(bus.slaveSelects(), selects);
+
+    // The chip boots from the type's image only.
+    QSignalSpy ready(adapter, &FMAdapter::powerupInited);
+    QTest::ignoreMessage(QtDebugMsg,
+                         qPrintable(QStringLiteral("Read 7708 Init Sucess data: AFFE4200 RadioType: %1").arg(type)));
+    adapter->powerUp(FMAdapter::POWERUP_FM);
+    QVERIFY(ready.wait(10000));
+    QVERIFY(chip.imageComplete());
+    adapter->onSetFMFrequency(9810);
+    QCOMPARE(chip.tunedKHz(), quint32(98100));
+    FMAdapter::setInstance(nullptr);
+    delete adapter;
 }
 
 int main(int argc, char **argv)

@@ -1,18 +1,22 @@
 #include "FakeQn8035Chip.h"
 #include "FakeSi47xxChip.h"
+#include "FakeTda7708Chip.h"
+#include "FMAdapter_ST7708.h"
 #include "RadioWindowTestHelpers.h"
+#include "TipsDialog.h"
 #include "ZovMainWindow.h"
 #include "ZovPlugin.h"
 #include "ZovWindowManager.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 #include <functional>
 
-// The radio as it runs on a unit with an Si47xx (radio type 2) or a QN8035
-// (type 5): the radio plugin as the main program loads it, the chip modelled
+// The radio as it runs on a unit with an Si47xx (radio type 2), a QN8035
+// (type 5) or a TDA7708 (type 3): the radio plugin as the main program loads it, the chip modelled
 // behind the I2C seam with four stations on air. The adapter is made once
 // per process: each chip is a scenario of its own.
 using namespace RadioTest;
@@ -24,29 +28,40 @@ class tst_FMMainWindow_chips : public QObject
 private slots:
     void si4730();
     void qn8035();
+    void tda7708();
 
 private:
     // Opens the radio of the type, waits for the band's minimum to be tuned,
     // runs the search key and checks the presets and the station played.
-    void powerUpSearchAndPlay(int radioType, const std::function<quint16()> &tuned);
+    void powerUpSearchAndPlay(int radioType, const std::function<quint16()> &tuned, bool leave = true);
 };
 
 namespace {
 
 const quint16 kStations[] = { 8800, 9010, 9810, 10550 };
 
-void prepareRoot()
+void prepareRoot(const QByteArray &factory = "RadioArea=4")
 {
-    setFactory("RadioArea=4");
+    setFactory(factory);
     QVERIFY(QDir().mkpath(ZovPath(QStringLiteral("/data/zovcfg"))));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/export"), ""));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio36/direction"), ""));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio36/value"), ""));
 }
 
+QStringList visibleTips()
+{
+    QStringList texts;
+    for (TipsDialog *tips : ZovWindowManager::instance()->findChildren<TipsDialog *>()) {
+        if (tips->isVisible())
+            texts << tips->findChild<QLabel *>(QStringLiteral("txtTips"))->text();
+    }
+    return texts;
+}
+
 } // namespace
 
-void tst_FMMainWindow_chips::powerUpSearchAndPlay(int radioType, const std::function<quint16()> &tuned)
+void tst_FMMainWindow_chips::powerUpSearchAndPlay(int radioType, const std::function<quint16()> &tuned, bool leave)
 {
     ZovWindowManager *manager = ZovWindowManager::instance();
     manager->show();
@@ -83,7 +98,8 @@ void tst_FMMainWindow_chips::powerUpSearchAndPlay(int radioType, const std::func
         QTest::qWait(300);
         manager->grab().save(QStringLiteral("%1/radio-type%2.png").arg(qEnvironmentVariable("ZOV_SHOT_DIR")).arg(radioType));
     }
-    window->back();
+    if (leave)
+        window->back();
 }
 
 void tst_FMMainWindow_chips::si4730()
@@ -114,6 +130,50 @@ void tst_FMMainWindow_chips::qn8035()
     powerUpSearchAndPlay(5, [&chip]() { return chip.tuned(); });
     // The chip's own mute is lifted 100 ms after the last tune.
     QTRY_VERIFY_WITH_TIMEOUT(!chip.muted(), 5000);
+}
+
+void tst_FMMainWindow_chips::tda7708()
+{
+    prepareRoot("RadioArea=4\nEnableRadioSeekDebug=1");
+    FakeI2cBus bus;
+    FakeTda7708Chip chip;
+    chip.setImage(FMAdapter_ST7708::bootImage(3));
+    FakeTda7708Chip::Station station;
+    station.smeter = 40;
+    station.detuning = 3;
+    station.multipath = 10;
+    station.mpxNoise = 100;
+    station.snr = 45;
+    station.adjChannel = -2;
+    station.stereo = true;
+    for (quint16 f : kStations)
+        chip.setStation(f * 10u, station);
+    bus.attach(2, 0xC2 >> 1, &chip);
+    powerUpSearchAndPlay(3, [&chip]() { return quint16(chip.tunedKHz() / 10); }, false);
+    QCOMPARE(chip.downloads(), 1);
+    QCOMPARE(chip.checksumErrors(), 0);
+
+    // The seek-debug gesture: 88.00 MHz held for 5 s, a step down, and the
+    // seek up stops there with the driver's figures.
+    ZovMainWindow *window = host()->getPlugin(APP_ID_RADIO)->getMainWindow();
+    auto *frequency = window->findChild<QLabel *>(QStringLiteral("txtFrequency"));
+    QTest::mousePress(frequency, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleTips(), QStringList("Start Seek Debug Freq:8800"), 10000);
+    QTest::mouseRelease(frequency, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(visibleTips().isEmpty(), 10000);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnPreStep")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(chip.tunedKHz(), quint32(87900), 5000);
+    // Held for a seek up. The window tunes the frequency the seek stopped
+    // at before it asks for the text: the record then holds the kHz tuned.
+    auto *next = window->findChild<QPushButton *>(QStringLiteral("btnNextStation"));
+    QTest::mousePress(next, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(visibleTips().contains(QStringLiteral(
+                                     "Smeter:40/15\nDetuning:3/27\nMultipath:10/96\nMpxNoise:100/200\nSNR:58/40\n"
+                                     "AdjChannel:-2/100\nGoodStation:1\nFrequency:88000\n")),
+                             10000);
+    QTest::mouseRelease(next, Qt::LeftButton);
+    QCOMPARE(chip.tunedKHz(), quint32(88000));
+    window->back();
 }
 
 int main(int argc, char **argv)

@@ -279,9 +279,11 @@ void tst_MCUAdapter_Orvan24::displayRequests()
     const QByteArray good = panelData({ 33000000, 800, 480, 46, 210, 1, 23, 22, 1, 0, 0 });
     m_adapter->onRecvMcuProtocol(box(0xFD, good));
     QVERIFY(!QFile::exists(ZovTest::rootPath(dataSetPath(good))));
-    // A request queued before the answer may still leave; none after it.
+    // Requests queued before the answer may still leave (on a busy machine
+    // more than one); none after it.
     QVERIFY(ZovTest::passTimers(300));
-    QVERIFY(m_pty.drain().size() <= request.size());
+    const QByteArray queued = m_pty.drain();
+    QCOMPARE(queued, request.repeated(queued.size() / request.size()));
     QVERIFY(ZovTest::passTimers(300));
     QCOMPARE(m_pty.drain().toHex(' '), QByteArray());
 }

@@ -3,11 +3,13 @@
 // modelled chips on I2C bus 2 through the same seam the tests use, each at
 // its own address: the TDA7786 (0xC2) with a few stations sending names,
 // programme types and AF lists, the Si47xx (0x22 and 0xC6) and the QN8035
-// (0x20) with the same stations without RDS. The radio type picks the one
+// (0x20) with the same stations without RDS, and the QN8027 transmitter
+// (0x58) for the settings' FM sender. The radio type picks the tuner
 // the unit talks to. The library takes itself out of LD_PRELOAD so
 // that the programs the unit starts do not load it. The unit itself has no
 // code path for this.
 #include "FakeI2cBus.h"
+#include "FakeQn8027Chip.h"
 #include "FakeQn8035Chip.h"
 #include "FakeSi47xxChip.h"
 #include "FakeTda7786Chip.h"
@@ -24,6 +26,7 @@ struct DemoTuner {
     FakeTda7786Chip chip;
     FakeSi47xxChip si47xx;
     FakeQn8035Chip qn8035;
+    FakeQn8027Chip qn8027;
 
     DemoTuner()
     {
@@ -77,6 +80,7 @@ struct DemoTuner {
         bus.attach(2, 0x22 >> 1, &si47xx);
         bus.attach(2, 0xC6 >> 1, &si47xx);
         bus.attach(2, 0x20 >> 1, &qn8035);
+        bus.attach(2, 0x58 >> 1, &qn8027);
     }
 };
 

@@ -3,13 +3,15 @@
 // modelled chips on I2C bus 2 through the same seam the tests use, each at
 // its own address: the TDA7786 (0xC2) with a few stations sending names,
 // programme types and AF lists, the Si47xx (0x22 and 0xC6) and the QN8035
-// (0x20) with the same stations without RDS. The radio type picks the one
-// the unit talks to. The TDA7708 shares the TDA7786's address: with
+// (0x20) with the same stations without RDS, and the QN8027 transmitter
+// (0x58) for the settings' FM sender. The radio type picks the tuner the
+// unit talks to. The TDA7708 shares the TDA7786's address: with
 // ZOV_DEMO_TUNER=7708 (set by the script for --radio 3, taken out of the
 // environment here) it is the chip at 0xC2. The library takes itself out of LD_PRELOAD so
 // that the programs the unit starts do not load it. The unit itself has no
 // code path for this.
 #include "FakeI2cBus.h"
+#include "FakeQn8027Chip.h"
 #include "FakeQn8035Chip.h"
 #include "FakeSi47xxChip.h"
 #include "FakeTda7708Chip.h"
@@ -28,6 +30,7 @@ struct DemoTuner {
     FakeSi47xxChip si47xx;
     FakeQn8035Chip qn8035;
     FakeTda7708Chip tda7708;
+    FakeQn8027Chip qn8027;
 
     DemoTuner()
     {
@@ -100,6 +103,7 @@ struct DemoTuner {
         bus.attach(2, 0x22 >> 1, &si47xx);
         bus.attach(2, 0xC6 >> 1, &si47xx);
         bus.attach(2, 0x20 >> 1, &qn8035);
+        bus.attach(2, 0x58 >> 1, &qn8027);
     }
 };
 

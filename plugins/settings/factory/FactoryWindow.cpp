@@ -348,7 +348,7 @@ void FactoryWindow::on_btnOk_clicked()
     if (!accepted)
         return;
     m_ui->tabFactory->setCurrentIndex(2);
-    m_ui->labMCUVersion->setText(GetMCUVersion_ZOV());
+    m_ui->labMCUVersion->setText(GetMCUVersion_ZOV().trimmed());
     m_ui->labMCUVersion->show();
 }
 

@@ -176,12 +176,12 @@ void tst_FactoryWindow::pages_data()
             << QByteArray() << true << false
             << QStringList{ "btnVirKeyLearn", "btnCalibration", "btnAEC", "btnAdminSetting", "btnPhoneLinkSetting",
                             "btnReboot", "btnCameraType" }
-            << advanced.mid(1);
+            << QStringList(advanced.mid(1));
     QTest::newRow("box with the touch panel entry")
             << QByteArray("EnableIRKey=1") << true << true
             << QStringList{ "btnIRKeyLearn", "btnCalibration", "btnAEC", "btnAdminSetting", "btnPhoneLinkSetting",
                             "btnReboot", "btnCameraType" }
-            << advanced.mid(1);
+            << QStringList(advanced.mid(1));
 }
 
 void tst_FactoryWindow::pages()

@@ -10,6 +10,7 @@
 
 #include "AppIdDefine.h"
 #include "FlowLayout.h"
+#include "OptionListDialog.h"
 #include "SystemHelpers.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
@@ -19,10 +20,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
 FactoryWindow *s_factoryWindow = nullptr;
+
+// The reversing camera's modes, read once per process on the first press.
+bool s_cameraLoaded = false;
+bool s_cameraAhd1080p = false;
+int s_cameraMode = 0;
+const char kCameraDecoder[] = "/sys/devices/platform/i2c-gpio.1/i2c-1/1-002c/";
 
 // The touch controller whose panel needs calibrating.
 const char kCalibratedTouchName[] = "vyr4726-ts";
@@ -408,9 +416,58 @@ void FactoryWindow::on_btnScreenShot_clicked()
     qCInfo(lcSetting) << "FactoryWindow: screenshot";
 }
 
+void FactoryWindow::resetCameraModeCache()
+{
+    s_cameraLoaded = false;
+    s_cameraAhd1080p = false;
+    s_cameraMode = 0;
+}
+
+// The decoder's attributes are read and written as files, the boot
+// environment through fw_printenv/fw_setenv with argument lists.
 void FactoryWindow::on_btnCameraType_clicked()
 {
-    qCInfo(lcSetting) << "FactoryWindow: reversing camera mode";
+    if (!s_cameraLoaded) {
+        s_cameraAhd1080p = factorySetting("EnableAHD1080P", 0).toUInt() == 1;
+        QFile support(ZovPath(QLatin1String(kCameraDecoder) + QLatin1String("support_max_resolution")));
+        if (support.open(QIODevice::ReadOnly)) {
+            const QString line = QString::fromLatin1(support.readLine()).remove(QLatin1Char('\n'));
+            if (!line.isEmpty()) {
+                qCInfo(lcSetting).noquote() << "get dvr support_max_resolution:" + line;
+                const QRegularExpressionMatch number = QRegularExpression(QStringLiteral("^\\s*(\\d+)")).match(line);
+                if (number.hasMatch() && number.captured(1).toInt() == 2)
+                    s_cameraAhd1080p = true;
+            }
+        }
+        QByteArray output;
+        RunProgram(QStringLiteral("fw_printenv"), { QStringLiteral("carback_camera_mode") }, 5000, &output);
+        const QByteArray line = output.split('\n').value(0);
+        const int eq = line.indexOf('=');
+        if (eq >= 0) {
+            const QRegularExpressionMatch number = QRegularExpression(QStringLiteral("^\\s*(\\d+)"))
+                                                           .match(QString::fromLatin1(line.mid(eq + 1)));
+            s_cameraMode = number.hasMatch() ? number.captured(1).toInt() : 0;
+        }
+        s_cameraLoaded = true;
+    }
+
+    QStringList modes{ QStringLiteral("Auto"), QStringLiteral("CVBS-PAL"), QStringLiteral("CVBS-NTSC"),
+                       QStringLiteral("AHD 720P 25FPS"), QStringLiteral("AHD 720P 30FPS") };
+    if (s_cameraAhd1080p)
+        modes << QStringLiteral("AHD 1080P 25FPS") << QStringLiteral("AHD 1080P 30FPS");
+    auto *dialog = new OptionListDialog(this);
+    dialog->setObjectName(QStringLiteral("cameraModeDialog"));
+    dialog->setSelectTitle(m_ui->btnCameraType->text());
+    dialog->setSelectOptions(modes, s_cameraMode);
+    if (dialog->showModel() == 1 && dialog->getSelectedIndex() >= 0) {
+        s_cameraMode = dialog->getSelectedIndex();
+        RunProgram(QStringLiteral("fw_setenv"),
+                   { QStringLiteral("carback_camera_mode"), QString::number(s_cameraMode) });
+        QFile dvr(ZovPath(QLatin1String(kCameraDecoder) + QLatin1String("dvr")));
+        if (!dvr.open(QIODevice::WriteOnly) || dvr.write(QByteArray("camera_mode ") + QByteArray::number(s_cameraMode) + '\n') < 0)
+            qCWarning(lcSetting) << "FactoryWindow: cannot write" << dvr.fileName() << dvr.errorString();
+    }
+    delete dialog;
 }
 
 void FactoryWindow::on_btnReboot_clicked()

@@ -33,6 +33,8 @@ public:
     void onVisibleChange(bool visible) override;
     QString getResourceName() override;
 
+    // Forgets the camera modes read on the first press (tests).
+    static void resetCameraModeCache();
     // The LCD-test program, for the tests.
     const QProcess &lcdTestProcess() const { return m_lcdTest; }
 

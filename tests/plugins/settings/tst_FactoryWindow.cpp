@@ -10,6 +10,9 @@
 #include "factory/VKLearnWindow.h"
 
 #include <QLabel>
+#include <QListView>
+#include <QTimer>
+#include "OptionListDialog.h"
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -52,6 +55,8 @@ private slots:
     void tools();
     void calibration();
     void reboot();
+    void cameraMode_data();
+    void cameraMode();
     void lcdTest();
     void lcdTestNotStarted();
     void backEndsLcdTest();
@@ -318,6 +323,79 @@ void tst_FactoryWindow::reboot()
     QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("reboot")).size(), 1);
     QVERIFY(!ZovIniConfig::isAccOn());
     ZovIniConfig::setAccOn();
+}
+
+void tst_FactoryWindow::cameraMode_data()
+{
+    QTest::addColumn<QByteArray>("factory");
+    QTest::addColumn<QByteArray>("support");
+    QTest::addColumn<QByteArray>("printenv");
+    QTest::addColumn<int>("modes");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("choice");
+
+    QTest::newRow("five modes, nothing stored") << QByteArray() << QByteArray() << QByteArray() << 5 << 0 << 2;
+    QTest::newRow("decoder reports 1080P") << QByteArray() << QByteArray("2\n") << QByteArray("carback_camera_mode=3\n")
+                                           << 7 << 3 << 6;
+    QTest::newRow("decoder reports 720P") << QByteArray() << QByteArray("1 (720P)\n")
+                                          << QByteArray("carback_camera_mode=4\n") << 5 << 4 << 1;
+    QTest::newRow("enabled by setting") << QByteArray("EnableAHD1080P=1") << QByteArray("1\n")
+                                        << QByteArray("## Error: carback_camera_mode not defined\n") << 7 << 0 << 5;
+}
+
+// The modes offered, the stored one selected; the choice into the boot
+// environment and the decoder. The reads happen once in the process.
+void tst_FactoryWindow::cameraMode()
+{
+    QFETCH(QByteArray, factory);
+    QFETCH(QByteArray, support);
+    QFETCH(QByteArray, printenv);
+    QFETCH(int, modes);
+    QFETCH(int, current);
+    QFETCH(int, choice);
+
+    FactoryWindow::resetCameraModeCache();
+    const QString decoder = QStringLiteral("/sys/devices/platform/i2c-gpio.1/i2c-1/1-002c/");
+    QFile::remove(ZovTest::rootPath(decoder + QLatin1String("support_max_resolution")));
+    if (!support.isEmpty())
+        QVERIFY(ZovTest::writeFile(decoder + QLatin1String("support_max_resolution"), support));
+    QVERIFY(ZovTest::writeFile(decoder + QLatin1String("dvr"), ""));
+    ZovTest::scriptFake(QStringLiteral("fw_printenv"), printenv, printenv.startsWith("##") ? 1 : 0);
+    open(factory);
+
+    QStringList offered;
+    int selected = -1;
+    auto pick = [&](int row) {
+        QTimer::singleShot(0, this, [&, row] {
+            auto *dialog = m_window->findChild<OptionListDialog *>(QStringLiteral("cameraModeDialog"));
+            QVERIFY(dialog);
+            auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            offered.clear();
+            for (int i = 0; i < view->model()->rowCount(); ++i)
+                offered << view->model()->index(i, 0).data().toString();
+            selected = view->currentIndex().row();
+            view->scrollTo(view->model()->index(row, 0));
+            const QRect r = view->visualRect(view->model()->index(row, 0));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        });
+        button(QStringLiteral("btnCameraType"))->click();
+    };
+
+    pick(choice);
+    QCOMPARE(offered.size(), modes);
+    QCOMPARE(offered.value(3), QStringLiteral("AHD 720P 25FPS"));
+    QCOMPARE(selected, current);
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("fw_setenv")),
+             (QList<QStringList>{ { "fw_setenv", "carback_camera_mode", QString::number(choice) } }));
+    QCOMPARE(ZovTest::readFile(decoder + QLatin1String("dvr")), "camera_mode " + QByteArray::number(choice) + '\n');
+
+    // Later presses use what was read: the last choice is selected.
+    pick(0);
+    QCOMPARE(selected, choice);
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("fw_printenv")).size(), 1);
+    QCOMPARE(ZovTest::readFile(decoder + QLatin1String("dvr")), QByteArray("camera_mode 0\n"));
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/fake/fw_printenv.out")));
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/fake/fw_printenv.rc")));
 }
 
 // The interface hides while the test program runs and comes back when it

@@ -400,6 +400,10 @@ for pin in 33 35 38 9 37 96 98 30 34; do
     : > "$root/sys/class/gpio/gpio$pin/direction"
     : > "$root/sys/class/gpio/gpio$pin/value"
 done
+# The touch controller's name: the factory menu offers touch calibration
+# for this one.
+mkdir -p "$root/sys/class/input/input0"
+echo "vyr4726-ts" > "$root/sys/class/input/input0/name"
 
 oem_sound=0
 case "$can" in

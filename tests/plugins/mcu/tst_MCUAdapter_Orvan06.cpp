@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QResource>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -140,9 +142,20 @@ const int kItemCount = 11;
 
 void tst_MCUAdapter_Orvan06::initTestCase()
 {
+    // The product file is read once, on first use: the launcher of the
+    // scenario is written before anything starts.
+    const bool orvanLauncher = QCoreApplication::arguments().contains(QStringLiteral("instrumentWindow"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
+                               orvanLauncher ? "LauncherName=Orvan-L1-800\nProductType=2\n"
+                                             : "LauncherName=Launcher\nProductType=2\n"));
     m_log.install(LogCapture::ForwardAll);
     QVERIFY(m_pty.isValid());
     QVERIFY(DialogTestScreen::setUp());
+    // The launcher skin, where the instrument window's pictures live.
+    const QString bundle = QFileInfo(ZovMainWindow::skinBundlePath(
+            QStringLiteral("Dashhome"), QString(), DialogTestScreen::size(),
+            int(ZovApplication::getMostSimilarSRCCode()))).fileName();
+    QVERIFY(QResource::registerResource(ZovTest::buildPath(ZOV_PROFILE_BUILD_DIR "/resources/") + bundle));
     QVERIFY(SettingTestRoot::setUp());
     QVERIFY(ZovTest::installBuiltPlugin(QStringLiteral("Setting")));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Backsight")));
@@ -761,8 +774,6 @@ void tst_MCUAdapter_Orvan06::dataSet()
 // and is toggled by 515 (key 37 too).
 void tst_MCUAdapter_Orvan06::instrumentWindow()
 {
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
-                               "LauncherName=Orvan-L1-800\nProductType=2\n"));
     QVERIFY(ensureStarted());
     QCOMPARE(AppTitleFromAppId(515), QStringLiteral("Auto Meter"));
     QWidget *window = widgetOfClass("HUDInstrumentWindow");
@@ -790,7 +801,6 @@ void tst_MCUAdapter_Orvan06::instrumentWindow()
 // nothing.
 void tst_MCUAdapter_Orvan06::noInstrumentWindow()
 {
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), "LauncherName=Launcher\nProductType=2\n"));
     QVERIFY(ensureStarted());
     QVERIFY(!widgetOfClass("HUDInstrumentWindow"));
     QCOMPARE(AppTitleFromAppId(515), QString());

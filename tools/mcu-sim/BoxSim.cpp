@@ -244,7 +244,8 @@ private:
                 return 0x1F;
             bool good = false;
             const double value = word.toDouble(&good);
-            const double code = fahrenheit ? value - 59 : (value - 16) * 2;
+            // the McuType-6 box counts from 16.0 (code 1), the other from 16.5
+            const double code = fahrenheit ? value - 59 : (value - 16) * 2 + (mcuType == 6 ? 1 : 0);
             if (!good || code < 1 || code > 28 || code != std::floor(code))
                 ok = false;
             return int(code);

@@ -11,7 +11,8 @@ class QCoreApplication;
 // shows the instrument window) plus
 //   meter RPM KMH           drive values for the instrument window (0x22)
 // and the names of its own frames (equaliser 0x85, talking 0x84, pin code
-// 0x87); dataset N then selects the first "vyrdata<N>_*.ini".
+// 0x87); climate degrees run from 16.0 to 29.5 there; dataset N then
+// selects the first "vyrdata<N>_*.ini".
 //   key NAME|CODE [held]    a key pressed and released (type 0x02); held adds
 //                           three repeats (names: vol+ vol- next prev mute
 //                           callhangup call hangup up down home enter back

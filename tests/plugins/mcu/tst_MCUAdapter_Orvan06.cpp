@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -60,6 +61,7 @@ private slots:
     void dataSet();
     void instrumentWindow();
     void noInstrumentWindow();
+    void drivenBySimulator();
 
 public:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -75,7 +77,7 @@ private:
     QStringList observe(const QByteArray &frames);
     static QString overlayState();
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
-    bool start();
+    bool start(bool linkPort = true);
     struct Wire { QList<QByteArray> frames; QList<qint64> times; };
     Wire readFrames(int count);
     QByteArray lineUntilMarker() const { return ::lineUntilMarker(m_pty); }
@@ -170,9 +172,9 @@ void tst_MCUAdapter_Orvan06::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
 }
 
-bool tst_MCUAdapter_Orvan06::start()
+bool tst_MCUAdapter_Orvan06::start(bool linkPort)
 {
-    if (!m_pty.link(QStringLiteral("/dev/ttyS2")))
+    if (linkPort && !m_pty.link(QStringLiteral("/dev/ttyS2")))
         return false;
     app()->getFactorySetting(QStringLiteral("CarSetDefValue"), QVariant(), QString(), true);
     app()->setTag(APP_TAG_PRODUCT_TYPE, 2);
@@ -806,6 +808,58 @@ void tst_MCUAdapter_Orvan06::noInstrumentWindow()
     QCOMPARE(AppTitleFromAppId(515), QString());
     QCOMPARE(observe(frames({ { 0x22, "0bb858" }, { 0x02, "2501" } })), QStringList{ "app 51001 401->515 0x0 0x0" });
     QVERIFY(!widgetOfClass("HUDInstrumentWindow"));
+}
+
+// mcu-sim --box 6 drives the unit by name and prints what the unit sends
+// decoded.
+void tst_MCUAdapter_Orvan06::drivenBySimulator()
+{
+    const QString port = ZovTest::rootPath(QStringLiteral("/dev/ttyS2"));
+    QProcess sim;
+    QByteArray simOutput;
+    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
+                        { QStringLiteral("--box"), QStringLiteral("6"), QStringLiteral("--link"), port,
+                          QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0") });
+    sim.start();
+    QVERIFY(sim.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("link: "), 10000);
+    app()->installEventFilter(this);
+    QVERIFY(start(false));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("setting item 135 = 0\n"), 10000);
+    QVERIFY2(simOutput.contains("recv type=81 len=1 data=01 check=7C ok start\n"), simOutput.constData());
+
+    sim.write("key enter\nradar rear 10 20 50 200\nangle -20\nclimate 22 24.5 fan 4 ac inner\n"
+              "version SIM-DONE\n");
+    QTRY_COMPARE_WITH_TIMEOUT(ZovTest::readFile(QStringLiteral("/tmp/mcu_version")), QByteArray("SIM-DONE\n"), 10000);
+    QStringList keys;
+    for (const QString &call : app()->calls)
+        keys << call.mid(14);
+    auto internal = [](const char *data) {
+        const QByteArray bytes = QByteArray::fromHex(data);
+        return QString::fromLatin1(makeProtocolPackage(0, 19, 33, reinterpret_cast<const quint8 *>(bytes.constData()),
+                                                       quint8(bytes.size())).toHex());
+    };
+    QCOMPARE(keys, QStringList({ internal("0105"), internal("0305") }));
+    const QStringList camera = ZovTest::stubLog();
+    QVERIFY(camera.contains("Backsight event 51007 401 12 20505 0  bytes=01020003"));
+    QVERIFY(camera.contains("Backsight event 51007 401 12 20508 0  variant=int:-20"));
+    QCOMPARE(overlayState(), QString::fromUtf8("on ac=on air=nei dir=auto/auto fan=fengliang4 22.0°C|24.5°C"));
+    DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("orvan06-climate-simulator"));
+
+    // What the unit sends, decoded: equaliser and talking.
+    ZovEvent eq(APP_ID_SETTING, APP_ID_MCU, ZOV_EVENT_PROTOCOL);
+    const quint8 values[3] = { 5, 30, 12 };
+    eq.setByteArrayParams(makeProtocolPackage(0, 17, 81, values, 3));
+    app()->dispatchZovEvent(&eq);
+    ZovEvent talking(APP_ID_MAIN, APP_ID_MCU, ZOV_EVENT_APP_STATE);
+    talking.setParams(0x4000000, 0x4000000);
+    app()->dispatchZovEvent(&talking);
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains(" ok talking on\n"), 10000);
+    QVERIFY2(simOutput.contains("recv type=85 len=7 data=0005140C000000"), simOutput.right(600).constData());
+    QVERIFY(simOutput.contains(" ok equaliser 5 20 12\n"));
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
 }
 
 ZOV_TEST_MAIN(tst_MCUAdapter_Orvan06)

@@ -16,6 +16,9 @@
 #                                              ulvenka: the Ulvenka electric vehicle's box (6)
 #   bash scripts/demo.sh --mcu 26              a car-setting box (McuType 26) on the MCU port
 #                                              in place of the unit's own MCU (McuType 3)
+#   bash scripts/demo.sh --mcu 6               the Orvan06 camera box (McuType 6): keys, touch,
+#                                              climate, radar, doors, track, the "Car Setting"
+#                                              page with the PIN item
 #   bash scripts/demo.sh --mcu 24              the Orvan24 car-setting box (McuType 24): keys
 #                                              (Home held 1 s switches the display, GPIO 98),
 #                                              touches, the clock, the panel timing
@@ -97,9 +100,9 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 7, 8, 9, 12, 17, 19, 20, 21, 24, 26, 27, 28 or 30" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 12, 17, 19, 20, 21, 24, 26, 27, 28 or 30" >&2; exit 2; }
             case "$2" in
-                2|3|7|8|9|12|17|19|20|21|24|26|27|28|30) mcu=$2 ;;
+                2|3|6|7|8|9|12|17|19|20|21|24|26|27|28|30) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
@@ -187,14 +190,15 @@ run_unit() {
     mkfifo "$root/mcu-sim.in"
     # With --mcu 20 the same simulator plays the HUD's MCU (light sensor and
     # wheel keys among its commands); with --mcu 26 the car-setting box
-    # instead (2E frames), with --mcu 24 the Orvan24 box (2E frames, it
+    # instead (2E frames), with --mcu 6 the Orvan06 camera box (2E frames),
+    # with --mcu 24 the Orvan24 box (2E frames, it
     # answers the unit's requests), with --mcu 2, 7, 8, 9, 12, 17, 19, 21, 27,
     # 28 or 30 that key box.
     local mode=(--update --update-out "$root/mcu-firmware.bin"
                 --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
     case "$mcu" in
         26) mode=(--box) ;;
-        2|7|8|9|12|17|19|21|24|27|28|30) mode=(--box "$mcu") ;;
+        2|6|7|8|9|12|17|19|21|24|27|28|30) mode=(--box "$mcu") ;;
     esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
@@ -288,7 +292,7 @@ run_unit() {
     # The MCU tells the unit its version and the time, as after power-up;
     # the car-setting box only its version, a key box nothing.
     case "$mcu" in
-        26) printf 'version BOX-SIM V1.0\n' > "$root/mcu-sim.in" ;;
+        6|26) printf 'version BOX-SIM V1.0\n' > "$root/mcu-sim.in" ;;
         3|20) printf 'version ZOV-MCU-SIM V1.0\nclock\n' > "$root/mcu-sim.in" ;;
     esac
 
@@ -313,7 +317,11 @@ run_unit() {
     else
         echo "Drive the CAN box: echo 'climate 22 24' > $root/can-sim.in (see tools/can-sim)."
     fi
-    if [ "$mcu" = 26 ]; then
+    if [ "$mcu" = 6 ]; then
+        echo "Drive the camera box: echo 'key enter' > $root/mcu-sim.in; also 'wheel left 2', 'tap 400 240',"
+        echo "    'climate 22 24.5 fan 4 ac', 'radar rear 10 50 100 200', 'doors C0', 'angle -20', 'status lights',"
+        echo "    'key phone'; the frames it gets (settings, source, equaliser, PIN) are in mcu-sim.log."
+    elif [ "$mcu" = 26 ]; then
         echo "Drive the box: echo 'version TEXT' > $root/mcu-sim.in, or '= 7F 41 42' (type and data);"
         echo "    the settings frames it gets are in mcu-sim.log (see tools/mcu-sim/BoxSim.h)."
     elif [ "$mcu" = 7 ] || [ "$mcu" = 9 ] || [ "$mcu" = 21 ]; then

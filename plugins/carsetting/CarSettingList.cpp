@@ -49,6 +49,9 @@ bool readHex(const QString &text, int *value)
 }
 
 const CarSettingFamily kFamily[] = {
+    { 6, "MCUAdapter_Orvan06", {}, 35, QMargins(25, 0, 20, 0), { 50, 40, 10 },
+      514, 18, QT_TRANSLATE_NOOP("MCUAdapter_Orvan06", "Auto Meter"), 0, nullptr, false, false,
+      "0x0, 0x7, 0x8, 0x9, 0xA, 0xB, 0xD, 0xF, 0x10, 0x11, 0x87" },
     { 18, "MCUAdapter_Orvan18", { 0, 7, 8, 9, 10, 11, 12, 13, 14 }, 35, QMargins(25, 10, 20, 10), { 55, 35, 10 },
       514, 23, nullptr, 514, ":/launcher/dvr_di_n.png,:/launcher/dvr_di_h.png", true, true },
     { 22, "McuAdapter_Orvan22", { 1, 0xFE, 0xFF }, 30, QMargins(25, 10, 20, 10), { 50, 40, 10 },
@@ -88,7 +91,8 @@ CarSettingList::CarSettingList(const CarSettingFamily &family, CarSettingItems *
     m_family = &family;
     m_itemList = family.items.isEmpty()
             ? parseItemList(ZovSettingText(ZovApplication::instance()->getFactorySetting(
-                      QStringLiteral("SettingItemTypes"), QString::fromLatin1(kDefaultItemTypes))))
+                      QStringLiteral("SettingItemTypes"),
+                      QString::fromLatin1(family.defaultItemTypes ? family.defaultItemTypes : kDefaultItemTypes))))
             : family.items;
     m_margins = family.margins;
     setColumnWidths(family.widths[0], family.widths[1], family.widths[2]);

@@ -30,8 +30,8 @@ public:
     virtual void sendSettingToMcu(int id, int valueIndex) = 0;
 };
 
-// What differs between the car-setting adapters of McuType 18, 22, 24, 26
-// and 29; everything else of the list is the same for all.
+// What differs between the car-setting adapters of McuType 6, 18, 22, 24,
+// 26 and 29; everything else of the list is the same for all.
 struct CarSettingFamily {
     unsigned mcuType;
     const char *className;         // the context of the adapter's texts
@@ -49,6 +49,8 @@ struct CarSettingFamily {
     const char *launcherIcons;     // "normal,highlighted"
     bool launcherPosted;           // posted (else sent at once) to the application
     bool removeApp9;               // the entry of app 9 removed first
+    // The items while SettingItemTypes is not set (null: the shared default).
+    const char *defaultItemTypes = nullptr;
 
     // The row of an McuType; null for one outside the family.
     static const CarSettingFamily *of(unsigned mcuType);

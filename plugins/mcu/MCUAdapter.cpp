@@ -15,6 +15,7 @@
 #include "MCUAdapter_Orvan28.h"
 #include "MCUAdapter_Orvan30.h"
 #include "MCUAdapter_HUD.h"
+#include "carsetting/MCUAdapter_Orvan06.h"
 #include "carsetting/MCUAdapter_Orvan24.h"
 #include "carsetting/MCUAdapter_Orvan26.h"
 #include "ZovApplication.h"
@@ -68,7 +69,7 @@ const AdapterRow kAdapterRows[] = {
     { 3, &create<MCUAdapter_Orvan03> },
     { 4, nullptr },    // MCUAdapter_Orvan04 (parent)
     { 5, &create<MCUAdapter_Orvan05> },
-    { 6, nullptr },    // MCUAdapter_Orvan06 (parent)
+    { 6, &createWithoutParent<MCUAdapter_Orvan06> },
     { 7, &create<MCUAdapter_Orvan07> },
     { 8, &create<MCUAdapter_Orvan08> },
     { 9, &create<MCUAdapter_Orvan09> },

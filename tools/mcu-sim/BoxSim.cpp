@@ -26,8 +26,26 @@ const QMap<QString, int> &keyNames()
     return names;
 }
 
-QString frameName(quint8 type, const QByteArray &data)
+QString frameName(int mcuType, quint8 type, const QByteArray &data)
 {
+    if (mcuType == 6) {
+        switch (type) {
+        case 0x83: return QString();
+        case 0x84:
+            if (data == QByteArray::fromHex("0003"))
+                return QStringLiteral("talking on");
+            if (data == QByteArray::fromHex("0000"))
+                return QStringLiteral("talking off");
+            return QStringLiteral("talking");
+        case 0x85:
+            if (data.size() == 7)
+                return QStringLiteral("equaliser %1 %2 %3")
+                        .arg(quint8(data.at(1))).arg(quint8(data.at(2))).arg(quint8(data.at(3)));
+            return QStringLiteral("equaliser");
+        case 0x87: return QStringLiteral("pin code");
+        default: break;
+        }
+    }
     switch (type) {
     case 0x81: return QStringLiteral("start");
     case 0x82:
@@ -60,6 +78,8 @@ QString frameName(quint8 type, const QByteArray &data)
 class Box
 {
 public:
+    int mcuType = 26;
+
     bool openPty(const QString &linkPath)
     {
         return m_line.open(linkPath, 38400, [this](const QByteArray &bytes) {
@@ -191,6 +211,13 @@ private:
                 return 0;
             const int raw = std::abs(degrees) * 64;
             send(0x0A, bytes({ degrees < 0 ? 1 : 0, raw & 0xFF, raw >> 8 }));
+        } else if (verb == QLatin1String("meter") && mcuType == 6 && words.size() == 2) {
+            // drive values for the instrument window (type 0x22)
+            const int rpm = number(words.at(0), 0, 0xFFFF);
+            const int speed = number(words.at(1), 0, 255);
+            if (!ok)
+                return 0;
+            send(0x22, bytes({ rpm >> 8, rpm & 0xFF, speed }));
         } else if (verb == QLatin1String("dataset") && words.size() == 1) {
             const int set = number(words.at(0), 0, 255);
             if (!ok)
@@ -217,7 +244,8 @@ private:
                 return 0x1F;
             bool good = false;
             const double value = word.toDouble(&good);
-            const double code = fahrenheit ? value - 59 : (value - 16) * 2;
+            // the McuType-6 box counts from 16.0 (code 1), the other from 16.5
+            const double code = fahrenheit ? value - 59 : (value - 16) * 2 + (mcuType == 6 ? 1 : 0);
             if (!good || code < 1 || code > 28 || code != std::floor(code))
                 ok = false;
             return int(code);
@@ -303,7 +331,7 @@ private:
         const QByteArray data = frame.mid(3, n);
         QString line = m_line.stamp() + QString::asprintf("recv type=%02X len=%d data=%s check=%02X ok", type, n,
                                                    data.toHex().toUpper().constData(), quint8(frame.at(3 + n)));
-        const QString name = frameName(type, data);
+        const QString name = frameName(mcuType, type, data);
         if (!name.isEmpty())
             line += QLatin1Char(' ') + name;
         say(line);
@@ -315,9 +343,11 @@ private:
 
 } // namespace
 
-int exec(QCoreApplication &app, const QString &linkPath, const QStringList &commands, bool stay, int delay)
+int exec(QCoreApplication &app, int mcuType, const QString &linkPath, const QStringList &commands, bool stay,
+         int delay)
 {
     static Box box;
+    box.mcuType = mcuType;
     if (!box.openPty(linkPath))
         return 1;
     Sim::start(app, "mcu-sim", commands, stay, delay, [](const QString &line) { return box.run(line); });

@@ -7,6 +7,12 @@ class QCoreApplication;
 
 // mcu-sim --box [26]: a car-setting box (McuType 26) on the MCU line,
 // speaking the 2E frame (0x2E, type, N, N data bytes, check) at 38400 baud.
+// mcu-sim --box 6: the McuType-6 camera box, the same commands (key meter
+// shows the instrument window) plus
+//   meter RPM KMH           drive values for the instrument window (0x22)
+// and the names of its own frames (equaliser 0x85, talking 0x84, pin code
+// 0x87); climate degrees run from 16.0 to 29.5 there; dataset N then
+// selects the first "vyrdata<N>_*.ini".
 //   key NAME|CODE [held]    a key pressed and released (type 0x02); held adds
 //                           three repeats (names: vol+ vol- next prev mute
 //                           callhangup call hangup up down home enter back
@@ -33,6 +39,7 @@ class QCoreApplication;
 //   [    312] recv type=A0 len=2 data=0701 check=55 ok setting item 7 = 1
 namespace BoxSim {
 
-int exec(QCoreApplication &app, const QString &linkPath, const QStringList &commands, bool stay, int delay);
+int exec(QCoreApplication &app, int mcuType, const QString &linkPath, const QStringList &commands, bool stay,
+         int delay);
 
 } // namespace BoxSim

@@ -60,7 +60,8 @@
 // power-up, search steps and status queries and prints each radio command
 // decoded ("radio: tune FM 9010 (90.10 MHz)"). The end of standard input
 // ends the simulator unless --stay or --script is given. With --box (or
-// --box 26) it plays a car-setting box on the 2E frame instead (BoxSim.h);
+// --box 26, or --box 6 for the McuType-6 camera box) it plays a car-setting
+// box on the 2E frame instead (BoxSim.h);
 // with --box 7, 9, 12, 17, 21, 27 or 30 a key box of that McuType on its own
 // frames (KeyBoxSim.h); with --box 2, 8, 19 or 28 a box of FF 55 frames and
 // 2E keys (FF55BoxSim.h); with --box 24 the Orvan24 car-setting box
@@ -549,7 +550,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26|2|7|8|9|12|17|19|21|24|27|28|30]] [COMMAND...]\n"
+                    "               [--box [26|6|2|7|8|9|12|17|19|21|24|27|28|30]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -579,13 +580,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     bool box = false;
+    int boxType = 26;
     int keyBox = 0;
     int ff55Box = 0;
     bool orvan24Box = false;
     McuSim sim;
     Sim::Options options;
     const int exitCode = Sim::parseOptions(app.arguments().mid(1), "mcu-sim", usage, &options,
-                                           [&sim, &box, &keyBox, &ff55Box, &orvan24Box](const QStringList &args, int &i) {
+                                           [&sim, &box, &boxType, &keyBox, &ff55Box, &orvan24Box](const QStringList &args, int &i) {
         const QString &arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
         if (arg == QLatin1String("--update")) {
@@ -600,9 +602,12 @@ int main(int argc, char **argv)
             }
         } else if (arg == QLatin1String("--box")) {
             box = true;
-            // the box's McuType: 26 (also without a value) or a key box
+            // the box's McuType: 26 (also without a value), 6, or a key box
             if (hasValue && args.at(i + 1) == QLatin1String("26")) {
                 ++i;
+            } else if (hasValue && args.at(i + 1) == QLatin1String("6")) {
+                ++i;
+                boxType = 6;
             } else if (hasValue && args.at(i + 1) == QLatin1String("24")) {
                 ++i;
                 orvan24Box = true;
@@ -625,7 +630,7 @@ int main(int argc, char **argv)
     if (keyBox)
         return KeyBoxSim::exec(app, keyBox, options.linkPath, options.commands, options.stay, options.delay);
     if (box)
-        return BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
+        return BoxSim::exec(app, boxType, options.linkPath, options.commands, options.stay, options.delay);
     if (!sim.openPty(options.linkPath))
         return 1;
 

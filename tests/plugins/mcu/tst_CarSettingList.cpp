@@ -210,6 +210,8 @@ void tst_CarSettingList::family_data()
     QTest::addColumn<QString>("title612");
 
     const QStringList none;
+    QTest::newRow("6") << 6u << QList<int>({ 0, 7, 8, 9, 10, 11, 13, 15, 16, 17, 0x87 }) << "25 0 20 0"
+                       << "50 40 10" << none << "Title 18" << "";
     QTest::newRow("18") << 18u << QList<int>({ 0, 7, 8, 9, 10, 11, 12, 13, 14 }) << "25 10 20 10"
                         << "55 35 10"
                         << QStringList({ "51014 9 ", "51013 514 :/launcher/dvr_di_n.png,:/launcher/dvr_di_h.png" })
@@ -259,7 +261,7 @@ void tst_CarSettingList::family()
     list.translateApp();
     QCOMPARE(AppTitleFromAppId(514), title514);
     QCOMPARE(AppTitleFromAppId(612), title612);
-    if (type == 26)
+    if (type == 6 || type == 26)
         QCOMPARE(AppTitleFromAppId(515), QStringLiteral("Auto Meter"));
     QStringList events;
     const QString prefix = QStringLiteral("Launcher event ");

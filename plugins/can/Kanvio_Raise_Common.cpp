@@ -104,3 +104,8 @@ void Kanvio_Raise_Common::clickKey(unsigned key, int count)
         app->simulateKey(key, false, false);
     }
 }
+
+void Kanvio_Raise_Common::managedKey(quint8 type, quint16 group, quint8 code, unsigned defaultKey, quint8 state)
+{
+    KanvioKeyManager::instance()->simulateKey(type, group, code, defaultKey, state != 0, state == 2);
+}

@@ -47,4 +47,20 @@ public:
     // A key pressed and released count times, straight into the window
     // system (knobs: the key manager never sees them).
     static void clickKey(unsigned key, int count);
+    // A key frame's code and state (data[0], data[1]): a knob code clicks
+    // its key state times; any other code goes to the key manager as
+    // (type, group) with its default key from keys (state 1 pressed, 2 held).
+    template <std::size_t N, std::size_t M>
+    static void knobOrManagedKey(const KeyRow (&knobs)[N], const KeyRow (&keys)[M], quint8 type, quint16 group,
+                                 const char *data)
+    {
+        const quint8 code = quint8(data[0]);
+        const quint8 state = quint8(data[1]);
+        const unsigned knob = tableKey(knobs, code);
+        if (knob != NoKey)
+            clickKey(knob, state);
+        else
+            managedKey(type, group, code, tableKey(keys, code), state);
+    }
+    static void managedKey(quint8 type, quint16 group, quint8 code, unsigned defaultKey, quint8 state);
 };

@@ -170,16 +170,7 @@ void Kanvio_Raise_GM::processSWCKey(const char *data)
 
 void Kanvio_Raise_GM::processPanelKey(const char *data)
 {
-    const quint8 code = quint8(data[0]);
-    const quint8 state = quint8(data[1]);
-    const unsigned knob = Kanvio_Raise_Common::tableKey(kKnobs, code);
-    if (knob != Kanvio_Raise_Common::NoKey) {
-        Kanvio_Raise_Common::clickKey(knob, state);
-        return;
-    }
-    KanvioKeyManager::instance()->simulateKey(KanvioKeyManager::PanelKey, 0x02, code,
-                                              Kanvio_Raise_Common::tableKey(kPanelKeys, code), state != 0,
-                                              state == 2);
+    Kanvio_Raise_Common::knobOrManagedKey(kKnobs, kPanelKeys, KanvioKeyManager::PanelKey, 0x02, data);
 }
 
 void Kanvio_Raise_GM::steeringKeyFrame(const QByteArray &frame)

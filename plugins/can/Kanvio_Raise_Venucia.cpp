@@ -99,16 +99,7 @@ void Kanvio_Raise_Venucia::onRecvMcuProtocol(const QByteArray &byteArray)
 
 void Kanvio_Raise_Venucia::processSWCKey(const char *data)
 {
-    const quint8 code = quint8(data[0]);
-    const quint8 state = quint8(data[1]);
-    const unsigned knob = Kanvio_Raise_Common::tableKey(kKnobs, code);
-    if (knob != Kanvio_Raise_Common::NoKey) {
-        Kanvio_Raise_Common::clickKey(knob, state);
-        return;
-    }
-    KanvioKeyManager::instance()->simulateKey(KanvioKeyManager::SteeringWheelKey, 0x20, code,
-                                              Kanvio_Raise_Common::tableKey(kSteeringKeys, code), state != 0,
-                                              state == 2);
+    Kanvio_Raise_Common::knobOrManagedKey(kKnobs, kSteeringKeys, KanvioKeyManager::SteeringWheelKey, 0x20, data);
 }
 
 void Kanvio_Raise_Venucia::keyFrame(const QByteArray &frame)

@@ -115,16 +115,7 @@ void Kanvio_XBS_Mazda::onRecvMcuProtocol(const QByteArray &byteArray)
 
 void Kanvio_XBS_Mazda::processSWCKey(const char *data)
 {
-    const quint8 code = quint8(data[0]);
-    const quint8 state = quint8(data[1]);
-    const unsigned knob = Kanvio_Raise_Common::tableKey(kKnobs, code);
-    if (knob != Kanvio_Raise_Common::NoKey) {
-        Kanvio_Raise_Common::clickKey(knob, state);
-        return;
-    }
-    KanvioKeyManager::instance()->simulateKey(KanvioKeyManager::SteeringWheelKey, 1, code,
-                                              Kanvio_Raise_Common::tableKey(kSteeringKeys, code), state != 0,
-                                              state == 2);
+    Kanvio_Raise_Common::knobOrManagedKey(kKnobs, kSteeringKeys, KanvioKeyManager::SteeringWheelKey, 1, data);
 }
 
 void Kanvio_XBS_Mazda::keyFrame(const QByteArray &frame)

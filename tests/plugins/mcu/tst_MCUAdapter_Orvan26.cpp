@@ -1038,7 +1038,8 @@ void tst_MCUAdapter_Orvan26::firmwareUpdate()
     QVERIFY(clickUpdate("btnOk"));
     QCOMPARE(readFrames(1).frames, QList<QByteArray>{ box(0xE1, QByteArray::fromHex("0003")) });
     QCOMPARE(readFrames(1).frames, QList<QByteArray>{ box(0xE1, QByteArray::fromHex("0003")) });
-    QVERIFY2(clock.elapsed() >= 1950, qPrintable(QString::number(clock.elapsed())));
+    // a coarse timer may fire up to 5 % early
+    QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
 
     auto *bar = dialog->findChild<QProgressBar *>(QStringLiteral("progressBar"));
     QVERIFY(m_pty.write(box(0xE2, QByteArray(1, 0x01))));

@@ -197,7 +197,7 @@ run_unit() {
     local mode=(--update --update-out "$root/mcu-firmware.bin"
                 --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
     case "$mcu" in
-        26) mode=(--box) ;;
+        26) mode=(--box --update --update-out "$root/box-firmware.bin") ;;
         2|6|7|8|9|12|17|19|21|24|27|28|30) mode=(--box "$mcu") ;;
     esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
@@ -324,6 +324,7 @@ run_unit() {
     elif [ "$mcu" = 26 ]; then
         echo "Drive the box: echo 'version TEXT' > $root/mcu-sim.in, or '= 7F 41 42' (type and data);"
         echo "    the settings frames it gets are in mcu-sim.log (see tools/mcu-sim/BoxSim.h)."
+        echo "    It plays its firmware update too: 'update refuse|silent|ready', 'update delay MS', 'update stop N'."
     elif [ "$mcu" = 7 ] || [ "$mcu" = 9 ] || [ "$mcu" = 21 ]; then
         echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key enter hold 1200', 'tap 400 240',"
         echo "    'lights on' (see tools/mcu-sim/KeyBoxSim.h; what the unit sends is in mcu-sim.log)."

@@ -4,7 +4,9 @@
 #include "SimLine.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMap>
+#include <QTimer>
 
 #include <cmath>
 
@@ -69,16 +71,37 @@ QString frameName(int mcuType, quint8 type, const QByteArray &data)
         if (data.size() == 2)
             return QStringLiteral("setting item %1 = %2").arg(quint8(data.at(0))).arg(quint8(data.at(1)));
         return QStringLiteral("setting");
-    case 0xE1: return QStringLiteral("update count");
-    case 0xE3: return QStringLiteral("update packet");
+    case 0xE1:
+        if (data.size() == 2)
+            return QStringLiteral("update count %1").arg(quint8(data.at(0)) * 256 + quint8(data.at(1)));
+        return QStringLiteral("update count");
+    case 0xE3:
+        if (data.size() >= 2)
+            return QStringLiteral("update packet %1").arg(quint8(data.at(0)) * 256 + quint8(data.at(1)));
+        return QStringLiteral("update packet");
     default: return QString();
     }
+}
+
+// CRC-32 (IEEE, as zlib's crc32) of the image, to compare with the file's.
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
 }
 
 class Box
 {
 public:
     int mcuType = 26;
+    // The box's part of a firmware update (E1..E4); off without --update.
+    bool update = false;
+    QString updateOut;
 
     bool openPty(const QString &linkPath)
     {
@@ -218,6 +241,8 @@ private:
             if (!ok)
                 return 0;
             send(0x22, bytes({ rpm >> 8, rpm & 0xFF, speed }));
+        } else if (verb == QLatin1String("update") && update && !words.isEmpty()) {
+            return updateCommand(words) ? 1 : 0;
         } else if (verb == QLatin1String("dataset") && words.size() == 1) {
             const int set = number(words.at(0), 0, 255);
             if (!ok)
@@ -227,6 +252,103 @@ private:
             return -1;
         }
         return 1;
+    }
+
+    // update ready|refuse|silent, update delay MS, update request N,
+    // update stop N
+    bool updateCommand(const QStringList &words)
+    {
+        const QString what = words.at(0);
+        bool ok = true;
+        const int value = words.size() == 2 ? words.at(1).toInt(&ok, 0) : -1;
+        if (words.size() == 1 && (what == QLatin1String("ready") || what == QLatin1String("refuse")
+                                  || what == QLatin1String("silent"))) {
+            m_answer = what;
+        } else if (words.size() == 2 && ok && what == QLatin1String("delay") && value >= 0 && value <= 60000) {
+            m_requestDelay = value;
+        } else if (words.size() == 2 && ok && what == QLatin1String("request") && value >= 1 && value <= 0x10000) {
+            // E4 names the packet last received: N - 1 asks for N.
+            requestPacket(value);
+        } else if (words.size() == 2 && ok && what == QLatin1String("stop") && value >= 0) {
+            m_stopAfter = value;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void requestPacket(int number)
+    {
+        const int last = number - 1;
+        send(0xE4, bytes2(last >> 8, last & 0xFF));
+    }
+
+    static QByteArray bytes2(int high, int low)
+    {
+        QByteArray data(2, 0);
+        data[0] = char(high);
+        data[1] = char(low);
+        return data;
+    }
+
+    // The box's side: E1 is answered as set (ready by default); each packet
+    // in turn is kept and the next asked for after the delay; the last one
+    // ends the update with "finished".
+    void playUpdate(quint8 type, const QByteArray &data)
+    {
+        if (type == 0xE1 && data.size() == 2) {
+            const int count = quint8(data.at(0)) * 256 + quint8(data.at(1));
+            if (count != m_packets || m_image.size() != 0 || !m_announced) {
+                m_packets = count;
+                m_image.clear();
+                m_announced = true;
+                say(m_line.stamp() + QStringLiteral("update: announced %1 packets").arg(count));
+            }
+            if (m_answer == QLatin1String("ready"))
+                send(0xE2, QByteArray(1, 0x01));
+            else if (m_answer == QLatin1String("refuse"))
+                send(0xE2, QByteArray(1, 0x00));
+            return;
+        }
+        if (type != 0xE3 || data.size() != 130 || !m_announced)
+            return;
+        const int number = quint8(data.at(0)) * 256 + quint8(data.at(1));
+        if (number * 128 != m_image.size()) {
+            say(m_line.stamp() + QStringLiteral("update: packet %1 out of turn").arg(number));
+            return;
+        }
+        m_image += data.mid(2);
+        const int got = number + 1;
+        if (got >= m_packets) {
+            finishUpdate();
+            return;
+        }
+        if (m_stopAfter >= 0 && got >= m_stopAfter) {
+            say(m_line.stamp() + QStringLiteral("update: stopped after %1 packets").arg(got));
+            return;
+        }
+        QTimer::singleShot(m_requestDelay, [this, number] {
+            if (m_image.size() == (number + 1) * 128)
+                requestPacket(number + 1);
+        });
+    }
+
+    void finishUpdate()
+    {
+        say(m_line.stamp() + QStringLiteral("update: finished, %1 packets, %2 bytes, crc32 %3")
+                                     .arg(m_packets)
+                                     .arg(m_image.size())
+                                     .arg(crc32(m_image), 8, 16, QLatin1Char('0')));
+        if (!updateOut.isEmpty()) {
+            QFile out(updateOut);
+            if (out.open(QIODevice::WriteOnly) && out.write(m_image) == m_image.size())
+                say(m_line.stamp() + QStringLiteral("update: image written to %1").arg(updateOut));
+            else
+                say(m_line.stamp() + QStringLiteral("update: cannot write %1").arg(updateOut));
+        }
+        m_announced = false;
+        m_image.clear();
+        send(0xE2, QByteArray(1, 0x02));
     }
 
     // climate LEFT RIGHT [f] [off] [ac] [fan N|auto] [inner|outer|autoair]
@@ -335,19 +457,29 @@ private:
         if (!name.isEmpty())
             line += QLatin1Char(' ') + name;
         say(line);
+        if (update)
+            playUpdate(type, data);
     }
 
     Sim::Line m_line;
     QByteArray m_buffer;
+    QString m_answer = QStringLiteral("ready");
+    int m_requestDelay = 0;
+    int m_stopAfter = -1;
+    bool m_announced = false;
+    int m_packets = 0;
+    QByteArray m_image;
 };
 
 } // namespace
 
 int exec(QCoreApplication &app, int mcuType, const QString &linkPath, const QStringList &commands, bool stay,
-         int delay)
+         int delay, bool update, const QString &updateOut)
 {
     static Box box;
     box.mcuType = mcuType;
+    box.update = update;
+    box.updateOut = updateOut;
     if (!box.openPty(linkPath))
         return 1;
     Sim::start(app, "mcu-sim", commands, stay, delay, [](const QString &line) { return box.run(line); });

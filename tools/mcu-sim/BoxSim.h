@@ -33,6 +33,16 @@ class QCoreApplication;
 //   version TEXT            the box's version text (type 0x7F)
 //   = TYPE DATA...          a 2E frame built from hex type and data bytes
 //   2E 7F 01 41 3D          anything else: hex bytes sent as they stand
+// With --update it plays the box's part of a firmware update: it answers
+// the count (0xE1) with ready (0xE2 01), asks for every packet in turn
+// (0xE4) and ends with "finished" (0xE2 02), printing
+//   update: finished, 300 packets, 38400 bytes, crc32 1a2b3c4d
+// (the CRC-32 of the packets as received, padding included; --update-out
+// keeps them in a file). Commands steer it:
+//   update ready|refuse|silent   how the count is answered (ready)
+//   update delay MS         the pause before each request (0)
+//   update request N        ask for packet N now (also past the count)
+//   update stop N           stop asking after N packets
 // Every frame received is printed decoded, named where the simulator knows
 // it (settings, source, equaliser, mute); bytes that are not part of a good
 // frame are printed as "skip":
@@ -40,6 +50,6 @@ class QCoreApplication;
 namespace BoxSim {
 
 int exec(QCoreApplication &app, int mcuType, const QString &linkPath, const QStringList &commands, bool stay,
-         int delay);
+         int delay, bool update = false, const QString &updateOut = QString());
 
 } // namespace BoxSim

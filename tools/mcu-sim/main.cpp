@@ -61,7 +61,8 @@
 // decoded ("radio: tune FM 9010 (90.10 MHz)"). The end of standard input
 // ends the simulator unless --stay or --script is given. With --box (or
 // --box 26, or --box 6 for the McuType-6 camera box) it plays a car-setting
-// box on the 2E frame instead (BoxSim.h);
+// box on the 2E frame instead (BoxSim.h), with --update the box's part of
+// its firmware update;
 // with --box 7, 9, 12, 17, 21, 27 or 30 a key box of that McuType on its own
 // frames (KeyBoxSim.h); with --box 2, 8, 19 or 28 a box of FF 55 frames and
 // 2E keys (FF55BoxSim.h); with --box 24 the Orvan24 car-setting box
@@ -563,6 +564,8 @@ void usage()
                     "           status [lights] [sensors] [volume N], sensorview off, climate L R ...,\n"
                     "           radar rear|front A B C D, doors HEX, angle DEG, dataset N, version TEXT,\n"
                     "           '= type data...', hex bytes\n"
+                    "           with --update: update ready|refuse|silent, update delay MS,\n"
+                    "           update request N, update stop N\n"
                     "  --box 7|9|12|17|21|27|30: key NAME [press|held|release|hold MS], touch ACTION X Y,\n"
                     "           tap X Y, taps N X Y [MS], lights on|off, dataset N (7), resolution W H (17),\n"
                     "           '= bytes' (framed), hex bytes\n"
@@ -630,7 +633,8 @@ int main(int argc, char **argv)
     if (keyBox)
         return KeyBoxSim::exec(app, keyBox, options.linkPath, options.commands, options.stay, options.delay);
     if (box)
-        return BoxSim::exec(app, boxType, options.linkPath, options.commands, options.stay, options.delay);
+        return BoxSim::exec(app, boxType, options.linkPath, options.commands, options.stay, options.delay,
+                            sim.update, sim.updateOut);
     if (!sim.openPty(options.linkPath))
         return 1;
 

@@ -2,6 +2,7 @@
 
 #include "AirConditionDlg.h"
 #include "AppTagId.h"
+#include "BoxFirmwareUpdate.h"
 #include "CarSettingBox.h"
 #include "RaiseFrame.h"
 #include "SystemHelpers.h"
@@ -9,6 +10,7 @@
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovProtocol.h"
+#include "ZovWindowManager.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -269,7 +271,10 @@ MCUAdapter_Orvan26::MCUAdapter_Orvan26(QObject *parent)
     : MCUAdapter(parent)
     , m_list(*CarSettingFamily::of(26), this)
     , m_airDialog(new AirConditionDlg(nullptr))
+    , m_update(new BoxFirmwareUpdate(this, &m_updateReadyTimer, { QStringLiteral("can_app.bin") },
+                                     ZovWindowManager::instance(), this))
 {
+    connect(m_update, &BoxFirmwareUpdate::accepted, this, &MCUAdapter_Orvan26::onStartUpdateMCU);
     setWritePackageIntval(m_list.family()->writeInterval);
     m_wheelDelay = ZovApplication::instance()->getFactorySetting(QStringLiteral("WhellDelay"), 0).toUInt();
 }
@@ -367,7 +372,25 @@ void MCUAdapter_Orvan26::onInited()
     sendFrame(TypeStart, QByteArray(1, 0x01));
     ZovApplication *app = ZovApplication::instance();
     connect(app, &ZovApplication::modeAppChanged, this, &MCUAdapter_Orvan26::onModeAppChanged);
+    connect(app, &ZovApplication::diskDeviceStatusChange, this, &MCUAdapter_Orvan26::onDiskStatusChange);
     m_list.initPage();
+    m_updateReadyTimer.setInterval(BoxFirmwareUpdate::readyInterval());
+    connect(&m_updateReadyTimer, &QTimer::timeout, this, &MCUAdapter_Orvan26::onSendUpdateReadyTimer);
+}
+
+void MCUAdapter_Orvan26::onDiskStatusChange(int disk, int status)
+{
+    m_update->diskStatusChanged(disk, status);
+}
+
+void MCUAdapter_Orvan26::onStartUpdateMCU()
+{
+    m_update->start();
+}
+
+void MCUAdapter_Orvan26::onSendUpdateReadyTimer()
+{
+    m_update->sendReady();
 }
 
 //   0x82: 01, source, seven 00 - the audio source the box plays
@@ -428,6 +451,8 @@ void MCUAdapter_Orvan26::onRecvMcuProtocol(const QByteArray &frame)
         { TypeVyrdata, -2, &MCUAdapter_Orvan26::onVyrdata },
         { TypeVersion, 0, &MCUAdapter_Orvan26::onVersion },
     };
+    if (m_update->handleFrame(frame))
+        return;
     const int length = RaiseFrame::dataLength(frame);
     if (length < 0)
         return;
@@ -579,7 +604,7 @@ void MCUAdapter_Orvan26::onVyrdata(const quint8 *d, int)
     if (d[0] != 0x0C)
         return;
     const QString path = QStringLiteral("/zovprofile/vyrdata/vyrdata%1.ini").arg(d[1]);
-    switchVyrdata(path, m_updateDialog);
+    switchVyrdata(path, m_update->dialog());
 }
 
 void MCUAdapter_Orvan26::onVersion(const quint8 *d, int n)

@@ -4,9 +4,10 @@
 #include "MCUAdapter.h"
 
 #include <QByteArray>
+#include <QTimer>
 
 class AirConditionDlg;
-class UpdateDialog;
+class BoxFirmwareUpdate;
 
 // McuType 26: a car-setting box on the MCU line, 38400 baud 8N1, speaking
 // the 2E frame both ways, frames to it 35 ms apart. It takes the car
@@ -16,6 +17,7 @@ class UpdateDialog;
 // become internal key and touch frames for the main program, notices for
 // the reversing camera (app 12), the main program and the settings, and the
 // climate overlay. Its version text (0x7F) goes to "/tmp/mcu_version".
+// Its firmware comes from "can_app.bin" on a disk (BoxFirmwareUpdate).
 // Items come from the factory setting SettingItemTypes.
 class MCUAdapter_Orvan26 : public MCUAdapter, public CarSettingItems
 {
@@ -39,6 +41,7 @@ public:
 
     CarSettingList *settingList() { return &m_list; }
     AirConditionDlg *airConditionDlg() const { return m_airDialog; }
+    BoxFirmwareUpdate *firmwareUpdate() const { return m_update; }
 
     // CarSettingItems
     QString setItemName(int id) const override;
@@ -49,6 +52,9 @@ public slots:
     void onRecvMcuProtocol(const QByteArray &frame) override;
     void onRecvAppProtocol(const QByteArray &frame) override;
     void onModeAppChanged(uint modeApp, uint previousModeApp);
+    void onDiskStatusChange(int disk, int status);
+    void onStartUpdateMCU();
+    void onSendUpdateReadyTimer();
 
 protected:
     void onInited() override;
@@ -75,7 +81,8 @@ private:
 
     CarSettingList m_list;
     AirConditionDlg *m_airDialog;
-    UpdateDialog *m_updateDialog = nullptr;   // shown by the box firmware update
+    BoxFirmwareUpdate *m_update;
+    QTimer m_updateReadyTimer;                // repeats the update announcement
     unsigned m_wheelDelay = 0;                // ms, factory setting WhellDelay
     // Decoder state: the lights-on flag last reported, the last wheel step
     // sent and when.

@@ -1,4 +1,5 @@
 #include "DialogTestScreen.h"
+#include "FileSystemService.h"
 #include "LogCapture.h"
 #include "McuTestLine.h"
 #include "OptionDialogAnswer.h"
@@ -6,6 +7,7 @@
 #include "RaiseFrame.h"
 #include "SettingTestRoot.h"
 #include "TestHostApp.h"
+#include "UpdateDialog.h"
 #include "ZovEvent.h"
 #include "ZovMainWindow.h"
 #include "ZovPlugin.h"
@@ -65,6 +67,8 @@ private slots:
     void dataSet_data();
     void dataSet();
     void drivenBySimulator();
+    void firmwareUpdate();
+    void firmwareUpdateWithSimulator();
 
 public:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -957,6 +961,151 @@ void tst_MCUAdapter_Orvan26::drivenBySimulator()
     app()->dispatchZovEvent(&mute);
     QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains(" ok mute on\n"), 10000);
     QVERIFY2(simOutput.contains("recv type=82 len=9 data=010800000000000000 check=6B ok source 08\n"), simOutput.right(600).constData());
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
+}
+
+namespace {
+
+UpdateDialog *updateDialog()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *dialog = qobject_cast<UpdateDialog *>(widget))
+            return dialog;
+    }
+    return nullptr;
+}
+
+bool clickUpdate(const char *button)
+{
+    UpdateDialog *dialog = updateDialog();
+    auto *widget = dialog ? dialog->findChild<QPushButton *>(QLatin1String(button)) : nullptr;
+    if (!widget || !widget->isVisible())
+        return false;
+    widget->click();
+    return true;
+}
+
+QByteArray boxFirmware(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 13 + i / 256 + 5);
+    return bytes;
+}
+
+QByteArray updatePacket(const QByteArray &file, int number)
+{
+    QByteArray data = file.mid(number * 128, 128);
+    data.append(QByteArray(128 - data.size(), char(0xFF)));
+    return box(0xE3, QByteArray(1, char(number >> 8)) + char(number & 0xFF) + data);
+}
+
+// The CRC-32 the simulator prints.
+quint32 imageCrc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+} // namespace
+
+// A USB disk with "can_app.bin" announced by the application: the question,
+// the count every 2000 ms until the box is ready, every packet on request
+// with the progress, a data-set request that must not reboot meanwhile, the
+// start frame at the end and the dialog gone.
+void tst_MCUAdapter_Orvan26::firmwareUpdate()
+{
+    QVERIFY(ensureStarted());
+    const QByteArray file = boxFirmware(300);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb1/can_app.bin"), file));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { ZovTest::rootPath(QStringLiteral("/media/usb1/")) });
+    emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+    UpdateDialog *dialog = updateDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("txtContent"))->text(),
+             QStringLiteral("Find MCU upgrade file, will update MCU?"));
+    QCOMPARE(ZovTest::readFile(QStringLiteral("/tmp/flashwright/can_app.bin")), file);
+    DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("orvan26-update-question"));
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(clickUpdate("btnOk"));
+    QCOMPARE(readFrames(1).frames, QList<QByteArray>{ box(0xE1, QByteArray::fromHex("0003")) });
+    QCOMPARE(readFrames(1).frames, QList<QByteArray>{ box(0xE1, QByteArray::fromHex("0003")) });
+    // a coarse timer may fire up to 5 % early
+    QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
+
+    auto *bar = dialog->findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    QVERIFY(m_pty.write(box(0xE2, QByteArray(1, 0x01))));
+    QCOMPARE(readFrames(1).frames, QList<QByteArray>{ updatePacket(file, 0) });
+    QVERIFY(m_pty.write(box(0xE4, QByteArray::fromHex("0000"))));
+    QCOMPARE(readFrames(1).frames, QList<QByteArray>{ updatePacket(file, 1) });
+    QCOMPARE(bar->value(), 33);
+    DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("orvan26-update-progress"));
+
+    // the box switches the data set meanwhile: installed, no reboot
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/vyrdata/vyrdata3.ini"), "lcd 800x480\n"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/vyrdata/vyrdata4.ini"), "lcd 1024x600\n"));
+    ZovTest::scriptFake(QStringLiteral("fw_printenv"), "change-vyrdata-name=vyrdata3.ini\n");
+    ZovTest::scriptFake(QStringLiteral("change-vyrdata"), QByteArray(), 1);
+    const int reboots = RebootSystemRunCount();
+    const QStringList seen = observe(box(0x30, QByteArray::fromHex("0c04")));
+    QVERIFY2(seen.contains(QStringLiteral("run change-vyrdata ")
+                           + ZovTest::rootPath(QStringLiteral("/zovprofile/vyrdata/vyrdata4.ini"))),
+             qPrintable(seen.join(QLatin1Char('\n'))));
+    QVERIFY(!seen.contains(QStringLiteral("run reboot")));
+    QCOMPARE(RebootSystemRunCount(), reboots);
+
+    QVERIFY(m_pty.write(box(0xE4, QByteArray::fromHex("0001"))));
+    QCOMPARE(readFrames(1).frames, QList<QByteArray>{ updatePacket(file, 2) });
+    QCOMPARE(bar->value(), 66);
+    QVERIFY(m_pty.write(box(0xE2, QByteArray(1, 0x02))));
+    QCOMPARE(readFrames(1).frames, QList<QByteArray>{ box(0x81, QByteArray(1, 0x01)) });
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(LogCapture::contains(QStringLiteral("End Update Mcu!")));
+}
+
+// The real plugin and the simulator playing the box: a file of a few hundred
+// packets arrives whole, by the simulator's checksum and its copy.
+void tst_MCUAdapter_Orvan26::firmwareUpdateWithSimulator()
+{
+    const QString port = ZovTest::rootPath(QStringLiteral("/dev/ttyS2"));
+    const QString out = ZovTest::rootPath(QStringLiteral("/box-image.bin"));
+    QProcess sim;
+    QByteArray simOutput;
+    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
+                        { QStringLiteral("--box"), QStringLiteral("26"), QStringLiteral("--update"),
+                          QStringLiteral("--update-out"), out, QStringLiteral("--link"), port,
+                          QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0") });
+    sim.start();
+    QVERIFY(sim.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("link: "), 10000);
+    QVERIFY(start(false));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("setting item 19 = 0\n"), 10000);
+
+    const QByteArray file = boxFirmware(300 * 128 - 77);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb1/can_app.bin"), file));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { ZovTest::rootPath(QStringLiteral("/media/usb1/")) });
+    emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+    QVERIFY(clickUpdate("btnOk"));
+    const QByteArray image = file + QByteArray(77, char(0xFF));
+    const QByteArray finished = QStringLiteral("update: finished, 300 packets, %1 bytes, crc32 %2\n")
+                                        .arg(image.size())
+                                        .arg(imageCrc32(image), 8, 16, QLatin1Char('0'))
+                                        .toLatin1();
+    QTRY_VERIFY2_WITH_TIMEOUT(simOutput.contains(finished), simOutput.right(400).constData(), 90000);
+    QCOMPARE(ZovTest::readFile(QStringLiteral("/box-image.bin")), image);
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.indexOf("recv type=81 len=1 data=01 check=7C ok start\n",
+                                               simOutput.indexOf(finished)) > 0, 10000);
+    QTRY_VERIFY(!updateDialog()->isVisible());
+    QCOMPARE(simOutput.count("update packet "), 300);
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(10000));
 }

@@ -258,8 +258,8 @@ void tst_MCUAdapter_Orvan29::startUp()
     QVERIFY(ZovTest::passTimers(300));
     QCOMPARE(m_pty.drain().toHex(' '), QByteArray());
 
-    QCOMPARE(notices(), QStringList({ "camera 0x501d 0", "camera 0x501e 1" }));
     QCOMPARE(logLines(QStringLiteral("Setting event 51015 401 8 1 ")).size(), 1);
+    QCOMPARE(notices(), QStringList({ "camera 0x501d 0", "camera 0x501e 1" }));
     CarSettingList *list = m_adapter->settingList();
     QCOMPARE(list->pageTitle(), QStringLiteral("Car Setting"));
     QCOMPARE(list->itemList(), QList<int>({ 7, 8 }));
@@ -696,6 +696,7 @@ void tst_MCUAdapter_Orvan29::dataSet()
     ZovTest::scriptFake(QStringLiteral("fw_printenv"),
                         "change-vyrdata-name=" + QFileInfo(path).fileName().toLatin1() + '\n');
     clear();
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/tmp/mcu_version")));
     const int reboots = RebootSystemRunCount();
 
     QVERIFY(m_pty.write(box(0x30, data) + box(0x71, bytes({ 0, 0, 1, 1, 1, 0, 0, 0, 1 }))));
@@ -774,6 +775,7 @@ void tst_MCUAdapter_Orvan29::dataSetInstall()
 void tst_MCUAdapter_Orvan29::shortFrames()
 {
     QVERIFY(start());
+    QCOMPARE(readFrames(3).size(), 3);
     m_adapter->zovAppStateChange(0x4, 0x4);
     clear();
     QFile::remove(ZovTest::rootPath(QStringLiteral("/tmp/mcu_version")));

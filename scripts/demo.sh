@@ -22,6 +22,9 @@
 #   bash scripts/demo.sh --mcu 24              the Orvan24 car-setting box (McuType 24): keys
 #                                              (Home held 1 s switches the display, GPIO 98),
 #                                              touches, the clock, the panel timing
+#   bash scripts/demo.sh --mcu 29              the Orvan29 car-setting box (McuType 29): keys
+#                                              (Enter held 2 s is voice dialling), lights,
+#                                              radar, doors, steering, the LED on GPIO 37
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
 #                                              own MCU with a light sensor and wheel keys
 #   bash scripts/demo.sh --mcu 9               a key box on the MCU port: 7 and 9 (six-byte
@@ -100,9 +103,9 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 12, 17, 19, 20, 21, 24, 26, 27, 28 or 30" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 12, 17, 19, 20, 21, 24, 26, 27, 28, 29 or 30" >&2; exit 2; }
             case "$2" in
-                2|3|6|7|8|9|12|17|19|20|21|24|26|27|28|30) mcu=$2 ;;
+                2|3|6|7|8|9|12|17|19|20|21|24|26|27|28|29|30) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
@@ -191,14 +194,14 @@ run_unit() {
     # With --mcu 20 the same simulator plays the HUD's MCU (light sensor and
     # wheel keys among its commands); with --mcu 26 the car-setting box
     # instead (2E frames), with --mcu 6 the Orvan06 camera box (2E frames),
-    # with --mcu 24 the Orvan24 box (2E frames, it
+    # with --mcu 24 or 29 the Orvan24 or Orvan29 box (2E frames, it
     # answers the unit's requests), with --mcu 2, 7, 8, 9, 12, 17, 19, 21, 27,
     # 28 or 30 that key box.
     local mode=(--update --update-out "$root/mcu-firmware.bin"
                 --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
     case "$mcu" in
         26) mode=(--box --update --update-out "$root/box-firmware.bin") ;;
-        2|6|7|8|9|12|17|19|21|24|27|28|30) mode=(--box "$mcu") ;;
+        2|6|7|8|9|12|17|19|21|24|27|28|29|30) mode=(--box "$mcu") ;;
     esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
@@ -347,6 +350,10 @@ run_unit() {
         echo "    last byte, 'key enter hold 500' voice dialling (a byte every 50 ms while held)."
         [ "$mcu" = 9 ] && echo "    'taps 10 400 240' opens the touch calibration."
         [ "$mcu" = 7 ] && echo "    'dataset 3' asks for the display data set vyrdata3_800x480.ini (zovhub.log; the tools are fakes)."
+    elif [ "$mcu" = 29 ]; then
+        echo "Drive the box: echo 'key next' > $root/mcu-sim.in; also 'key enter hold 2500' (voice dialling),"
+        echo "    'status lights on front 1 3 5 0 doors 5', 'tap 2048 2048' (see tools/mcu-sim/Orvan29BoxSim.h);"
+        echo "    the LED blinks in $root/sys/class/gpio/gpio37/value (watch cat)."
     else
         echo "Drive the MCU: echo 'key home' > $root/mcu-sim.in; also 'knob 23 cw 2', 'tap 400 240',"
         echo "    'clock', 'acc off', 'acc on', 'version TEXT' (see tools/mcu-sim; traffic in mcu-sim.log)."

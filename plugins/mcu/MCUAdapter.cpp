@@ -18,6 +18,7 @@
 #include "carsetting/MCUAdapter_Orvan06.h"
 #include "carsetting/MCUAdapter_Orvan24.h"
 #include "carsetting/MCUAdapter_Orvan26.h"
+#include "carsetting/MCUAdapter_Orvan29.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovRoot.h"
@@ -92,7 +93,7 @@ const AdapterRow kAdapterRows[] = {
     { 26, &createWithoutParent<MCUAdapter_Orvan26> },
     { 27, &create<MCUAdapter_Orvan27> },
     { 28, &create<MCUAdapter_Orvan28> },
-    { 29, nullptr },   // MCUAdapter_Orvan29
+    { 29, &create<MCUAdapter_Orvan29> },
     { 30, &create<MCUAdapter_Orvan30> },
     { 31, nullptr },   // MCUAdapter_Orvan31
 #ifdef MCU_TEST_ADAPTER_TYPE

@@ -1,13 +1,19 @@
 #include "CarSettingBox.h"
 
+#include "AppTagId.h"
+#include "StatusBar.h"
 #include "SystemHelpers.h"
 #include "VYRLCDUtils.h"
+#include "ZovApplication.h"
 #include "ZovIniConfig.h"
 #include "ZovRoot.h"
+#include "ZovWindowManager.h"
 
+#include <QDate>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QTime>
 #include <QWidget>
 
 #include <climits>
@@ -110,6 +116,8 @@ VyrdataBuild buildVyrdata(const VyrdataLayout &layout, const quint8 *data, int n
         }
         if (field.kind == VyrdataField::OneIsSet)
             values << (value == 1 ? 1u : 0u);
+        else if (field.kind == VyrdataField::OneIsClear)
+            values << (value == 1 ? 0u : 1u);
         else if (field.kind == VyrdataField::AboveOneIsSet)
             values << (value > 1 ? 1u : 0u);
         else
@@ -149,4 +157,44 @@ VyrdataBuild buildVyrdata(const VyrdataLayout &layout, const quint8 *data, int n
     }
     *path = target;
     return VyrdataBuild::Written;
+}
+
+bool setBoxClock(const quint8 *d, bool *clockShown, const char *logName)
+{
+    const int year = 2000 + d[1];
+    if (!QDate::isValid(year, d[2], d[3]) || !QTime::isValid(d[4], d[5], d[6])) {
+        qWarning("%s: clock %d-%d-%d %d:%d:%d dropped", logName, year, d[2], d[3], d[4], d[5], d[6]);
+        return false;
+    }
+    ZovApplication::instance()->setTag(APP_TAG_CLOCK_12H, (d[0] & 0x01) ? 1 : 0);
+    ZovApplication::setDateTime(year, d[2], d[3], d[4], d[5], d[6], false);
+    if (!*clockShown) {
+        if (StatusBar *bar = ZovWindowManager::getStatusBar()) {
+            bar->setTimeVisible(true);
+            *clockShown = true;
+        }
+    }
+    return true;
+}
+
+void BoxTouch::inject(const quint8 *d)
+{
+    const int scale = 4096;
+    if (!m_windowSize.isValid())
+        m_windowSize = ZovApplication::getAppWindowSize();
+    int type;
+    if (d[0] != 0) {
+        m_x = unsigned(d[1]) << 8 | d[2];
+        m_y = unsigned(d[3]) << 8 | d[4];
+        type = m_touching ? 5 : 2;
+        m_touching = true;
+    } else {
+        m_touching = false;
+        type = 3;
+    }
+    const float width = float(m_windowSize.width());
+    const float height = float(m_windowSize.height());
+    const unsigned x = unsigned(float(m_x) / float(scale) * width);
+    const unsigned y = unsigned(float(m_y) / float(scale) * height);
+    ZovApplication::instance()->simulateMouse(type, int(x), int(y));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QVector>
 
@@ -43,6 +44,7 @@ struct VyrdataField {
         Number,      // the number itself, within [low, high]
         OneIsSet,    // 1 when the number is 1, else 0
         AboveOneIsSet,   // 1 when the number is above 1, else 0
+        OneIsClear,  // 0 when the number is 1, else 1
         Fixed,       // always low; nothing read
     };
     const char *group;
@@ -73,3 +75,29 @@ enum class VyrdataBuild {
 // past n bytes. logName names the box in the log lines.
 VyrdataBuild buildVyrdata(const VyrdataLayout &layout, const quint8 *data, int n, const char *logName,
                           QString *path);
+
+// A box's clock frame, 7 data bytes:
+//   d[0] bit 0 12-hour clock, d[1] year - 2000, d[2] month, d[3] day,
+//   d[4] hour, d[5] minute, d[6] second
+// The 12-hour flag goes to its tag and the system time is set (not the
+// hardware clock); the first clock taken also switches the status bar's
+// clock on (clockShown remembers it). A date or time out of range is
+// dropped before "date" runs; answers whether the clock was taken.
+bool setBoxClock(const quint8 *d, bool *clockShown, const char *logName);
+
+// A box's touches, 5 data bytes:
+//   d[0] touching (non-zero) or lifted, d[1..2] x, d[3..4] y, big-endian on
+//   a scale of 4096
+// injected as a press, moves and a release (at the last point touched),
+// scaled to the application window (read on the first frame).
+class BoxTouch
+{
+public:
+    void inject(const quint8 *d);
+
+private:
+    bool m_touching = false;
+    unsigned m_x = 0;
+    unsigned m_y = 0;
+    QSize m_windowSize;
+};

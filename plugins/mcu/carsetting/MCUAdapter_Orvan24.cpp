@@ -5,15 +5,11 @@
 #include "CarSettingBox.h"
 #include "GPIOOperater.h"
 #include "RaiseFrame.h"
-#include "StatusBar.h"
 #include "SystemHelpers.h"
 #include "ZovApplication.h"
-#include "ZovWindowManager.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QDebug>
-#include <QTime>
 
 namespace {
 
@@ -33,7 +29,6 @@ enum Orvan24FrameType : quint8 {
 const int kOrvan24DisplayBytes = 26;
 const unsigned short kOrvan24DisplayGpio = 98;
 const unsigned kOrvan24CameraItem = 0xA0;
-const int kOrvan24TouchScale = 4096;
 
 int s_orvan24LongPressMs = 1000;
 int s_orvan24DisplayRequestMs = 500;
@@ -355,45 +350,14 @@ void MCUAdapter_Orvan24::onKey(const quint8 *d, int)
     }
 }
 
-//   d[0] bit 0 12-hour clock, d[1] year - 2000, d[2] month, d[3] day,
-//   d[4] hour, d[5] minute, d[6] second
 void MCUAdapter_Orvan24::onClock(const quint8 *d, int)
 {
-    const int year = 2000 + d[1];
-    if (!QDate::isValid(year, d[2], d[3]) || !QTime::isValid(d[4], d[5], d[6])) {
-        qWarning("MCUAdapter_Orvan24: clock %d-%d-%d %d:%d:%d dropped", year, d[2], d[3], d[4], d[5], d[6]);
-        return;
-    }
-    ZovApplication::instance()->setTag(APP_TAG_CLOCK_12H, (d[0] & 0x01) ? 1 : 0);
-    ZovApplication::setDateTime(year, d[2], d[3], d[4], d[5], d[6], false);
-    if (!m_clockShown) {
-        if (StatusBar *bar = ZovWindowManager::getStatusBar()) {
-            bar->setTimeVisible(true);
-            m_clockShown = true;
-        }
-    }
+    setBoxClock(d, &m_clockShown, kOrvan24Context);
 }
 
-//   d[0] touching, d[1..2] x, d[3..4] y, big-endian on a scale of 4096
 void MCUAdapter_Orvan24::onTouch(const quint8 *d, int)
 {
-    if (!m_windowSize.isValid())
-        m_windowSize = ZovApplication::getAppWindowSize();
-    int type;
-    if (d[0] != 0) {
-        m_touchX = unsigned(d[1]) << 8 | d[2];
-        m_touchY = unsigned(d[3]) << 8 | d[4];
-        type = m_touching ? 5 : 2;
-        m_touching = true;
-    } else {
-        m_touching = false;
-        type = 3;
-    }
-    const float width = float(m_windowSize.width());
-    const float height = float(m_windowSize.height());
-    const unsigned x = unsigned(float(m_touchX) / float(kOrvan24TouchScale) * width);
-    const unsigned y = unsigned(float(m_touchY) / float(kOrvan24TouchScale) * height);
-    ZovApplication::instance()->simulateMouse(type, int(x), int(y));
+    m_touch.inject(d);
 }
 
 //   d[0], d[1] car numbers, d[2] year - 2000, d[3] month, d[4] day,

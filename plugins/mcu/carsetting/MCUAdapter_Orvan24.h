@@ -1,11 +1,11 @@
 #pragma once
 
+#include "CarSettingBox.h"
 #include "CarSettingList.h"
 #include "MCUAdapter.h"
 #include "ZovKeyFilter.h"
 
 #include <QByteArray>
-#include <QSize>
 #include <QTimer>
 
 class GPIOOperater;
@@ -84,10 +84,7 @@ private:
     int m_displayRequests = 0;
     unsigned m_longPressKey = 0;   // Qt::Key_Home while a press is pending
     GPIOOperater *m_displaySwitch;
-    bool m_touching = false;
-    unsigned m_touchX = 0;
-    unsigned m_touchY = 0;
-    QSize m_windowSize;
+    BoxTouch m_touch;
     bool m_clockShown = false;
 
     Q_DISABLE_COPY(MCUAdapter_Orvan24)

@@ -22,6 +22,9 @@
 #   bash scripts/demo.sh --mcu 24              the Orvan24 car-setting box (McuType 24): keys
 #                                              (Home held 1 s switches the display, GPIO 98),
 #                                              touches, the clock, the panel timing
+#   bash scripts/demo.sh --mcu 11              the Orvan11 box (McuType 11): keys, touch, its
+#                                              version, the "Car setting" and "FM transmiter"
+#                                              pages in the settings
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
 #                                              own MCU with a light sensor and wheel keys
 #   bash scripts/demo.sh --mcu 9               a key box on the MCU port: 7 and 9 (six-byte
@@ -102,6 +105,7 @@ while [ $# -gt 0 ]; do
         --mcu)
             [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 12, 17, 19, 20, 21, 24, 26, 27, 28 or 30" >&2; exit 2; }
             case "$2" in
+                11) mcu=$2 ;;
                 2|3|6|7|8|9|12|17|19|20|21|24|26|27|28|30) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
@@ -198,6 +202,7 @@ run_unit() {
                 --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
     case "$mcu" in
         26) mode=(--box) ;;
+        11) mode=(--box 11) ;;
         2|6|7|8|9|12|17|19|21|24|27|28|30) mode=(--box "$mcu") ;;
     esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
@@ -324,6 +329,10 @@ run_unit() {
     elif [ "$mcu" = 26 ]; then
         echo "Drive the box: echo 'version TEXT' > $root/mcu-sim.in, or '= 7F 41 42' (type and data);"
         echo "    the settings frames it gets are in mcu-sim.log (see tools/mcu-sim/BoxSim.h)."
+    elif [ "$mcu" = 11 ]; then
+        echo "Drive the Orvan11 box: echo 'key 1' > $root/mcu-sim.in; also 'key 8 press', 'key 8 release', 'tap 400 240',"
+        echo "    'version TEXT', 'silent on' (no answers); camera and FM frames decoded in mcu-sim.log"
+        echo "    (see tools/mcu-sim/Orvan11BoxSim.h). The pages: Settings, \"Car setting\" and \"FM transmiter\"."
     elif [ "$mcu" = 7 ] || [ "$mcu" = 9 ] || [ "$mcu" = 21 ]; then
         echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key enter hold 1200', 'tap 400 240',"
         echo "    'lights on' (see tools/mcu-sim/KeyBoxSim.h; what the unit sends is in mcu-sim.log)."

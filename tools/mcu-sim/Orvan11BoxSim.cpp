@@ -128,7 +128,7 @@ private:
         QByteArray padded = text.left(40);
         padded.append(QByteArray(40 - padded.size(), 0));
         for (int piece = 0; piece < 5; ++piece)
-            m_line.send(frame(quint8(0x07 + piece), QByteArray(1, 0) + padded.mid(piece * 8, 8)));
+            m_line.send(frame(quint8(0x07 + piece), padded.mid(piece * 8, 8)));
     }
 
     void cut()

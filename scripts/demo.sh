@@ -25,6 +25,9 @@
 #   bash scripts/demo.sh --mcu 29              the Orvan29 car-setting box (McuType 29): keys
 #                                              (Enter held 2 s is voice dialling), lights,
 #                                              radar, doors, steering, the LED on GPIO 37
+#   bash scripts/demo.sh --mcu 11              the Orvan11 box (McuType 11): keys, touch, its
+#                                              version, the "Car setting" and "FM transmiter"
+#                                              pages in the settings
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
 #                                              own MCU with a light sensor and wheel keys
 #   bash scripts/demo.sh --mcu 9               a key box on the MCU port: 7 and 9 (six-byte
@@ -105,7 +108,7 @@ while [ $# -gt 0 ]; do
         --mcu)
             [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 12, 17, 19, 20, 21, 24, 26, 27, 28, 29 or 30" >&2; exit 2; }
             case "$2" in
-                2|3|6|7|8|9|12|17|19|20|21|24|26|27|28|29|30) mcu=$2 ;;
+                2|3|6|7|8|9|11|12|17|19|20|21|24|26|27|28|29|30) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
@@ -201,7 +204,7 @@ run_unit() {
                 --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
     case "$mcu" in
         26) mode=(--box --update --update-out "$root/box-firmware.bin") ;;
-        2|6|7|8|9|12|17|19|21|24|27|28|29|30) mode=(--box "$mcu") ;;
+        2|6|7|8|9|11|12|17|19|21|24|27|28|29|30) mode=(--box "$mcu") ;;
     esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
@@ -328,6 +331,10 @@ run_unit() {
         echo "Drive the box: echo 'version TEXT' > $root/mcu-sim.in, or '= 7F 41 42' (type and data);"
         echo "    the settings frames it gets are in mcu-sim.log (see tools/mcu-sim/BoxSim.h)."
         echo "    It plays its firmware update too: 'update refuse|silent|ready', 'update delay MS', 'update stop N'."
+    elif [ "$mcu" = 11 ]; then
+        echo "Drive the Orvan11 box: echo 'key 1' > $root/mcu-sim.in; also 'key 8 press', 'key 8 release', 'tap 400 240',"
+        echo "    'version TEXT', 'silent on' (no answers); camera and FM frames decoded in mcu-sim.log"
+        echo "    (see tools/mcu-sim/Orvan11BoxSim.h). The pages: Settings, \"Car setting\" and \"FM transmiter\"."
     elif [ "$mcu" = 7 ] || [ "$mcu" = 9 ] || [ "$mcu" = 21 ]; then
         echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key enter hold 1200', 'tap 400 240',"
         echo "    'lights on' (see tools/mcu-sim/KeyBoxSim.h; what the unit sends is in mcu-sim.log)."

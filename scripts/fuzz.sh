@@ -47,6 +47,7 @@ all_targets=(fuzz_ProtocolUtils fuzz_IniFile fuzz_IniValue fuzz_PlayerAnswers fu
              fuzz_Kanvio_Raise_Renault fuzz_Kanvio_XBS_Mazda fuzz_TunerChipReplies
              fuzz_Kanvio_Ulvenka)
 all_targets+=(fuzz_MCUAdapter_Orvan29)
+all_targets+=(fuzz_MCUAdapter_Orvan11)
 if [ "$mode" = list ]; then
     printf '%s\n' "${all_targets[@]}"
     exit 0

@@ -7,6 +7,7 @@
 #include "MCUAdapter_Orvan07.h"
 #include "MCUAdapter_Orvan08.h"
 #include "MCUAdapter_Orvan09.h"
+#include "MCUAdapter_Orvan11.h"
 #include "MCUAdapter_Orvan12.h"
 #include "MCUAdapter_Orvan17.h"
 #include "MCUAdapter_Orvan19.h"
@@ -75,7 +76,7 @@ const AdapterRow kAdapterRows[] = {
     { 8, &create<MCUAdapter_Orvan08> },
     { 9, &create<MCUAdapter_Orvan09> },
     { 10, &create<MCUAdapter_Orvan05> },
-    { 11, nullptr },   // MCUAdapter_Orvan11
+    { 11, &create<MCUAdapter_Orvan11> },
     { 12, &create<MCUAdapter_Orvan12> },
     { 13, nullptr },   // MCUAdapter_Orvan13
     { 14, nullptr },   // MCUAdapter_Orvan14

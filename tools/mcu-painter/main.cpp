@@ -3,6 +3,9 @@
 //   mcu-painter OUTPUT_DIR
 // xiala.png: the drop-down mark at the end of a car-setting row, at the size
 // it is shown at on an 800x480 screen, on a transparent ground.
+// kedu.png: the FM transmitter's frequency scale under the slider (87.5 to
+// 108.0 MHz, a tick every 0.5 MHz, long ones at whole MHz), stretched over
+// the slider, on a transparent ground.
 
 #include "IconSheet.h"
 
@@ -28,6 +31,23 @@ void drawDropDown(QPainter &p, const QSize &s)
     p.drawPath(path);
 }
 
+// 42 ticks, the first and last at the image's edges, on a centre line.
+void drawScale(QPainter &p, const QSize &s)
+{
+    const int ticks = 42;
+    const qreal w = s.width() - 2;
+    const qreal h = s.height();
+    p.setPen(QPen(kLine, 2));
+    p.drawLine(QPointF(1, h / 2), QPointF(w + 1, h / 2));
+    for (int i = 0; i < ticks; ++i) {
+        const qreal x = 1 + w * i / (ticks - 1);
+        const bool whole = i % 2 == 1;   // 87.5 + i / 2 MHz
+        const qreal half = whole ? h * 0.3 : h * 0.15;
+        p.setPen(QPen(kLine, whole ? 2 : 1));
+        p.drawLine(QPointF(x, h / 2 - half), QPointF(x, h / 2 + half));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -39,5 +59,6 @@ int main(int argc, char **argv)
     if (!sheet.usable())
         return 2;
     sheet.paint(QStringLiteral("xiala.png"), QSize(32, 32), drawDropDown);
+    sheet.paint(QStringLiteral("kedu.png"), QSize(500, 60), drawScale);
     return sheet.finish(QStringLiteral("mcuimages.qrc"), QStringLiteral("/mcuimages"), false) ? 0 : 1;
 }

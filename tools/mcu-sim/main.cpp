@@ -67,11 +67,12 @@
 // frames (KeyBoxSim.h); with --box 2, 8, 19 or 28 a box of FF 55 frames and
 // 2E keys (FF55BoxSim.h); with --box 24 the Orvan24 car-setting box
 // (Orvan24BoxSim.h); with --box 29 the Orvan29 car-setting box
-// (Orvan29BoxSim.h).
+// (Orvan29BoxSim.h); with --box 11 the Orvan11 box (Orvan11BoxSim.h).
 
 #include "BoxSim.h"
 #include "FF55BoxSim.h"
 #include "KeyBoxSim.h"
+#include "Orvan11BoxSim.h"
 #include "Orvan24BoxSim.h"
 #include "Orvan29BoxSim.h"
 #include "SimLine.h"
@@ -553,7 +554,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26|6|2|7|8|9|12|17|19|21|24|27|28|29|30]] [COMMAND...]\n"
+                    "               [--box [26|6|2|7|8|9|11|12|17|19|21|24|27|28|29|30]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -579,7 +580,9 @@ void usage()
                     "           '= type data...', hex bytes\n"
                     "  --box 29: key NAME [press|release|hold MS], status [lights on|off] [angle DEG]\n"
                     "           [front A B C D] [rear A B C D] [doors HEX], touch ACTION X Y, tap X Y, clock, version,\n"
-                    "           panel 800x480|1024x600|1280x720|HEX, '= type data...', hex bytes\n");
+                    "           panel 800x480|1024x600|1280x720|HEX, '= type data...', hex bytes\n"
+                    "  --box 11: key BITS [press|release], touch ACTION X Y, tap X Y, version [TEXT],\n"
+                    "           silent on|off, '= command data...', hex bytes\n");
 }
 
 } // namespace
@@ -593,11 +596,12 @@ int main(int argc, char **argv)
     int ff55Box = 0;
     bool orvan24Box = false;
     bool orvan29Box = false;
+    bool orvan11Box = false;
     McuSim sim;
     Sim::Options options;
     const int exitCode = Sim::parseOptions(app.arguments().mid(1), "mcu-sim", usage, &options,
-                                           [&sim, &box, &boxType, &keyBox, &ff55Box, &orvan24Box,
-                                            &orvan29Box](const QStringList &args, int &i) {
+                                           [&sim, &box, &boxType, &keyBox, &ff55Box, &orvan24Box, &orvan29Box,
+                                            &orvan11Box](const QStringList &args, int &i) {
         const QString &arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
         if (arg == QLatin1String("--update")) {
@@ -624,6 +628,9 @@ int main(int argc, char **argv)
             } else if (hasValue && args.at(i + 1) == QLatin1String("29")) {
                 ++i;
                 orvan29Box = true;
+            } else if (hasValue && args.at(i + 1) == QLatin1String("11")) {
+                ++i;
+                orvan11Box = true;
             } else if (hasValue && KeyBoxSim::isType(args.at(i + 1))) {
                 keyBox = args.at(++i).toInt();
             } else if (hasValue && FF55BoxSim::isType(args.at(i + 1))) {
@@ -636,6 +643,8 @@ int main(int argc, char **argv)
     });
     if (exitCode >= 0)
         return exitCode;
+    if (orvan11Box)
+        return Orvan11BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (orvan24Box)
         return Orvan24BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (orvan29Box)

@@ -66,11 +66,16 @@
 // frames (KeyBoxSim.h); with --box 2, 8, 19 or 28 a box of FF 55 frames and
 // 2E keys (FF55BoxSim.h); with --box 24 the Orvan24 car-setting box
 // (Orvan24BoxSim.h).
+// With --box 13 the Orvan13 key box (Orvan13BoxSim.h); with --box 25 the
+// Orvan25 box, which with --update pulls the unit's firmware update packet by
+// packet into --update-out (Orvan25BoxSim.h).
 
 #include "BoxSim.h"
 #include "FF55BoxSim.h"
 #include "KeyBoxSim.h"
 #include "Orvan24BoxSim.h"
+#include "Orvan13BoxSim.h"
+#include "Orvan25BoxSim.h"
 #include "SimLine.h"
 #include "McuRadioCommands.h"
 #include "TunerSim.h"
@@ -550,7 +555,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26|6|2|7|8|9|12|17|19|21|24|27|28|30]] [COMMAND...]\n"
+                    "               [--box [26|6|2|7|8|9|12|13|17|19|21|24|25|27|28|30]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -571,7 +576,12 @@ void usage()
                     "           update FILE (8), '= command data...', '2e type data...', hex bytes\n"
                     "  --box 24: key NAME [press|release|hold MS], touch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS] [12h], version, panel 800x480|1024x600|1280x720|HEX,\n"
-                    "           '= type data...', hex bytes\n");
+                    "           '= type data...', hex bytes\n"
+                    "  --box 13: key NAME [press|release|hold MS], status [lights] [steer BYTE], touch ACTION X Y,\n"
+                    "           tap X Y, clock [YYYY-MM-DD HH:MM:SS] [12h], output low|high, version,\n"
+                    "           panel 800x480|1024x600|HEX, '= type data...', hex bytes\n"
+                    "  --box 25 [--update [--update-out FILE]]: answer on|off, version TEXT, request INDEX,\n"
+                    "           '= type command data...', hex bytes\n");
 }
 
 } // namespace
@@ -584,10 +594,11 @@ int main(int argc, char **argv)
     int keyBox = 0;
     int ff55Box = 0;
     bool orvan24Box = false;
+    int orvanBox = 0;
     McuSim sim;
     Sim::Options options;
     const int exitCode = Sim::parseOptions(app.arguments().mid(1), "mcu-sim", usage, &options,
-                                           [&sim, &box, &boxType, &keyBox, &ff55Box, &orvan24Box](const QStringList &args, int &i) {
+                                           [&sim, &box, &boxType, &keyBox, &ff55Box, &orvan24Box, &orvanBox](const QStringList &args, int &i) {
         const QString &arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
         if (arg == QLatin1String("--update")) {
@@ -608,6 +619,8 @@ int main(int argc, char **argv)
             } else if (hasValue && args.at(i + 1) == QLatin1String("6")) {
                 ++i;
                 boxType = 6;
+            } else if (hasValue && (args.at(i + 1) == QLatin1String("13") || args.at(i + 1) == QLatin1String("25"))) {
+                orvanBox = args.at(++i).toInt();
             } else if (hasValue && args.at(i + 1) == QLatin1String("24")) {
                 ++i;
                 orvan24Box = true;
@@ -623,6 +636,11 @@ int main(int argc, char **argv)
     });
     if (exitCode >= 0)
         return exitCode;
+    if (orvanBox == 13)
+        return Orvan13BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
+    if (orvanBox == 25)
+        return Orvan25BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay, sim.update,
+                                   sim.updateOut);
     if (orvan24Box)
         return Orvan24BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (ff55Box)

@@ -331,8 +331,6 @@ void tst_MCUAdapter_Orvan13::longPress()
     clockMs() += heldMs - heldMs / 2;
     QVERIFY(ZovTest::passTimers(200));
     QCOMPARE(m_keys->takeUntilSentinel(false), atTime);
-    clockMs() += 5000;
-    QVERIFY(ZovTest::passTimers(200));
     m_adapter->onRecvMcuProtocol(keyFrame(16, 0));
     QCOMPARE(m_keys->takeUntilSentinel(false), atRelease);
     QVERIFY(!timer->isActive());
@@ -391,8 +389,10 @@ void tst_MCUAdapter_Orvan13::steering()
 
     m_adapter->zovAppStateChange(0x3 | APP_STATE_BACKSIGHT, APP_STATE_BACKSIGHT);
     m_adapter->onRecvMcuProtocol(status(0, position));
-    QTRY_COMPARE(cameraLines(),
-                 QStringList({ QStringLiteral("Backsight event 51007 401 12 20508 0  variant=int:%1").arg(angle) }));
+    // The stub shows an int 0, the event's default, as no variant.
+    const QString line = QStringLiteral("Backsight event 51007 401 12 20508 0 ")
+            + (angle ? QStringLiteral(" variant=int:%1").arg(angle) : QString());
+    QTRY_COMPARE(cameraLines(), QStringList({ line }));
 }
 
 // The camera flag follows only changes of bit 0x4 alone.

@@ -364,13 +364,18 @@ void tst_MCUAdapter_Orvan25::updateRetries()
     tick(1000);
     QCOMPARE(toBox(), QList<QByteArray>());
     QCOMPARE(dialogText(dialog), QStringLiteral("Update failed, please reboot and try again!"));
-    // The file is closed: a late request gets nothing; no ready frame ever
-    // again, however long.
-    m_adapter->onRecvMcuProtocol(request(1));
-    for (int i = 0; i < 300; ++i)
-        clockMs() += 1000, m_adapter->onSendTimeout();
+    // No ready frame ever again, however long (the count does not wrap);
+    // the file is closed: a late request gets nothing and stops the timer.
+    for (int i = 0; i < 300; ++i) {
+        clockMs() += 1000;
+        m_adapter->onSendTimeout();
+    }
     QCOMPARE(toBox(), QList<QByteArray>());
     QCOMPARE(dialogText(dialog), QStringLiteral("Update failed, please reboot and try again!"));
+    m_adapter->onRecvMcuProtocol(request(1));
+    tick(1000);
+    tick(1000);
+    QCOMPARE(toBox(), QList<QByteArray>());
 }
 
 // The disk goes during the update: failure 2, nothing read; the retries
@@ -386,12 +391,12 @@ void tst_MCUAdapter_Orvan25::updateFileGone()
     QVERIFY(QFile::remove(ZovTest::rootPath(kDisk + QStringLiteral("mcu_update.bin"))));
     emit ZovApplication::instance()->diskDeviceStatusChange(DISK_TYPE_UDISK, 0);
     QCOMPARE(dialogText(dialog), QStringLiteral("Read upgrade file failed!"));
-    m_adapter->onRecvMcuProtocol(request(1));
-    QCOMPARE(toBox(), QList<QByteArray>());
     for (int i = 0; i < 6; ++i)
         tick(1000);
     QCOMPARE(toBox().size(), 5);
     QCOMPARE(dialogText(dialog), QStringLiteral("Update failed, please reboot and try again!"));
+    m_adapter->onRecvMcuProtocol(request(1));
+    QCOMPARE(toBox(), QList<QByteArray>());
 
     // Inserted again without the file: the path is kept, the dialog asks,
     // OK finds nothing to open.

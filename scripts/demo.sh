@@ -28,6 +28,11 @@
 #   bash scripts/demo.sh --mcu 11              the Orvan11 box (McuType 11): keys, touch, its
 #                                              version, the "Car setting" and "FM transmiter"
 #                                              pages in the settings
+#   bash scripts/demo.sh --mcu 13              the Orvan13 key box (McuType 13): keys (Enter held
+#                                              2 s is the voice dial), touches, headlights and
+#                                              steering, the clock, GPIO 102, the display timing
+#   bash scripts/demo.sh --mcu 25              the Orvan25 box (McuType 25): its version, "Exit"
+#                                              in the launcher, its firmware update over the line
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
 #                                              own MCU with a light sensor and wheel keys
 #   bash scripts/demo.sh --mcu 9               a key box on the MCU port: 7 and 9 (six-byte
@@ -106,9 +111,9 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 12, 17, 19, 20, 21, 24, 26, 27, 28, 29 or 30" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 11, 12, 13, 17, 19, 20, 21, 24, 25, 26, 27, 28, 29 or 30" >&2; exit 2; }
             case "$2" in
-                2|3|6|7|8|9|11|12|17|19|20|21|24|26|27|28|29|30) mcu=$2 ;;
+                2|3|6|7|8|9|11|12|13|17|19|20|21|24|25|26|27|28|29|30) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
@@ -204,7 +209,8 @@ run_unit() {
                 --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
     case "$mcu" in
         26) mode=(--box --update --update-out "$root/box-firmware.bin") ;;
-        2|6|7|8|9|11|12|17|19|21|24|27|28|29|30) mode=(--box "$mcu") ;;
+        25) mode=(--box 25 --update --update-out "$root/box-firmware.bin") ;;
+        2|6|7|8|9|11|12|13|17|19|21|24|27|28|29|30) mode=(--box "$mcu") ;;
     esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
@@ -352,6 +358,14 @@ run_unit() {
         echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key up press', 'key up release',"
         echo "    'knob right 3', 'tap 128 128' (range 255x255; 19: screen pixels) (see tools/mcu-sim/FF55BoxSim.h)."
         [ "$mcu" = 8 ] && echo "    'mode media', 'mode carplay'; 'update $root/box-firmware.bin' with upgrade_000001.bin on the first USB disk."
+    elif [ "$mcu" = 13 ]; then
+        echo "Drive the key box: echo 'key enter hold 2500' > $root/mcu-sim.in; also 'key next', 'tap 2048 2048',"
+        echo "    'status lights steer 0xC0', 'clock', 'output high', 'version', 'panel 1024x600' (a new display"
+        echo "    data set and a reboot; the tools are fakes) (see tools/mcu-sim/Orvan13BoxSim.h)."
+    elif [ "$mcu" = 25 ]; then
+        echo "The box answered the hello and its version (1.0); 'Exit' in the launcher shows in mcu-sim.log."
+        echo "    Put mcu_update.bin on a USB disk and accept the dialog: the simulator pulls every packet into"
+        echo "    $root/box-firmware.bin ('answer off', 'version TEXT': tools/mcu-sim/Orvan25BoxSim.h)."
     elif [ "$mcu" = 30 ]; then
         echo "Drive the wheel box: echo 'key next' > $root/mcu-sim.in; 'key enter' is Enter 150 ms after the"
         echo "    last byte, 'key enter hold 500' voice dialling (a byte every 50 ms while held)."
@@ -560,6 +574,12 @@ cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
   </Screen_1024x600>
 </StyleSheets>
 EOF
+
+# The profile's display data set that the Orvan13 box's timing builds on.
+if [ "$mcu" = 13 ]; then
+    printf '[DISPLAY_INTERFACE]\nScreenType=1\n[LCD_CLOCK]\nCLKSource=0\n[LCD_TIMMING]\nWidth=800\nHeight=480\n' \
+        > "$root/zovprofile/vyrdata.ini"
+fi
 
 # Display data sets the key box of McuType 7 may ask for ('dataset 3').
 if [ "$mcu" = 7 ]; then

@@ -9,9 +9,11 @@
 #include "MCUAdapter_Orvan09.h"
 #include "MCUAdapter_Orvan11.h"
 #include "MCUAdapter_Orvan12.h"
+#include "MCUAdapter_Orvan13.h"
 #include "MCUAdapter_Orvan17.h"
 #include "MCUAdapter_Orvan19.h"
 #include "MCUAdapter_Orvan21.h"
+#include "MCUAdapter_Orvan25.h"
 #include "MCUAdapter_Orvan27.h"
 #include "MCUAdapter_Orvan28.h"
 #include "MCUAdapter_Orvan30.h"
@@ -78,7 +80,7 @@ const AdapterRow kAdapterRows[] = {
     { 10, &create<MCUAdapter_Orvan05> },
     { 11, &create<MCUAdapter_Orvan11> },
     { 12, &create<MCUAdapter_Orvan12> },
-    { 13, nullptr },   // MCUAdapter_Orvan13
+    { 13, &create<MCUAdapter_Orvan13> },
     { 14, nullptr },   // MCUAdapter_Orvan14
     { 15, nullptr },   // MCUAdapter_Orvan15 (parent)
     { 16, nullptr },   // MCUAdapter_ZovDecoder
@@ -90,7 +92,7 @@ const AdapterRow kAdapterRows[] = {
     { 22, nullptr },   // McuAdapter_Orvan22
     { 23, &create<MCUAdapter_Orvan05> },
     { 24, &createWithoutParent<MCUAdapter_Orvan24> },
-    { 25, nullptr },   // MCUAdapter_Orvan25
+    { 25, &create<MCUAdapter_Orvan25> },
     { 26, &createWithoutParent<MCUAdapter_Orvan26> },
     { 27, &create<MCUAdapter_Orvan27> },
     { 28, &create<MCUAdapter_Orvan28> },

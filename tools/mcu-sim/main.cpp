@@ -68,12 +68,17 @@
 // 2E keys (FF55BoxSim.h); with --box 24 the Orvan24 car-setting box
 // (Orvan24BoxSim.h); with --box 29 the Orvan29 car-setting box
 // (Orvan29BoxSim.h); with --box 11 the Orvan11 box (Orvan11BoxSim.h).
+// With --box 13 the Orvan13 key box (Orvan13BoxSim.h); with --box 25 the
+// Orvan25 box, which with --update pulls the unit's firmware update packet by
+// packet into --update-out (Orvan25BoxSim.h).
 
 #include "BoxSim.h"
 #include "FF55BoxSim.h"
 #include "KeyBoxSim.h"
 #include "Orvan11BoxSim.h"
 #include "Orvan24BoxSim.h"
+#include "Orvan13BoxSim.h"
+#include "Orvan25BoxSim.h"
 #include "Orvan29BoxSim.h"
 #include "SimLine.h"
 #include "McuRadioCommands.h"
@@ -554,7 +559,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26|6|2|7|8|9|11|12|17|19|21|24|27|28|29|30]] [COMMAND...]\n"
+                    "               [--box [26|6|2|7|8|9|11|12|13|17|19|21|24|25|27|28|29|30]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -582,7 +587,12 @@ void usage()
                     "           [front A B C D] [rear A B C D] [doors HEX], touch ACTION X Y, tap X Y, clock, version,\n"
                     "           panel 800x480|1024x600|1280x720|HEX, '= type data...', hex bytes\n"
                     "  --box 11: key BITS [press|release], touch ACTION X Y, tap X Y, version [TEXT],\n"
-                    "           silent on|off, '= command data...', hex bytes\n");
+                    "           silent on|off, '= command data...', hex bytes\n"
+                    "  --box 13: key NAME [press|release|hold MS], status [lights] [steer BYTE], touch ACTION X Y,\n"
+                    "           tap X Y, clock [YYYY-MM-DD HH:MM:SS] [12h], output low|high, version,\n"
+                    "           panel 800x480|1024x600|HEX, '= type data...', hex bytes\n"
+                    "  --box 25 [--update [--update-out FILE]]: answer on|off, version TEXT, request INDEX,\n"
+                    "           '= type command data...', hex bytes\n");
 }
 
 } // namespace
@@ -595,13 +605,12 @@ int main(int argc, char **argv)
     int keyBox = 0;
     int ff55Box = 0;
     bool orvan24Box = false;
-    bool orvan29Box = false;
-    bool orvan11Box = false;
+    int orvanBox = 0;   // 11, 13, 25 or 29: a box with a simulator of its own
     McuSim sim;
     Sim::Options options;
     const int exitCode = Sim::parseOptions(app.arguments().mid(1), "mcu-sim", usage, &options,
-                                           [&sim, &box, &boxType, &keyBox, &ff55Box, &orvan24Box, &orvan29Box,
-                                            &orvan11Box](const QStringList &args, int &i) {
+                                           [&sim, &box, &boxType, &keyBox, &ff55Box, &orvan24Box,
+                                            &orvanBox](const QStringList &args, int &i) {
         const QString &arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
         if (arg == QLatin1String("--update")) {
@@ -622,15 +631,11 @@ int main(int argc, char **argv)
             } else if (hasValue && args.at(i + 1) == QLatin1String("6")) {
                 ++i;
                 boxType = 6;
+            } else if (hasValue && QStringList({ "11", "13", "25", "29" }).contains(args.at(i + 1))) {
+                orvanBox = args.at(++i).toInt();
             } else if (hasValue && args.at(i + 1) == QLatin1String("24")) {
                 ++i;
                 orvan24Box = true;
-            } else if (hasValue && args.at(i + 1) == QLatin1String("29")) {
-                ++i;
-                orvan29Box = true;
-            } else if (hasValue && args.at(i + 1) == QLatin1String("11")) {
-                ++i;
-                orvan11Box = true;
             } else if (hasValue && KeyBoxSim::isType(args.at(i + 1))) {
                 keyBox = args.at(++i).toInt();
             } else if (hasValue && FF55BoxSim::isType(args.at(i + 1))) {
@@ -643,11 +648,16 @@ int main(int argc, char **argv)
     });
     if (exitCode >= 0)
         return exitCode;
-    if (orvan11Box)
+    if (orvanBox == 11)
         return Orvan11BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
+    if (orvanBox == 13)
+        return Orvan13BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
+    if (orvanBox == 25)
+        return Orvan25BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay, sim.update,
+                                   sim.updateOut);
     if (orvan24Box)
         return Orvan24BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
-    if (orvan29Box)
+    if (orvanBox == 29)
         return Orvan29BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (ff55Box)
         return FF55BoxSim::exec(app, ff55Box, options.linkPath, options.commands, options.stay, options.delay);

@@ -29,7 +29,7 @@ class QCoreApplication;
 // Every acknowledgement (0xFF) and every frame the unit sends is printed,
 // time-stamped, frames named where known:
 //   [   230] ack
-//   [   412] recv type=82 len=4 data=01080000 check=6C ok mode app music/video
+//   [   412] recv type=82 len=4 data=01080000 check=70 ok mode app music/video
 namespace Orvan22BoxSim {
 
 // "N" or "never" (-1); false for anything else.

@@ -3,7 +3,7 @@
 //   orvan-painter OUTPUT_DIR
 // cameraview_n.png / _h.png: the camera-view button (160x160), normal and
 // pressed. mode/mode_<app>_h.png / _n.png: the mode-select icons (120x120),
-// light on the dark strip (_h, normal) and dark on the white selection
+// light on a dark tile (_h, normal) and dark on the strip's white selection
 // (_n, selected).
 
 #include "IconSheet.h"
@@ -95,6 +95,13 @@ void drawModeIcon(QPainter &p, const QSize &s, Glyph glyph, const QString &label
 {
     const QColor ink = selected ? kDark : kLight;
     const qreal w = s.width();
+    // The normal icon brings its own dark tile, so it reads on any strip;
+    // the selected one lies on the strip's white selection.
+    if (!selected) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2a, 0x34, 0x42));
+        p.drawRoundedRect(QRectF(w * 0.03, w * 0.03, w * 0.94, w * 0.94), w * 0.10, w * 0.10);
+    }
     drawGlyph(p, QRectF(w * 0.22, w * 0.06, w * 0.56, w * 0.56), glyph, ink);
     QFont font;
     font.setPixelSize(int(w * 0.14));

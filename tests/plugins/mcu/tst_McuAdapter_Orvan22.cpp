@@ -107,9 +107,20 @@ QString wire(quint8 type, const char *hex)
     return QString::fromLatin1(hexFrame(type, hex).toHex(' '));
 }
 
+// A stub's line, trimmed: extras follow the empty string parameter.
 QString camera(int source, quint64 code, quint64 value, const QString &more = QString())
 {
-    return QStringLiteral("Backsight event 51007 %1 12 %2 %3 %4").arg(source).arg(code).arg(value).arg(more).trimmed();
+    return QStringLiteral("Backsight event 51007 %1 12 %2 %3 %4").arg(source).arg(code).arg(value).arg(more).trimmed()
+            .replace(QLatin1String(" bytes="), QLatin1String("  bytes="))
+            .replace(QLatin1String(" variant="), QLatin1String("  variant="));
+}
+
+QStringList trimmedLines(const QString &prefix)
+{
+    QStringList lines;
+    for (const QString &line : logLines(prefix))
+        lines << line.trimmed();
+    return lines;
 }
 
 class MarkingTranslator : public QTranslator
@@ -138,6 +149,7 @@ void tst_McuAdapter_Orvan22::initTestCase()
     QDir().mkpath(QFileInfo(bundle).absolutePath());
     QFile::remove(bundle);
     QVERIFY(QFile::copy(ZovTest::buildPath(ZOV_ORVAN_L5_RCC), bundle));
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp"))));
     ZovIniConfig::setSaveDelay(100);
     ZovWindowManager::instance()->show();
     QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
@@ -182,6 +194,8 @@ bool tst_McuAdapter_Orvan22::start(bool linkPort)
     if (linkPort && !m_pty.link(QStringLiteral("/dev/ttyS2")))
         return false;
     app()->getFactorySetting(QStringLiteral("CarSetDefValue"), QVariant(), QString(), true);
+    // A box product: the store writes 100 ms after a change.
+    app()->setTag(APP_TAG_PRODUCT_TYPE, 2);
     app()->setTag(APP_TAG_MCU_TYPE, 22);
     m_adapter = qobject_cast<McuAdapter_Orvan22 *>(MCUAdapter::getAdapterInstance(22));
     // The start work ends with the page attached.
@@ -202,6 +216,11 @@ QStringList tst_McuAdapter_Orvan22::tokens(const QByteArray &bytes)
         if (m_pending.size() < RaiseFrame::MinSize)
             break;
         const int size = RaiseFrame::packageSize(m_pending, 0);
+        if (quint8(m_pending.at(0)) != RaiseFrame::StartByte || size < RaiseFrame::MinSize) {
+            out << QStringLiteral("junk %1").arg(quint8(m_pending.at(0)), 2, 16, QLatin1Char('0'));
+            m_pending.remove(0, 1);
+            continue;
+        }
         if (m_pending.size() < size)
             break;
         out << QString::fromLatin1(m_pending.left(size).toHex(' '));
@@ -290,8 +309,8 @@ void tst_McuAdapter_Orvan22::startUp()
 
     const QStringList line = readLine(2);
     QCOMPARE(line, QStringList({ "2e 81 01 01 7c", wire(0xA0, "0102000000") }));
-    QCOMPARE(logLines(QStringLiteral("Backsight event")),
-             QStringList({ camera(401, 0x501D, 1) + ' ', camera(401, 0x501E, 0) + ' ' }));
+    QCOMPARE(trimmedLines(QStringLiteral("Backsight event")),
+             QStringList({ camera(401, 0x501D, 1), camera(401, 0x501E, 0) }));
     QCOMPARE(logLines(QStringLiteral("Launcher event 51013")),
              QStringList{ "Launcher event 51013 401 10 612 0 :/launcher/radio_di_n.png,:/launcher/radio_di_h.png" });
     QVERIFY(m_events.contains(QStringLiteral("app 51007 401->10 0x5023 0x0 [2,4,5,13,612,3]")));
@@ -340,8 +359,9 @@ void tst_McuAdapter_Orvan22::readyFrames()
     line = drainLine();
     QVERIFY(line.contains(QStringLiteral("ack")));
     line.removeAll(QStringLiteral("ack"));
-    QCOMPARE(line, QStringList(line.size(), QStringLiteral("2e 81 01 01 7c")));
     QVERIFY(line.size() <= 1);
+    if (!line.isEmpty())
+        QCOMPARE(line.first(), QStringLiteral("2e 81 01 01 7c"));
     QVERIFY(ZovTest::passTimers(400));
     QCOMPARE(drainLine(), QStringList());
 }
@@ -355,7 +375,7 @@ void tst_McuAdapter_Orvan22::acknowledgements()
     QByteArray bad = hexFrame(0x02, "0101");
     bad[bad.size() - 1] = char(bad.at(bad.size() - 1) + 1);
     QVERIFY(m_pty.write(QByteArray::fromHex("00112e") + bad + hexFrame(0x55, "01") + hexFrame(0x02, "6301")));
-    QTRY_COMPARE(readLine(2, 2000), QStringList({ "ack", "ack" }));
+    QCOMPARE(readLine(2), QStringList({ "ack", "ack" }));
     QVERIFY(ZovTest::passTimers(100));
     QCOMPARE(drainLine(), QStringList());
     QVERIFY(m_keys->takeUntilSentinel().isEmpty());
@@ -644,8 +664,8 @@ void tst_McuAdapter_Orvan22::toTheBox()
     QVERIFY2(clock.elapsed() >= 450, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(ZovTest::passTimers(100));
     QCOMPARE(drainLine(), QStringList());
-    QCOMPARE(logLines(QStringLiteral("Backsight event")),
-             QStringList({ camera(401, 0x501D, 1) + ' ', camera(401, 0x501E, 0) + ' ' }));
+    QCOMPARE(trimmedLines(QStringLiteral("Backsight event")),
+             QStringList({ camera(401, 0x501D, 1), camera(401, 0x501E, 0) }));
 }
 
 // A language change retitles the radio window, the rows and the page.
@@ -728,8 +748,8 @@ void tst_McuAdapter_Orvan22::drivenBySimulator()
     QCOMPARE(m_keys->takeUntilSentinel(), click(Qt::Key_VolumeUp));
     QCOMPARE(app()->received.size(), 1);
     QCOMPARE(app()->received.at(0).p1, quint64(0x5004));
-    QCOMPARE(logLines(QStringLiteral("Backsight event")),
-             QStringList({ camera(400, 0x5019, 0, "bytes=04030201"), camera(400, 0x501A, 3) + ' ',
+    QCOMPARE(trimmedLines(QStringLiteral("Backsight event")),
+             QStringList({ camera(400, 0x5019, 0, "bytes=04030201"), camera(400, 0x501A, 3),
                            camera(400, 0x501C, 0, "variant=int:-20") }));
     QStringList touches;
     for (const QString &call : app()->calls) {
@@ -741,14 +761,14 @@ void tst_McuAdapter_Orvan22::drivenBySimulator()
         return QString::fromLatin1(makeProtocolPackage(0, 19, 35, reinterpret_cast<const quint8 *>(bytes.constData()), 5).toHex());
     };
     QCOMPARE(touches, QStringList({ touch("01012301e0"), touch("03012301e0") }));
-    // Each frame acknowledged: the eight frames and the answered version.
-    QTRY_COMPARE(simOutput.count("] ack\n"), 9);
+    // Each frame acknowledged: the nine sent now and the answered version.
+    QTRY_COMPARE(simOutput.count("] ack\n"), 10);
 
     // What the unit sends, named.
     emit app()->modeAppChanged(612, 2);
     m_adapter->switchSpeeker(true);
     QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains(" ok speaker on\n"), 10000);
-    QVERIFY(simOutput.contains("recv type=82 len=4 data=02010000 check=6C ok mode app radio\n"));
+    QVERIFY(simOutput.contains("recv type=82 len=4 data=02010000 check=76 ok mode app radio\n"));
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(10000));
 }

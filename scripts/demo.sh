@@ -33,6 +33,9 @@
 #                                              steering, the clock, GPIO 102, the display timing
 #   bash scripts/demo.sh --mcu 25              the Orvan25 box (McuType 25): its version, "Exit"
 #                                              in the launcher, its firmware update over the line
+#   bash scripts/demo.sh --mcu 22              the Orvan22 CAN pass-through box (McuType 22):
+#                                              wheel keys, radar, doors, angle, touches, the
+#                                              camera-view button, the radio launcher entry
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
 #                                              own MCU with a light sensor and wheel keys
 #   bash scripts/demo.sh --mcu 9               a key box on the MCU port: 7 and 9 (six-byte
@@ -111,9 +114,9 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 11, 12, 13, 17, 19, 20, 21, 24, 25, 26, 27, 28, 29 or 30" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 11, 12, 13, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29 or 30" >&2; exit 2; }
             case "$2" in
-                2|3|6|7|8|9|11|12|13|17|19|20|21|24|25|26|27|28|29|30) mcu=$2 ;;
+                2|3|6|7|8|9|11|12|13|17|19|20|21|22|24|25|26|27|28|29|30) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
@@ -204,13 +207,15 @@ run_unit() {
     # instead (2E frames), with --mcu 6 the Orvan06 camera box (2E frames),
     # with --mcu 24 or 29 the Orvan24 or Orvan29 box (2E frames, it
     # answers the unit's requests), with --mcu 2, 7, 8, 9, 12, 17, 19, 21, 27,
-    # 28 or 30 that key box.
+    # 28 or 30 that key box; with --mcu 22 the Orvan22 box (2E frames, it
+    # answers the third ready frame with its version).
     local mode=(--update --update-out "$root/mcu-firmware.bin"
                 --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
     case "$mcu" in
         26) mode=(--box --update --update-out "$root/box-firmware.bin") ;;
         25) mode=(--box 25 --update --update-out "$root/box-firmware.bin") ;;
         2|6|7|8|9|11|12|13|17|19|21|24|27|28|29|30) mode=(--box "$mcu") ;;
+        22) mode=(--box 22 --ready 3) ;;
     esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
@@ -333,6 +338,10 @@ run_unit() {
         echo "Drive the camera box: echo 'key enter' > $root/mcu-sim.in; also 'wheel left 2', 'tap 400 240',"
         echo "    'climate 22 24.5 fan 4 ac', 'radar rear 10 50 100 200', 'doors C0', 'angle -20', 'status lights',"
         echo "    'key phone'; the frames it gets (settings, source, equaliser, PIN) are in mcu-sim.log."
+    elif [ "$mcu" = 22 ]; then
+        echo "Drive the Orvan22 box: echo 'key vol+' > $root/mcu-sim.in; also 'key up held', 'status lights',"
+        echo "    'status camera' (the camera-view button with \"OE Camera\" chosen), 'radar rear 1 2 3 4', 'doors C0',"
+        echo "    'angle -20', 'tap 400 240' (see tools/mcu-sim/Orvan22BoxSim.h; acks and frames in mcu-sim.log)."
     elif [ "$mcu" = 26 ]; then
         echo "Drive the box: echo 'version TEXT' > $root/mcu-sim.in, or '= 7F 41 42' (type and data);"
         echo "    the settings frames it gets are in mcu-sim.log (see tools/mcu-sim/BoxSim.h)."

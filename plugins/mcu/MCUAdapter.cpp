@@ -21,6 +21,7 @@
 #include "carsetting/MCUAdapter_Orvan06.h"
 #include "carsetting/MCUAdapter_Orvan24.h"
 #include "carsetting/MCUAdapter_Orvan26.h"
+#include "carsetting/McuAdapter_Orvan22.h"
 #include "carsetting/MCUAdapter_Orvan29.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
@@ -89,7 +90,7 @@ const AdapterRow kAdapterRows[] = {
     { 19, &create<MCUAdapter_Orvan19> },
     { 20, &create<MCUAdapter_HUD> },
     { 21, &create<MCUAdapter_Orvan21> },
-    { 22, nullptr },   // McuAdapter_Orvan22
+    { 22, &create<McuAdapter_Orvan22> },
     { 23, &create<MCUAdapter_Orvan05> },
     { 24, &createWithoutParent<MCUAdapter_Orvan24> },
     { 25, &create<MCUAdapter_Orvan25> },

@@ -70,7 +70,8 @@
 // (Orvan29BoxSim.h); with --box 11 the Orvan11 box (Orvan11BoxSim.h).
 // With --box 13 the Orvan13 key box (Orvan13BoxSim.h); with --box 25 the
 // Orvan25 box, which with --update pulls the unit's firmware update packet by
-// packet into --update-out (Orvan25BoxSim.h).
+// packet into --update-out (Orvan25BoxSim.h); with --box 22 [--ready N|never]
+// the Orvan22 CAN pass-through box (Orvan22BoxSim.h).
 
 #include "BoxSim.h"
 #include "FF55BoxSim.h"
@@ -78,6 +79,7 @@
 #include "Orvan11BoxSim.h"
 #include "Orvan24BoxSim.h"
 #include "Orvan13BoxSim.h"
+#include "Orvan22BoxSim.h"
 #include "Orvan25BoxSim.h"
 #include "Orvan29BoxSim.h"
 #include "SimLine.h"
@@ -559,7 +561,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26|6|2|7|8|9|11|12|13|17|19|21|24|25|27|28|29|30]] [COMMAND...]\n"
+                    "               [--box [26|6|2|7|8|9|11|12|13|17|19|21|22|24|25|27|28|29|30]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -592,7 +594,10 @@ void usage()
                     "           tap X Y, clock [YYYY-MM-DD HH:MM:SS] [12h], output low|high, version,\n"
                     "           panel 800x480|1024x600|HEX, '= type data...', hex bytes\n"
                     "  --box 25 [--update [--update-out FILE]]: answer on|off, version TEXT, request INDEX,\n"
-                    "           '= type command data...', hex bytes\n");
+                    "           '= type command data...', hex bytes\n"
+                    "  --box 22 [--ready N|never]: ready N|never, key NAME [press|held|release],\n"
+                    "           status [lights] [camera] | status HEX, radar rear|front A B C D, doors HEX,\n"
+                    "           angle DEG, touch ACTION X Y, tap X Y, version [TEXT], '= type data...', hex bytes\n");
 }
 
 } // namespace
@@ -605,12 +610,13 @@ int main(int argc, char **argv)
     int keyBox = 0;
     int ff55Box = 0;
     bool orvan24Box = false;
-    int orvanBox = 0;   // 11, 13, 25 or 29: a box with a simulator of its own
+    int orvanBox = 0;   // 11, 13, 22, 25 or 29: a box with a simulator of its own
+    int orvan22Ready = 3;
     McuSim sim;
     Sim::Options options;
     const int exitCode = Sim::parseOptions(app.arguments().mid(1), "mcu-sim", usage, &options,
                                            [&sim, &box, &boxType, &keyBox, &ff55Box, &orvan24Box,
-                                            &orvanBox](const QStringList &args, int &i) {
+                                            &orvanBox, &orvan22Ready](const QStringList &args, int &i) {
         const QString &arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
         if (arg == QLatin1String("--update")) {
@@ -631,7 +637,7 @@ int main(int argc, char **argv)
             } else if (hasValue && args.at(i + 1) == QLatin1String("6")) {
                 ++i;
                 boxType = 6;
-            } else if (hasValue && QStringList({ "11", "13", "25", "29" }).contains(args.at(i + 1))) {
+            } else if (hasValue && QStringList({ "11", "13", "22", "25", "29" }).contains(args.at(i + 1))) {
                 orvanBox = args.at(++i).toInt();
             } else if (hasValue && args.at(i + 1) == QLatin1String("24")) {
                 ++i;
@@ -640,6 +646,11 @@ int main(int argc, char **argv)
                 keyBox = args.at(++i).toInt();
             } else if (hasValue && FF55BoxSim::isType(args.at(i + 1))) {
                 ff55Box = args.at(++i).toInt();
+            }
+        } else if (arg == QLatin1String("--ready") && hasValue) {
+            if (!Orvan22BoxSim::parseReadyCount(args.at(++i), &orvan22Ready)) {
+                fprintf(stderr, "mcu-sim: --ready: a count or \"never\"\n");
+                return Sim::Arg::Bad;
             }
         } else {
             return Sim::Arg::Unknown;
@@ -655,6 +666,8 @@ int main(int argc, char **argv)
     if (orvanBox == 25)
         return Orvan25BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay, sim.update,
                                    sim.updateOut);
+    if (orvanBox == 22)
+        return Orvan22BoxSim::exec(app, orvan22Ready, options.linkPath, options.commands, options.stay, options.delay);
     if (orvan24Box)
         return Orvan24BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (orvanBox == 29)

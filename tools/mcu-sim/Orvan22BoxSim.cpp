@@ -1,0 +1,303 @@
+#include "Orvan22BoxSim.h"
+
+#include "RaiseFrame.h"
+#include "SimLine.h"
+
+#include <QCoreApplication>
+#include <QMap>
+
+#include <cmath>
+
+using Sim::hex;
+using Sim::say;
+
+namespace Orvan22BoxSim {
+namespace {
+
+const QMap<QString, int> &keyNames()
+{
+    static const QMap<QString, int> names = {
+        { "vol+", 1 }, { "vol-", 2 }, { "next", 3 }, { "prev", 4 }, { "bt", 5 }, { "call", 8 },
+        { "hangup", 9 }, { "up", 10 }, { "down", 11 }, { "home", 12 }, { "enter", 13 }, { "right", 14 },
+        { "left", 15 }, { "back", 16 }, { "music", 23 }, { "screensaver", 24 }, { "voice", 25 },
+    };
+    return names;
+}
+
+QString modeName(const QByteArray &data)
+{
+    if (data.size() != 4)
+        return QStringLiteral("mode app");
+    const QByteArray head = data.left(2).toHex();
+    if (head == "0108")
+        return QStringLiteral("mode app music/video");
+    if (head == "0105")
+        return QStringLiteral("mode app bluetooth");
+    if (head == "010e")
+        return QStringLiteral("mode app phone link");
+    if (head == "0201")
+        return QStringLiteral("mode app radio");
+    return QStringLiteral("mode app");
+}
+
+QString frameName(quint8 type, const QByteArray &data)
+{
+    switch (type) {
+    case 0x81: return QStringLiteral("ready");
+    case 0x82: return modeName(data);
+    case 0x8E:
+        if (data.size() == 2)
+            return data.at(0) ? QStringLiteral("speaker on") : QStringLiteral("speaker off");
+        return QStringLiteral("speaker");
+    case 0x91:
+        if (data.size() == 2)
+            return QStringLiteral("panel key %1 %2").arg(quint8(data.at(0))).arg(quint8(data.at(1)));
+        return QStringLiteral("panel key");
+    case 0xA0:
+        if (data.size() == 5 && quint8(data.at(0)) == 0x0C && quint8(data.at(1)) == 0x1E)
+            return QStringLiteral("backlight %1").arg(quint8(data.at(2)));
+        if (data.size() == 5)
+            return QStringLiteral("setting item %1 = %2").arg(quint8(data.at(0))).arg(quint8(data.at(1)));
+        return QStringLiteral("setting");
+    default:
+        return QString();
+    }
+}
+
+class Box
+{
+public:
+    int readyCount = 3;
+
+    bool openPty(const QString &linkPath)
+    {
+        return m_line.open(linkPath, 38400, [this](const QByteArray &bytes) {
+            m_buffer.append(bytes);
+            cut();
+        });
+    }
+
+    bool run(const QString &text)
+    {
+        const QString line = text.trimmed();
+        if (line.isEmpty())
+            return true;
+        const QString verb = line.section(QLatin1Char(' '), 0, 0).toLower();
+        const QString rest = line.section(QLatin1Char(' '), 1).trimmed();
+        const QStringList words = rest.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool ok = true;
+        auto number = [&ok](const QString &word, int low, int high) {
+            bool good = false;
+            const int value = word.toInt(&good, 0);
+            ok = ok && good && value >= low && value <= high;
+            return value;
+        };
+
+        if (verb == QLatin1String("ready") && words.size() == 1) {
+            if (!parseReadyCount(words.at(0), &readyCount))
+                return false;
+            m_readySeen = 0;
+        } else if (verb == QLatin1String("key") && !words.isEmpty() && words.size() <= 2) {
+            const QString name = words.at(0);
+            const int code = keyNames().contains(name) ? keyNames().value(name) : number(name, 0, 255);
+            const QString how = words.value(1);
+            if (!ok)
+                return false;
+            if (how.isEmpty()) {
+                key(code, 1);
+                key(code, 0);
+            } else if (how == QLatin1String("press")) {
+                key(code, 1);
+            } else if (how == QLatin1String("release")) {
+                key(code, 0);
+            } else if (how == QLatin1String("held")) {
+                key(code, 1);
+                for (int i = 0; i < 3; ++i)
+                    key(code, 2);
+                key(code, 0);
+            } else {
+                return false;
+            }
+        } else if (verb == QLatin1String("status")) {
+            quint8 status = 0x01;
+            QByteArray raw;
+            if (words.size() == 1 && words.at(0) != QLatin1String("lights") && words.at(0) != QLatin1String("camera")) {
+                if (!Sim::parseHex(words.at(0), &raw) || raw.size() != 1)
+                    return false;
+                status = quint8(raw.at(0));
+            } else {
+                for (const QString &word : words) {
+                    if (word == QLatin1String("lights"))
+                        status |= 0x02;
+                    else if (word == QLatin1String("camera"))
+                        status |= 0x04;
+                    else
+                        return false;
+                }
+            }
+            QByteArray data(6, 0);
+            data[0] = char(status);
+            send(0x01, data);
+        } else if (verb == QLatin1String("radar") && words.size() == 5) {
+            const bool rear = words.at(0) == QLatin1String("rear");
+            if (!rear && words.at(0) != QLatin1String("front"))
+                return false;
+            QByteArray data;
+            for (int i = 1; i < 5; ++i)
+                data.append(char(number(words.at(i), 0, 255)));
+            if (!ok)
+                return false;
+            send(rear ? 0x04 : 0x05, data);
+        } else if (verb == QLatin1String("doors") && words.size() == 1) {
+            QByteArray data;
+            if (!Sim::parseHex(words.at(0), &data) || data.size() != 1)
+                return false;
+            send(0x06, data);
+        } else if (verb == QLatin1String("angle") && words.size() == 1) {
+            bool good = false;
+            const double degrees = words.at(0).toDouble(&good);
+            if (!good || std::fabs(degrees) > 4800)
+                return false;
+            const int raw = int(std::lround(std::fabs(degrees) * 540.0 / 40.0));
+            send(0x0A, QByteArray() + char(degrees < 0 ? 1 : 0) + char(raw & 0xFF) + char(raw >> 8));
+        } else if ((verb == QLatin1String("touch") && words.size() == 3) || (verb == QLatin1String("tap") && words.size() == 2)) {
+            const int offset = verb == QLatin1String("touch") ? 1 : 0;
+            const int x = number(words.at(offset), 0, 0xFFFF);
+            const int y = number(words.at(offset + 1), 0, 0xFFFF);
+            const QString action = offset ? words.at(0) : QString();
+            if (!ok)
+                return false;
+            auto touch = [&](int state) {
+                send(0x20, QByteArray() + char(x) + char(x >> 8) + char(y) + char(y >> 8) + char(state));
+            };
+            if (!offset) {
+                touch(1);
+                touch(0);
+            } else if (action == QLatin1String("press")) {
+                touch(1);
+            } else if (action == QLatin1String("move")) {
+                touch(2);
+            } else if (action == QLatin1String("release")) {
+                touch(0);
+            } else {
+                return false;
+            }
+        } else if (verb == QLatin1String("version")) {
+            sendVersion(rest.isEmpty() ? QByteArrayLiteral("ORVAN22-SIM V1.0") : rest.toLatin1());
+        } else if (verb == QLatin1String("=")) {
+            QByteArray bytes;
+            if (!Sim::parseHex(rest, &bytes) || bytes.isEmpty() || bytes.size() > 1 + 255)
+                return false;
+            send(quint8(bytes.at(0)), bytes.mid(1));
+        } else {
+            QByteArray bytes;
+            if (!Sim::parseHex(line, &bytes))
+                return false;
+            m_line.send(bytes);
+        }
+        return true;
+    }
+
+private:
+    void key(int code, int state)
+    {
+        send(0x02, QByteArray() + char(code) + char(state));
+    }
+
+    void sendVersion(const QByteArray &text)
+    {
+        send(0x7F, text.left(255));
+    }
+
+    void send(quint8 type, const QByteArray &data)
+    {
+        m_line.send(RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()), data.size()));
+    }
+
+    // Acknowledgements are single 0xFF bytes between frames.
+    void cut()
+    {
+        QByteArray skipped;
+        auto flushSkipped = [&] {
+            if (!skipped.isEmpty())
+                say(m_line.stamp() + QStringLiteral("skip %1").arg(hex(skipped)));
+            skipped.clear();
+        };
+        while (!m_buffer.isEmpty()) {
+            const quint8 first = quint8(m_buffer.at(0));
+            if (first == RaiseFrame::Ack) {
+                flushSkipped();
+                say(m_line.stamp() + QStringLiteral("ack"));
+                m_buffer.remove(0, 1);
+                continue;
+            }
+            if (first == RaiseFrame::StartByte) {
+                if (m_buffer.size() < RaiseFrame::MinSize)
+                    break;
+                const int size = RaiseFrame::packageSize(m_buffer, 0);
+                if (m_buffer.size() < size)
+                    break;
+                if (RaiseFrame::isAvailable(m_buffer, 0, size - 1, size)) {
+                    flushSkipped();
+                    received(m_buffer.left(size));
+                    m_buffer.remove(0, size);
+                    continue;
+                }
+            }
+            skipped.append(m_buffer.at(0));
+            m_buffer.remove(0, 1);
+        }
+        flushSkipped();
+    }
+
+    void received(const QByteArray &frame)
+    {
+        const quint8 type = quint8(frame.at(1));
+        const int n = quint8(frame.at(2));
+        const QByteArray data = frame.mid(3, n);
+        QString line = m_line.stamp() + QString::asprintf("recv type=%02X len=%d data=%s check=%02X ok", type, n,
+                                                   data.toHex().toUpper().constData(), quint8(frame.at(3 + n)));
+        const QString name = frameName(type, data);
+        if (!name.isEmpty())
+            line += QLatin1Char(' ') + name;
+        say(line);
+        if (type == 0x81 && readyCount >= 0 && ++m_readySeen >= readyCount) {
+            m_readySeen = 0;
+            readyCount = -1;   // one answer; the unit stops asking
+            sendVersion(QByteArrayLiteral("ORVAN22-SIM V1.0"));
+        }
+    }
+
+    Sim::Line m_line;
+    QByteArray m_buffer;
+    int m_readySeen = 0;
+};
+
+} // namespace
+
+bool parseReadyCount(const QString &text, int *count)
+{
+    if (text == QLatin1String("never")) {
+        *count = -1;
+        return true;
+    }
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 1 || value > 100000)
+        return false;
+    *count = value;
+    return true;
+}
+
+int exec(QCoreApplication &app, int readyCount, const QString &linkPath, const QStringList &commands, bool stay,
+         int delay)
+{
+    static Box box;
+    box.readyCount = readyCount;
+    if (!box.openPty(linkPath))
+        return 1;
+    Sim::start(app, "mcu-sim", commands, stay, delay, [](const QString &line) { return box.run(line); });
+    return app.exec();
+}
+
+} // namespace Orvan22BoxSim

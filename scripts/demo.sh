@@ -22,6 +22,9 @@
 #   bash scripts/demo.sh --mcu 24              the Orvan24 car-setting box (McuType 24): keys
 #                                              (Home held 1 s switches the display, GPIO 98),
 #                                              touches, the clock, the panel timing
+#   bash scripts/demo.sh --mcu 31              the Orvan31 box (McuType 31, 55 AA frames): keys,
+#                                              touch, steering, radar, climate, power, volume,
+#                                              its firmware update from a ".hex" on a disk
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
 #                                              own MCU with a light sensor and wheel keys
 #   bash scripts/demo.sh --mcu 9               a key box on the MCU port: 7 and 9 (six-byte
@@ -100,9 +103,9 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 12, 17, 19, 20, 21, 24, 26, 27, 28 or 30" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 12, 17, 19, 20, 21, 24, 26, 27, 28, 30 or 31" >&2; exit 2; }
             case "$2" in
-                2|3|6|7|8|9|12|17|19|20|21|24|26|27|28|30) mcu=$2 ;;
+                2|3|6|7|8|9|12|17|19|20|21|24|26|27|28|30|31) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
@@ -193,12 +196,13 @@ run_unit() {
     # instead (2E frames), with --mcu 6 the Orvan06 camera box (2E frames),
     # with --mcu 24 the Orvan24 box (2E frames, it
     # answers the unit's requests), with --mcu 2, 7, 8, 9, 12, 17, 19, 21, 27,
-    # 28 or 30 that key box.
+    # 28 or 30 that key box, with --mcu 31 the Orvan31 box (55 AA frames; it
+    # pulls a firmware update by itself).
     local mode=(--update --update-out "$root/mcu-firmware.bin"
                 --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
     case "$mcu" in
         26) mode=(--box) ;;
-        2|6|7|8|9|12|17|19|21|24|27|28|30) mode=(--box "$mcu") ;;
+        2|6|7|8|9|12|17|19|21|24|27|28|30|31) mode=(--box "$mcu") ;;
     esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
@@ -341,6 +345,11 @@ run_unit() {
         echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key up press', 'key up release',"
         echo "    'knob right 3', 'tap 128 128' (range 255x255; 19: screen pixels) (see tools/mcu-sim/FF55BoxSim.h)."
         [ "$mcu" = 8 ] && echo "    'mode media', 'mode carplay'; 'update $root/box-firmware.bin' with upgrade_000001.bin on the first USB disk."
+    elif [ "$mcu" = 31 ]; then
+        echo "Drive the Orvan31 box: echo 'key next' > $root/mcu-sim.in; also 'tap 400 240', 'volume 20',"
+        echo "    'climate manual ac inner 22 HI fan 4 dir 2', 'lights on', 'power off', 'version A1 B2',"
+        echo "    'radar 1 2 3 4 5 6 7 8' and 'steer -20' (with the camera on) (see tools/mcu-sim/Orvan31BoxSim.h)."
+        echo "    A marked .hex on the first USB disk is offered for the box; after OK the box pulls it."
     elif [ "$mcu" = 30 ]; then
         echo "Drive the wheel box: echo 'key next' > $root/mcu-sim.in; 'key enter' is Enter 150 ms after the"
         echo "    last byte, 'key enter hold 500' voice dialling (a byte every 50 ms while held)."

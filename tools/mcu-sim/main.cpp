@@ -65,12 +65,14 @@
 // with --box 7, 9, 12, 17, 21, 27 or 30 a key box of that McuType on its own
 // frames (KeyBoxSim.h); with --box 2, 8, 19 or 28 a box of FF 55 frames and
 // 2E keys (FF55BoxSim.h); with --box 24 the Orvan24 car-setting box
-// (Orvan24BoxSim.h).
+// (Orvan24BoxSim.h); with --box 31 the Orvan31 box on 55 AA frames, which
+// also pulls and checks a firmware update (Orvan31BoxSim.h).
 
 #include "BoxSim.h"
 #include "FF55BoxSim.h"
 #include "KeyBoxSim.h"
 #include "Orvan24BoxSim.h"
+#include "Orvan31BoxSim.h"
 #include "SimLine.h"
 #include "McuRadioCommands.h"
 #include "TunerSim.h"
@@ -550,7 +552,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26|6|2|7|8|9|12|17|19|21|24|27|28|30]] [COMMAND...]\n"
+                    "               [--box [26|6|2|7|8|9|12|17|19|21|24|27|28|30|31]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -571,7 +573,11 @@ void usage()
                     "           update FILE (8), '= command data...', '2e type data...', hex bytes\n"
                     "  --box 24: key NAME [press|release|hold MS], touch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS] [12h], version, panel 800x480|1024x600|1280x720|HEX,\n"
-                    "           '= type data...', hex bytes\n");
+                    "           '= type data...', hex bytes\n"
+                    "  --box 31: key NAME, touch ACTION X Y, tap X Y, power off|on|on3, volume N,\n"
+                    "           setup HEX, dataset N, steer DEG, radar A..H, climate auto|manual [ac] [inner]\n"
+                    "           L R [fan N] [dir N|off] [off], lights on|off, echo [HEX], version FIRST [SECOND],\n"
+                    "           state N, request N, reannounce, '= type command data...', hex bytes\n");
 }
 
 } // namespace
@@ -584,10 +590,11 @@ int main(int argc, char **argv)
     int keyBox = 0;
     int ff55Box = 0;
     bool orvan24Box = false;
+    bool orvan31Box = false;
     McuSim sim;
     Sim::Options options;
     const int exitCode = Sim::parseOptions(app.arguments().mid(1), "mcu-sim", usage, &options,
-                                           [&sim, &box, &boxType, &keyBox, &ff55Box, &orvan24Box](const QStringList &args, int &i) {
+                                           [&sim, &box, &boxType, &keyBox, &ff55Box, &orvan24Box, &orvan31Box](const QStringList &args, int &i) {
         const QString &arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
         if (arg == QLatin1String("--update")) {
@@ -611,6 +618,9 @@ int main(int argc, char **argv)
             } else if (hasValue && args.at(i + 1) == QLatin1String("24")) {
                 ++i;
                 orvan24Box = true;
+            } else if (hasValue && args.at(i + 1) == QLatin1String("31")) {
+                ++i;
+                orvan31Box = true;
             } else if (hasValue && KeyBoxSim::isType(args.at(i + 1))) {
                 keyBox = args.at(++i).toInt();
             } else if (hasValue && FF55BoxSim::isType(args.at(i + 1))) {
@@ -623,6 +633,8 @@ int main(int argc, char **argv)
     });
     if (exitCode >= 0)
         return exitCode;
+    if (orvan31Box)
+        return Orvan31BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (orvan24Box)
         return Orvan24BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (ff55Box)

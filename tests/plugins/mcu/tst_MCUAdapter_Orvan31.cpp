@@ -4,9 +4,11 @@
 #include "LogCapture.h"
 #include "MCUAdapter_Orvan31.h"
 #include "PtyPair.h"
+#include "SystemHelpers.h"
 #include "SystemHelpers_p.h"
 #include "TestHostApp.h"
 #include "UpdateDialog.h"
+#include "ZovEvent.h"
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
@@ -67,6 +69,8 @@ private:
     bool start();
     // The bytes the box got from now on, up to a marker queued behind them.
     QByteArray toBox();
+    // At least count bytes the box got, waited for; then nothing more.
+    QByteArray fromLine(int count);
     // What the frames did: events to the main program ("main 0x<code>
     // <value>") and the stubs' event lines.
     QStringList feed(const QList<QByteArray> &frames);
@@ -229,6 +233,16 @@ QByteArray tst_MCUAdapter_Orvan31::toBox()
     return got;
 }
 
+QByteArray tst_MCUAdapter_Orvan31::fromLine(int count)
+{
+    QByteArray got;
+    static_cast<void>(QTest::qWaitFor([&] {
+        got += m_pty.drain();
+        return got.size() >= count;
+    }, 10000));
+    return got + toBox();
+}
+
 QStringList tst_MCUAdapter_Orvan31::feed(const QList<QByteArray> &frames)
 {
     app()->received.clear();
@@ -308,7 +322,7 @@ void tst_MCUAdapter_Orvan31::cutting()
     QVERIFY(ZovTest::passTimers(200));
     QCOMPARE(toBox().toHex(' '), QByteArray());
     QVERIFY(m_pty.write("\x55"));
-    QCOMPARE(toBox().toHex(' '), echo.toHex(' '));
+    QCOMPARE(fromLine(echo.size()).toHex(' '), echo.toHex(' '));
 }
 
 // The echo goes back unchanged; the setup word goes out from notify 0x5042
@@ -319,7 +333,7 @@ void tst_MCUAdapter_Orvan31::echoAndSetupWord()
     clear();
     const QByteArray echo = frame(0x01, 0x02, bytes({ 9, 8, 7 }));
     QVERIFY(m_pty.write(echo));
-    QCOMPARE(toBox().toHex(' '), echo.toHex(' '));
+    QCOMPARE(fromLine(echo.size()).toHex(' '), echo.toHex(' '));
 
     ZovEvent notice(APP_ID_SETTING, APP_ID_MCU, ZOV_EVENT_NOTIFY);
     notice.setParams(APP_NOTIFY_MCU_SETUP, 258);
@@ -503,16 +517,16 @@ void tst_MCUAdapter_Orvan31::climate_data()
     // d0 ac/auto/inner | d1 d2 temperatures | d3 on, fan | d4 direction
     QTest::newRow("automatic, LO and HI")
             << bytes({ 0x84, 0x00, 0xFF, 0x05, 0x03 })
-            << QString::fromUtf8("on ac mode=hidden fan=fengliangauto circ=xunhuanauto LO HI shown");
+            << QString::fromUtf8("on ac mode=auto fan=fengliangauto circ=autoxunhuan LO HI shown");
     QTest::newRow("automatic, fan and direction ignored")
             << bytes({ 0x05, 22, 23, 0x07, 0x02 })
-            << QString::fromUtf8("on mode=hidden fan=fengliangauto circ=xunhuanauto 22°C 23°C shown");
+            << QString::fromUtf8("on mode=auto fan=fengliangauto circ=autoxunhuan 22°C 23°C shown");
     QTest::newRow("manual, inner air, fan 3, direction 2")
             << bytes({ 0x81, 22, 0, 0x03, 0x02 })
-            << QString::fromUtf8("on ac mode=chuifengmoshi2 fan=fengliang3 circ=nei 22°C LO shown");
+            << QString::fromUtf8("on ac mode=dir2 fan=fengliang3 circ=nei 22°C LO shown");
     QTest::newRow("manual, outer air, direction bit 7")
             << bytes({ 0x00, 0xFF, 18, 0x01, 0x82 })
-            << QString::fromUtf8("on mode=hidden fan=fengliang1 circ=wai HI 18°C shown");
+            << QString::fromUtf8("on mode=auto fan=fengliang1 circ=wai HI 18°C shown");
     QTest::newRow("climate off")
             << bytes({ 0x00, 20, 20, 0x00, 0x01 })
             << QString::fromUtf8("off circ=wai 20°C 20°C shown");
@@ -663,7 +677,7 @@ void tst_MCUAdapter_Orvan31::updateText()
     // ':' in front.
     QByteArray file;
     for (int i = 0; i < 25; ++i)
-        file += ':' + QByteArray::number(1000000 + i).repeated(5).left(37) + "\r\n";
+        file += ':' + QByteArray::number(1000000 + i).repeated(6).left(37) + "\r\n";
     QCOMPARE(file.size(), 1000);
     QBuffer buffer(&file);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
@@ -674,7 +688,7 @@ void tst_MCUAdapter_Orvan31::updateText()
     QCOMPARE(text.mid(7 * 128), file.right(128));
 
     // A line shorter than 13 characters ends the text.
-    QByteArray cut = file.left(80) + ":00000001FF\r\n" + file.mid(80);
+    QByteArray cut = file.left(80) + ":0000000\r\n" + file.mid(80);
     QBuffer cutBuffer(&cut);
     QVERIFY(cutBuffer.open(QIODevice::ReadOnly));
     QCOMPARE(MCUAdapter_Orvan31::loadUpdateText(cutBuffer, cut.size(), &packets).right(80), file.left(80));
@@ -793,7 +807,7 @@ void tst_MCUAdapter_Orvan31::updateTransfer()
         QVERIFY(m_pty.write(packetRequest(quint32(index))));
         const QByteArray expected = frame(0x07, 0x11, low32(quint32(index)) + text.mid(index * 128, 128));
         QCOMPARE(quint8(expected.at(2)), quint8(134));
-        QCOMPARE(toBox().toHex(' '), expected.toHex(' '));
+        QCOMPARE(fromLine(expected.size()).toHex(' '), expected.toHex(' '));
         QTRY_VERIFY(LogCapture::contains(QStringLiteral("send update package index: %1").arg(index)));
         QCOMPARE(dialog()->findChild<QProgressBar *>()->value(), int(float(index) / packets * 100));
     }
@@ -900,14 +914,14 @@ void tst_MCUAdapter_Orvan31::drivenBySimulator()
     QCOMPARE(records, QStringList({ "press 300 200", "release" }));
     sim.write("volume 12\n");
     QTRY_VERIFY_WITH_TIMEOUT(!logLines(QStringLiteral("Setting event 51009 401 8 4115 16140")).isEmpty(), 10000);
-    sim.write("echo\n");
+    sim.write("echo 01 02\n");
     QTRY_VERIFY_WITH_TIMEOUT(output.contains("ok echo"), 10000);
 
     auto *overlay = const_cast<AirConditionDlg *>(m_adapter->airConditionDlg());
     sim.write("climate manual ac inner 22 HI fan 4 dir 2\n");
     QTRY_VERIFY_WITH_TIMEOUT(overlay->isVisible(), 10000);
     QCOMPARE(overlayState(overlay),
-             QString::fromUtf8("on ac mode=chuifengmoshi2 fan=fengliang4 circ=nei 22°C HI shown"));
+             QString::fromUtf8("on ac mode=dir2 fan=fengliang4 circ=nei 22°C HI shown"));
     const QString shots = qEnvironmentVariable("ZOV_SHOT_DIR");
     if (!shots.isEmpty()) {
         QVERIFY(QDir().mkpath(shots));

@@ -36,6 +36,9 @@
 #   bash scripts/demo.sh --mcu 22              the Orvan22 CAN pass-through box (McuType 22):
 #                                              wheel keys, radar, doors, angle, touches, the
 #                                              camera-view button, the radio launcher entry
+#   bash scripts/demo.sh --mcu 31              the Orvan31 box (McuType 31, 55 AA frames): keys,
+#                                              touch, steering, radar, climate, power, volume,
+#                                              its firmware update from a ".hex" on a disk
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
 #                                              own MCU with a light sensor and wheel keys
 #   bash scripts/demo.sh --mcu 9               a key box on the MCU port: 7 and 9 (six-byte
@@ -114,9 +117,9 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 11, 12, 13, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29 or 30" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 11, 12, 13, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30 or 31" >&2; exit 2; }
             case "$2" in
-                2|3|6|7|8|9|11|12|13|17|19|20|21|22|24|25|26|27|28|29|30) mcu=$2 ;;
+                2|3|6|7|8|9|11|12|13|17|19|20|21|22|24|25|26|27|28|29|30|31) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
@@ -208,13 +211,14 @@ run_unit() {
     # with --mcu 24 or 29 the Orvan24 or Orvan29 box (2E frames, it
     # answers the unit's requests), with --mcu 2, 7, 8, 9, 12, 17, 19, 21, 27,
     # 28 or 30 that key box; with --mcu 22 the Orvan22 box (2E frames, it
-    # answers the third ready frame with its version).
+    # answers the third ready frame with its version); with --mcu 31 the
+    # Orvan31 box (55 AA frames; it pulls a firmware update by itself).
     local mode=(--update --update-out "$root/mcu-firmware.bin"
                 --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
     case "$mcu" in
         26) mode=(--box --update --update-out "$root/box-firmware.bin") ;;
         25) mode=(--box 25 --update --update-out "$root/box-firmware.bin") ;;
-        2|6|7|8|9|11|12|13|17|19|21|24|27|28|29|30) mode=(--box "$mcu") ;;
+        2|6|7|8|9|11|12|13|17|19|21|24|27|28|29|30|31) mode=(--box "$mcu") ;;
         22) mode=(--box 22 --ready 3) ;;
     esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
@@ -375,6 +379,11 @@ run_unit() {
         echo "The box answered the hello and its version (1.0); 'Exit' in the launcher shows in mcu-sim.log."
         echo "    Put mcu_update.bin on a USB disk and accept the dialog: the simulator pulls every packet into"
         echo "    $root/box-firmware.bin ('answer off', 'version TEXT': tools/mcu-sim/Orvan25BoxSim.h)."
+    elif [ "$mcu" = 31 ]; then
+        echo "Drive the Orvan31 box: echo 'key next' > $root/mcu-sim.in; also 'tap 400 240', 'volume 20',"
+        echo "    'climate manual ac inner 22 HI fan 4 dir 2', 'lights on', 'power off', 'version A1 B2',"
+        echo "    'radar 1 2 3 4 5 6 7 8' and 'steer -20' (with the camera on) (see tools/mcu-sim/Orvan31BoxSim.h)."
+        echo "    A marked .hex on the first USB disk is offered for the box; after OK the box pulls it."
     elif [ "$mcu" = 30 ]; then
         echo "Drive the wheel box: echo 'key next' > $root/mcu-sim.in; 'key enter' is Enter 150 ms after the"
         echo "    last byte, 'key enter hold 500' voice dialling (a byte every 50 ms while held)."

@@ -47,7 +47,8 @@ all_targets=(fuzz_ProtocolUtils fuzz_IniFile fuzz_IniValue fuzz_PlayerAnswers fu
              fuzz_Kanvio_Raise_Renault fuzz_Kanvio_XBS_Mazda fuzz_TunerChipReplies
              fuzz_Kanvio_Ulvenka
              fuzz_MCUAdapter_Orvan13 fuzz_MCUAdapter_Orvan25
-             fuzz_McuAdapter_Orvan22)
+             fuzz_McuAdapter_Orvan22
+             fuzz_MCUAdapter_Orvan31 fuzz_Orvan31Hex)
 all_targets+=(fuzz_MCUAdapter_Orvan29)
 all_targets+=(fuzz_MCUAdapter_Orvan11)
 if [ "$mode" = list ]; then

@@ -100,6 +100,18 @@ QByteArray makeFF55(quint8 command, const char *data, int count)
     return frame.append(char(sum(frame, 2, count + 2)));
 }
 
+QByteArray make55AA(quint8 type, quint8 command, const char *data, int count)
+{
+    count = qBound(0, count, 0xFF - 2);
+    QByteArray frame("\x55\xAA", 2);
+    frame.append(char(count + 2)).append(char(type)).append(char(command));
+    if (data)
+        frame.append(data, count);
+    else
+        frame.append(QByteArray(count, '\0'));
+    return frame.append(char(sum(frame, 2, count + 3)));
+}
+
 namespace {
 
 int findByte(const QByteArray &buffer, int from, char byte)
@@ -175,6 +187,24 @@ bool availableFF55(const QByteArray &buffer, int start, int end, int size)
             && quint8(buffer.at(end)) == sum(buffer, start + 2, size - 3);
 }
 
+// The next 55 AA pair; a 55 that ends the buffer may be the first half of
+// one.
+int start55AA(const QByteArray &buffer, int from)
+{
+    for (int i = findByte(buffer, from, '\x55'); i >= 0; i = findByte(buffer, i + 1, '\x55')) {
+        if (i + 1 == buffer.size() || buffer.at(i + 1) == '\xAA')
+            return i;
+    }
+    return -1;
+}
+int size55AA(const QByteArray &buffer, int start) { return sizeFrom(buffer, start, 2, 4); }
+// L below 2 would have the sum cover the check byte itself: no frame.
+bool available55AA(const QByteArray &buffer, int start, int end, int size)
+{
+    return spans(buffer, start, end, size, 6) && quint8(buffer.at(start + 1)) == 0xAA
+            && quint8(buffer.at(end)) == sum(buffer, start + 2, size - 3);
+}
+
 int chunkStart(const QByteArray &, int from) { return from; }
 int chunkSize(const QByteArray &, int) { return 1; }
 
@@ -186,6 +216,7 @@ const Shape Frame93 = { 5, 0xFF + 2, start93, size93, available93 };
 const Shape FrameAA = { 7, 0xFF + 3, startAA, sizeAA, availableAA };
 const Shape Frame0D0A = { 6, 0xFF + 3, start0D0A, size0D0A, available0D0A };
 const Shape FrameFF55 = { 12, 0xFF + 3, startFF55, sizeFF55, availableFF55 };
+const Shape Frame55AA = { 7, 0xFF + 4, start55AA, size55AA, available55AA };
 const Shape Chunk = { 1, 1, chunkStart, chunkSize, noCheck };
 
 } // namespace KeyBoxFrame

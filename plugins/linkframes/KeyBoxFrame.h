@@ -50,6 +50,12 @@
 //   (the boxes of McuType 2, 8 and 28 mix 2E frames, RaiseFrame, into the
 //   same stream)
 //
+//   55 AA frame, both directions (McuType 31):
+//   +----+----+---+------+-----+----------+-----+
+//   | 55 | AA | L | type | cmd | data ... | sum |   L + 4 bytes, at least 7 cut;
+//   +----+----+---+------+-----+----------+-----+   L = data bytes + 2,
+//                                                  sum = bytes 2 .. L + 2
+//
 // No frame (McuType 30): each chunk read from the line is one "frame".
 namespace KeyBoxFrame {
 
@@ -94,6 +100,9 @@ QByteArray make0D0A(quint8 command, const char *data, int count);
 // An FF 55 frame: FF 55, L, command, the count data bytes (zeros when data
 // is null), sum.
 QByteArray makeFF55(quint8 command, const char *data, int count);
+// A 55 AA frame: 55 AA, L, type, command, the count data bytes (at most
+// 253, zeros when data is null), sum.
+QByteArray make55AA(quint8 type, quint8 command, const char *data, int count);
 
 // The framing hooks of one kind of frame, on a receive buffer: the least
 // bytes worth cutting, the next start at or after from (-1: none), the size
@@ -114,6 +123,7 @@ extern const Shape Frame93;     // McuType 12
 extern const Shape FrameAA;     // McuType 17
 extern const Shape Frame0D0A;   // McuType 27
 extern const Shape FrameFF55;   // McuType 2, 8, 19 and 28
+extern const Shape Frame55AA;   // McuType 31
 extern const Shape Chunk;       // McuType 30: one byte at a time (the chunk goes whole instead)
 
 inline int action(quint8 flags) { return flags >> 6; }

@@ -17,6 +17,7 @@
 #include "MCUAdapter_Orvan27.h"
 #include "MCUAdapter_Orvan28.h"
 #include "MCUAdapter_Orvan30.h"
+#include "MCUAdapter_Orvan31.h"
 #include "MCUAdapter_HUD.h"
 #include "carsetting/MCUAdapter_Orvan06.h"
 #include "carsetting/MCUAdapter_Orvan24.h"
@@ -99,7 +100,7 @@ const AdapterRow kAdapterRows[] = {
     { 28, &create<MCUAdapter_Orvan28> },
     { 29, &create<MCUAdapter_Orvan29> },
     { 30, &create<MCUAdapter_Orvan30> },
-    { 31, nullptr },   // MCUAdapter_Orvan31
+    { 31, &create<MCUAdapter_Orvan31> },
 #ifdef MCU_TEST_ADAPTER_TYPE
     { MCU_TEST_ADAPTER_TYPE, &createTestMcuAdapter },
 #endif

@@ -71,7 +71,9 @@
 // With --box 13 the Orvan13 key box (Orvan13BoxSim.h); with --box 25 the
 // Orvan25 box, which with --update pulls the unit's firmware update packet by
 // packet into --update-out (Orvan25BoxSim.h); with --box 22 [--ready N|never]
-// the Orvan22 CAN pass-through box (Orvan22BoxSim.h).
+// the Orvan22 CAN pass-through box (Orvan22BoxSim.h); with --box 31 the
+// Orvan31 box on 55 AA frames, which also pulls and checks a firmware update
+// (Orvan31BoxSim.h).
 
 #include "BoxSim.h"
 #include "FF55BoxSim.h"
@@ -82,6 +84,7 @@
 #include "Orvan22BoxSim.h"
 #include "Orvan25BoxSim.h"
 #include "Orvan29BoxSim.h"
+#include "Orvan31BoxSim.h"
 #include "SimLine.h"
 #include "McuRadioCommands.h"
 #include "TunerSim.h"
@@ -561,7 +564,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26|6|2|7|8|9|11|12|13|17|19|21|22|24|25|27|28|29|30]] [COMMAND...]\n"
+                    "               [--box [26|6|2|7|8|9|11|12|13|17|19|21|22|24|25|27|28|29|30|31]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -597,7 +600,11 @@ void usage()
                     "           '= type command data...', hex bytes\n"
                     "  --box 22 [--ready N|never]: ready N|never, key NAME [press|held|release],\n"
                     "           status [lights] [camera] | status HEX, radar rear|front A B C D, doors HEX,\n"
-                    "           angle DEG, touch ACTION X Y, tap X Y, version [TEXT], '= type data...', hex bytes\n");
+                    "           angle DEG, touch ACTION X Y, tap X Y, version [TEXT], '= type data...', hex bytes\n"
+                    "  --box 31: key NAME, touch ACTION X Y, tap X Y, power off|on|on3, volume N,\n"
+                    "           setup HEX, dataset N, steer DEG, radar A..H, climate auto|manual [ac] [inner]\n"
+                    "           L R [fan N] [dir N|off] [off], lights on|off, echo [HEX], version FIRST [SECOND],\n"
+                    "           state N, request N, reannounce, '= type command data...', hex bytes\n");
 }
 
 } // namespace
@@ -610,7 +617,7 @@ int main(int argc, char **argv)
     int keyBox = 0;
     int ff55Box = 0;
     bool orvan24Box = false;
-    int orvanBox = 0;   // 11, 13, 22, 25 or 29: a box with a simulator of its own
+    int orvanBox = 0;   // 11, 13, 22, 25, 29 or 31: a box with a simulator of its own
     int orvan22Ready = 3;
     McuSim sim;
     Sim::Options options;
@@ -637,7 +644,7 @@ int main(int argc, char **argv)
             } else if (hasValue && args.at(i + 1) == QLatin1String("6")) {
                 ++i;
                 boxType = 6;
-            } else if (hasValue && QStringList({ "11", "13", "22", "25", "29" }).contains(args.at(i + 1))) {
+            } else if (hasValue && QStringList({ "11", "13", "22", "25", "29", "31" }).contains(args.at(i + 1))) {
                 orvanBox = args.at(++i).toInt();
             } else if (hasValue && args.at(i + 1) == QLatin1String("24")) {
                 ++i;
@@ -668,6 +675,8 @@ int main(int argc, char **argv)
                                    sim.updateOut);
     if (orvanBox == 22)
         return Orvan22BoxSim::exec(app, orvan22Ready, options.linkPath, options.commands, options.stay, options.delay);
+    if (orvanBox == 31)
+        return Orvan31BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (orvan24Box)
         return Orvan24BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (orvanBox == 29)

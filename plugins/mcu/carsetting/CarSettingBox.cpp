@@ -64,6 +64,17 @@ VyrdataSwitch switchVyrdataByPrefix(const QString &namePrefix, const QWidget *up
     return VyrdataSwitch::NoFile;
 }
 
+VyrdataSwitch switchVyrdataByName(const QString &fileName, const QWidget *updateDialog)
+{
+    const QDir folder(ZovPath(QStringLiteral("/zovprofile/") + QStringLiteral("vyrdata/")));
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Unsorted);
+    for (const QFileInfo &file : files) {
+        if (file.suffix() == QLatin1String("ini") && file.fileName() == fileName)
+            return switchTo(file, file.fileName(), updateDialog);
+    }
+    return VyrdataSwitch::NoFile;
+}
+
 namespace {
 
 quint32 vyrdataNumber(const quint8 *data, int offset, int size, bool bigEndian)

@@ -22,6 +22,8 @@
 #   bash scripts/demo.sh --mcu 24              the Orvan24 car-setting box (McuType 24): keys
 #                                              (Home held 1 s switches the display, GPIO 98),
 #                                              touches, the clock, the panel timing
+#   bash scripts/demo.sh --mcu 16              the decoder box (McuType 16) on the internal
+#                                              frame: views, radar, climate, its settings page
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
 #                                              own MCU with a light sensor and wheel keys
 #   bash scripts/demo.sh --mcu 9               a key box on the MCU port: 7 and 9 (six-byte
@@ -100,9 +102,9 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 12, 17, 19, 20, 21, 24, 26, 27, 28 or 30" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 12, 16, 17, 19, 20, 21, 24, 26, 27, 28 or 30" >&2; exit 2; }
             case "$2" in
-                2|3|6|7|8|9|12|17|19|20|21|24|26|27|28|30) mcu=$2 ;;
+                2|3|6|7|8|9|12|16|17|19|20|21|24|26|27|28|30) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
@@ -198,6 +200,7 @@ run_unit() {
                 --tuner 8750:30,9010:45,9810:40,10280:22,10610:35,603:20,999:30)
     case "$mcu" in
         26) mode=(--box) ;;
+        16) mode=(--box 16 --update --update-out "$root/mcu-firmware.bin") ;;
         2|6|7|8|9|12|17|19|21|24|27|28|30) mode=(--box "$mcu") ;;
     esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
@@ -294,6 +297,7 @@ run_unit() {
     case "$mcu" in
         6|26) printf 'version BOX-SIM V1.0\n' > "$root/mcu-sim.in" ;;
         3|20) printf 'version ZOV-MCU-SIM V1.0\nclock\n' > "$root/mcu-sim.in" ;;
+        16) printf 'version DECODER-SIM V1.0\nclock\nranges 0 9 1024\n' > "$root/mcu-sim.in" ;;
     esac
 
     if [ -n "$shot" ]; then
@@ -321,6 +325,10 @@ run_unit() {
         echo "Drive the camera box: echo 'key enter' > $root/mcu-sim.in; also 'wheel left 2', 'tap 400 240',"
         echo "    'climate 22 24.5 fan 4 ac', 'radar rear 10 50 100 200', 'doors C0', 'angle -20', 'status lights',"
         echo "    'key phone'; the frames it gets (settings, source, equaliser, PIN) are in mcu-sim.log."
+    elif [ "$mcu" = 16 ]; then
+        echo "Drive the decoder box: echo 'view front' > $root/mcu-sim.in; also 'radar 0 1 5 10 0 0 0 0', 'steer -512',"
+        echo "    'climate e0 a3 2d 2e', 'outside 22', 'doors 5', 'volume 21 2', 'carsignal lights', 'dataset 3'"
+        echo "    (see tools/mcu-sim/DecoderBoxSim.h; the settings it gets are in mcu-sim.log)."
     elif [ "$mcu" = 26 ]; then
         echo "Drive the box: echo 'version TEXT' > $root/mcu-sim.in, or '= 7F 41 42' (type and data);"
         echo "    the settings frames it gets are in mcu-sim.log (see tools/mcu-sim/BoxSim.h)."
@@ -546,6 +554,12 @@ cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 </StyleSheets>
 EOF
 
+# The decoder box's settings page and the data sets it may ask for.
+if [ "$mcu" = 16 ]; then
+    echo "SettingItemTypes=0x83, 0x84, 0x87, 0x89, 0x90, 0x93, 0x94" >> "$root/data/zovcfg/FactoryConfig.ini"
+    mkdir -p "$root/zovprofile/vyrdata"
+    printf 'lcd 800x480\n' > "$root/zovprofile/vyrdata/vyrdata_3.ini"
+fi
 # Display data sets the key box of McuType 7 may ask for ('dataset 3').
 if [ "$mcu" = 7 ]; then
     mkdir -p "$root/zovprofile/vyrdata"

@@ -45,7 +45,8 @@ all_targets=(fuzz_ProtocolUtils fuzz_IniFile fuzz_IniValue fuzz_PlayerAnswers fu
              fuzz_VWFunctionSetting fuzz_Kanvio_XinHang fuzz_RdsGroups fuzz_Kanvio_Raise_GAC
              fuzz_Kanvio_Raise_Nissan fuzz_Kanvio_Raise_Jeep fuzz_Kanvio_Raise_Venucia
              fuzz_Kanvio_Raise_Renault fuzz_Kanvio_XBS_Mazda fuzz_TunerChipReplies
-             fuzz_Kanvio_Ulvenka)
+             fuzz_Kanvio_Ulvenka
+             fuzz_MCUAdapter_ZovDecoder)
 if [ "$mode" = list ]; then
     printf '%s\n' "${all_targets[@]}"
     exit 0

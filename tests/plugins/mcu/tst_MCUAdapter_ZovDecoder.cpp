@@ -4,6 +4,7 @@
 #include "OptionDialogAnswer.h"
 #include "PtyPair.h"
 #include "SettingTestRoot.h"
+#include "StatusBar.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
 #include "ZovMainWindow.h"
@@ -456,6 +457,9 @@ void tst_MCUAdapter_ZovDecoder::decoding_data()
     QTest::newRow("touch calibration") << box(21, "") << 0ull << QStringList{ "main 51007 1 0x5021 0" };
     QTest::newRow("guides on and off") << box(22, "01") + box(22, "02") << 0ull
                                        << QStringList{ camera(0x5026, 1), camera(0x5026, 0) };
+    // The outside temperature on the status bar: bit 7 set is above zero.
+    QTest::newRow("outside 22") << box(32, "96") << 0ull << QStringList();
+    QTest::newRow("outside -22") << box(32, "16") << 0ull << QStringList();
     QTest::newRow("doors") << box(48, "f3") << 0ull << QStringList{ camera(0x501A, 3, QString(), 400) };
     // The volume overlay once per new first byte; 0 at start counts as seen.
     QTest::newRow("volume first byte 0") << box(50, "0005") << 0ull << QStringList();
@@ -490,6 +494,18 @@ void tst_MCUAdapter_ZovDecoder::decoding()
     QVERIFY(ensureStarted());
     app()->setTag(APP_TAG_APP_STATE, appState);
     QCOMPARE(observe(bytes).join(QLatin1Char('\n')), seen.join(QLatin1Char('\n')));
+
+    StatusBar *bar = ZovWindowManager::getStatusBar();
+    const QByteArray row = QTest::currentDataTag();
+    if (row.startsWith("outside")) {
+        QVERIFY(bar);
+        QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("txtTemp"))->text(),
+                 QString::fromUtf8(row == "outside 22" ? "22°C" : "-22°C"));
+    } else if (row == "clock") {
+        // The first clock switches the status bar's clock on.
+        QVERIFY(bar);
+        QVERIFY(!bar->findChild<QLabel *>(QStringLiteral("txtTime"))->isHidden());
+    }
 }
 
 void tst_MCUAdapter_ZovDecoder::climate_data()

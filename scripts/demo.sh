@@ -39,6 +39,8 @@
 #   bash scripts/demo.sh --mcu 31              the Orvan31 box (McuType 31, 55 AA frames): keys,
 #                                              touch, steering, radar, climate, power, volume,
 #                                              its firmware update from a ".hex" on a disk
+#   bash scripts/demo.sh --mcu 16              the decoder box (McuType 16) on the internal
+#                                              frame: views, radar, climate, its settings page
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
 #                                              own MCU with a light sensor and wheel keys
 #   bash scripts/demo.sh --mcu 9               a key box on the MCU port: 7 and 9 (six-byte
@@ -117,9 +119,9 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 11, 12, 13, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30 or 31" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 11, 12, 13, 16, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30 or 31" >&2; exit 2; }
             case "$2" in
-                2|3|6|7|8|9|11|12|13|17|19|20|21|22|24|25|26|27|28|29|30|31) mcu=$2 ;;
+                2|3|6|7|8|9|11|12|13|16|17|19|20|21|22|24|25|26|27|28|29|30|31) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
@@ -220,6 +222,7 @@ run_unit() {
         25) mode=(--box 25 --update --update-out "$root/box-firmware.bin") ;;
         2|6|7|8|9|11|12|13|17|19|21|24|27|28|29|30|31) mode=(--box "$mcu") ;;
         22) mode=(--box 22 --ready 3) ;;
+        16) mode=(--box 16 --update --update-out "$root/mcu-firmware.bin") ;;
     esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
@@ -315,6 +318,7 @@ run_unit() {
     case "$mcu" in
         6|26) printf 'version BOX-SIM V1.0\n' > "$root/mcu-sim.in" ;;
         3|20) printf 'version ZOV-MCU-SIM V1.0\nclock\n' > "$root/mcu-sim.in" ;;
+        16) printf 'version DECODER-SIM V1.0\nclock\nranges 0 9 1024\n' > "$root/mcu-sim.in" ;;
     esac
 
     if [ -n "$shot" ]; then
@@ -346,6 +350,10 @@ run_unit() {
         echo "Drive the Orvan22 box: echo 'key vol+' > $root/mcu-sim.in; also 'key up held', 'status lights',"
         echo "    'status camera' (the camera-view button with \"OE Camera\" chosen), 'radar rear 1 2 3 4', 'doors C0',"
         echo "    'angle -20', 'tap 400 240' (see tools/mcu-sim/Orvan22BoxSim.h; acks and frames in mcu-sim.log)."
+    elif [ "$mcu" = 16 ]; then
+        echo "Drive the decoder box: echo 'view front' > $root/mcu-sim.in; also 'radar 0 1 5 10 0 0 0 0', 'steer -512',"
+        echo "    'climate e0 a3 2d 2e', 'outside 22', 'doors 5', 'volume 21 2', 'carsignal lights', 'dataset 3'"
+        echo "    (see tools/mcu-sim/DecoderBoxSim.h; the settings it gets are in mcu-sim.log)."
     elif [ "$mcu" = 26 ]; then
         echo "Drive the box: echo 'version TEXT' > $root/mcu-sim.in, or '= 7F 41 42' (type and data);"
         echo "    the settings frames it gets are in mcu-sim.log (see tools/mcu-sim/BoxSim.h)."
@@ -597,6 +605,13 @@ EOF
 if [ "$mcu" = 13 ]; then
     printf '[DISPLAY_INTERFACE]\nScreenType=1\n[LCD_CLOCK]\nCLKSource=0\n[LCD_TIMMING]\nWidth=800\nHeight=480\n' \
         > "$root/zovprofile/vyrdata.ini"
+fi
+
+# The decoder box's settings page and the data sets it may ask for.
+if [ "$mcu" = 16 ]; then
+    echo "SettingItemTypes=0x83, 0x84, 0x87, 0x89, 0x90, 0x93, 0x94" >> "$root/data/zovcfg/FactoryConfig.ini"
+    mkdir -p "$root/zovprofile/vyrdata"
+    printf 'lcd 800x480\n' > "$root/zovprofile/vyrdata/vyrdata_3.ini"
 fi
 
 # Display data sets the key box of McuType 7 may ask for ('dataset 3').

@@ -48,7 +48,8 @@ all_targets=(fuzz_ProtocolUtils fuzz_IniFile fuzz_IniValue fuzz_PlayerAnswers fu
              fuzz_Kanvio_Ulvenka
              fuzz_MCUAdapter_Orvan13 fuzz_MCUAdapter_Orvan25
              fuzz_McuAdapter_Orvan22
-             fuzz_MCUAdapter_Orvan31 fuzz_Orvan31Hex)
+             fuzz_MCUAdapter_Orvan31 fuzz_Orvan31Hex
+             fuzz_MCUAdapter_ZovDecoder)
 all_targets+=(fuzz_MCUAdapter_Orvan29)
 all_targets+=(fuzz_MCUAdapter_Orvan11)
 if [ "$mode" = list ]; then

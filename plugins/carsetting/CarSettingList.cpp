@@ -62,6 +62,8 @@ const CarSettingFamily kFamily[] = {
       514, 18, QT_TRANSLATE_NOOP("MCUAdapter_Orvan26", "Auto Meter"), 0, nullptr, false, false },
     { 29, "MCUAdapter_Orvan29", { 7, 8 }, 10, QMargins(25, 0, 20, 0), { 50, 40, 10 },
       0, 0, nullptr, 0, nullptr, false, false },
+    { 16, "MCUAdapter_ZovDecoder", {}, 30, QMargins(25, 10, 20, 20), { 55, 35, 10 },
+      513, APP_ID_EXIT, nullptr, 0, nullptr, false, false, "", true, 55 },
 };
 
 const char kDefaultItemTypes[] = "0x0, 0x7, 0x8, 0x9, 0xB, 0x12, 0x11, 0x13";
@@ -214,14 +216,15 @@ void CarSettingList::initPage(StartSync sync)
     for (int column = 0; column < 3; ++column)
         m_model.setColumnWidth(column, m_widths[column]);
     m_model.setColumnTextFormat(1, Qt::AlignHCenter | Qt::AlignVCenter);
-    m_model.setRowHeight(qMin(int(scale * 60), 72));
+    m_model.setRowHeight(qMin(int(scale * (m_family ? m_family->rowHeight : 60)), 72));
 
     m_listView->setItemDelegate(m_delegate);
     m_listView->setModel(&m_model);
     connect(m_listView, SIGNAL(pressed(QModelIndex)), m_delegate, SLOT(onItemPressed(QModelIndex)));
     connect(m_listView, &QAbstractItemView::clicked, this, &CarSettingList::onItemListViewClicked);
 
-    sendPageEvent(PageAttach);
+    if (!(m_family && m_family->pageOnlyWithItems && m_itemList.isEmpty()))
+        sendPageEvent(PageAttach);
 
     m_store.loadConfig(FileSystemService::GetUserDataAbsolutePath(QStringLiteral("carsetting.ini")));
     if (sync == SendItems) {

@@ -30,7 +30,7 @@ public:
     virtual void sendSettingToMcu(int id, int valueIndex) = 0;
 };
 
-// What differs between the car-setting adapters of McuType 6, 18, 22, 24,
+// What differs between the car-setting adapters of McuType 6, 16, 18, 22, 24,
 // 26 and 29; everything else of the list is the same for all.
 struct CarSettingFamily {
     unsigned mcuType;
@@ -51,6 +51,9 @@ struct CarSettingFamily {
     bool removeApp9;               // the entry of app 9 removed first
     // The items while SettingItemTypes is not set (null: the shared default).
     const char *defaultItemTypes = nullptr;
+    // No settings page while the list has no items.
+    bool pageOnlyWithItems = false;
+    int rowHeight = 60;            // for 800x480; never above 72
 
     // The row of an McuType; null for one outside the family.
     static const CarSettingFamily *of(unsigned mcuType);

@@ -24,6 +24,7 @@
 #include "carsetting/MCUAdapter_Orvan26.h"
 #include "carsetting/McuAdapter_Orvan22.h"
 #include "carsetting/MCUAdapter_Orvan29.h"
+#include "carsetting/MCUAdapter_ZovDecoder.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovRoot.h"
@@ -85,7 +86,7 @@ const AdapterRow kAdapterRows[] = {
     { 13, &create<MCUAdapter_Orvan13> },
     { 14, nullptr },   // MCUAdapter_Orvan14
     { 15, nullptr },   // MCUAdapter_Orvan15 (parent)
-    { 16, nullptr },   // MCUAdapter_ZovDecoder
+    { 16, &create<MCUAdapter_ZovDecoder> },
     { 17, &createWithoutParent<MCUAdapter_Orvan17> },
     { 18, nullptr },   // MCUAdapter_Orvan18 (parent)
     { 19, &create<MCUAdapter_Orvan19> },

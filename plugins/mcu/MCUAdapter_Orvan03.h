@@ -39,6 +39,9 @@ private slots:
 protected:
     void onInited() override;
 
+    // Shown while a firmware update of the MCU runs; null before the first.
+    UpdateDialog *updateDialog = nullptr;
+
 private:
     void onRecvUpdateProtocol(const QByteArray &frame);
     void sendUpdateFrame(quint8 command, const QByteArray &data = QByteArray());
@@ -54,7 +57,6 @@ private:
     int packetCount = 0;
     QString updatePath;
     QString updateFileName;
-    UpdateDialog *updateDialog = nullptr;
 
     Q_DISABLE_COPY(MCUAdapter_Orvan03)
 };

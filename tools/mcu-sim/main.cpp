@@ -73,9 +73,11 @@
 // packet into --update-out (Orvan25BoxSim.h); with --box 22 [--ready N|never]
 // the Orvan22 CAN pass-through box (Orvan22BoxSim.h); with --box 31 the
 // Orvan31 box on 55 AA frames, which also pulls and checks a firmware update
-// (Orvan31BoxSim.h).
+// (Orvan31BoxSim.h); with --box 16 the decoder box: this simulator with the
+// box's named reports and its frames decoded (DecoderBoxSim.h).
 
 #include "BoxSim.h"
+#include "DecoderBoxSim.h"
 #include "FF55BoxSim.h"
 #include "KeyBoxSim.h"
 #include "Orvan11BoxSim.h"
@@ -197,6 +199,7 @@ class McuSim
 {
 public:
     bool update = false;
+    bool decoder = false;   // --box 16
     QString updateOut;
     TunerSim tuner;
 
@@ -351,6 +354,10 @@ public:
             if (text.size() > 255)
                 return false;
             send(kGroupSystem, 50, text);
+        } else if (decoder && DecoderBoxSim::run(verb, words, [this](quint8 group, quint8 command,
+                                                                     const QByteArray &data) {
+                       send(group, command, data);
+                   })) {
         } else {
             QByteArray bytes;
             if (!Sim::parseHex(line, &bytes))
@@ -493,6 +500,8 @@ private:
         if (!name.isEmpty())
             line += QLatin1Char(' ') + name;
         say(line);
+        if (decoder && group == kGroupUpdate && command >= 4 && command < 0xF0)
+            say(stamp() + QStringLiteral("decoder: ") + DecoderBoxSim::describe(command, data));
         if (update && group == kGroupUpdate)
             playUpdate(command, data);
         if (tuner.isOn() && group == McuRadio::kGroup)
@@ -564,7 +573,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26|6|2|7|8|9|11|12|13|17|19|21|22|24|25|27|28|29|30|31]] [COMMAND...]\n"
+                    "               [--box [26|6|2|7|8|9|11|12|13|16|17|19|21|22|24|25|27|28|29|30|31]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -585,6 +594,9 @@ void usage()
                     "  --box 2|8|19|28: key NAME [press|release], knob left|right [N], touch ACTION X Y,\n"
                     "           tap X Y, range W H, lights off (19), mode media|carlife|carplay|androidauto (8),\n"
                     "           update FILE (8), '= command data...', '2e type data...', hex bytes\n"
+                    "  --box 16: the commands above and ranges LOW HIGH MAX, radar A..H, steer RAW,\n"
+                    "           view off|front|right|N, calibrate, guides on|off, resync, climate D0 D1 D2 D3,\n"
+                    "           outside DEG, doors HEX, volume A [B], dataset ID, carsignal [lights] [acc]\n"
                     "  --box 24: key NAME [press|release|hold MS], touch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS] [12h], version, panel 800x480|1024x600|1280x720|HEX,\n"
                     "           '= type data...', hex bytes\n"
@@ -646,6 +658,10 @@ int main(int argc, char **argv)
                 boxType = 6;
             } else if (hasValue && QStringList({ "11", "13", "22", "25", "29", "31" }).contains(args.at(i + 1))) {
                 orvanBox = args.at(++i).toInt();
+            } else if (hasValue && args.at(i + 1) == QLatin1String("16")) {
+                ++i;
+                box = false;
+                sim.decoder = true;
             } else if (hasValue && args.at(i + 1) == QLatin1String("24")) {
                 ++i;
                 orvan24Box = true;

@@ -53,26 +53,31 @@ VyrdataSwitch switchVyrdata(const QString &path, const QWidget *updateDialog)
     return switchTo(QFileInfo(ZovPath(path)), path, updateDialog);
 }
 
-VyrdataSwitch switchVyrdataByPrefix(const QString &namePrefix, const QWidget *updateDialog)
+namespace {
+
+// The first "ini" file of the data-set folder whose name matches.
+template <typename Match>
+VyrdataSwitch switchToFirstInFolder(Match matches, const QWidget *updateDialog)
 {
     const QDir folder(ZovPath(QStringLiteral("/zovprofile/") + QStringLiteral("vyrdata/")));
     const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Unsorted);
     for (const QFileInfo &file : files) {
-        if (file.suffix() == QLatin1String("ini") && file.fileName().startsWith(namePrefix))
+        if (file.suffix() == QLatin1String("ini") && matches(file.fileName()))
             return switchTo(file, file.fileName(), updateDialog);
     }
     return VyrdataSwitch::NoFile;
 }
 
+} // namespace
+
+VyrdataSwitch switchVyrdataByPrefix(const QString &namePrefix, const QWidget *updateDialog)
+{
+    return switchToFirstInFolder([&](const QString &name) { return name.startsWith(namePrefix); }, updateDialog);
+}
+
 VyrdataSwitch switchVyrdataByName(const QString &fileName, const QWidget *updateDialog)
 {
-    const QDir folder(ZovPath(QStringLiteral("/zovprofile/") + QStringLiteral("vyrdata/")));
-    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Unsorted);
-    for (const QFileInfo &file : files) {
-        if (file.suffix() == QLatin1String("ini") && file.fileName() == fileName)
-            return switchTo(file, file.fileName(), updateDialog);
-    }
-    return VyrdataSwitch::NoFile;
+    return switchToFirstInFolder([&](const QString &name) { return name == fileName; }, updateDialog);
 }
 
 namespace {

@@ -35,7 +35,8 @@ VyrdataSwitch switchVyrdata(const QString &path, const QWidget *updateDialog);
 // nothing logged, when there is none. Nothing of the box's frame becomes a
 // path: only a file found in the folder is switched to.
 VyrdataSwitch switchVyrdataByPrefix(const QString &namePrefix, const QWidget *updateDialog);
-// The same for the file of the folder named exactly fileName.
+// The same for a box that names the whole file ("vyrdata_12.ini"): only a
+// file of the folder with exactly that name.
 VyrdataSwitch switchVyrdataByName(const QString &fileName, const QWidget *updateDialog);
 
 // A display data set built from a box's panel-timing frame: the profile's

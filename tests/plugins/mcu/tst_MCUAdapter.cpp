@@ -79,10 +79,10 @@ void tst_MCUAdapter::factory()
     QVERIFY(m_pty.link(QStringLiteral("/dev/ttyS2")));
     QVERIFY(setPortName(QByteArray()));
 
-    // Every type but 1, 2, 3, 5, 6, 7, 8, 9, 10, 12, 17, 19, 20, 21, 23, 24, 26, 27, 28 and 30 (and the
+    // Every type but 1, 2, 3, 5, 6, 7, 8, 9, 10, 12, 14, 15, 17, 19, 20, 21, 23, 24, 26, 27, 28 and 30 (and the
     // test type) has no adapter in this build: nothing is made, stored, opened
     // or logged.
-    const QList<MCUAdapter::McuType> built = { 1, 2, 3, 5, 6, 7, 8, 9, 10, 12, 17, 19, 20, 21, 23, 24, 26, 27, 28, 30 };
+    const QList<MCUAdapter::McuType> built = { 1, 2, 3, 5, 6, 7, 8, 9, 10, 12, 14, 15, 17, 19, 20, 21, 23, 24, 26, 27, 28, 30 };
     QList<MCUAdapter::McuType> none;
     for (MCUAdapter::McuType type = 0; type <= 40; ++type) {
         if (!built.contains(type))

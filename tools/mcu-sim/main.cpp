@@ -65,11 +65,13 @@
 // with --box 7, 9, 12, 17, 21, 27 or 30 a key box of that McuType on its own
 // frames (KeyBoxSim.h); with --box 2, 8, 19 or 28 a box of FF 55 frames and
 // 2E keys (FF55BoxSim.h); with --box 24 the Orvan24 car-setting box
-// (Orvan24BoxSim.h).
+// (Orvan24BoxSim.h); with --box 14 or 15 the McuType 14 key and touch box
+// or the McuType 15 camera and key box (Orvan1415BoxSim.h).
 
 #include "BoxSim.h"
 #include "FF55BoxSim.h"
 #include "KeyBoxSim.h"
+#include "Orvan1415BoxSim.h"
 #include "Orvan24BoxSim.h"
 #include "SimLine.h"
 #include "McuRadioCommands.h"
@@ -550,7 +552,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26|6|2|7|8|9|12|17|19|21|24|27|28|30]] [COMMAND...]\n"
+                    "               [--box [26|6|2|7|8|9|12|14|15|17|19|21|24|27|28|30]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -571,7 +573,11 @@ void usage()
                     "           update FILE (8), '= command data...', '2e type data...', hex bytes\n"
                     "  --box 24: key NAME [press|release|hold MS], touch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS] [12h], version, panel 800x480|1024x600|1280x720|HEX,\n"
-                    "           '= type data...', hex bytes\n");
+                    "           '= type data...', hex bytes\n"
+                    "  --box 14: key NAME|N [press|release], touch ACTION X Y, tap X Y (X, Y 0..255), hex bytes\n"
+                    "  --box 15: key NAME|SUB:N, touch press|release X Y, tap X Y, radar L1..L8,\n"
+                    "           steer left|right N, steer straight, version TEXT, state, update [0|1],\n"
+                    "           '= cmd sub data...', hex bytes (with --update-out FILE: the image received)\n");
 }
 
 } // namespace
@@ -584,10 +590,11 @@ int main(int argc, char **argv)
     int keyBox = 0;
     int ff55Box = 0;
     bool orvan24Box = false;
+    int orvan1415Box = 0;
     McuSim sim;
     Sim::Options options;
     const int exitCode = Sim::parseOptions(app.arguments().mid(1), "mcu-sim", usage, &options,
-                                           [&sim, &box, &boxType, &keyBox, &ff55Box, &orvan24Box](const QStringList &args, int &i) {
+                                           [&sim, &box, &boxType, &keyBox, &ff55Box, &orvan24Box, &orvan1415Box](const QStringList &args, int &i) {
         const QString &arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
         if (arg == QLatin1String("--update")) {
@@ -611,6 +618,8 @@ int main(int argc, char **argv)
             } else if (hasValue && args.at(i + 1) == QLatin1String("24")) {
                 ++i;
                 orvan24Box = true;
+            } else if (hasValue && (args.at(i + 1) == QLatin1String("14") || args.at(i + 1) == QLatin1String("15"))) {
+                orvan1415Box = args.at(++i).toInt();
             } else if (hasValue && KeyBoxSim::isType(args.at(i + 1))) {
                 keyBox = args.at(++i).toInt();
             } else if (hasValue && FF55BoxSim::isType(args.at(i + 1))) {
@@ -623,6 +632,10 @@ int main(int argc, char **argv)
     });
     if (exitCode >= 0)
         return exitCode;
+    if (orvan1415Box == 14)
+        return Orvan14BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
+    if (orvan1415Box == 15)
+        return Orvan15BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay, sim.updateOut);
     if (orvan24Box)
         return Orvan24BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (ff55Box)

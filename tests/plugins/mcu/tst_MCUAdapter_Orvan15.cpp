@@ -1,4 +1,8 @@
 #include "Box55AAFrame.h"
+#include "DialogTestScreen.h"
+#include "SettingTestRoot.h"
+#include "ZovMainWindow.h"
+#include "ZovPlugin.h"
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "PtyPair.h"
@@ -16,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListView>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QProgressBar>
@@ -49,6 +54,7 @@ private slots:
     void requestWithoutFile();
     void diskRemovedMidUpdate();
     void fileUnderOnePacket();
+    void pageInSettings();
 
 private:
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
@@ -135,7 +141,14 @@ void tst_MCUAdapter_Orvan15::initTestCase()
     SetTickCountSource(testClock);
     QVERIFY(m_pty.isValid());
     QVERIFY(m_pty.link(QStringLiteral("/dev/ttyS2")));
-    QVERIFY(ZovTest::installPlugin(QStringLiteral("Setting")));
+    // The page as the user sees it needs the real settings app.
+    if (qEnvironmentVariableIsSet("ZOV_TEST_REAL_SETTING")) {
+        QVERIFY(DialogTestScreen::setUp());
+        QVERIFY(SettingTestRoot::setUp());
+        QVERIFY(ZovTest::installBuiltPlugin(QStringLiteral("Setting")));
+    } else {
+        QVERIFY(ZovTest::installPlugin(QStringLiteral("Setting")));
+    }
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Backsight")));
     ZovWindowManager::instance()->show();
     QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
@@ -557,6 +570,34 @@ void tst_MCUAdapter_Orvan15::fileUnderOnePacket()
     QCOMPARE(wireFrames(), QStringList({ packet(0, 0, image) }));
     QCOMPARE(shown, QList<int>({ 100 }));
     QVERIFY(!m_adapter->updateDialog());
+}
+
+// The "Car Setting" page in the real settings app, with a screenshot
+// (ZOV_SHOT_DIR).
+void tst_MCUAdapter_Orvan15::pageInSettings()
+{
+    if (!qEnvironmentVariableIsSet("ZOV_TEST_REAL_SETTING"))
+        QSKIP("run with the real settings app (ZOV_TEST_REAL_SETTING)");
+    QVERIFY(start());
+    ZovMainWindow *window = app()->getPlugin(APP_ID_SETTING)->getMainWindow();
+    QVERIFY(window);
+    auto *pages = window->findChild<QListView *>(QStringLiteral("setItemListView"));
+    QVERIFY(pages);
+    int row = -1;
+    QTRY_VERIFY([&] {
+        for (int i = 0; i < pages->model()->rowCount(); ++i) {
+            if (pages->model()->index(i, 0).data().toString() == QLatin1String("Car Setting"))
+                row = i;
+        }
+        return row >= 0;
+    }());
+    window->setVisible(true);
+    emit pages->clicked(pages->model()->index(row, 0));
+    QListView *view = m_adapter->settingList()->listView();
+    QTRY_VERIFY(view->isVisible());
+    QCOMPARE(view->model()->rowCount(), 6);
+    QCOMPARE(view->model()->index(3, 1).data().toString(), QStringLiteral("Off"));
+    DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("orvan15-car-setting-page"));
 }
 
 ZOV_TEST_MAIN(tst_MCUAdapter_Orvan15)

@@ -4,6 +4,7 @@
 #include "TestHostApp.h"
 #include "ZovEvent.h"
 #include "ZovTestSupport.h"
+#include "ZovListView.h"
 #include "ZovWindowManager.h"
 #include "AppIdDefine.h"
 #include "AppTagId.h"
@@ -155,10 +156,10 @@ void tst_MCUAdapter_Orvan14::startUp()
 
     // The slots in their order; the list view's clicks reach the adapter.
     const QMetaObject *meta = m_adapter->metaObject();
-    QStringList slots;
+    QStringList slotNames;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
-        slots << QString::fromLatin1(meta->method(i).methodSignature());
-    QCOMPARE(slots, QStringList({ "onModeAppChange(uint,uint)", "onRecvMcuProtocol(QByteArray)",
+        slotNames << QString::fromLatin1(meta->method(i).methodSignature());
+    QCOMPARE(slotNames, QStringList({ "onModeAppChange(uint,uint)", "onRecvMcuProtocol(QByteArray)",
                                   "onRecvAppProtocol(QByteArray)", "onKeyEvent(uint,bool,bool)",
                                   "onItemListViewClicked(QModelIndex)" }));
     QVERIFY(QObject::disconnect(list->listView(), SIGNAL(clicked(QModelIndex)), m_adapter,

@@ -11,6 +11,7 @@
 #include "UpdateDialog.h"
 #include "ZovEvent.h"
 #include "ZovTestSupport.h"
+#include "ZovListView.h"
 #include "ZovWindowManager.h"
 #include "AppIdDefine.h"
 #include "FileSystemService.h"
@@ -290,10 +291,10 @@ void tst_MCUAdapter_Orvan15::startUp()
     QCOMPARE(wireFrames(), QStringList({ toBox(0, 1, bytes({ 1 })) }));
 
     const QMetaObject *meta = m_adapter->metaObject();
-    QStringList slots;
+    QStringList slotNames;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
-        slots << QString::fromLatin1(meta->method(i).methodSignature());
-    QCOMPARE(slots, QStringList({ "onLongPressTimeout()", "onItemListViewClicked(QModelIndex)",
+        slotNames << QString::fromLatin1(meta->method(i).methodSignature());
+    QCOMPARE(slotNames, QStringList({ "onLongPressTimeout()", "onItemListViewClicked(QModelIndex)",
                                   "onDiskStatusChange(int,int)", "onStartUpdateMCU()" }));
     QVERIFY(QObject::disconnect(list->listView(), SIGNAL(clicked(QModelIndex)), m_adapter,
                                 SLOT(onItemListViewClicked(QModelIndex))));

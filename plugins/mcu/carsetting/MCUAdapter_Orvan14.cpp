@@ -173,7 +173,7 @@ void MCUAdapter_Orvan14::onInited()
     m_list.initPage();
     if (ZovListView *view = m_list.listView()) {
         disconnect(view, &QAbstractItemView::clicked, &m_list, &CarSettingList::onItemListViewClicked);
-        connect(view, &QAbstractItemView::clicked, this, &MCUAdapter_Orvan14::onItemListViewClicked);
+        connect(view, SIGNAL(clicked(QModelIndex)), this, SLOT(onItemListViewClicked(QModelIndex)));
     }
     connect(ZovApplication::instance(), &ZovApplication::modeAppChanged, this, &MCUAdapter_Orvan14::onModeAppChange);
 }

@@ -292,7 +292,7 @@ void MCUAdapter_Orvan15::onInited()
     m_list.initPage(CarSettingList::KeepItems);
     if (ZovListView *view = m_list.listView()) {
         disconnect(view, &QAbstractItemView::clicked, &m_list, &CarSettingList::onItemListViewClicked);
-        connect(view, &QAbstractItemView::clicked, this, &MCUAdapter_Orvan15::onItemListViewClicked);
+        connect(view, SIGNAL(clicked(QModelIndex)), this, SLOT(onItemListViewClicked(QModelIndex)));
     }
     // Bench Mode never outlives a start, and the box is not told.
     m_list.setSetItemValueIndex(SetItemBenchMode, 0);

@@ -372,5 +372,15 @@ void tst_MCUAdapter_Orvan14::speaker()
     m_adapter->settingList()->setSetItemValueIndex(16, 0);
 }
 
-ZOV_TEST_MAIN(tst_MCUAdapter_Orvan14)
+int main(int argc, char **argv)
+{
+    // Where the framework's touch injection writes, there before it opens it.
+    if (!ZovTest::writeFile(QStringLiteral("/dev/input/event0"), QByteArray()))
+        return 1;
+    TestHostApp app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_MCUAdapter_Orvan14 tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_MCUAdapter_Orvan14.moc"

@@ -68,6 +68,9 @@ private:
     void quiet(quint64 startTick);
     // A firmware file on a disk slot, bound as its one partition.
     QString putFirmware(DiskDeviceType slot, const char *folder, const char *name, const QByteArray &data);
+    // Writes box frames and waits until the adapter logged `line` once more
+    // for each of them.
+    bool boxSays(const QByteArray &frames, const QString &line, int times = 1);
     bool clickDialog(const char *button);
     QString dialogText() const;
     bool questionShown() const;
@@ -147,6 +150,7 @@ void tst_MCUAdapter_Orvan15::initTestCase()
         QVERIFY(DialogTestScreen::setUp());
         QVERIFY(SettingTestRoot::setUp());
         QVERIFY(ZovTest::installBuiltPlugin(QStringLiteral("Setting")));
+        QVERIFY(ZovTest::installPlugin(QStringLiteral("ZovSound")));
     } else {
         QVERIFY(ZovTest::installPlugin(QStringLiteral("Setting")));
     }
@@ -226,6 +230,18 @@ QString tst_MCUAdapter_Orvan15::putFirmware(DiskDeviceType slot, const char *fol
         return QString();
     FileSystemService::BindDiskPartitionPaths(slot, { ZovTest::rootPath(partition) });
     return ZovTest::rootPath(partition + QLatin1String(name));
+}
+
+bool tst_MCUAdapter_Orvan15::boxSays(const QByteArray &frames, const QString &line, int times)
+{
+    auto count = [&line] {
+        int n = 0;
+        for (const QString &logged : LogCapture::lines())
+            n += logged.contains(line) ? 1 : 0;
+        return n;
+    };
+    const int before = count();
+    return m_pty.write(frames) && QTest::qWaitFor([&] { return count() >= before + times; }, 5000);
 }
 
 bool tst_MCUAdapter_Orvan15::clickDialog(const char *button)
@@ -448,7 +464,7 @@ void tst_MCUAdapter_Orvan15::updateAccepted()
     QVERIFY(LogCapture::anyContains(QStringLiteral("onStartUpdateMCU: \"") + usb + QLatin1Char('"')));
     QCOMPARE(wireFrames(), QStringList({ toBox(2, 0, bytes({ 0 })) }));
 
-    QVERIFY(m_pty.write(fromBox(2, 1, bytes({ 0 }))));
+    QVERIFY(boxSays(fromBox(2, 1, bytes({ 0 })), QStringLiteral("recv mcu update request:")));
     QCOMPARE(wireFrames(), QStringList({ toBox(2, 1, bytes({ 0 })) }));
     auto *bar = m_adapter->updateDialog()->findChild<QProgressBar *>();
     QVERIFY(bar);
@@ -456,18 +472,18 @@ void tst_MCUAdapter_Orvan15::updateAccepted()
     QVERIFY(m_adapter->updateDialog()->isVisible());
 
     for (int index : { 0, 1 }) {
-        QVERIFY(m_pty.write(fromBox(2, 2, bytes({ 0x5A, 0, index }))));
+        QVERIFY(boxSays(fromBox(2, 2, bytes({ 0x5A, 0, index })), QStringLiteral("recv update index:")));
         QCOMPARE(wireFrames(), QStringList({ packet(0x5A, index, image) }));
         QCOMPARE(bar->value(), index * 50);
     }
     QPointer<UpdateDialog> dialog = m_adapter->updateDialog();
-    QVERIFY(m_pty.write(fromBox(2, 2, bytes({ 0x5A, 0, 2 }))));
+    QVERIFY(boxSays(fromBox(2, 2, bytes({ 0x5A, 0, 2 })), QStringLiteral("recv update index:")));
     QCOMPARE(wireFrames(), QStringList({ packet(0x5A, 2, image) }));
     QVERIFY(!m_adapter->updateDialog());
     QVERIFY(m_adapter->updatePath().isEmpty());
     QTRY_VERIFY(dialog.isNull());
     // Served no more.
-    QVERIFY(m_pty.write(fromBox(2, 2, bytes({ 0x5A, 0, 1 }))));
+    QVERIFY(boxSays(fromBox(2, 2, bytes({ 0x5A, 0, 1 })), QStringLiteral("recv update index:")));
     QCOMPARE(wireFrames(), QStringList());
 }
 
@@ -479,13 +495,12 @@ void tst_MCUAdapter_Orvan15::requestBeforeOk()
     wireFrames();
     const QByteArray image = firmware(200);
     putFirmware(DISK_TYPE_SDISK, "sdisk", "McuSubUpdate.img", image);
-    QVERIFY(m_pty.write(fromBox(2, 1, bytes({ 1 })) + fromBox(2, 2, bytes({ 1, 0, 0 }))));
-    QTRY_VERIFY(LogCapture::anyContains(QStringLiteral("recv update index: 0")));
+    QVERIFY(boxSays(fromBox(2, 1, bytes({ 1 })) + fromBox(2, 2, bytes({ 1, 0, 0 })), QStringLiteral("recv update index:")));
     QVERIFY(questionShown());
     QCOMPARE(wireFrames(), QStringList());
     QVERIFY(clickDialog("btnOk"));
     QCOMPARE(wireFrames(), QStringList({ toBox(2, 1, bytes({ 1 })) }));
-    QVERIFY(m_pty.write(fromBox(2, 2, bytes({ 1, 0, 1 }))));
+    QVERIFY(boxSays(fromBox(2, 2, bytes({ 1, 0, 1 })), QStringLiteral("recv update index:")));
     QCOMPARE(wireFrames(), QStringList({ packet(1, 1, image) }));
     QVERIFY(!m_adapter->updateDialog());
 }
@@ -504,7 +519,7 @@ void tst_MCUAdapter_Orvan15::cancelForgetsFile()
     QVERIFY(m_adapter->updatePath().isEmpty());
     QVERIFY(!m_adapter->updateDialog()->isVisible());
     QCOMPARE(wireFrames(), QStringList());
-    QVERIFY(m_pty.write(fromBox(2, 1, bytes({ 0 }))));
+    QVERIFY(boxSays(fromBox(2, 1, bytes({ 0 })), QStringLiteral("recv mcu update request:")));
     QTRY_VERIFY(questionShown());
     QCOMPARE(wireFrames(), QStringList());
 }
@@ -520,11 +535,10 @@ void tst_MCUAdapter_Orvan15::requestWithoutFile()
     emit app()->diskDeviceStatusChange(DISK_TYPE_SDISK, 1);
     QVERIFY(clickDialog("btnOk"));
     QCOMPARE(wireFrames(), QStringList({ toBox(2, 0, bytes({ 0 })) }));
-    QVERIFY(m_pty.write(fromBox(2, 1, bytes({ 1 }))));
+    QVERIFY(boxSays(fromBox(2, 1, bytes({ 1 })), QStringLiteral("recv mcu update request:")));
     QTRY_COMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));
     QCOMPARE(wireFrames(), QStringList());
-    QVERIFY(m_pty.write(fromBox(2, 1, bytes({ 7 }))));
-    QTRY_VERIFY(LogCapture::anyContains(QStringLiteral("recv mcu update request: 7")));
+    QVERIFY(boxSays(fromBox(2, 1, bytes({ 7 })), QStringLiteral("recv mcu update request: 7")));
     QCOMPARE(wireFrames(), QStringList());
 }
 
@@ -538,7 +552,7 @@ void tst_MCUAdapter_Orvan15::diskRemovedMidUpdate()
     s_now += 31000;
     emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
     QVERIFY(clickDialog("btnOk"));
-    QVERIFY(m_pty.write(fromBox(2, 1, bytes({ 0 })) + fromBox(2, 2, bytes({ 0, 0, 3 }))));
+    QVERIFY(boxSays(fromBox(2, 1, bytes({ 0 })) + fromBox(2, 2, bytes({ 0, 0, 3 })), QStringLiteral("recv update index:")));
     QCOMPARE(wireFrames(), QStringList({ toBox(2, 0, bytes({ 0 })), toBox(2, 1, bytes({ 0 })), packet(0, 3, image) }));
 
     emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 0);
@@ -547,8 +561,7 @@ void tst_MCUAdapter_Orvan15::diskRemovedMidUpdate()
     FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, {});
     emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 0);
     QCOMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));
-    QVERIFY(m_pty.write(fromBox(2, 2, bytes({ 0, 0, 4 }))));
-    QTRY_VERIFY(LogCapture::anyContains(QStringLiteral("recv update index: 4")));
+    QVERIFY(boxSays(fromBox(2, 2, bytes({ 0, 0, 4 })), QStringLiteral("recv update index:")));
     QCOMPARE(wireFrames(), QStringList());
 }
 
@@ -562,12 +575,12 @@ void tst_MCUAdapter_Orvan15::fileUnderOnePacket()
     s_now += 31000;
     emit app()->diskDeviceStatusChange(DISK_TYPE_SDISK, 1);
     QVERIFY(clickDialog("btnOk"));
-    QVERIFY(m_pty.write(fromBox(2, 1, bytes({ 0 }))));
+    QVERIFY(boxSays(fromBox(2, 1, bytes({ 0 })), QStringLiteral("recv mcu update request:")));
     QCOMPARE(wireFrames(), QStringList({ toBox(2, 0, bytes({ 0 })), toBox(2, 1, bytes({ 0 })) }));
     auto *bar = m_adapter->updateDialog()->findChild<QProgressBar *>();
     QList<int> shown;
     connect(bar, &QProgressBar::valueChanged, this, [&shown](int value) { shown << value; });
-    QVERIFY(m_pty.write(fromBox(2, 2, bytes({ 0, 0, 0 }))));
+    QVERIFY(boxSays(fromBox(2, 2, bytes({ 0, 0, 0 })), QStringLiteral("recv update index:")));
     QCOMPARE(wireFrames(), QStringList({ packet(0, 0, image) }));
     QCOMPARE(shown, QList<int>({ 100 }));
     QVERIFY(!m_adapter->updateDialog());
@@ -580,10 +593,14 @@ void tst_MCUAdapter_Orvan15::pageInSettings()
     if (!qEnvironmentVariableIsSet("ZOV_TEST_REAL_SETTING"))
         QSKIP("run with the real settings app (ZOV_TEST_REAL_SETTING)");
     QVERIFY(start());
-    ZovMainWindow *window = app()->getPlugin(APP_ID_SETTING)->getMainWindow();
-    QVERIFY(window);
-    auto *pages = window->findChild<QListView *>(QStringLiteral("setItemListView"));
-    QVERIFY(pages);
+    ZovMainWindow *window = nullptr;
+    QListView *pages = nullptr;
+    QTRY_VERIFY([&] {
+        ZovPlugin *plugin = app()->getPlugin(APP_ID_SETTING);
+        window = plugin ? plugin->getMainWindow() : nullptr;
+        pages = window ? window->findChild<QListView *>(QStringLiteral("setItemListView")) : nullptr;
+        return pages != nullptr;
+    }());
     int row = -1;
     QTRY_VERIFY([&] {
         for (int i = 0; i < pages->model()->rowCount(); ++i) {
@@ -601,5 +618,17 @@ void tst_MCUAdapter_Orvan15::pageInSettings()
     DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("orvan15-car-setting-page"));
 }
 
-ZOV_TEST_MAIN(tst_MCUAdapter_Orvan15)
+int main(int argc, char **argv)
+{
+    // Where the framework's touch injection writes, there before it opens
+    // it; the unit's "/tmp".
+    if (!ZovTest::writeFile(QStringLiteral("/dev/input/event0"), QByteArray())
+            || !QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp"))))
+        return 1;
+    TestHostApp app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_MCUAdapter_Orvan15 tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_MCUAdapter_Orvan15.moc"

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaMethod>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -40,6 +41,7 @@ private slots:
     void touches();
     void speaker_data();
     void speaker();
+    void drivenBySimulator();
 
 private:
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
@@ -370,6 +372,41 @@ void tst_MCUAdapter_Orvan14::speaker()
     }
     QCOMPARE(wireFrames(), frames);
     m_adapter->settingList()->setSetItemValueIndex(16, 0);
+}
+
+// mcu-sim --box 14 plays the box: the start frames it prints, its keys and
+// touches injected, the speaker path printed after a mode-app change.
+void tst_MCUAdapter_Orvan14::drivenBySimulator()
+{
+    QProcess sim;
+    QByteArray output;
+    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { output += sim.readAllStandardOutput(); });
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
+                        { QStringLiteral("--box"), QStringLiteral("14"), QStringLiteral("--link"),
+                          ZovTest::rootPath(QStringLiteral("/dev/ttyS2")), QStringLiteral("--stay"),
+                          QStringLiteral("--delay"), QStringLiteral("0") });
+    sim.start();
+    QVERIFY(sim.waitForStarted(10000));
+    QVERIFY(QTest::qWaitFor([&] { return output.contains("link: "); }, 10000));
+    QVERIFY(start());
+    QTRY_COMPARE_WITH_TIMEOUT(output.count("recv 2E 2F 01 00 CF amplifier off"), 3, 10000);
+    m_keys->takeUntilSentinel();
+
+    sim.write("key home\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_keys->entries.size(), 2, 10000);
+    QCOMPARE(m_keys->takeUntilSentinel(false), click(Qt::Key_Home));
+    ZovTest::injectedTouches();
+    sim.write("tap 255 0\n");
+    QStringList records;
+    QTRY_COMPARE_WITH_TIMEOUT((records += ZovTest::injectedTouches()).size(), 2, 10000);
+    const QSize size = ZovApplication::getAppWindowSize();
+    QCOMPARE(records, QStringList({ QStringLiteral("press %1 0").arg(size.width()), QStringLiteral("release") }));
+
+    emit app()->modeAppChanged(2, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(output.count("recv 2E 3F 01 01 BE speaker path in use"), 3, 10000);
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
 }
 
 int main(int argc, char **argv)

@@ -24,6 +24,7 @@
 #include <QListView>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -56,6 +57,7 @@ private slots:
     void diskRemovedMidUpdate();
     void fileUnderOnePacket();
     void pageInSettings();
+    void drivenBySimulator();
 
 private:
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
@@ -616,6 +618,50 @@ void tst_MCUAdapter_Orvan15::pageInSettings()
     QCOMPARE(view->model()->rowCount(), 6);
     QCOMPARE(view->model()->index(3, 1).data().toString(), QStringLiteral("Off"));
     DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("orvan15-car-setting-page"));
+}
+
+// mcu-sim --box 15 plays the box: the ready frame it prints, a key, and the
+// whole update from the box's side after the user's OK, the image it got
+// the file and its padding.
+void tst_MCUAdapter_Orvan15::drivenBySimulator()
+{
+    const QString out = ZovTest::rootPath(QStringLiteral("/tmp/box-image.bin"));
+    QProcess sim;
+    QByteArray output;
+    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { output += sim.readAllStandardOutput(); });
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
+                        { QStringLiteral("--box"), QStringLiteral("15"), QStringLiteral("--update-out"), out,
+                          QStringLiteral("--link"), ZovTest::rootPath(QStringLiteral("/dev/ttyS2")),
+                          QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0") });
+    sim.start();
+    QVERIFY(sim.waitForStarted(10000));
+    QVERIFY(QTest::qWaitFor([&] { return output.contains("link: "); }, 10000));
+    QVERIFY(start());
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains("ok ready"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains("ok setting diamond key = 0"), 10000);
+    m_keys->takeUntilSentinel();
+    sim.write("key home\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_keys->entries.size(), 2, 10000);
+    QCOMPARE(m_keys->takeUntilSentinel(false), click(Qt::Key_Home));
+
+    const QByteArray image = firmware(1000);
+    putFirmware(DISK_TYPE_UDISK, "udisk", "McuAppUpdate.img", image);
+    s_now += 31000;
+    emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+    QVERIFY(questionShown());
+    QVERIFY(ZovTest::passTimers(200));
+    QVERIFY(!output.contains("update offer"));
+    QVERIFY(clickDialog("btnOk"));
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains("update: image written, 8 packets"), 20000);
+    QCOMPARE(output.count("ok update packet "), 8);
+    QFile got(out);
+    QVERIFY(got.open(QIODevice::ReadOnly));
+    QCOMPARE(got.readAll().toHex(), (image + QByteArray(24, char(0xFF))).toHex());
+    // The box's request past the end is not served; nothing shows.
+    QVERIFY(!m_adapter->updateDialog() || !m_adapter->updateDialog()->isVisible());
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
 }
 
 int main(int argc, char **argv)

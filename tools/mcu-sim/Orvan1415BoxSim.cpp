@@ -172,7 +172,7 @@ const KeyName kKeys[] = {
     { "home", 3, 4 },
 };
 
-const int kPacketTimeoutMs = 1000;
+const int kPacketTimeoutMs = 3000;
 
 QString frameName(quint8 cmd, quint8 sub, const QByteArray &data)
 {

@@ -32,7 +32,7 @@ class QCoreApplication;
 //   55 AA 03 01 01 03 01     anything else: hex bytes sent as they stand
 // The box's side of the update: once the unit grants a request the box asks
 // for packet 0, 1, ... in turn; when an asked packet gets no answer within
-// a second the update has ended, the image received (the last packet
+// three seconds the update has ended, the image received (the last packet
 // padded with 0xFF) is written to --update-out FILE when given:
 //   update: image written, 3 packets
 namespace Orvan14BoxSim {

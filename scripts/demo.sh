@@ -41,6 +41,10 @@
 #                                              its firmware update from a ".hex" on a disk
 #   bash scripts/demo.sh --mcu 16              the decoder box (McuType 16) on the internal
 #                                              frame: views, radar, climate, its settings page
+#   bash scripts/demo.sh --mcu 14              the McuType 14 key and touch box: keys, touches,
+#                                              the amplifier and speaker frames, the AMP item
+#   bash scripts/demo.sh --mcu 15              the McuType 15 camera and key box: keys, touch,
+#                                              radar, steering, six settings, its firmware update
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
 #                                              own MCU with a light sensor and wheel keys
 #   bash scripts/demo.sh --mcu 9               a key box on the MCU port: 7 and 9 (six-byte
@@ -119,9 +123,9 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 11, 12, 13, 16, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30 or 31" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30 or 31" >&2; exit 2; }
             case "$2" in
-                2|3|6|7|8|9|11|12|13|16|17|19|20|21|22|24|25|26|27|28|29|30|31) mcu=$2 ;;
+                2|3|6|7|8|9|11|12|13|14|15|16|17|19|20|21|22|24|25|26|27|28|29|30|31) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
@@ -223,6 +227,8 @@ run_unit() {
         2|6|7|8|9|11|12|13|17|19|21|24|27|28|29|30|31) mode=(--box "$mcu") ;;
         22) mode=(--box 22 --ready 3) ;;
         16) mode=(--box 16 --update --update-out "$root/mcu-firmware.bin") ;;
+        14) mode=(--box 14) ;;
+        15) mode=(--box 15 --update-out "$root/box-firmware.bin") ;;
     esac
     "$build/bin/mcu-sim" --link "$root/dev/ttyS2" --stay --delay 0 "${mode[@]}" \
         0<> "$root/mcu-sim.in" > "$root/mcu-sim.log" 2>&1 &
@@ -365,6 +371,13 @@ run_unit() {
     elif [ "$mcu" = 7 ] || [ "$mcu" = 9 ] || [ "$mcu" = 21 ]; then
         echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key enter hold 1200', 'tap 400 240',"
         echo "    'lights on' (see tools/mcu-sim/KeyBoxSim.h; what the unit sends is in mcu-sim.log)."
+    elif [ "$mcu" = 14 ]; then
+        echo "Drive the box: echo 'key home' > $root/mcu-sim.in; also 'key vol+ press', 'key vol+ release',"
+        echo "    'tap 128 128' (0..255); the amplifier and speaker frames it gets are in mcu-sim.log."
+    elif [ "$mcu" = 15 ]; then
+        echo "Drive the box: echo 'key enter' > $root/mcu-sim.in; also 'tap 128 128', 'radar 1 2 3 4 5 6 0 0',"
+        echo "    'steer left 128', 'version V1'; McuAppUpdate.img on a disk 30 s after start asks for the update,"
+        echo "    'update' asks from the box (image in $root/box-firmware.bin; see tools/mcu-sim/Orvan1415BoxSim.h)."
     elif [ "$mcu" = 12 ]; then
         echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key down hold 1000' (repeats),"
         echo "    'tap 400 240', 'touch press 100 100', 'touch move 300 200', 'touch release 0 0'"

@@ -38,7 +38,7 @@ done
 all_targets=(fuzz_ProtocolUtils fuzz_IniFile fuzz_IniValue fuzz_PlayerAnswers fuzz_RfcommHandshake
              fuzz_TouchXml fuzz_Uevent fuzz_VideoPackets fuzz_TetheringDatagram fuzz_CarLifeWire
              fuzz_DiskUevent fuzz_RadioReplies fuzz_Tda7786RdsBuffer fuzz_CoverTags fuzz_MCUAdapter_Orvan26
-             fuzz_MCUAdapter_Orvan06 fuzz_MCUAdapter_Orvan24 fuzz_MCUAdapter_Orvan07 fuzz_MCUAdapter_Orvan09 fuzz_MCUAdapter_Orvan21
+             fuzz_MCUAdapter_Orvan06 fuzz_MCUAdapter_Orvan24 fuzz_MCUAdapter_Orvan14 fuzz_MCUAdapter_Orvan15 fuzz_MCUAdapter_Orvan07 fuzz_MCUAdapter_Orvan09 fuzz_MCUAdapter_Orvan21
              fuzz_MCUAdapter_Orvan12 fuzz_MCUAdapter_Orvan17 fuzz_MCUAdapter_Orvan27 fuzz_MCUAdapter_Orvan30
              fuzz_MCUAdapter_Orvan02 fuzz_MCUAdapter_Orvan08 fuzz_MCUAdapter_Orvan19 fuzz_MCUAdapter_Orvan28
              fuzz_Kanvio_Raise_Toyota fuzz_Kanvio_Raise_GM fuzz_Kanvio_Raise_Haval fuzz_SettingFrames

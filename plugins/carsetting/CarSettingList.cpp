@@ -56,6 +56,8 @@ const CarSettingFamily kFamily[] = {
       514, 23, nullptr, 514, ":/launcher/dvr_di_n.png,:/launcher/dvr_di_h.png", true, true },
     { 22, "McuAdapter_Orvan22", { 1, 0xFE, 0xFF }, 30, QMargins(25, 10, 20, 10), { 50, 40, 10 },
       612, 6, nullptr, 612, ":/launcher/radio_di_n.png,:/launcher/radio_di_h.png", false, false },
+    { 14, "MCUAdapter_Orvan14", { 16 }, 10, QMargins(25, 10, 20, 10), { 50, 40, 10 },
+      0, 0, nullptr, 0, nullptr, false, false },
     { 24, "MCUAdapter_Orvan24", { 0xA0 }, 35, QMargins(25, 10, 20, 10), { 50, 40, 10 },
       0, 0, nullptr, 0, nullptr, false, false },
     { 26, "MCUAdapter_Orvan26", {}, 35, QMargins(25, 0, 20, 0), { 50, 40, 10 },
@@ -145,6 +147,9 @@ QStringList CarSettingList::getSetItemText(int id) const
 
 int CarSettingList::getSetItemDefValueIndex(int id) const
 {
+    const int own = m_items->setItemDefaultIndex(id);
+    if (own != CarSettingItems::FactoryDefault)
+        return own;
     ClassState &state = classState(m_className);
     if (!state.defaultsRead) {
         state.defaultsRead = true;
@@ -157,6 +162,11 @@ int CarSettingList::getSetItemDefValueIndex(int id) const
 int CarSettingList::getSetItemValueIndex(int id) const
 {
     return m_store.value(itemKey(id), getSetItemDefValueIndex(id)).toInt();
+}
+
+void CarSettingList::setSetItemValueIndex(int id, int index)
+{
+    m_store.setValue(itemKey(id), index);
 }
 
 void CarSettingList::resetListTexts()
@@ -208,8 +218,10 @@ void CarSettingList::initPage(StartSync sync)
     m_listView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_layout->addWidget(m_listView);
 
-    auto *flick = new FlickCharm(m_listView);
-    flick->activateOn(m_listView, 0, QPoint(0, 0));
+    if (m_kinetic) {
+        auto *flick = new FlickCharm(m_listView);
+        flick->activateOn(m_listView, 0, QPoint(0, 0));
+    }
 
     m_model.setColumnCount(3, 100);
     m_model.setColumnWidthPercentMode(true);

@@ -28,6 +28,14 @@ public:
     virtual QStringList setItemValueTexts(int id) const = 0;
     // The setting frame for (id, value index) and the notices tied to the item.
     virtual void sendSettingToMcu(int id, int valueIndex) = 0;
+    // A box with defaults of its own answers them here (-1: none for the
+    // id); the others keep FactoryDefault, CarSetDefValue's.
+    enum { FactoryDefault = -2 };
+    virtual int setItemDefaultIndex(int id) const
+    {
+        Q_UNUSED(id);
+        return FactoryDefault;
+    }
 };
 
 // What differs between the car-setting adapters of McuType 6, 16, 18, 22, 24,
@@ -91,11 +99,15 @@ public:
     QList<int> itemList() const { return m_itemList; }
     void setPageMargins(const QMargins &margins) { m_margins = margins; }
     void setColumnWidths(int name, int value, int icon);
+    // Kinetic scrolling of the page (on unless switched off before initPage).
+    void setKineticScrolling(bool on) { m_kinetic = on; }
 
     QStringList getSetItemValueTexts(int id) const;
     QStringList getSetItemText(int id) const;
     int getSetItemDefValueIndex(int id) const;
     int getSetItemValueIndex(int id) const;
+    // Stores an item's value index (the box is not told).
+    void setSetItemValueIndex(int id, int index);
     void resetListTexts();
     void syncSettingDataToMcu(int id);
     int showSelectDialog(const QString &title, const QStringList &options, int selected);
@@ -136,6 +148,7 @@ private:
     QList<int> m_itemList;
     QMargins m_margins{ 25, 0, 20, 0 };
     int m_widths[3] = { 50, 40, 10 };
+    bool m_kinetic = true;
     ZovIniConfig m_store;
     TableViewModel m_model;
     TableItemDelegate *m_delegate;

@@ -20,6 +20,8 @@
 #include "MCUAdapter_Orvan31.h"
 #include "MCUAdapter_HUD.h"
 #include "carsetting/MCUAdapter_Orvan06.h"
+#include "carsetting/MCUAdapter_Orvan14.h"
+#include "carsetting/MCUAdapter_Orvan15.h"
 #include "carsetting/MCUAdapter_Orvan24.h"
 #include "carsetting/MCUAdapter_Orvan26.h"
 #include "carsetting/McuAdapter_Orvan22.h"
@@ -84,8 +86,8 @@ const AdapterRow kAdapterRows[] = {
     { 11, &create<MCUAdapter_Orvan11> },
     { 12, &create<MCUAdapter_Orvan12> },
     { 13, &create<MCUAdapter_Orvan13> },
-    { 14, nullptr },   // MCUAdapter_Orvan14
-    { 15, nullptr },   // MCUAdapter_Orvan15 (parent)
+    { 14, &create<MCUAdapter_Orvan14> },
+    { 15, &createWithoutParent<MCUAdapter_Orvan15> },
     { 16, &create<MCUAdapter_ZovDecoder> },
     { 17, &createWithoutParent<MCUAdapter_Orvan17> },
     { 18, nullptr },   // MCUAdapter_Orvan18 (parent)

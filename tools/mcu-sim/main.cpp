@@ -74,13 +74,16 @@
 // the Orvan22 CAN pass-through box (Orvan22BoxSim.h); with --box 31 the
 // Orvan31 box on 55 AA frames, which also pulls and checks a firmware update
 // (Orvan31BoxSim.h); with --box 16 the decoder box: this simulator with the
-// box's named reports and its frames decoded (DecoderBoxSim.h).
+// box's named reports and its frames decoded (DecoderBoxSim.h); with --box 14
+// or 15 the McuType 14 key and touch box or the McuType 15 camera and key box
+// (Orvan1415BoxSim.h).
 
 #include "BoxSim.h"
 #include "DecoderBoxSim.h"
 #include "FF55BoxSim.h"
 #include "KeyBoxSim.h"
 #include "Orvan11BoxSim.h"
+#include "Orvan1415BoxSim.h"
 #include "Orvan24BoxSim.h"
 #include "Orvan13BoxSim.h"
 #include "Orvan22BoxSim.h"
@@ -573,7 +576,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26|6|2|7|8|9|11|12|13|16|17|19|21|22|24|25|27|28|29|30|31]] [COMMAND...]\n"
+                    "               [--box [26|6|2|7|8|9|11|12|13|14|15|16|17|19|21|22|24|25|27|28|29|30|31]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -616,7 +619,12 @@ void usage()
                     "  --box 31: key NAME, touch ACTION X Y, tap X Y, power off|on|on3, volume N,\n"
                     "           setup HEX, dataset N, steer DEG, radar A..H, climate auto|manual [ac] [inner]\n"
                     "           L R [fan N] [dir N|off] [off], lights on|off, echo [HEX], version FIRST [SECOND],\n"
-                    "           state N, request N, reannounce, '= type command data...', hex bytes\n");
+                    "           state N, request N, reannounce, '= type command data...', hex bytes\n"
+
+                    "  --box 14: key NAME|N [press|release], touch ACTION X Y, tap X Y (X, Y 0..255), hex bytes\n"
+                    "  --box 15: key NAME|SUB:N, touch press|release X Y, tap X Y, radar L1..L8,\n"
+                    "           steer left|right N, steer straight, version TEXT, state, update [0|1],\n"
+                    "           '= cmd sub data...', hex bytes (with --update-out FILE: the image received)\n");
 }
 
 } // namespace
@@ -629,7 +637,7 @@ int main(int argc, char **argv)
     int keyBox = 0;
     int ff55Box = 0;
     bool orvan24Box = false;
-    int orvanBox = 0;   // 11, 13, 22, 25, 29 or 31: a box with a simulator of its own
+    int orvanBox = 0;   // 11, 13, 14, 15, 22, 25, 29 or 31: a box with a simulator of its own
     int orvan22Ready = 3;
     McuSim sim;
     Sim::Options options;
@@ -656,7 +664,7 @@ int main(int argc, char **argv)
             } else if (hasValue && args.at(i + 1) == QLatin1String("6")) {
                 ++i;
                 boxType = 6;
-            } else if (hasValue && QStringList({ "11", "13", "22", "25", "29", "31" }).contains(args.at(i + 1))) {
+            } else if (hasValue && QStringList({ "11", "13", "14", "15", "22", "25", "29", "31" }).contains(args.at(i + 1))) {
                 orvanBox = args.at(++i).toInt();
             } else if (hasValue && args.at(i + 1) == QLatin1String("16")) {
                 ++i;
@@ -693,6 +701,10 @@ int main(int argc, char **argv)
         return Orvan22BoxSim::exec(app, orvan22Ready, options.linkPath, options.commands, options.stay, options.delay);
     if (orvanBox == 31)
         return Orvan31BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
+    if (orvanBox == 14)
+        return Orvan14BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
+    if (orvanBox == 15)
+        return Orvan15BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay, sim.updateOut);
     if (orvan24Box)
         return Orvan24BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (orvanBox == 29)

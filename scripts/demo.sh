@@ -657,6 +657,13 @@ if [ -d "$build/zovprofile/wallpaper" ]; then
     echo "Wallpaper=dusk.jpg" >> "$root/data/zovcfg/FactoryConfig.ini"
 fi
 
+# Boot logos for the factory menu's boot-logo window; "changelogo" is the
+# scripted stand-in of tests/fakes.
+rm -rf "$root/zovprofile/bootlogo"
+if [ -d "$build/zovprofile/bootlogo" ]; then
+    cp -r "$build/zovprofile/bootlogo" "$root/zovprofile/"
+fi
+
 # Stub plugins for the apps the start-up order loads (settings 8, reversing
 # camera 12, MCU 401, CAN 400, Bluetooth 3) and for the sound processor (403),
 # which takes the settings' sound frames; the launchers (app 10) are real.

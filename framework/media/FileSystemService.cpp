@@ -135,6 +135,21 @@ bool FileSystemService::CheckPath(const QString &path)
     return QDir().mkpath(dir);
 }
 
+QString FileSystemService::FindDiskFolder(const QString &folderName)
+{
+    for (DiskDeviceType disk : GetMounteDiskTypes()) {
+        for (QString partition : getDiskPartitionPaths(disk)) {
+            partition = ZovPath(partition);
+            if (!partition.endsWith(QLatin1Char('/')))
+                partition += QLatin1Char('/');
+            const QString folder = partition + folderName + QLatin1Char('/');
+            if (CheckPath(folder))
+                return folder;
+        }
+    }
+    return QString();
+}
+
 DiskDeviceType FileSystemService::GetDiskBindType(QString devicePath)
 {
     const QString root = GetDiskDevRootPath(devicePath);

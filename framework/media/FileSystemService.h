@@ -61,6 +61,10 @@ public:
     static QList<DiskDeviceType> GetMounteDiskTypes();
     static QString GetTableNameFromMediaFileType(MediaFileType type);
     static bool CheckPath(const QString &path);
+    // "<partition>/<folderName>/" on the first mounted disk (SD cards before
+    // USB disks, partitions in order) where the folder exists or can be
+    // made; empty when none.
+    static QString FindDiskFolder(const QString &folderName);
 
     static DiskDeviceType GetDiskBindType(QString devicePath);
     static DiskDeviceType GetUSBDiskType(QString devicePath, USBDeviceType port);

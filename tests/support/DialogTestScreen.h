@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TipsDialog.h"
 #include "ZovApplication.h"
 #include "ZovFramebuffer.h"
 #include "ZovTestSupport.h"
@@ -7,6 +8,7 @@
 #include "ZovWindowManager.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPixmap>
 #include <QSize>
 #include <QWidget>
@@ -48,6 +50,20 @@ inline void shot(QWidget *widget, const QString &name)
     QDir().mkpath(dir);
     const QSize s = size();
     widget->grab().save(QStringLiteral("%1/%2-%3x%4.png").arg(dir, name).arg(s.width()).arg(s.height()));
+}
+
+// The text of the window manager's alert tip while it is shown, else empty.
+inline QString tipText()
+{
+    auto *tips = ZovWindowManager::instance()->findChild<TipsDialog *>();
+    auto *label = tips ? tips->findChild<QLabel *>(QStringLiteral("txtTips")) : nullptr;
+    return label && tips->isVisible() ? label->text() : QString();
+}
+
+inline void hideTip()
+{
+    if (auto *tips = ZovWindowManager::instance()->findChild<TipsDialog *>())
+        tips->setVisible(false);
 }
 
 } // namespace DialogTestScreen

@@ -1,8 +1,9 @@
-// Draws the demo profile's wallpapers:
-//   wallpaper-painter OUTPUT_DIR
+// Draws the demo profile's wallpapers and boot logos:
+//   wallpaper-painter OUTPUT_DIR [BOOTLOGO_DIR]
 // writes OUTPUT_DIR/800x480/ and OUTPUT_DIR/1024x600/, each with four
 // pictures of the screen's size (JPEG and PNG) and their thumbnails under
-// thumb/ at the settings page's tile size.
+// thumb/ at the settings page's tile size; and BOOTLOGO_DIR/ with three
+// 800x480 pictures and their thumbnails at the boot-logo window's tile.
 
 #include <QDir>
 #include <QGuiApplication>
@@ -113,8 +114,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: wallpaper-painter OUTPUT_DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: wallpaper-painter OUTPUT_DIR [BOOTLOGO_DIR]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -134,6 +135,18 @@ int main(int argc, char **argv)
         for (const auto &picture : pictures) {
             ok = write(dir + QLatin1String(picture.name), screen, picture.draw) && ok;
             ok = write(dir + QLatin1String("thumb/") + QLatin1String(picture.name), thumb, picture.draw) && ok;
+        }
+    }
+    if (argc == 3) {
+        const QString dir = QString::fromLocal8Bit(argv[2]) + QLatin1Char('/');
+        if (!QDir().mkpath(dir + QLatin1String("thumb"))) {
+            std::fprintf(stderr, "wallpaper-painter: cannot create %s\n", qPrintable(dir));
+            return 1;
+        }
+        for (const auto &picture : { pictures[0], pictures[2], pictures[3] }) {
+            ok = write(dir + QLatin1String(picture.name), QSize(800, 480), picture.draw) && ok;
+            ok = write(dir + QLatin1String("thumb/") + QLatin1String(picture.name), QSize(166, 117), picture.draw)
+                    && ok;
         }
     }
     return ok ? 0 : 1;

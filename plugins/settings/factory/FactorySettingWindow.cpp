@@ -795,22 +795,7 @@ void FactorySettingWindow::on_btnApply_clicked()
 
 void FactorySettingWindow::on_btnExport_clicked()
 {
-    // The first partition, SD cards before USB disks, that takes the folder.
-    QString target;
-    for (DiskDeviceType disk : FileSystemService::GetMounteDiskTypes()) {
-        for (QString partition : FileSystemService::getDiskPartitionPaths(disk)) {
-            partition = ZovPath(partition);
-            if (!partition.endsWith(QLatin1Char('/')))
-                partition += QLatin1Char('/');
-            const QString folder = partition + QStringLiteral("zov_factory_configs/");
-            if (FileSystemService::CheckPath(folder)) {
-                target = folder;
-                break;
-            }
-        }
-        if (!target.isEmpty())
-            break;
-    }
+    const QString target = FileSystemService::FindDiskFolder(QStringLiteral("zov_factory_configs"));
     if (target.isEmpty()) {
         showTip(tr("SD card or USB device was not found!"));
         return;

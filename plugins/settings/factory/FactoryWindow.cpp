@@ -2,15 +2,18 @@
 
 #include "../SettingLogging.h"
 #include "../SettingWindow.h"
+#include "BootlogoWindow.h"
 #include "FKLearnWindow.h"
 #include "FactorySettingWindow.h"
 #include "MCUSettingWindow.h"
+#include "ScreenShotDialog.h"
 #include "Ui_FactoryWindow.h"
 #include "VKLearnWindow.h"
 
 #include "AppIdDefine.h"
 #include "FlowLayout.h"
 #include "OptionListDialog.h"
+#include "StatusBar.h"
 #include "SystemHelpers.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
@@ -20,6 +23,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace {
@@ -383,7 +387,7 @@ void FactoryWindow::on_btnPanelKeyLearn_clicked()
 void FactoryWindow::on_btnBootLogo_clicked()
 {
     // The button stays hidden on every product.
-    qCInfo(lcSetting) << "FactoryWindow: boot logo";
+    BootlogoWindow::showBootlogoWindow();
 }
 
 void FactoryWindow::on_btnFuncSetting_clicked()
@@ -413,7 +417,12 @@ void FactoryWindow::on_btnMCUSetup_clicked()
 
 void FactoryWindow::on_btnScreenShot_clicked()
 {
-    qCInfo(lcSetting) << "FactoryWindow: screenshot";
+    // One bar for the process, kept when the menu goes.
+    static QPointer<ScreenShotDialog> s_screenShot;
+    if (!s_screenShot)
+        s_screenShot = new ScreenShotDialog(ZovWindowManager::getStatusBar());
+    s_screenShot->setVisible(true);
+    s_screenShot->raise();
 }
 
 void FactoryWindow::resetCameraModeCache()

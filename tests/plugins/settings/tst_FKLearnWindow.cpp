@@ -141,19 +141,6 @@ QByteArray sysfs(const char *path)
     return end < 0 ? text : text.left(end);
 }
 
-QString tipText()
-{
-    auto *tips = ZovWindowManager::instance()->findChild<TipsDialog *>();
-    auto *label = tips ? tips->findChild<QLabel *>(QStringLiteral("txtTips")) : nullptr;
-    return label && tips->isVisible() ? label->text() : QString();
-}
-
-void hideTip()
-{
-    if (auto *tips = ZovWindowManager::instance()->findChild<TipsDialog *>())
-        tips->setVisible(false);
-}
-
 // The app-state notices (51007 0x5004 / 0x5005) the main program received
 // from the settings app, as "add 1000" or "remove 400".
 QStringList stateNotices()
@@ -281,7 +268,7 @@ void tst_FKLearnWindow::init()
     host()->getFactorySetting(QStringLiteral("EnableSWCSwitchHardware"), false, QString(), true);
     host()->received.clear();
     ZovTest::clearStubLog();
-    hideTip();
+    DialogTestScreen::hideTip();
 }
 
 void tst_FKLearnWindow::cleanup()
@@ -938,7 +925,7 @@ void tst_FKLearnWindow::clear()
     QVERIFY(button("btnFKVolUp")->isFlat() && button("btnFKHome")->isFlat() && button("btnFKNext")->isFlat());
     button("btnFKMute")->click();
     button("btnClear")->click();
-    QCOMPARE(tipText(), QString::fromLatin1(kCleared));
+    QCOMPARE(DialogTestScreen::tipText(), QString::fromLatin1(kCleared));
     for (QPushButton *b : m_window->findChildren<QPushButton *>())
         QVERIFY2(!b->isFlat(), qPrintable(b->objectName()));
     QCOMPARE(m_window->currentKey(), 0u);
@@ -1028,7 +1015,7 @@ void tst_FKLearnWindow::apply()
     host()->received.clear();
     button("btnApply")->click();
     QCOMPARE(reloadNotices(), QStringList{ notice });
-    QCOMPARE(tipText(), QString::fromLatin1(kApplied));
+    QCOMPARE(DialogTestScreen::tipText(), QString::fromLatin1(kApplied));
     if (wheel) {
         QCOMPARE(readFile(kUserSwc), QByteArray("[General]\nKeyMaps-21=\"1000072=ff04d2\"\nKeyMaps-26=@Invalid()\n"
                                                 "KeyMaps-27=@Invalid()\nResistanceValue=1\n"));
@@ -1049,15 +1036,15 @@ void tst_FKLearnWindow::applyNotSaved()
     ZovIniConfig::setAccOff();
     host()->received.clear();
     button("btnApply")->click();
-    QCOMPARE(tipText(), QString::fromLatin1(kNotSaved));
+    QCOMPARE(DialogTestScreen::tipText(), QString::fromLatin1(kNotSaved));
     QVERIFY(reloadNotices().isEmpty());
     QVERIFY(!exists(kUserSwc));
     QCOMPARE(m_window->keyPairs().size(), 1);
 
     ZovIniConfig::setAccOn();
-    hideTip();
+    DialogTestScreen::hideTip();
     button("btnApply")->click();
-    QCOMPARE(tipText(), QString::fromLatin1(kApplied));
+    QCOMPARE(DialogTestScreen::tipText(), QString::fromLatin1(kApplied));
     QCOMPARE(reloadNotices(), QStringList{ "5000 0" });
     QVERIFY(readFile(kUserSwc).contains("KeyMaps-21=\"1000072=ff04d2\"\n"));
 }

@@ -79,19 +79,6 @@ QByteArray iniBytes(const QByteArray &source, const std::function<void(ZovIniCon
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("not written");
 }
 
-QString tipText()
-{
-    auto *tips = ZovWindowManager::instance()->findChild<TipsDialog *>();
-    auto *label = tips ? tips->findChild<QLabel *>(QStringLiteral("txtTips")) : nullptr;
-    return label && tips->isVisible() ? label->text() : QString();
-}
-
-void hideTip()
-{
-    if (auto *tips = ZovWindowManager::instance()->findChild<TipsDialog *>())
-        tips->setVisible(false);
-}
-
 // Calls of the recording fakes, with the root cut to "/".
 QStringList calls()
 {
@@ -233,7 +220,7 @@ void tst_FactorySettingWindowScreen::init()
     ZovTest::scriptFake(QStringLiteral("mount"), QByteArray(), 0);
     ZovTest::scriptFake(QStringLiteral("sync"), QByteArray(), 0);
     ZovTest::clearFakeCalls();
-    hideTip();
+    DialogTestScreen::hideTip();
 }
 
 void tst_FactorySettingWindowScreen::cleanup()
@@ -464,7 +451,7 @@ void tst_FactorySettingWindowScreen::pick()
     QVERIFY(!exists(kUserProduct));
 
     button("btnApply")->click();
-    QTRY_COMPARE(tipText(), QLatin1String(kApplied));
+    QTRY_COMPARE(DialogTestScreen::tipText(), QLatin1String(kApplied));
     ZovIniConfig written(ZovTest::rootPath(file), 0);
     QCOMPARE(written.value(key).toString(), stored);
     // Nothing strays into the other file or the top level.
@@ -652,7 +639,7 @@ void tst_FactorySettingWindowScreen::apply()
     clickRow(rowOf(QStringLiteral("Right hand car driver")));
     QCOMPARE(driver.showings.size(), 1);
     button("btnApply")->click();
-    QTRY_COMPARE(tipText(), QLatin1String(kApplied));
+    QTRY_COMPARE(DialogTestScreen::tipText(), QLatin1String(kApplied));
 
     const QByteArray expectedFactory = iniBytes(factory, [](ZovIniConfig &s) {
         s.setValue(QStringLiteral("AndroidLinkType"), 2u);
@@ -674,11 +661,11 @@ void tst_FactorySettingWindowScreen::apply()
     QVERIFY(calls().isEmpty());
 
     // A file that cannot be written: the failure is told, not success.
-    hideTip();
+    DialogTestScreen::hideTip();
     QVERIFY(block(kUserFactory));
     clickRow(rowOf(QStringLiteral("Right hand car driver")));
     button("btnApply")->click();
-    QTRY_COMPARE(tipText(), QLatin1String(kSaveFailed));
+    QTRY_COMPARE(DialogTestScreen::tipText(), QLatin1String(kSaveFailed));
 }
 
 void tst_FactorySettingWindowScreen::exportToDisk_data()
@@ -776,7 +763,7 @@ void tst_FactorySettingWindowScreen::exportToDisk()
     DialogDriver driver({ 2 });
     clickRow(rowOf(QStringLiteral("IPhone Link Type")));   // an edit not yet applied
     button("btnExport")->click();
-    QTRY_COMPARE(tipText(), tip);
+    QTRY_COMPARE(DialogTestScreen::tipText(), tip);
 
     for (const QString &name : QStringList{ "IRKey.config", "VirKey.config", "FactoryConfig.ini",
                                             "ZovProductInfo.ini", "DoziDeve.config" }) {
@@ -816,7 +803,7 @@ void tst_FactorySettingWindowScreen::exportWithoutAccessCodes()
     FileSystemService::BindDiskMountedDiskPath(DISK_TYPE_UDISK, ZovTest::rootPath(QStringLiteral("/media/usb1")));
     QVERIFY(open(303));
     button("btnExport")->click();
-    QTRY_COMPARE(tipText(), QStringLiteral("Export factory configuration 2 file successed!"));
+    QTRY_COMPARE(DialogTestScreen::tipText(), QStringLiteral("Export factory configuration 2 file successed!"));
     QCOMPARE(ZovTest::readFile(QStringLiteral("/media/usb1/zov_factory_configs/FactoryConfig.ini")),
              QByteArray("AndroidLinkType=2\n; FactoryPassword=kept as a comment\nKeyMaps-16=\"1=2\"\n[Radio]\n"
                         "RadioArea=3\nPasswordHint=x\n"));
@@ -878,10 +865,10 @@ void tst_FactorySettingWindowScreen::sync()
              QStringLiteral("Are you sure to synchronize the factory configuration to the system?After "
                             "synchronization, you will not be able to restore to the factory configuration!"));
     if (!tip.isEmpty())
-        QTRY_COMPARE(tipText(), tip);
+        QTRY_COMPARE(DialogTestScreen::tipText(), tip);
     else
         QVERIFY(ZovTest::passTimers(100));
-    QCOMPARE(tipText(), tip);
+    QCOMPARE(DialogTestScreen::tipText(), tip);
 
     QStringList seen;
     for (const QStringList &call : ZovTest::fakeCalls())

@@ -1,12 +1,14 @@
 #include "SettingPlugin.h"
 #include "SettingTestRoot.h"
 #include "SettingWindow.h"
+#include "StatusBar.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
 #include "ZovIniConfig.h"
 #include "ZovTestSupport.h"
 #include "factory/FactoryWindow.h"
 #include "factory/MCUSettingWindow.h"
+#include "factory/ScreenShotDialog.h"
 #include "factory/VKLearnWindow.h"
 
 #include <QLabel>
@@ -53,6 +55,7 @@ private slots:
     void keypad();
     void tools_data();
     void tools();
+    void screenshotBar();
     void calibration();
     void reboot();
     void cameraMode_data();
@@ -278,6 +281,8 @@ void tst_FactoryWindow::tools_data()
     QTest::newRow("product configuration") << "btnFuncSetting" << uint(APP_ID_FACTORY_SET);
     QTest::newRow("phone link") << "btnPhoneLinkSetting" << uint(APP_ID_LINK_SETTING);
     QTest::newRow("MCU setup") << "btnMCUSetup" << uint(APP_ID_MCU_SETUP);
+    // Hidden on every product; its slot still opens the window.
+    QTest::newRow("boot logo") << "btnBootLogo" << 302u;
 }
 
 // Each tool opens its own window above the menu.
@@ -293,6 +298,28 @@ void tst_FactoryWindow::tools()
                 && tool->getAppId() == app && tool->isVisible());
     tool->onBack();
     QTRY_COMPARE(ZovWindowManager::getCurMainWindow(), static_cast<ZovMainWindow *>(m_window.data()));
+}
+
+// One bar for the process, on the status bar, shown and raised by every
+// press and kept when the menu goes.
+void tst_FactoryWindow::screenshotBar()
+{
+    open();
+    button(QStringLiteral("btnScreenShot"))->click();
+    QWidget *statusBar = ZovWindowManager::getStatusBar();
+    QVERIFY(statusBar);
+    QList<ScreenShotDialog *> bars = statusBar->findChildren<ScreenShotDialog *>();
+    QCOMPARE(bars.size(), 1);
+    QPointer<ScreenShotDialog> bar = bars.first();
+    QVERIFY(bar->isVisible());
+    bar->on_btnClose_clicked();
+    QVERIFY(!bar->isVisible());
+    button(QStringLiteral("btnScreenShot"))->click();
+    QCOMPARE(statusBar->findChildren<ScreenShotDialog *>(), QList<ScreenShotDialog *>{ bar.data() });
+    QVERIFY(bar->isVisible());
+    closeMenu();
+    QVERIFY(bar);
+    bar->on_btnClose_clicked();
 }
 
 void tst_FactoryWindow::calibration()

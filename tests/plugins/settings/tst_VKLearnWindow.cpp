@@ -71,19 +71,6 @@ QByteArray touchData(int x, int y)
                                        .toLatin1());
 }
 
-QString tipText()
-{
-    auto *tips = ZovWindowManager::instance()->findChild<TipsDialog *>();
-    auto *label = tips ? tips->findChild<QLabel *>(QStringLiteral("txtTips")) : nullptr;
-    return label && tips->isVisible() ? label->text() : QString();
-}
-
-void hideTip()
-{
-    if (auto *tips = ZovWindowManager::instance()->findChild<TipsDialog *>())
-        tips->setVisible(false);
-}
-
 // The notices the main program received from the settings app, as
 // "5004 800".
 QStringList notices()
@@ -165,7 +152,7 @@ void tst_VKLearnWindow::init()
     for (const char *path : { kVirFile, kIRFile })
         QFile::remove(ZovTest::rootPath(QLatin1String(path)));
     host()->received.clear();
-    hideTip();
+    DialogTestScreen::hideTip();
 }
 
 void tst_VKLearnWindow::cleanup()
@@ -455,7 +442,7 @@ void tst_VKLearnWindow::clear()
     QVERIFY(open(APP_ID_VIRKEY_LEARN));
     host()->received.clear();
     button("btnClear")->click();
-    QCOMPARE(tipText(), QString::fromLatin1(kCleared));
+    QCOMPARE(DialogTestScreen::tipText(), QString::fromLatin1(kCleared));
     QVERIFY(m_window->keyPairs().isEmpty());
     QCOMPARE(ZovTest::readFile(QLatin1String(kVirFile)), QByteArray());
     QVERIFY(QFile::exists(ZovTest::rootPath(QLatin1String(kVirFile))));
@@ -463,10 +450,10 @@ void tst_VKLearnWindow::clear()
 
     // A closed gate keeps the file and says so.
     QVERIFY(ZovTest::writeFile(QLatin1String(kVirFile), "[General]\n1000072=6553800\n"));
-    hideTip();
+    DialogTestScreen::hideTip();
     ZovIniConfig::setAccOff();
     button("btnClear")->click();
-    QCOMPARE(tipText(), QString::fromLatin1(kNotSaved));
+    QCOMPARE(DialogTestScreen::tipText(), QString::fromLatin1(kNotSaved));
     QCOMPARE(ZovTest::readFile(QLatin1String(kVirFile)), QByteArray("[General]\n1000072=6553800\n"));
 }
 
@@ -495,7 +482,7 @@ void tst_VKLearnWindow::apply()
     feed(command, data);
     host()->received.clear();
     button("btnApply")->click();
-    QCOMPARE(tipText(), QString::fromLatin1(kApplied));
+    QCOMPARE(DialogTestScreen::tipText(), QString::fromLatin1(kApplied));
     QCOMPARE(notices(), QStringList{ notice });
     QCOMPARE(ZovTest::readFile(QLatin1String(id == APP_ID_IRKEY_LEARN ? kIRFile : kVirFile)), file);
 }
@@ -507,7 +494,7 @@ void tst_VKLearnWindow::applyNotSaved()
     ZovIniConfig::setAccOff();
     host()->received.clear();
     button("btnApply")->click();
-    QCOMPARE(tipText(), QString::fromLatin1(kNotSaved));
+    QCOMPARE(DialogTestScreen::tipText(), QString::fromLatin1(kNotSaved));
     QVERIFY(notices().isEmpty());
     QVERIFY(!QFile::exists(ZovTest::rootPath(QLatin1String(kIRFile))));
     QCOMPARE(m_window->keyPairs().size(), 1);

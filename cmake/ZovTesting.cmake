@@ -15,6 +15,7 @@
 #   Zovkit::Base and the kit's Core part instead of libZovkit. Every other
 #   test also gets the kit's clock (zovtestclock): the status bar reads an
 #   hour without the hardware-clock read-back unless the test sets its own.
+#   The program refuses to start outside zov-test-run (TestWrapperCheck.cpp).
 #   In a cross build the program runs through the emulator (ZOV_TEST_EMULATOR,
 #   from CMAKE_CROSSCOMPILING_EMULATOR), and so do the project's programs the
 #   test starts (ZovTest::programCommand()).
@@ -24,6 +25,7 @@ function(zov_add_qtest name)
         set(T_TIMEOUT 120)
     endif()
     add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE zovtestwrappercheck)
     if(T_CORE)
         target_link_libraries(${name} PRIVATE ZovTest::Core Zovkit::Base Qt5::Test ${T_LIBS})
     else()

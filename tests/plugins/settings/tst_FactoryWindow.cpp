@@ -278,6 +278,7 @@ void tst_FactoryWindow::tools_data()
     QTest::newRow("product configuration") << "btnFuncSetting" << uint(APP_ID_FACTORY_SET);
     QTest::newRow("phone link") << "btnPhoneLinkSetting" << uint(APP_ID_LINK_SETTING);
     QTest::newRow("MCU setup") << "btnMCUSetup" << uint(APP_ID_MCU_SETUP);
+    QTest::newRow("protocol capture") << "btnProtocolCapture" << uint(APP_ID_CAPTURE);
 }
 
 // Each tool opens its own window above the menu.

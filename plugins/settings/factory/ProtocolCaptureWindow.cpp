@@ -14,7 +14,6 @@
 #include "ZovWindowManager.h"
 
 #include <QFile>
-#include <QScrollBar>
 #include <QStringListModel>
 
 namespace {
@@ -221,8 +220,8 @@ void ProtocolCaptureWindow::onCaptureDatas(unsigned sourceApp, unsigned long lon
     const int row = m_lines->rowCount();
     m_lines->insertRows(row, 1);
     m_lines->setData(m_lines->index(row), line);
-    QScrollBar *bar = m_form->listView->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    // Lays the new row out first, so the bar's maximum includes it.
+    m_form->listView->scrollToBottom();
     if (m_recording && m_recordFile) {
         // One line each, so the log reads line by line.
         m_recordFile->write(line.toLatin1() + '\n');

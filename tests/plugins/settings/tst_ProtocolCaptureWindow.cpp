@@ -129,6 +129,7 @@ void tst_ProtocolCaptureWindow::initTestCase()
 void tst_ProtocolCaptureWindow::init()
 {
     unbindDisks();
+    QDir(ZovTest::rootPath(QStringLiteral("/media"))).removeRecursively();
     hideTip();
     if (m_window && m_window->isVisible()) {
         m_window->back();
@@ -246,7 +247,7 @@ void tst_ProtocolCaptureWindow::lineCap()
     QVERIFY(lines.last().endsWith(QLatin1String("[65]")));
     // Scrolled to the end.
     auto *view = m_window->findChild<QListView *>(QStringLiteral("listView"));
-    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+    QVERIFY(view->verticalScrollBar()->maximum() > 0);
     QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
     button("btnStartCapture")->click();
 }
@@ -272,8 +273,6 @@ void tst_ProtocolCaptureWindow::recordFolder()
     QFETCH(QStringList, usb);
     QFETCH(QStringList, blocked);
     QFETCH(QString, target);
-    for (const QString &part : sd + usb)
-        QDir(ZovTest::rootPath(part)).removeRecursively();
     if (!usb.isEmpty())
         bindDisk(DISK_TYPE_UDISK, usb);
     if (!sd.isEmpty())
@@ -316,7 +315,6 @@ void tst_ProtocolCaptureWindow::recordFailures()
 
     // Every partition blocked by a file: no folder, the same tip.
     hideTip();
-    QDir(ZovTest::rootPath(QStringLiteral("/media/usb1"))).removeRecursively();
     bindDisk(DISK_TYPE_UDISK, { QStringLiteral("/media/usb1") });
     QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb1/protocol_capture"), "file"));
     button("btnStartRecord")->click();

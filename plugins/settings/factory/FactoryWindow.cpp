@@ -6,6 +6,7 @@
 #include "FKLearnWindow.h"
 #include "FactorySettingWindow.h"
 #include "MCUSettingWindow.h"
+#include "ProtocolCaptureWindow.h"
 #include "ScreenShotDialog.h"
 #include "Ui_FactoryWindow.h"
 #include "VKLearnWindow.h"
@@ -407,7 +408,7 @@ void FactoryWindow::on_btnAEC_clicked()
 
 void FactoryWindow::on_btnProtocolCapture_clicked()
 {
-    qCInfo(lcSetting) << "FactoryWindow: protocol capture";
+    ProtocolCaptureWindow::showWindow();
 }
 
 void FactoryWindow::on_btnMCUSetup_clicked()

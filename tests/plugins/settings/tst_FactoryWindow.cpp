@@ -283,6 +283,7 @@ void tst_FactoryWindow::tools_data()
     QTest::newRow("MCU setup") << "btnMCUSetup" << uint(APP_ID_MCU_SETUP);
     // Hidden on every product; its slot still opens the window.
     QTest::newRow("boot logo") << "btnBootLogo" << 302u;
+    QTest::newRow("protocol capture") << "btnProtocolCapture" << uint(APP_ID_CAPTURE);
 }
 
 // Each tool opens its own window above the menu.

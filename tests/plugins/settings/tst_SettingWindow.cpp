@@ -824,12 +824,12 @@ void tst_SettingWindow::notices_data()
     QTest::newRow("night backlight") << 401u << 8u << quint64(0x5020) << quint64(40) << QByteArray()
                                      << quint64(0xB) << QStringList()
                                      << QStringLiteral("NightBackLight") << QVariant(40) << true;
+    // Without a shown capture window the frames are dropped quietly
+    // (tst_ProtocolCaptureWindow takes them through the same hand-over).
     QTest::newRow("captured from the MCU") << 401u << 8u << quint64(0x5039) << quint64(0) << captured
-            << quint64(3) << QStringList{ "ProtocolCaptureWindow::recvCaptureDatas 401 0x5039 fa0113100102aaaf" }
-            << QString() << QVariant() << true;
+            << quint64(3) << QStringList() << QString() << QVariant() << true;
     QTest::newRow("sent to the CAN box") << 400u << 8u << quint64(0x503A) << quint64(0) << captured
-            << quint64(3) << QStringList{ "ProtocolCaptureWindow::recvCaptureDatas 400 0x503a fa0113100102aaaf" }
-            << QString() << QVariant() << true;
+            << quint64(3) << QStringList() << QString() << QVariant() << true;
     QTest::newRow("tag change for app 311") << 1u << 311u << quint64(0x5027) << quint64(0x11029) << QByteArray()
             << quint64(3) << QStringList{ "MCUSettingWindow::updateUIValues" } << QString() << QVariant() << true;
     QTest::newRow("tag change for app 311, window hidden")

@@ -348,6 +348,10 @@ run_unit() {
     else
         echo "Drive the CAN box: echo 'climate 22 24' > $root/can-sim.in (see tools/can-sim)."
     fi
+    if [ "$can" = vw0 ] || [ "$can" = vw1 ]; then
+        echo "Car Infos: echo 'tyres 0 1 0 2' > $root/can-sim.in, or 'trip 0 42.5 38 67 7.4', 'startstop 12 18',"
+        echo "    'reports 1234 10', 'consumers 1 13' (see README, Volkswagen)."
+    fi
     if [ "$mcu" = 6 ]; then
         echo "Drive the camera box: echo 'key enter' > $root/mcu-sim.in; also 'wheel left 2', 'tap 400 240',"
         echo "    'climate 22 24.5 fan 4 ac', 'radar rear 10 50 100 200', 'doors C0', 'angle -20', 'status lights',"

@@ -238,6 +238,25 @@ void powerOff(QPainter &p)
 
 } // namespace
 
+// The car seen from above for the tyre-pressure page, nose up, with its
+// four wheels near the corners.
+void carTop(QPainter &p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x9a, 0xa4, 0xae));
+    p.setPen(QPen(kLine, 2));
+    for (const QRectF &wheel : { QRectF(26, 42, 26, 52), QRectF(143, 42, 26, 52), QRectF(26, 168, 26, 52),
+                                 QRectF(143, 168, 26, 52) })
+        p.drawRoundedRect(wheel, 6, 6);
+    p.setBrush(QColor(0x2b, 0x33, 0x3c));
+    p.drawRoundedRect(QRectF(40, 10, 115, 240), 40, 30);
+    p.setBrush(QColor(0x55, 0x6b, 0x80));
+    p.drawRoundedRect(QRectF(54, 64, 87, 38), 10, 10);    // windscreen
+    p.drawRoundedRect(QRectF(58, 190, 79, 26), 8, 8);     // rear window
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(58, 108, 79, 76), 6, 6);     // roof
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -276,6 +295,7 @@ int main(int argc, char **argv)
     images.append({ QStringLiteral("wai.png"), QSize(96, 52), outside });
     images.append({ QStringLiteral("autoxunhuan.png"), QSize(96, 52), autoCirculation });
     images.append({ QStringLiteral("guanbi.png"), QSize(35, 35), powerOff });
+    images.append({ QStringLiteral("taiya.png"), QSize(195, 260), carTop });
 
     for (const Image &image : images) {
         if (!paint(dir, image.name, image.size, image.draw))

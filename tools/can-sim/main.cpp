@@ -69,6 +69,22 @@
 //   box: set 0x21 "Speed" = 60 (Tyres)
 //   settings GROUP HEX           (vw0, vw1) replaces a settings group's
 //                                data bytes after the group and sends it
+// They answer the vehicle-information window's driving-data requests
+// (0x90 {0x50, sub}) from the car's trip memories, printed as
+//   box: request driving data 0x21 (Since refueling distance)
+// and send the car's status by name:
+//   units km|mi l/100km|km/l|mpg-uk|mpg-us   the units of the answers
+//   trip N DISTANCE SPEED MINUTES CONSUMPTION
+//                                trip memory N (0 since start, 1 since
+//                                refueling, 2 long-term), in those units
+//   range DISTANCE [NOW]         the range and the instantaneous consumption
+//   tyres A B C D                tyre states (0 normal, 1 low, 2 high): top
+//                                left, top right, bottom left, bottom right
+//   tyrewarn MASK [TIPS]         warning marks (bits 0..3 as above) and the
+//                                tips (0 normal, 2 check, 3 too low, 4 loss)
+//   startstop active|inactive|CODE...   start-stop messages (codes 0..33)
+//   reports CODE...              report codes, none for "no entries"
+//   consumers CODE...            convenience consumers (codes 1..18)
 // The xinhang profile is another box: the XinHang decoder box's F0 frame at
 // 115200 baud, its ready command answered with --car-type (4 by default),
 // its own commands (XinHangSim.h).
@@ -398,6 +414,7 @@ public:
             if (data.isEmpty())
                 return false;
             send(VWSettings::TypeSettings, data);
+        } else if (isVolkswagen() && vehicleInfo(verb, words, &ok)) {
         } else if (verb == QLatin1String("version") && !words.isEmpty()) {
             sendVersion(words.join(QLatin1Char(' ')).toLatin1());
         } else {
@@ -700,6 +717,132 @@ private:
         }
     }
 
+    // The trip memories and status of a Volkswagen car; false when verb is
+    // none of them.
+    bool vehicleInfo(const QString &verb, const QStringList &words, bool *ok)
+    {
+        auto codes = [&](int from, int limit) {
+            QByteArray bytes;
+            for (int i = from; i < words.size() && i - from < limit; ++i) {
+                bool good = false;
+                bytes.append(char(words.at(i).toInt(&good, 0)));
+                *ok = *ok && good;
+            }
+            return bytes;
+        };
+        if (verb == QLatin1String("units") && words.size() == 2) {
+            static const char *const units[] = { "l/100km", "km/l", "mpg-uk", "mpg-us" };
+            m_miles = words.at(0) == QLatin1String("mi");
+            *ok = m_miles || words.at(0) == QLatin1String("km");
+            m_consumptionUnit = -1;
+            for (int i = 0; i < 4; ++i) {
+                if (words.at(1).toLower() == QLatin1String(units[i]))
+                    m_consumptionUnit = i;
+            }
+            *ok = *ok && m_consumptionUnit >= 0;
+            if (m_consumptionUnit < 0)
+                m_consumptionUnit = 0;
+        } else if (verb == QLatin1String("trip") && words.size() == 5) {
+            const int n = words.at(0).toInt(ok);
+            if (!*ok || n < 0 || n > 2) {
+                *ok = false;
+                return true;
+            }
+            bool good[4];
+            m_trips[n] = { words.at(1).toDouble(&good[0]), words.at(2).toDouble(&good[1]),
+                           words.at(3).toInt(&good[2]), words.at(4).toDouble(&good[3]) };
+            *ok = good[0] && good[1] && good[2] && good[3];
+        } else if (verb == QLatin1String("range") && (words.size() == 1 || words.size() == 2)) {
+            m_range = words.at(0).toInt(ok);
+            if (words.size() == 2)
+                m_consumptionNow = words.at(1).toDouble(ok);
+            sendDriving(0x10);
+            sendDriving(0x61);
+        } else if (verb == QLatin1String("tyres") && words.size() == 4) {
+            send(0x65, codes(0, 4));
+        } else if (verb == QLatin1String("tyrewarn") && (words.size() == 1 || words.size() == 2)) {
+            QByteArray bytes = codes(0, 2);
+            if (bytes.size() == 1)
+                bytes.append('\0');
+            send(0x68, bytes);
+        } else if (verb == QLatin1String("startstop") && !words.isEmpty()) {
+            QByteArray bytes(8, '\0');
+            if (words.at(0) == QLatin1String("active") || words.at(0) == QLatin1String("inactive")) {
+                bytes[7] = words.at(0) == QLatin1String("active") ? 1 : 0;
+            } else {
+                const QByteArray list = codes(0, 6);
+                bytes[0] = char(list.size());
+                bytes.replace(1, list.size(), list);
+            }
+            send(0x60, bytes);
+        } else if (verb == QLatin1String("reports")) {
+            QByteArray bytes = twoBytes(qMin(int(words.size()), 7), 0);
+            for (int i = 0; i < words.size() && i < 7; ++i) {
+                const int code = words.at(i).toInt(ok, 0);
+                bytes.append(twoBytes(code & 0xFF, (code >> 8) & 0xFF));
+            }
+            send(0x61, bytes);
+        } else if (verb == QLatin1String("consumers")) {
+            QByteArray bytes(4, '\0');
+            const QByteArray list = codes(0, 3);
+            bytes[0] = char(list.size());
+            bytes.replace(1, list.size(), list);
+            send(0x62, bytes);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // One driving-data answer: D0 sub-code, D1 unit flags, D2.. the value.
+    void sendDriving(quint8 sub)
+    {
+        static const quint8 consumptionFlags[] = { 0, 1, 2, 3 };
+        const quint8 distanceFlags = m_miles ? 0 : 1;
+        QByteArray data(6, '\0');
+        data[0] = char(sub);
+        auto put = [&data](qint64 value, int at, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                data[at + i] = char((value >> (8 * i)) & 0xFF);
+        };
+        const int trip = sub & 0x0F;
+        if (sub == 0x10) {
+            data[1] = char(distanceFlags);
+            put(m_range, 2, 2);
+        } else if (sub == 0x61) {
+            data[1] = char(consumptionFlags[m_consumptionUnit]);
+            put(qRound(m_consumptionNow * 10), 2, 2);
+        } else if (trip > 2) {
+            return;
+        } else if ((sub & 0xF0) == 0x20) {
+            data[1] = char(distanceFlags);
+            put(qRound64(m_trips[trip].distance * 10), 2, 4);
+        } else if ((sub & 0xF0) == 0x30) {
+            data[1] = char(consumptionFlags[m_consumptionUnit]);
+            put(qRound(m_trips[trip].consumption * 10), 2, 2);
+        } else if ((sub & 0xF0) == 0x40) {
+            data[1] = char(m_miles ? 1 : 0);
+            put(qRound(m_trips[trip].speed * 10), 2, 2);
+        } else if ((sub & 0xF0) == 0x50) {
+            put(m_trips[trip].minutes, 1, 2);
+        } else {
+            return;
+        }
+        send(0x50, data);
+    }
+
+    static QString drivingName(quint8 sub)
+    {
+        static const char *const trips[] = { "Since start", "Since refueling", "Long-term" };
+        static const char *const values[] = { "distance", "average consumption", "average speed", "time" };
+        if (sub == 0x10)
+            return QStringLiteral("range");
+        const int kind = (sub >> 4) - 2;
+        if (kind < 0 || kind > 3 || (sub & 0x0F) > 2)
+            return QStringLiteral("unknown");
+        return QStringLiteral("%1 %2").arg(QLatin1String(trips[sub & 0x0F]), QLatin1String(values[kind]));
+    }
+
     // Requests and writes of the vehicle-function pages.
     void settingsTraffic(quint8 command, const QByteArray &data)
     {
@@ -707,6 +850,14 @@ private:
             return;
         const quint8 first = quint8(data.at(0));
         const quint8 second = quint8(data.at(1));
+        if (command == 0x90 && first == 0x50) {
+            say(stamp() + QStringLiteral("box: request driving data 0x%1 (%2)")
+                                  .arg(second, 2, 16, QLatin1Char('0'))
+                                  .arg(drivingName(second)));
+            if (!mute)
+                sendDriving(second);
+            return;
+        }
         if (command == 0x90 && (first == VWSettings::TypeSettings || first == VWSettings::TypeService)) {
             say(stamp() + QStringLiteral("box: request %1 group 0x%2 (%3)")
                                   .arg(first == VWSettings::TypeSettings ? QStringLiteral("settings")
@@ -737,7 +888,20 @@ private:
         }
     }
 
+    struct Trip {
+        double distance;
+        double speed;
+        int minutes;
+        double consumption;
+    };
+
     VwSettingsState m_settings;
+    // The car's trip memories, in the units set by "units".
+    Trip m_trips[3] = { { 42.5, 38, 67, 7.4 }, { 512.3, 64, 455, 6.9 }, { 12345.6, 58, 12785, 7.1 } };
+    int m_range = 620;
+    double m_consumptionNow = 5.8;
+    bool m_miles = false;
+    int m_consumptionUnit = 0;
     Sim::Line m_line;
     QByteArray m_buffer;
     QElapsedTimer m_clock;

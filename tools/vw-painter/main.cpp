@@ -4,7 +4,9 @@
 // Under ":/dazhong/set/": the main menu's row icons (48 x 48), the
 // drop-down mark of choice and slider rows, and the chooser's check box in
 // its two states (42 x 42). Under ":/images/": the pages' switch in its two
-// states and the scroll bar's step arrows (29 x 29, normal and pressed).
+// states, the scroll bar's step arrows (29 x 29, normal and pressed) and the
+// information window's trip arrows (68 x 68). Under ":/dazhong/main/": the
+// information window's button face.
 // The names under ":/images/" differ from every other bundle's there.
 
 #include "IconSheet.h"
@@ -207,6 +209,30 @@ void factoryIcon(QPainter &p, const QSize &)
     p.drawPath(head);
 }
 
+// The trip memory's arrows (68 x 68), white, orange when pressed.
+void sideArrow(QPainter &p, const QSize &s, bool left, bool pressed)
+{
+    const qreal w = s.width();
+    const qreal h = s.height();
+    QPainterPath path;
+    path.moveTo(left ? w * 0.62 : w * 0.38, h * 0.22);
+    path.lineTo(left ? w * 0.32 : w * 0.68, h * 0.5);
+    path.lineTo(left ? w * 0.62 : w * 0.38, h * 0.78);
+    p.setPen(pen(pressed ? kAccent : Qt::white, 7));
+    p.drawPath(path);
+}
+
+// The face of the information window's bottom buttons (98 x 59).
+void buttonFace(QPainter &p, const QSize &s)
+{
+    p.setPen(pen(QColor(0x55, 0x55, 0x55), 2));
+    QLinearGradient fill(0, 0, 0, s.height());
+    fill.setColorAt(0, QColor(0x4a, 0x4f, 0x55));
+    fill.setColorAt(1, QColor(0x1d, 0x20, 0x24));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(1, 1, s.width() - 2, s.height() - 2), 8, 8);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -243,5 +269,13 @@ int main(int argc, char **argv)
         sheet.paint(QStringLiteral("images/hd_xia") + suffix, QSize(29, 29),
                     [pressed](QPainter &p, const QSize &s) { arrow(p, s, false, pressed); });
     }
+    for (bool pressed : { false, true }) {
+        const QString suffix = pressed ? QStringLiteral("_h.png") : QStringLiteral("_n.png");
+        sheet.paint(QStringLiteral("images/left") + suffix, QSize(68, 68),
+                    [pressed](QPainter &p, const QSize &s) { sideArrow(p, s, true, pressed); });
+        sheet.paint(QStringLiteral("images/right") + suffix, QSize(68, 68),
+                    [pressed](QPainter &p, const QSize &s) { sideArrow(p, s, false, pressed); });
+    }
+    sheet.paint(QStringLiteral("dazhong/main/shezhi_d.png"), QSize(98, 59), buttonFace);
     return sheet.finish(QStringLiteral("vwsettings.qrc"), QStringLiteral("/"), false) ? 0 : 1;
 }

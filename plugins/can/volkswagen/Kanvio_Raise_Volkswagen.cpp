@@ -5,10 +5,12 @@
 #include "KanvioKeyManager.h"
 #include "Kanvio_Raise_Common.h"
 #include "RaiseFrame.h"
+#include "VolkswagenWindow.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <cmath>
 
@@ -19,6 +21,9 @@ const unsigned kCarInfoApp = 769;
 
 // Ready rounds sent by this process; the handshake never starts again.
 int s_readyRounds = 0;
+
+// The vehicle-information window, once shown kept for the process.
+QPointer<VolkswagenWindow> s_infoWindow;
 
 // Steering-wheel keys (type 0x20) by key number; 0 is no key at all.
 unsigned steeringKey(quint8 number, quint8 subType)
@@ -121,10 +126,14 @@ void Kanvio_Raise_Volkswagen::onRequestTrackTimer()
     syncData(0x29, 0x00);
 }
 
-// The vehicle-information window (769) comes with the Volkswagen windows;
-// until then no sub-app opens anything.
-void Kanvio_Raise_Volkswagen::showApp(unsigned)
+// Sub-app 769: the vehicle-information window, created once and kept.
+void Kanvio_Raise_Volkswagen::showApp(unsigned appId)
 {
+    if (appId != kCarInfoApp)
+        return;
+    if (!s_infoWindow)
+        s_infoWindow = new VolkswagenWindow;
+    s_infoWindow->setVisible(true);
 }
 
 void Kanvio_Raise_Volkswagen::zovAppStateChange(quint64 states, quint64 changed)

@@ -38,6 +38,10 @@ const char kWindowStyle[] =
 
 const QPoint kIndent(10, 0);
 
+const quint8 kTypeStartStop = 0x60;
+const quint8 kTypeReports = 0x61;
+const quint8 kTypeConsumers = 0x62;
+
 QString translated(const char *text)
 {
     return QCoreApplication::translate(kContext, text);
@@ -433,12 +437,29 @@ void VWFunctionSetting::onItemColumnClicked(QAbstractItemModel *model, const QMo
 
 //  0x40 settings state: D0 group, D1.. the group's fields (at least 5 bytes)
 //  0x63 service data:   D0 group, D1.. (at least 4 bytes)
+//  0x60 start-stop (page 783), 0x61 reports (784), 0x62 consumers (786)
 // The data live only during the call.
 void VWFunctionSetting::onRecvCanDatas(quint8 dataType, const quint8 *data, quint8 length)
 {
     const unsigned appId = getAppId();
     if (!data)
         return;
+    switch (dataType) {
+    case kTypeStartStop:
+        if (appId == PageStartStop && length >= 8)
+            showStartStop(data);
+        return;
+    case kTypeReports:
+        if (appId == PageReports && length >= 2)
+            showReports(data, length);
+        return;
+    case kTypeConsumers:
+        if (appId == PageConsumers && length >= 4)
+            showConsumers(data);
+        return;
+    default:
+        break;
+    }
     if (dataType == TypeSettings) {
         if (length < kMinSettingsLength)
             return;
@@ -615,4 +636,125 @@ void VWFunctionSetting::appendOffRoadRows()
     for (const Row &spec : offRoadRows())
         rows << makeRow(spec);
     m_model.appendDataList(rows);
+}
+
+QString VWFunctionSetting::getStartStopInfo(int code)
+{
+    // Translations key on these texts as they stand.
+    static const char *const kTexts[] = {
+        QT_TR_NOOP("Trailer mode"),
+        QT_TR_NOOP("Windscreen could become fogged"),
+        QT_TR_NOOP("Operating temperature not maintained"),
+        QT_TR_NOOP("No driver detected"),
+        QT_TR_NOOP("Gearbox requires engine to be running"),
+        QT_TR_NOOP("Power consumption is high"),
+        QT_TR_NOOP("Starting start-stop system"),
+        QT_TR_NOOP("Engine must be running"),
+        QT_TR_NOOP("Gradient too steep"),
+        QT_TR_NOOP("Start-stop system is currently not  available"),
+        QT_TR_NOOP("Emergency brake function intervention"),
+        QT_TR_NOOP("Brake requires engine to be running"),
+        QT_TR_NOOP("Power consumption is hight"),
+        QT_TR_NOOP("Air conditioning requires engine to be running"),
+        QT_TR_NOOP("Steering angle too great"),
+        QT_TR_NOOP("Manoeuvering mode"),
+        QT_TR_NOOP("Defrost function is switched on"),
+        QT_TR_NOOP("Driver seatbelt not fastened"),
+        QT_TR_NOOP("Driver door open"),
+        QT_TR_NOOP("Accelerator is depressed"),
+        QT_TR_NOOP("Wndscreen heating is switched on"),
+        QT_TR_NOOP("Maximum air conditioning requires engine to be running"),
+        QT_TR_NOOP("Bonnet has been opened"),
+        QT_TR_NOOP("Engine stop currently not possible"),
+        QT_TR_NOOP("Off-road mode is activated"),
+        QT_TR_NOOP("System protection intervention Button lever activated too often"),
+        QT_TR_NOOP("Gear is engaged"),
+        QT_TR_NOOP("Start-stop button pressed"),
+        QT_TR_NOOP("Air conditioning requires engine to be running"),
+        QT_TR_NOOP("ACC intervention"),
+        QT_TR_NOOP("Park Assist is activated"),
+        QT_TR_NOOP("ESC is switched off"),
+        QT_TR_NOOP("Power consumption is hight"),
+        QT_TR_NOOP("Start-stop system requires engine to be running"),
+    };
+    if (code < 0 || code >= int(sizeof(kTexts) / sizeof(kTexts[0])))
+        return QString();
+    return tr(kTexts[code]);
+}
+
+QString VWFunctionSetting::getConvConsumerInfo(int code)
+{
+    static const char *const kTexts[] = {
+        nullptr,
+        QT_TR_NOOP("Air conditioning"),
+        QT_TR_NOOP("Auxiliary heater"),
+        QT_TR_NOOP("Rear window heating"),
+        QT_TR_NOOP("Left seat heating"),
+        QT_TR_NOOP("Right seat heating"),
+        QT_TR_NOOP("Left seat ventilation"),
+        QT_TR_NOOP("Right seat ventilation"),
+        QT_TR_NOOP("Left head area heating"),
+        QT_TR_NOOP("Right head area heating"),
+        QT_TR_NOOP("Front fog light"),
+        QT_TR_NOOP("Rear fog light"),
+        QT_TR_NOOP("Windscreen heating"),
+        QT_TR_NOOP("Steering whell heating"),
+        QT_TR_NOOP("Mirror heating"),
+        QT_TR_NOOP("Rear seat heating"),
+        QT_TR_NOOP("Rear seat ventilation"),
+        QT_TR_NOOP("Socket"),
+        QT_TR_NOOP("Drink holder"),
+    };
+    if (code <= 0 || code >= int(sizeof(kTexts) / sizeof(kTexts[0])))
+        return QString();
+    return tr(kTexts[code]);
+}
+
+void VWFunctionSetting::setStatusRows(const QStringList &texts)
+{
+    QList<TableViewItemDatas> rows;
+    for (const QString &text : texts) {
+        TableViewItemDatas row;
+        row.clear();
+        row << QString() << text;
+        rows << row;
+    }
+    m_model.clearDataList();
+    if (!rows.isEmpty())
+        m_model.appendDataList(rows);
+}
+
+//  D0 count, D1..D6 codes, D7 bit 0 system active (count 0 only)
+void VWFunctionSetting::showStartStop(const quint8 *data)
+{
+    QStringList texts;
+    const int count = qMin(int(data[0]), 6);
+    for (int k = 1; k <= count; ++k)
+        texts << getStartStopInfo(data[k]);
+    if (data[0] == 0)
+        texts << ((data[7] & 1) ? tr("Start-stop system is activated") : tr("Start-stop system is deactivated"));
+    setStatusRows(texts);
+}
+
+//  D0 D1 count (little-endian, at most 7 shown), then two bytes per code;
+//  a code cut off by the frame's end is left out.
+void VWFunctionSetting::showReports(const quint8 *data, quint8 length)
+{
+    QStringList texts;
+    const int count = qMin(data[0] | (data[1] << 8), 7);
+    if (count == 0)
+        texts << tr("No entries available");
+    for (int i = 1; i <= count && length >= 2 * i + 2; ++i)
+        texts << tr("Report code") + QStringLiteral(" : ") + QString::number(data[2 * i] | (data[2 * i + 1] << 8));
+    setStatusRows(texts);
+}
+
+//  D0 count, D1..D3 codes
+void VWFunctionSetting::showConsumers(const quint8 *data)
+{
+    QStringList texts;
+    const int count = qMin(int(data[0]), 3);
+    for (int k = 1; k <= count; ++k)
+        texts << getConvConsumerInfo(data[k]);
+    setStatusRows(texts);
 }

@@ -48,6 +48,8 @@ public:
     void onVisibleChange(bool visible) override;
 
     static QString getAppTitleFromId(unsigned appId);
+    static QString getStartStopInfo(int code);
+    static QString getConvConsumerInfo(int code);
     static QString getItemSliderValueText(TableViewItemDatas &row);
     static QString getItemText(TableViewItemDatas &row, int index);
     QString getItemText(int row, int index);
@@ -88,6 +90,12 @@ private:
     void setDrivingMode(int mode);
     void appendOffRoadRows();
     void removeRowsAfterDrivingMode();
+
+    // The status pages: each accepted frame replaces the whole list.
+    void showStartStop(const quint8 *data);
+    void showReports(const quint8 *data, quint8 length);
+    void showConsumers(const quint8 *data);
+    void setStatusRows(const QStringList &texts);
 
     QIcon m_dropDownIcon;
     TableViewModel m_model;

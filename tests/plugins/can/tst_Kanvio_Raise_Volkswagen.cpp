@@ -12,6 +12,7 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 #include "volkswagen/Kanvio_Raise_Volkswagen.h"
+#include "volkswagen/VolkswagenWindow.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -274,7 +275,7 @@ void tst_Kanvio_Raise_Volkswagen::writers()
 }
 
 // Sub-type 1 names app 769 and asks the launcher for its icon; 769 opens
-// nothing yet.
+// the vehicle-information window (tst_VolkswagenWindow), other ids nothing.
 void tst_Kanvio_Raise_Volkswagen::titleAndLauncherIcon()
 {
     Kanvio_Raise_Volkswagen *adapter = create();
@@ -289,8 +290,12 @@ void tst_Kanvio_Raise_Volkswagen::titleAndLauncherIcon()
         QCOMPARE(launcher, QStringList());
     }
     ZovTest::clearStubLog();
-    adapter->showApp(769);
+    adapter->showApp(770);
     QCOMPARE(ZovTest::stubLog(), QStringList());
+    QVERIFY(ZovWindowManager::instance()->findChildren<VolkswagenWindow *>().isEmpty());
+    adapter->showApp(769);
+    QCOMPARE(ZovWindowManager::instance()->findChildren<VolkswagenWindow *>().size(), 1);
+    QVERIFY(ZovWindowManager::instance()->findChild<VolkswagenWindow *>()->isVisible());
 }
 
 void tst_Kanvio_Raise_Volkswagen::keys_data()

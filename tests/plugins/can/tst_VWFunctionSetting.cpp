@@ -119,6 +119,9 @@ private slots:
     void groupFrames();
     void serviceTexts_data();
     void serviceTexts();
+    void statusPages_data();
+    void statusPages();
+    void statusTexts();
     void clicks_data();
     void clicks();
     void toggles_data();
@@ -623,6 +626,102 @@ void tst_VWFunctionSetting::groupFrames()
         QCOMPARE(speed.getBindData(Bind::ItemBindUnit).toString(), QStringLiteral("mph"));
         QCOMPARE(speed.getBindData(Bind::ItemBindValue).toInt(), 60);
     }
+}
+
+void tst_VWFunctionSetting::statusPages_data()
+{
+    QTest::addColumn<unsigned>("appId");
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<QStringList>("rows");
+    auto rows = [](std::initializer_list<const char *> texts) {
+        QStringList list;
+        for (const char *text : texts)
+            list << QStringLiteral("-- heading:") + QString::fromUtf8(text);
+        return list;
+    };
+
+    QTest::newRow("start-stop three codes") << 783u << QStringList{ "60:030c121f00000000" }
+        << rows({ "Power consumption is hight", "Driver door open", "ESC is switched off" });
+    QTest::newRow("start-stop replaces the list") << 783u << QStringList{ "60:030c121f00000000", "60:0105000000000000" }
+        << rows({ "Power consumption is high" });
+    QTest::newRow("start-stop count above six") << 783u << QStringList{ "60:09000102030916ff" }
+        << rows({ "Trailer mode", "Windscreen could become fogged", "Operating temperature not maintained",
+                  "No driver detected", "Start-stop system is currently not  available", "Bonnet has been opened" });
+    QTest::newRow("start-stop activated") << 783u << QStringList{ "60:0000000000000001" }
+        << rows({ "Start-stop system is activated" });
+    QTest::newRow("start-stop deactivated") << 783u << QStringList{ "60:00000000000000fe" }
+        << rows({ "Start-stop system is deactivated" });
+    QTest::newRow("start-stop unknown code") << 783u << QStringList{ "60:0228210000000000" }
+        << rows({ "", "Start-stop system requires engine to be running" });
+    QTest::newRow("start-stop short frame keeps the list") << 783u
+        << QStringList{ "60:0112000000000000", "60:01050000000000" } << rows({ "Driver door open" });
+    QTest::newRow("start-stop on the reports page") << 784u << QStringList{ "60:0112000000000000" } << rows({});
+    QTest::newRow("reports two codes") << 784u << QStringList{ "61:0200d2040a00" }
+        << rows({ "Report code : 1234", "Report code : 10" });
+    QTest::newRow("reports incomplete code") << 784u << QStringList{ "61:0200d2040a" }
+        << rows({ "Report code : 1234" });
+    QTest::newRow("reports at most seven") << 784u
+        << QStringList{ "61:000101000200030004000500060007000800ffff" }
+        << rows({ "Report code : 1", "Report code : 2", "Report code : 3", "Report code : 4", "Report code : 5",
+                  "Report code : 6", "Report code : 7" });
+    QTest::newRow("reports none") << 784u << QStringList{ "61:0000" } << rows({ "No entries available" });
+    QTest::newRow("reports no code fits empties the page") << 784u << QStringList{ "61:0000", "61:0300d2" }
+        << rows({});
+    QTest::newRow("reports short frame keeps the list") << 784u << QStringList{ "61:0100ffff", "61:01" }
+        << rows({ "Report code : 65535" });
+    QTest::newRow("reports on the consumer page") << 786u << QStringList{ "61:0000" } << rows({});
+    QTest::newRow("consumers three of five") << 786u << QStringList{ "62:05010d12" }
+        << rows({ "Air conditioning", "Steering whell heating", "Drink holder" });
+    QTest::newRow("consumers unknown codes") << 786u << QStringList{ "62:0200130000" } << rows({ "", "" });
+    QTest::newRow("consumers none empties the page") << 786u << QStringList{ "62:01110000", "62:00010203" }
+        << rows({});
+    QTest::newRow("consumers short frame keeps the list") << 786u << QStringList{ "62:01110000", "62:010203" }
+        << rows({ "Socket" });
+    QTest::newRow("consumers on the start-stop page") << 783u << QStringList{ "62:01110000" } << rows({});
+    QTest::newRow("settings group on a status page") << 786u << QStringList{ "40:1001000000" } << rows({});
+}
+
+// The status pages start empty, send nothing and list what the car sends:
+// each accepted frame replaces the list; the rows do nothing when tapped.
+void tst_VWFunctionSetting::statusPages()
+{
+    QFETCH(unsigned, appId);
+    QFETCH(QStringList, frames);
+    QFETCH(QStringList, rows);
+
+    VWFunctionSetting *window = open(appId);
+    QVERIFY(window);
+    QVERIFY(nothingWritten());
+    QCOMPARE(rowsOf(window), QStringList());
+    feed(frames);
+    QCOMPARE(rowsOf(window), rows);
+    for (int i = 0; i < window->model()->rowCount(); ++i)
+        QCOMPARE(window->model()->getItemDatas(i).count(), 2);
+    if (!rows.isEmpty()) {
+        tap(window, 0, false);
+        tap(window, 0, true);
+        QVERIFY(nothingWritten());
+        QCOMPARE(rowsOf(window), rows);
+    }
+}
+
+// Every code's text as translations key on it; codes out of range give
+// empty texts.
+void tst_VWFunctionSetting::statusTexts()
+{
+    QCOMPARE(VWFunctionSetting::getStartStopInfo(0), QStringLiteral("Trailer mode"));
+    QCOMPARE(VWFunctionSetting::getStartStopInfo(9), QStringLiteral("Start-stop system is currently not  available"));
+    QCOMPARE(VWFunctionSetting::getStartStopInfo(20), QStringLiteral("Wndscreen heating is switched on"));
+    QCOMPARE(VWFunctionSetting::getStartStopInfo(28), QStringLiteral("Air conditioning requires engine to be running"));
+    QCOMPARE(VWFunctionSetting::getStartStopInfo(32), QStringLiteral("Power consumption is hight"));
+    QCOMPARE(VWFunctionSetting::getStartStopInfo(33), QStringLiteral("Start-stop system requires engine to be running"));
+    QCOMPARE(VWFunctionSetting::getStartStopInfo(34), QString());
+    QCOMPARE(VWFunctionSetting::getStartStopInfo(-1), QString());
+    QCOMPARE(VWFunctionSetting::getConvConsumerInfo(0), QString());
+    QCOMPARE(VWFunctionSetting::getConvConsumerInfo(1), QStringLiteral("Air conditioning"));
+    QCOMPARE(VWFunctionSetting::getConvConsumerInfo(13), QStringLiteral("Steering whell heating"));
+    QCOMPARE(VWFunctionSetting::getConvConsumerInfo(18), QStringLiteral("Drink holder"));
+    QCOMPARE(VWFunctionSetting::getConvConsumerInfo(19), QString());
 }
 
 void tst_VWFunctionSetting::serviceTexts_data()

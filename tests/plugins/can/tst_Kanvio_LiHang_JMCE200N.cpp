@@ -41,6 +41,12 @@ QByteArray box(quint16 cmd, int value)
     return LiHangFrame::make(quint16(cmd | 0x8000), &v, 1);
 }
 
+// A command frame as the key table's rows name it.
+QString w(quint16 cmd, const char *hex)
+{
+    return QString::fromLatin1(lh(cmd, hex).toHex());
+}
+
 TestHostApp *app()
 {
     return static_cast<TestHostApp *>(ZovApplication::instance());
@@ -127,7 +133,7 @@ QList<QByteArray> tst_Kanvio_LiHang_JMCE200N::written(int count, int timeoutMs)
     QList<QByteArray> frames;
     QElapsedTimer clock;
     clock.start();
-    while (frames.size() < count && clock.elapsed() < timeoutMs) {
+    do {
         QTest::qWait(5);
         m_pending += m_pty.drain();
         for (;;) {
@@ -140,7 +146,7 @@ QList<QByteArray> tst_Kanvio_LiHang_JMCE200N::written(int count, int timeoutMs)
             frames << m_pending.mid(start, size);
             m_pending.remove(0, start + size);
         }
-    }
+    } while (frames.size() < count && clock.elapsed() < timeoutMs);
     return frames;
 }
 
@@ -229,8 +235,10 @@ void tst_Kanvio_LiHang_JMCE200N::framing()
     bad[bad.size() - 1] = char(bad.at(bad.size() - 1) ^ 0x01);
     const QByteArray withStartInData = lh(0x8E07, "55");   // 85: shown HI
     const QByteArray t20 = box(0x0E07, 20);
-    const QByteArray stream = QByteArray::fromHex("0055aa55") + t18 + bad + QByteArray::fromHex("55") + withStartInData
-            + t20;
+    // Garbage, a false start of length 1 running into the next frame, a good
+    // frame, a bad check, a lone 0x55, a frame with 0x55 in its data, one more.
+    const QByteArray stream = QByteArray::fromHex("005500" "55aa018e") + t18 + bad + QByteArray::fromHex("55")
+            + withStartInData + t20;
     QVERIFY(m_pty.write(stream.left(9)));
     QTest::qWait(30);
     QVERIFY(m_pty.write(stream.mid(9)));
@@ -441,27 +449,35 @@ void tst_Kanvio_LiHang_JMCE200N::pollCycle()
 void tst_Kanvio_LiHang_JMCE200N::reports_data()
 {
     QTest::addColumn<QByteArray>("frames");
-    QTest::addColumn<QString>("overlay");
+    QTest::addColumn<QString>("overlay");   // empty: only that it stays down
     // Rows build on the ones before; the overlay is hidden before each.
-    QTest::newRow("answer: on, silent") << box(0x0E10, 1) << "on mode=dir1.png fan=fengliang4.png circ=wai.png -- --";
-    QTest::newRow("report temperature 22") << box(0x0E07, 22) << "";
-    QTest::newRow("report 16: LO") << box(0x0E07, 16) << "";
-    QTest::newRow("answer 32: HI") << box(0x0E16, 32) << "";
-    QTest::newRow("answer circulation inner, silent") << box(0x0E13, 1) << "";
-    QTest::newRow("report circulation inner") << box(0x0E04, 1) << "";
-    QTest::newRow("report fan 5") << box(0x0E08, 5) << "";
-    QTest::newRow("report wind 0") << box(0x0E05, 0) << "";
-    QTest::newRow("report A/C on") << box(0x0E02, 1) << "";
-    QTest::newRow("report defrost on") << box(0x0E0C, 1) << "";
-    QTest::newRow("wind 3 while defrosting: kept") << box(0x0E05, 3) << "";
-    QTest::newRow("fan 2 while defrosting: kept") << box(0x0E18, 2) << "";
-    QTest::newRow("answer defrost off, then wind 3") << box(0x0E1C, 0) + box(0x0E14, 3) << "";
-    QTest::newRow("report 0x0E09: shown only") << box(0x0E09, 1) << "";
-    QTest::newRow("outside the range, low 0x05") << box(0x0F05, 1) << "";
-    QTest::newRow("answer 0x0E17 dropped") << box(0x0E17, 9) << "";
-    QTest::newRow("no reply bit: ignored") << lh(0x0E07, "14") << "";
-    QTest::newRow("report automatic") << box(0x0E06, 1) << "";
-    QTest::newRow("report off") << box(0x0E01, 0) << "";
+    QTest::newRow("answer: on, silent") << box(0x0E10, 1) << "";
+    QTest::newRow("report temperature 22") << box(0x0E07, 22) << "on mode= fan= circ= 22.0°C 22.0°C shown";
+    QTest::newRow("report 16: LO") << box(0x0E07, 16) << "on mode= fan= circ= LO LO shown";
+    QTest::newRow("answer 32: HI, silent") << box(0x0E16, 32) << "on mode= fan= circ= HI HI";
+    QTest::newRow("answer circulation inner, silent") << box(0x0E13, 1) << "on mode= fan= circ=nei.png HI HI";
+    QTest::newRow("report circulation inner") << box(0x0E04, 1) << "on mode= fan= circ=nei.png HI HI shown";
+    QTest::newRow("report fan 5") << box(0x0E08, 5) << "on mode= fan=fengliang5.png circ=nei.png HI HI shown";
+    QTest::newRow("report wind 0") << box(0x0E05, 0) << "on mode=dir2.png fan=fengliang5.png circ=nei.png HI HI shown";
+    QTest::newRow("report A/C on") << box(0x0E02, 1) << "on ac mode=dir2.png fan=fengliang5.png circ=nei.png HI HI shown";
+    QTest::newRow("report defrost on")
+            << box(0x0E0C, 1) << "on ac mode=defrosting.png fan=hidden circ=nei.png HI HI shown";
+    QTest::newRow("wind 3 while defrosting: kept")
+            << box(0x0E05, 3) << "on ac mode=defrosting.png fan=hidden circ=nei.png HI HI shown";
+    QTest::newRow("fan 2 while defrosting: kept")
+            << box(0x0E18, 2) << "on ac mode=defrosting.png fan=hidden circ=nei.png HI HI";
+    // Wind code 3 is the dialog's automatic image.
+    QTest::newRow("answer defrost off, then wind 3")
+            << box(0x0E1C, 0) + box(0x0E14, 3) << "on ac mode=auto.png fan=hidden circ=nei.png HI HI";
+    QTest::newRow("report 0x0E09: shown only")
+            << box(0x0E09, 1) << "on ac mode=auto.png fan=hidden circ=nei.png HI HI shown";
+    QTest::newRow("outside the range, low 0x05: shown only")
+            << box(0x0F05, 1) << "on ac mode=auto.png fan=hidden circ=nei.png HI HI shown";
+    QTest::newRow("answer 0x0E17 dropped") << box(0x0E17, 9) << "on ac mode=auto.png fan=hidden circ=nei.png HI HI";
+    QTest::newRow("no reply bit: ignored") << lh(0x0E07, "14") << "on ac mode=auto.png fan=hidden circ=nei.png HI HI";
+    QTest::newRow("report automatic")
+            << box(0x0E06, 1) << "on ac mode=auto.png fan=fengliangauto.png circ=nei.png HI HI shown";
+    QTest::newRow("report off") << box(0x0E01, 0) << "off circ=nei.png HI HI shown";
 }
 
 // What the driver sees of each report, and whether it brought the overlay
@@ -484,7 +500,9 @@ void tst_Kanvio_LiHang_JMCE200N::reports()
     qInfo("%s: %s", QTest::currentDataTag(), qPrintable(seen));
     if (QByteArray(QTest::currentDataTag()) == "report defrost on")
         RaiseTest::Harness::saveShot(dialog, QStringLiteral("lihang-overlay-defrost.png"));
-    if (!overlay.isEmpty())
+    if (overlay.isEmpty())
+        QVERIFY(!dialog->isVisible());
+    else
         QCOMPARE(seen, overlay);
 }
 
@@ -494,33 +512,33 @@ void tst_Kanvio_LiHang_JMCE200N::keys_data()
     QTest::addColumn<QStringList>("expected");
     const QString power = QStringLiteral("key press 0x10000b7");
     QTest::newRow("knob up and down") << QStringList{ "box on", "p 2000011", "r 2000011", "p 2000010", "r 2000010" }
-                                      << QStringList{ "55aa010e0805e8", "55aa010e0804e9" };
+                                      << QStringList{ w(0x0E08, "05"), w(0x0E08, "04") };
     QTest::newRow("temperature up held") << QStringList{ "p 2f00003", "a 2f00003", "a 2f00003", "r 2f00003" }
-                                         << QStringList{ "55aa010e0715d5", "55aa010e0716d4", "55aa010e0717d3" };
+                                         << QStringList{ w(0x0E07, "15"), w(0x0E07, "16"), w(0x0E07, "17") };
     QTest::newRow("wind steps skip 3")
             << QStringList{ "p 2000002", "r 2000002", "p 2000002", "r 2000002", "p 2000002", "r 2000002" }
-            << QStringList{ "55aa010e0502ea", "55aa010e0504e8", "55aa010e0505e7" };
+            << QStringList{ w(0x0E05, "02"), w(0x0E05, "04"), w(0x0E05, "05") };
     QTest::newRow("A/C short press toggles") << QStringList{ "p 2f00005", "t 300", "r 2f00005" }
-                                             << QStringList{ "55aa010e0201ee" };
+                                             << QStringList{ w(0x0E02, "01") };
     QTest::newRow("A/C held: off after 1 s")
             << QStringList{ "p 2f00005", "t 600", "a 2f00005", "t 401", "a 2f00005", "a 2f00005", "r 2f00005",
                             "p 2000006", "r 2000006" }
-            << QStringList{ "55aa010e0100f0" };
+            << QStringList{ w(0x0E01, "00") };
     QTest::newRow("automatic short press") << QStringList{ "box on", "p 2f00001", "t 100", "r 2f00001" }
-                                           << QStringList{ "55aa010e0601ec" };
+                                           << QStringList{ w(0x0E06, "01") };
     QTest::newRow("power: held 1 s") << QStringList{ "p 2f00001", "a 2f00001", "t 1001", "a 2f00001", "a 2f00001",
                                                      "r 2f00001" }
                                      << QStringList{ power };
     QTest::newRow("power: unit off, at once") << QStringList{ "unit off", "p 2f00001", "r 2f00001" }
                                               << QStringList{ power };
     QTest::newRow("dashboard 1.5 s") << QStringList{ "p 2000009", "t 1500", "r 2000009" }
-                                     << QStringList{ "55aa010e0901ef" };
+                                     << QStringList{ w(0x0E09, "01") };
     QTest::newRow("dashboard 2.0 s") << QStringList{ "p 2000009", "t 2000", "r 2000009" }
-                                     << QStringList{ "55aa010e0902ee" };
+                                     << QStringList{ w(0x0E09, "02") };
     QTest::newRow("dashboard 9.9 s") << QStringList{ "p 2000009", "t 9900", "r 2000009" }
-                                     << QStringList{ "55aa010e0903ed" };
+                                     << QStringList{ w(0x0E09, "03") };
     QTest::newRow("dashboard 10 s, climate off") << QStringList{ "box off", "p 2000009", "t 10000", "r 2000009" }
-                                                 << QStringList{ "55aa010e0904ec" };
+                                                 << QStringList{ w(0x0E09, "04") };
     QTest::newRow("PTC and defrost, climate off: nothing") << QStringList{ "p 2000008", "r 2000008" }
                                                            << QStringList();
 }

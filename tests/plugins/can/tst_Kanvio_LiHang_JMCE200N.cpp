@@ -13,6 +13,9 @@
 #include "private/SystemHelpers_p.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -79,6 +82,7 @@ private slots:
     void reports();
     void keys_data();
     void keys();
+    void drivenBySimulator();
 
 private:
     Kanvio_LiHang_JMCE200N *create();
@@ -579,6 +583,65 @@ void tst_Kanvio_LiHang_JMCE200N::keys()
     ZovApplication::instance()->setTag(APP_TAG_APP_STATE, quint64(3));
     SetTickCountSource(nullptr);
     QCOMPARE(seen, expected);
+}
+
+// can-sim's lihang profile as the box: it answers the first query, its
+// reports bring the overlay up, the unit's commands change its state.
+void tst_Kanvio_LiHang_JMCE200N::drivenBySimulator()
+{
+    // The simulator runs beside the test; a loaded machine may be slow.
+    constexpr int kSimWait = 30000;
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), "CanType=1\n"));
+    ZovWindowManager::instance()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/dev/ttyHS0")));
+    QProcess sim;
+    ZovTest::setProgram(sim, ZovTest::binPath("/can-sim"),
+                        { "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0", "--profile", "lihang" });
+    sim.start();
+    QVERIFY(sim.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ZovTest::rootPath("/dev/ttyHS0")), kSimWait);
+    QString printed;
+    auto waitPrinted = [&](const QString &line) {
+        return QTest::qWaitFor([&] {
+            printed += QString::fromLocal8Bit(sim.readAllStandardOutput());
+            return printed.contains(line);
+        }, kSimWait);
+    };
+
+    auto *adapter = qobject_cast<Kanvio_LiHang_JMCE200N *>(KanvioAdapter::getAdapterInstance(KANVIO_LIHANG_JMCE200N));
+    QVERIFY(adapter);
+    AirConditionDlg *dialog = adapter->airConditionDlg();
+    auto temperatures = [dialog] { return RaiseTest::overlayTemperatures(dialog); };
+    // The first query is answered "off": nothing shows.
+    QVERIFY(waitPrinted(QStringLiteral("recv 0E10 query len=0 data= ok")));
+    QTRY_VERIFY_WITH_TIMEOUT(LogCapture::lines().contains(QStringLiteral("Recv AirConditioner states: false")), kSimWait);
+    QVERIFY(!dialog->isVisible());
+
+    // Switched on at the box: the overlay comes up and the poll runs.
+    sim.write("power on\ntemp 22\n");
+    QTRY_COMPARE_WITH_TIMEOUT(temperatures(), QString::fromUtf8("22.0°C|22.0°C"), kSimWait);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(adapter->syncTimer()->isActive());
+    QVERIFY(waitPrinted(QStringLiteral("recv 0E1C query len=0 data= ok")));
+
+    // The unit's command reaches the box, whose report shows.
+    adapter->setTemperature(24);
+    QVERIFY(waitPrinted(QStringLiteral("box: temperature = 24")));
+    QTRY_COMPARE_WITH_TIMEOUT(temperatures(), QString::fromUtf8("24.0°C|24.0°C"), kSimWait);
+    sim.write("fan 6\ncirc inner\n");
+    QTRY_COMPARE_WITH_TIMEOUT(RaiseTest::overlayState(dialog),
+                              QStringLiteral("on mode=dir3.png fan=fengliang6.png circ=nei.png 24.0°C 24.0°C shown"),
+                              kSimWait);
+    RaiseTest::Harness::saveShot(ZovWindowManager::instance(), QStringLiteral("lihang-overlay-simulator.png"));
+
+    // Off from the unit: the box's report stops the poll.
+    adapter->setAirConditionerEnable(false);
+    QVERIFY(waitPrinted(QStringLiteral("box: power = 0")));
+    QTRY_VERIFY_WITH_TIMEOUT(!adapter->syncTimer()->isActive(), kSimWait);
+    sim.kill();
+    sim.waitForFinished();
 }
 
 ZOV_TEST_MAIN(tst_Kanvio_LiHang_JMCE200N)

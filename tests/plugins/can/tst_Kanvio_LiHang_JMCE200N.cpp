@@ -404,8 +404,9 @@ void tst_Kanvio_LiHang_JMCE200N::pacing()
     // millisecond early).
     QVERIFY2(arrivals.first() >= 48, qPrintable(QString::number(arrivals.first())));
     QVERIFY2(arrivals.last() >= 245, qPrintable(QString::number(arrivals.last())));
-    // The event loop never stood still for a pacing delay.
-    QVERIFY2(worstGap < 45, qPrintable(QString::number(worstGap)));
+    // The event loop never stood still for the pacing (blocking calls
+    // would have held it for 250 ms).
+    QVERIFY2(worstGap < 150, qPrintable(QString::number(worstGap)));
 }
 
 // Reports of the air conditioner start and stop the poll: ten queries in

@@ -1,7 +1,7 @@
 // can-sim: stands in for a Raise CAN box on a pseudo-terminal.
 //
 //   can-sim [--link PATH] [--delay MS] [--stay] [--script FILE]
-//           [--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|ulvenka|none]
+//           [--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|ulvenka|lihang|none]
 //           [--mute] [--answer-after N] [--car-type N] [--version TEXT] [COMMAND...]
 //
 // Prints "pty: /dev/pts/N", the device the head unit should open as its CAN
@@ -92,9 +92,13 @@
 // with its own data types, each ready frame answered with --version TEXT,
 // vehicle status, clock, power, faults and driving score by name
 // (UlvenkaSim.h).
+// The lihang profile is the LiHang climate box of a JMC E200N: the 55 AA
+// frame at 38400 baud, a climate state it keeps, obeys and reports
+// (LiHangSim.h).
 
 #include "RaiseFrame.h"
 #include "SimLine.h"
+#include "LiHangSim.h"
 #include "UlvenkaSim.h"
 #include "XinHangSim.h"
 #include "VWSettingCatalogue.h"
@@ -915,7 +919,7 @@ private:
 void usage()
 {
     fprintf(stderr, "usage: can-sim [--link PATH] [--delay MS] [--stay] [--script FILE] "
-                    "[--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|ulvenka|none] "
+                    "[--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|ulvenka|lihang|none] "
                     "[--mute] [--answer-after N] [--car-type N] [--version TEXT] [COMMAND...]\n");
 }
 
@@ -929,6 +933,8 @@ int main(int argc, char **argv)
     bool isXinHang = false;
     UlvenkaSim ulvenka;
     bool isUlvenka = false;
+    LiHangSim lihang;
+    bool isLiHang = false;
     Sim::Options options;
     const int exitCode = Sim::parseOptions(app.arguments().mid(1), "can-sim", usage, &options,
                                            [&](const QStringList &args, int &i) {
@@ -940,6 +946,11 @@ int main(int argc, char **argv)
         }
         if (arg == QLatin1String("--profile") && i + 1 < args.size() && args.at(i + 1) == QLatin1String("ulvenka")) {
             isUlvenka = true;
+            ++i;
+            return Sim::Arg::Taken;
+        }
+        if (arg == QLatin1String("--profile") && i + 1 < args.size() && args.at(i + 1) == QLatin1String("lihang")) {
+            isLiHang = true;
             ++i;
             return Sim::Arg::Taken;
         }
@@ -979,6 +990,7 @@ int main(int argc, char **argv)
             sim.mute = true;
             xinhang.mute = true;
             ulvenka.mute = true;
+            lihang.mute = true;
             return Sim::Arg::Taken;
         }
         return Sim::Arg::Unknown;
@@ -997,6 +1009,13 @@ int main(int argc, char **argv)
             return 1;
         Sim::start(app, "can-sim", options.commands, options.stay, options.delay,
                    [&](const QString &line) { return ulvenka.run(line); });
+        return app.exec();
+    }
+    if (isLiHang) {
+        if (!lihang.open(options.linkPath))
+            return 1;
+        Sim::start(app, "can-sim", options.commands, options.stay, options.delay,
+                   [&](const QString &line) { return lihang.run(line); });
         return app.exec();
     }
     if (!sim.open(options.linkPath))

@@ -197,9 +197,14 @@ void tst_UlvenkaUpdate::searchAndAsk()
     QVERIFY(clickOk());
     QCOMPARE(m_box.written(2, 500), QList<QByteArray>{ kRequest });
 
-    // A kept path whose file is gone is dropped: the next disk is searched.
+    // While the update runs another disk offers nothing.
+    mount(DISK_TYPE_SDISK);
+    QCOMPARE(dialogText(), kUpgrading);
+    // The disk goes with the file: a kept path whose file is gone is
+    // dropped, and the next disk is searched.
     QVERIFY(QFile::remove(found));
-    dialog->setVisible(false);
+    unmount(DISK_TYPE_UDISK);
+    QCOMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));
     mount(DISK_TYPE_SDISK);
     QCOMPARE(adapter()->updatePath(), ZovTest::rootPath(kSdPartition + kFileName));
     QCOMPARE(dialogText(), kAsk);

@@ -86,6 +86,10 @@ int main(int argc, char **argv)
     }
     QTest::qWait(500);   // start-up frames out of the way
     sim.write("update accept\n");
+    if (!QTest::qWaitFor([&] { return output.contains("box: update mode accept"); }, 10000)) {
+        fprintf(stderr, "can-sim took no update mode: %s\n", output.constData());
+        return 1;
+    }
     const QString disk = ZovTest::rootPath(QStringLiteral("/media/bench/"));
     QDir().mkpath(disk);
     FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { disk });
@@ -116,10 +120,12 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         adapter->onStartUpdateMCU();
-        const bool done = QTest::qWaitFor([&] { return output.contains("box: update end"); }, 3600 * 1000);
+        const bool done = QTest::qWaitFor([&] { return output.contains("box: update end"); },
+                                          30000 + blocks * 1000);
         const double seconds = clock.nsecsElapsed() / 1e9;
         if (!done) {
-            fprintf(stderr, "the update of %d KiB did not finish\n", kilobytes);
+            fprintf(stderr, "the update of %d KiB did not finish; the box printed:\n%s\n", kilobytes,
+                    output.right(2000).constData());
             return 1;
         }
         const double pacing = double(blocks + 3) * kWriteIntervalMs / 1000.0;

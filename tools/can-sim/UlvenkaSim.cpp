@@ -3,6 +3,7 @@
 #include "RaiseFrame.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QStringList>
 
 #include <cmath>
@@ -122,6 +123,13 @@ bool UlvenkaSim::run(const QString &text)
             data.append(QByteArray(8 - data.size(), '\0'));
         if (ok)
             send(0x45, data);
+    } else if (verb == QLatin1String("update") && (words.size() == 1 || words.size() == 2)) {
+        const int mode = QStringList{ "off", "accept", "refuse", "silent" }.indexOf(words.at(0));
+        if (mode < 0)
+            return false;
+        m_update = UpdateMode(mode);
+        m_updateFile = words.value(1);
+        say(m_line.stamp() + QStringLiteral("box: update mode %1").arg(words.at(0)));
     } else if (verb == QLatin1String("version") && !words.isEmpty()) {
         send(0x40, line.section(QLatin1Char(' '), 1).trimmed().toLatin1());
     } else {
@@ -194,4 +202,53 @@ void UlvenkaSim::received(const QByteArray &frame)
     }
     if (type == 0x81 && !mute)
         send(0x40, version.toLatin1());
+    if (m_update != UpdateOff)
+        updateReceived(type, data);
+}
+
+// The box's side of the firmware update.
+bool UlvenkaSim::updateReceived(quint8 type, const QByteArray &data)
+{
+    const bool answer = m_update != UpdateSilent;
+    if (type == 0x82 && data.size() == 1 && quint8(data.at(0)) == 0xAA) {
+        m_image.clear();
+        m_blocks = 0;
+        say(m_line.stamp() + QStringLiteral("box: update request"));
+        if (answer)
+            send(0x82, QByteArray(1, 0x01));
+    } else if (type == 0x8A && data.size() == 16) {
+        m_image = data;
+        m_blocks = 0;
+        saveImage();
+        const bool accepted = m_update == UpdateAccept;
+        say(m_line.stamp() + QStringLiteral("box: update header %1 %2")
+                                     .arg(hex(data), accepted ? QStringLiteral("accepted") : QStringLiteral("refused")));
+        if (answer)
+            send(0x83, QByteArray(1, accepted ? 0x01 : 0x00));
+    } else if (type == 0x8B && data.size() == 66 && m_image.size() >= 16) {
+        const int number = quint8(data.at(0)) << 8 | quint8(data.at(1));
+        const int offset = 16 + number * 64;
+        if (m_image.size() < offset + 64)
+            m_image.append(QByteArray(offset + 64 - m_image.size(), char(0xFF)));
+        m_image.replace(offset, 64, data.mid(2));
+        ++m_blocks;
+        say(m_line.stamp() + QStringLiteral("box: update block %1 (%2 bytes so far)").arg(number).arg(m_blocks * 64));
+        if (m_update == UpdateAccept)
+            send(0x84, data.left(2));
+    } else if (type == 0x8C && data.size() == 1 && quint8(data.at(0)) == 0xBB) {
+        saveImage();
+        say(m_line.stamp() + QStringLiteral("box: update end, %1 blocks, %2 bytes").arg(m_blocks).arg(m_image.size()));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void UlvenkaSim::saveImage()
+{
+    if (m_updateFile.isEmpty())
+        return;
+    QFile file(m_updateFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(m_image) != m_image.size())
+        say(QStringLiteral("box: cannot write %1").arg(m_updateFile));
 }

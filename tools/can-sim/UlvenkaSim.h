@@ -24,6 +24,14 @@
 //                                   hard accelerations, hard brakings, trip
 //                                   km, average, consumption samples
 //   version TEXT                    the box's version
+//   update accept|refuse|silent|off [FILE]  the box firmware update: the
+//                                   box answers the request as ready, then
+//                                   accepts (or refuses) the header and
+//                                   acknowledges each block; silent answers
+//                                   nothing; the header and the blocks
+//                                   received go to FILE (at the header and
+//                                   at the end frame):
+//   [   2040] box: update block 3 (256 bytes so far)
 //   = TYPE HEX...                   a data type and data: framed here
 //   HEX...                          the bytes as they are
 class UlvenkaSim
@@ -36,10 +44,18 @@ public:
     bool run(const QString &text);
 
 private:
+    enum UpdateMode { UpdateOff, UpdateAccept, UpdateRefuse, UpdateSilent };
+
     void send(quint8 type, const QByteArray &data);
+    bool updateReceived(quint8 type, const QByteArray &data);
+    void saveImage();
     void cut();
     void received(const QByteArray &frame);
 
     Sim::Line m_line;
     QByteArray m_buffer;
+    UpdateMode m_update = UpdateOff;
+    QString m_updateFile;
+    QByteArray m_image;   // header and blocks, in file order
+    int m_blocks = 0;
 };

@@ -5,14 +5,17 @@
 #include "FileSystemService.h"
 #include "RaiseFrame.h"
 #include "SystemHelpers.h"
+#include "UpdateDialog.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +32,9 @@ const QString kDashBoardType = QStringLiteral("DashBoardType");
 const QString kRecoveryLevel = QStringLiteral("EnergyRecoveryLevel");
 const QString kDrivingScore = QStringLiteral("EnableDrivingScore");
 const QString kItem86 = QStringLiteral("Item86");
+const QString kUpdateFileName = QStringLiteral("KVT_ARMG2.bin");
+// UpdateDialog: "Read upgrade file failed!"
+const int kUpdateReadFailed = 2;
 
 // The last speed handed to the settings app, for every instance.
 quint16 s_lastSpeedSent = 0;
@@ -64,6 +70,9 @@ const Kanvio_Ulvenka::Handler Kanvio_Ulvenka::s_handlers[] = {
     { 0x43, 7, 7, &Kanvio_Ulvenka::onDateTime },   // a shorter frame has no valid flag
     { 0x44, 1, 255, &Kanvio_Ulvenka::onPower },
     { 0x45, 8, 255, &Kanvio_Ulvenka::onDrivingScore },
+    { 0x82, 1, 255, &Kanvio_Ulvenka::onUpdateReady },
+    { 0x83, 1, 255, &Kanvio_Ulvenka::onUpdateHeader },
+    { 0x84, 2, 255, &Kanvio_Ulvenka::onUpdateBlock },
 };
 
 Kanvio_Ulvenka::Kanvio_Ulvenka()
@@ -72,9 +81,15 @@ Kanvio_Ulvenka::Kanvio_Ulvenka()
     setWritePackageIntval(30);
     m_readyTimer.setInterval(200);
     connect(&m_readyTimer, &QTimer::timeout, this, &Kanvio_Ulvenka::onSendReadyTimer);
+    if (ZovApplication *app = ZovApplication::instance())
+        connect(app, &ZovApplication::diskDeviceStatusChange, this, &Kanvio_Ulvenka::onDiskStatusChange);
 }
 
-Kanvio_Ulvenka::~Kanvio_Ulvenka() = default;
+Kanvio_Ulvenka::~Kanvio_Ulvenka()
+{
+    delete m_updateFile;
+    delete m_updateDialog;
+}
 
 int Kanvio_Ulvenka::getPackageMinSize()
 {
@@ -344,4 +359,149 @@ void Kanvio_Ulvenka::onDrivingScore(const QByteArray &frame)
         return;
     if (ulvenkaHooks().showDrivingScore)
         ulvenkaHooks().showDrivingScore(ulvenkaData(frame), RaiseFrame::dataLength(frame));
+}
+
+void Kanvio_Ulvenka::onDiskStatusChange(int diskSlot, int status)
+{
+    if (status == 0) {
+        if (!m_updatePath.isEmpty() && !QFile::exists(m_updatePath) && m_updateDialog) {
+            qDebug() << "update file removed:" << m_updatePath;
+            m_updateDialog->setUpdateFailed(kUpdateReadFailed);
+            closeUpdateFile();
+        }
+        return;
+    }
+    if (status != 1)
+        return;
+    // A path kept from an earlier disk counts only while its file is there.
+    if (!m_updatePath.isEmpty() && !QFile::exists(m_updatePath))
+        m_updatePath.clear();
+    if (m_updatePath.isEmpty()) {
+        const QStringList partitions = FileSystemService::getDiskPartitionPaths(DiskDeviceType(diskSlot));
+        for (QString path : partitions) {
+            if (!path.endsWith(QLatin1Char('/')))
+                path += QLatin1Char('/');
+            path += kUpdateFileName;
+            if (QFile::exists(path)) {
+                m_updatePath = path;
+                qDebug() << "find update file:" << m_updatePath;
+                break;
+            }
+        }
+    }
+    if (m_updatePath.isEmpty())
+        return;
+    // A running update is not offered again over its own progress.
+    if (m_updateDialog && m_updateFile && m_updateDialog->isUpdateing())
+        return;
+    if (!m_updateDialog) {
+        m_updateDialog = new UpdateDialog;
+        connect(m_updateDialog, &UpdateDialog::acceptUpdate, this, &Kanvio_Ulvenka::onStartUpdateMCU);
+    }
+    m_updateDialog->showUpdateDlg(true);
+}
+
+void Kanvio_Ulvenka::onStartUpdateMCU()
+{
+    closeUpdateFile();
+    if (!m_updateDialog)
+        return;
+    m_updateFile = new QFile(m_updatePath);
+    if (m_updatePath.isEmpty() || !m_updateFile->open(QIODevice::ReadOnly)) {
+        qDebug() << "open update file failed:" << m_updatePath;
+        closeUpdateFile();
+        m_updateDialog->setUpdateFailed(kUpdateReadFailed);
+        return;
+    }
+    const qint64 size = m_updateFile->size();
+    if (size < UpdateHeaderSize || size > MaxUpdateFileSize) {
+        qDebug() << "update file refused:" << m_updatePath << "size" << size;
+        closeUpdateFile();
+        m_updateDialog->setUpdateFailed(kUpdateReadFailed);
+        return;
+    }
+    const quint8 request = 0xAA;
+    writeKanvioData(0x82, &request, 1);
+}
+
+void Kanvio_Ulvenka::onUpdateReady(const QByteArray &frame)
+{
+    if (!updateRunning() || RaiseFrame::dataByte(frame, 0) != 1)
+        return;
+    quint8 header[UpdateHeaderSize] = {};
+    if (m_updateFile->read(reinterpret_cast<char *>(header), UpdateHeaderSize) != UpdateHeaderSize) {
+        updateFailed();
+        return;
+    }
+    writeKanvioData(0x8A, header, UpdateHeaderSize);
+    m_updateDialog->updatePercent(int(qint64(UpdateHeaderSize) * 100 / m_updateFile->size()));
+}
+
+void Kanvio_Ulvenka::onUpdateHeader(const QByteArray &frame)
+{
+    if (!updateRunning())
+        return;
+    if (RaiseFrame::dataByte(frame, 0) != 1 || !m_updateFile->seek(UpdateHeaderSize)) {
+        updateFailed();
+        return;
+    }
+    sendUpdateBlock(0);
+}
+
+void Kanvio_Ulvenka::onUpdateBlock(const QByteArray &frame)
+{
+    if (!updateRunning())
+        return;
+    if (m_updateFile->atEnd()) {
+        m_updateDialog->updatePercent(100);
+        const quint8 end = 0xBB;
+        writeKanvioData(0x8C, &end, 1);
+        qDebug() << "update finished:" << m_updatePath;
+        closeUpdateFile();
+        m_updateDialog->setVisible(false);
+        m_updateDialog->deleteLater();
+        m_updateDialog = nullptr;
+        // Done with this file: the next mount looks afresh.
+        m_updatePath.clear();
+        return;
+    }
+    const quint16 next = quint16(ulvenkaWord(frame, 0) + 1);
+    if (!m_updateFile->seek(UpdateHeaderSize + qint64(next) * UpdateBlockSize)) {
+        updateFailed();
+        return;
+    }
+    sendUpdateBlock(next);
+}
+
+void Kanvio_Ulvenka::sendUpdateBlock(quint16 number)
+{
+    quint8 block[2 + UpdateBlockSize];
+    memset(block, 0xFF, sizeof(block));
+    block[0] = quint8(number >> 8);
+    block[1] = quint8(number & 0xFF);
+    const qint64 got = m_updateFile->read(reinterpret_cast<char *>(block) + 2, UpdateBlockSize);
+    if (got < 0 || (got < UpdateBlockSize && !m_updateFile->atEnd())) {
+        updateFailed();
+        return;
+    }
+    writeKanvioData(0x8B, block, sizeof(block));
+    m_updateDialog->updatePercent(int(m_updateFile->pos() * 100 / m_updateFile->size()));
+}
+
+void Kanvio_Ulvenka::updateFailed()
+{
+    qDebug() << "update failed:" << m_updatePath;
+    // The update stops here: later answers of the box find no file.
+    closeUpdateFile();
+    if (m_updateDialog)
+        m_updateDialog->setUpdateFailed(kUpdateReadFailed);
+}
+
+void Kanvio_Ulvenka::closeUpdateFile()
+{
+    if (!m_updateFile)
+        return;
+    m_updateFile->close();
+    m_updateFile->deleteLater();
+    m_updateFile = nullptr;
 }

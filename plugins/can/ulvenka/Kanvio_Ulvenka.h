@@ -8,6 +8,9 @@
 
 #include <functional>
 
+class QFile;
+class UpdateDialog;
+
 // The latest vehicle status the box reported.
 struct CarStatusDatas {
     quint16 speed = 0;            // km/h
@@ -70,6 +73,14 @@ public:
 
     static void setWindowHooks(const UlvenkaWindowHooks &hooks);
 
+    // Box firmware update from "KVT_ARMG2.bin" on a removable disk: a
+    // 16-byte header, then 64-byte blocks, each after the box acknowledged
+    // the one before. Larger files are refused (block numbers are 16 bits).
+    enum { UpdateHeaderSize = 16, UpdateBlockSize = 64 };
+    static const qint64 MaxUpdateFileSize = UpdateHeaderSize + qint64(0x10000) * UpdateBlockSize;
+    QString updatePath() const { return m_updatePath; }
+    UpdateDialog *updateDialog() const { return m_updateDialog; }
+
 signals:
     void recvCarStatusDatas();
 
@@ -79,6 +90,10 @@ public slots:
     void onKeyEvent(uint keyCode, bool isPress, bool isAutoRepeat) override;
     // One ready frame; the timer repeats it until the box's version.
     void onSendReadyTimer();
+    // A disk slot mounted (1) or removed (0).
+    void onDiskStatusChange(int diskSlot, int status);
+    // The user's OK in the update dialog.
+    void onStartUpdateMCU();
 
 protected:
     void onInited() override;
@@ -91,6 +106,13 @@ private:
     void onPower(const QByteArray &frame);
     void onDrivingScore(const QByteArray &frame);
     void applySpeed(quint16 speed);
+    void onUpdateReady(const QByteArray &frame);
+    void onUpdateHeader(const QByteArray &frame);
+    void onUpdateBlock(const QByteArray &frame);
+    bool updateRunning() const { return m_updateDialog && m_updateFile; }
+    void sendUpdateBlock(quint16 number);
+    void updateFailed();
+    void closeUpdateFile();
 
     struct Handler {
         quint8 type;
@@ -106,6 +128,9 @@ private:
     bool m_timeSyncEnabled = false;
     bool m_speedVolumeEnabled = false;
     int m_lastRtcHour = -1;
+    QString m_updatePath;
+    QFile *m_updateFile = nullptr;
+    UpdateDialog *m_updateDialog = nullptr;
 
     Q_DISABLE_COPY(Kanvio_Ulvenka)
 };

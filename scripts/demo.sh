@@ -37,6 +37,7 @@
 #   bash scripts/demo.sh --mcu 22              the Orvan22 CAN pass-through box (McuType 22):
 #                                              wheel keys, radar, doors, angle, touches, the
 #                                              camera-view button, the radio launcher entry
+#                                              and its radio panel
 #   bash scripts/demo.sh --mcu 31              the Orvan31 box (McuType 31, 55 AA frames): keys,
 #                                              touch, steering, radar, climate, power, volume,
 #                                              its firmware update from a ".hex" on a disk
@@ -365,6 +366,8 @@ run_unit() {
         echo "Drive the Orvan22 box: echo 'key vol+' > $root/mcu-sim.in; also 'key up held', 'status lights',"
         echo "    'status camera' (the camera-view button with \"OE Camera\" chosen), 'radar rear 1 2 3 4', 'doors C0',"
         echo "    'angle -20', 'tap 400 240' (see tools/mcu-sim/Orvan22BoxSim.h; acks and frames in mcu-sim.log)."
+        echo "The launcher's radio icon opens the radio panel (laid out for 1024x600, cut at 800x480): its keys"
+        echo "    and knob steps show in mcu-sim.log by name ('panel key 21 1 (DISP pressed)', 'knob right 2')."
     elif [ "$mcu" = 16 ]; then
         echo "Drive the decoder box: echo 'view front' > $root/mcu-sim.in; also 'radar 0 1 5 10 0 0 0 0', 'steer -512',"
         echo "    'climate e0 a3 2d 2e', 'outside 22', 'doors 5', 'volume 21 2', 'carsignal lights', 'dataset 3'"

@@ -40,6 +40,24 @@ QString modeName(const QByteArray &data)
     return QStringLiteral("mode app");
 }
 
+// The radio panel's button (or the camera view's) behind a key code.
+QString panelButton(int code, int state)
+{
+    static const QMap<int, QString> buttons = {
+        { 3, "prev" }, { 4, "next" }, { 5, "screen saver state" }, { 6, "knob click / camera view" },
+        { 11, "settings" }, { 12, "menu" }, { 16, "AM" }, { 17, "FM" }, { 19, "AUX" }, { 20, "light" },
+        { 21, "DISP" }, { 22, "back" }, { 26, "1" }, { 27, "2" }, { 28, "3" }, { 29, "4" }, { 30, "5" },
+        { 31, "6" },
+    };
+    if (code == 23)
+        return QStringLiteral("knob right %1").arg(state);
+    if (code == 24)
+        return QStringLiteral("knob left %1").arg(state);
+    if (!buttons.contains(code))
+        return QString();
+    return QStringLiteral("%1 %2").arg(buttons.value(code), state ? QStringLiteral("pressed") : QStringLiteral("released"));
+}
+
 QString frameName(quint8 type, const QByteArray &data)
 {
     switch (type) {
@@ -51,7 +69,11 @@ QString frameName(quint8 type, const QByteArray &data)
         return QStringLiteral("speaker");
     case 0x91:
         if (data.size() == 2)
-            return QStringLiteral("panel key %1 %2").arg(quint8(data.at(0))).arg(quint8(data.at(1)));
+        {
+            const QString name = QStringLiteral("panel key %1 %2").arg(quint8(data.at(0))).arg(quint8(data.at(1)));
+            const QString button = panelButton(quint8(data.at(0)), quint8(data.at(1)));
+            return button.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, button);
+        }
         return QStringLiteral("panel key");
     case 0xA0:
         if (data.size() == 5 && quint8(data.at(0)) == 0x0C && quint8(data.at(1)) == 0x1E)

@@ -5,6 +5,10 @@
 // pressed. mode/mode_<app>_h.png / _n.png: the mode-select icons (120x120),
 // light on a dark tile (_h, normal) and dark on the strip's white selection
 // (_n, selected).
+// The radio panel: background.png (1024x600), the buttons' normal and
+// pressed pictures at their button's size, the knob (movknobex_normal.png,
+// movknob_pressed.png, 276x276) and the pointer drawn turned over it while
+// held (pan_pointer_pressed.png).
 
 #include "IconSheet.h"
 
@@ -12,6 +16,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace {
 
@@ -123,6 +129,197 @@ const ModeIcon kModeIcons[] = {
     { "aauto", Phone, "Auto" },      { "radio", Radio, "Radio" },
 };
 
+
+// ------------------------------------------------------------ radio panel
+
+const QColor kPanelKey(0x33, 0x3b, 0x46);
+const QColor kPanelKeyDown(0x1b, 0x20, 0x27);
+const QColor kPanelEdge(0x5a, 0x66, 0x75);
+
+void drawPanelBackground(QPainter &p, const QSize &s)
+{
+    QLinearGradient fill(0, 0, 0, s.height());
+    fill.setColorAt(0, QColor(0x1c, 0x22, 0x2a));
+    fill.setColorAt(1, QColor(0x0b, 0x0e, 0x12));
+    p.fillRect(QRect(QPoint(0, 0), s), fill);
+    p.setPen(QPen(QColor(0x2c, 0x34, 0x3e), 2));
+    p.drawLine(QPointF(34, 107), QPointF(s.width() - 34, 107));
+    p.drawLine(QPointF(34, s.height() - 107), QPointF(s.width() - 34, s.height() - 107));
+}
+
+// A key: a rounded tile, darker and with an accent edge while pressed.
+void drawPanelKey(QPainter &p, const QSize &s, bool pressed)
+{
+    const QRectF r(3, 3, s.width() - 6, s.height() - 6);
+    QLinearGradient fill(0, 0, 0, s.height());
+    fill.setColorAt(0, pressed ? kPanelKeyDown : kPanelKey.lighter(115));
+    fill.setColorAt(1, pressed ? kPanelKeyDown.darker(120) : kPanelKey);
+    p.setPen(QPen(pressed ? kAccent : kPanelEdge, 2));
+    p.setBrush(fill);
+    p.drawRoundedRect(r, 10, 10);
+}
+
+void drawKeyLabel(QPainter &p, const QSize &s, const QString &label, bool pressed)
+{
+    QFont font;
+    font.setPixelSize(qMax(14, qMin(s.height() / 3, 30)));
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(pressed ? kAccent : kLight);
+    p.drawText(QRectF(0, 0, s.width(), s.height()), Qt::AlignCenter, label);
+}
+
+enum PanelGlyph { GlyphLight, GlyphPower, GlyphHome, GlyphPrev, GlyphNext, GlyphBack, GlyphMenu };
+
+void drawPanelGlyph(QPainter &p, const QSize &s, PanelGlyph glyph, bool pressed)
+{
+    const QColor ink = pressed ? kAccent : kLight;
+    const qreal u = qMin(s.width(), s.height()) * 0.42;
+    const QPointF c(s.width() / 2.0, s.height() / 2.0);
+    p.setPen(QPen(ink, u * 0.09, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    auto at = [&c, u](qreal x, qreal y) { return QPointF(c.x() + u * x, c.y() + u * y); };
+    switch (glyph) {
+    case GlyphLight:
+        p.drawEllipse(c, u * 0.32, u * 0.32);
+        for (int i = 0; i < 8; ++i) {
+            const qreal a = i * 3.1415926 / 4;
+            p.drawLine(at(0.5 * std::cos(a), 0.5 * std::sin(a)), at(0.72 * std::cos(a), 0.72 * std::sin(a)));
+        }
+        break;
+    case GlyphPower:
+        p.drawArc(QRectF(at(-0.6, -0.55), at(0.6, 0.65)), 120 * 16, -240 * 16);
+        p.drawLine(at(0, -0.75), at(0, 0.0));
+        break;
+    case GlyphHome: {
+        QPainterPath house;
+        house.moveTo(at(-0.65, -0.05));
+        house.lineTo(at(0, -0.65));
+        house.lineTo(at(0.65, -0.05));
+        house.moveTo(at(-0.45, -0.2));
+        house.lineTo(at(-0.45, 0.6));
+        house.lineTo(at(0.45, 0.6));
+        house.lineTo(at(0.45, -0.2));
+        p.drawPath(house);
+        break;
+    }
+    case GlyphPrev:
+    case GlyphNext: {
+        const qreal dir = glyph == GlyphNext ? 1 : -1;
+        QPainterPath arrows;
+        for (qreal x0 : { -0.55, 0.0 }) {
+            arrows.moveTo(at(dir * x0, -0.4));
+            arrows.lineTo(at(dir * (x0 + 0.5), 0));
+            arrows.lineTo(at(dir * x0, 0.4));
+            arrows.closeSubpath();
+        }
+        p.setBrush(ink);
+        p.drawPath(arrows);
+        p.drawLine(at(dir * 0.62, -0.4), at(dir * 0.62, 0.4));
+        break;
+    }
+    case GlyphBack: {
+        QPainterPath back;
+        back.moveTo(at(0.55, 0.45));
+        back.lineTo(at(0.55, 0.0));
+        back.quadTo(at(0.55, -0.3), at(0.2, -0.3));
+        back.lineTo(at(-0.55, -0.3));
+        back.moveTo(at(-0.3, -0.55));
+        back.lineTo(at(-0.55, -0.3));
+        back.lineTo(at(-0.3, -0.05));
+        p.drawPath(back);
+        break;
+    }
+    case GlyphMenu:
+        for (qreal y : { -0.4, 0.0, 0.4 })
+            p.drawLine(at(-0.55, y), at(0.55, y));
+        break;
+    }
+}
+
+// The knob: a brushed metal disc in a dark ring; lit while held.
+void drawKnob(QPainter &p, const QSize &s, bool pressed)
+{
+    const QPointF c(s.width() / 2.0, s.height() / 2.0);
+    const qreal r = s.width() / 2.0 - 4;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 150));
+    p.drawEllipse(c, r, r);
+    QRadialGradient metal(c - QPointF(r * 0.3, r * 0.35), r * 1.2);
+    metal.setColorAt(0, pressed ? QColor(0x9a, 0xa4, 0xb0) : QColor(0x8a, 0x92, 0x9c));
+    metal.setColorAt(1, pressed ? QColor(0x3a, 0x42, 0x4c) : QColor(0x2c, 0x31, 0x38));
+    p.setBrush(metal);
+    p.setPen(QPen(pressed ? kAccent : kPanelEdge, pressed ? 5 : 3));
+    p.drawEllipse(c, r * 0.86, r * 0.86);
+    p.setPen(QPen(QColor(255, 255, 255, 40), 1));
+    p.setBrush(Qt::NoBrush);
+    for (qreal k : { 0.7, 0.55, 0.4 })
+        p.drawEllipse(c, r * k, r * k);
+    if (!pressed) {
+        // The resting mark at the top; while held the pointer shows the turn.
+        p.setPen(QPen(kLight, 6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(c.x(), c.y() - r * 0.78), QPointF(c.x(), c.y() - r * 0.6));
+    }
+}
+
+void drawKnobPointer(QPainter &p, const QSize &s)
+{
+    const QPointF c(s.width() / 2.0, s.height() / 2.0);
+    const qreal r = s.width() / 2.0 - 4;
+    p.setPen(QPen(kAccent, 8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(c.x(), c.y() - r * 0.8), QPointF(c.x(), c.y() - r * 0.55));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawEllipse(QPointF(c.x(), c.y() - r * 0.45), 5, 5);
+}
+
+struct PanelKey {
+    const char *normal;
+    const char *pressed;
+    int width;
+    int height;
+    const char *label;      // a text key, or null for a glyph
+    PanelGlyph glyph;
+};
+
+const PanelKey kPanelKeys[] = {
+    { "disp_normal", "disp_pressed", 159, 82, "DISP", GlyphMenu },
+    { "fm_normal", "fm_pressed", 159, 82, "FM", GlyphMenu },
+    { "am_normal", "am_pressed", 159, 82, "AM", GlyphMenu },
+    { "navi_normal", "navi_pressed", 159, 82, "NAVI", GlyphMenu },
+    { "aux_normal", "aux_pressed", 159, 82, "AUX", GlyphMenu },
+    { "settings_normal", "settings_down", 159, 82, "SETUP", GlyphMenu },
+    { "one_normal", "one_pressed", 159, 82, "1", GlyphMenu },
+    { "two_normal", "two_pressed", 159, 82, "2", GlyphMenu },
+    { "three_normal", "three_pressed", 159, 82, "3", GlyphMenu },
+    { "four_normal", "four_pressed", 159, 82, "4", GlyphMenu },
+    { "five_normal", "five_pressed", 159, 82, "5", GlyphMenu },
+    { "six_normal", "six_pressed", 159, 82, "6", GlyphMenu },
+    { "light_normal", "light_pressed", 147, 112, nullptr, GlyphLight },
+    { "power_small_normal", "power_small_pressed", 147, 147, nullptr, GlyphPower },
+    { "home_normal", "home_pressed", 147, 118, nullptr, GlyphHome },
+    { "prev_normal", "prev_pressed", 314, 153, nullptr, GlyphPrev },
+    { "next_normal", "next_pressed", 314, 153, nullptr, GlyphNext },
+    { "back_normal", "back_pressed", 314, 153, nullptr, GlyphBack },
+    { "menu_normal", "menu_pressed", 314, 153, nullptr, GlyphMenu },
+};
+
+// The 2x2 block's glyphs sit in the corner away from the knob over it.
+QSize glyphBox(const PanelKey &key)
+{
+    return key.width == 314 ? QSize(130, 130) : QSize(key.width, key.height);
+}
+
+QPointF glyphOffset(const PanelKey &key)
+{
+    const QString name = QLatin1String(key.normal);
+    if (key.width != 314)
+        return QPointF(0, 0);
+    const qreal x = name.startsWith(QLatin1String("prev")) || name.startsWith(QLatin1String("back")) ? 10 : 174;
+    const qreal y = name.startsWith(QLatin1String("prev")) || name.startsWith(QLatin1String("next")) ? 5 : 18;
+    return QPointF(x, y);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -146,5 +343,27 @@ int main(int argc, char **argv)
             });
         }
     }
+    sheet.paint(QStringLiteral("background.png"), QSize(1024, 600), drawPanelBackground);
+    for (const PanelKey &key : kPanelKeys) {
+        for (bool pressed : { false, true }) {
+            const QString name = QStringLiteral("%1.png").arg(QLatin1String(pressed ? key.pressed : key.normal));
+            sheet.paint(name, QSize(key.width, key.height), [&key, pressed](QPainter &p, const QSize &s) {
+                drawPanelKey(p, s, pressed);
+                if (key.label) {
+                    drawKeyLabel(p, s, QString::fromLatin1(key.label), pressed);
+                } else {
+                    p.save();
+                    p.translate(glyphOffset(key));
+                    drawPanelGlyph(p, glyphBox(key), key.glyph, pressed);
+                    p.restore();
+                }
+            });
+        }
+    }
+    sheet.paint(QStringLiteral("movknobex_normal.png"), QSize(276, 276),
+                [](QPainter &p, const QSize &s) { drawKnob(p, s, false); });
+    sheet.paint(QStringLiteral("movknob_pressed.png"), QSize(276, 276),
+                [](QPainter &p, const QSize &s) { drawKnob(p, s, true); });
+    sheet.paint(QStringLiteral("pan_pointer_pressed.png"), QSize(276, 276), drawKnobPointer);
     return sheet.finish(QStringLiteral("Orvan-L5.qrc"), QStringLiteral("/resources/xbs_honda"), false) ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "AppIdDefine.h"
 #include "AppTagId.h"
+#include "HondaRadioWindow.h"
 #include "ModeSelectDialog.h"
 #include "RaiseFrame.h"
 #include "SystemHelpers.h"
@@ -463,10 +464,22 @@ void McuAdapter_Orvan22::zovAppStateChange(quint64 states, quint64 changed)
     }
 }
 
+namespace {
+HondaRadioWindow *s_orvan22RadioWindow = nullptr;
+} // namespace
+
+HondaRadioWindow *McuAdapter_Orvan22::radioWindow()
+{
+    return s_orvan22RadioWindow;
+}
+
 void McuAdapter_Orvan22::showApp(unsigned appId)
 {
-    if (appId == kOrvan22RadioApp)
-        qDebug("McuAdapter_Orvan22: no radio window in this build");
+    if (appId != kOrvan22RadioApp)
+        return;
+    if (!s_orvan22RadioWindow)
+        s_orvan22RadioWindow = new HondaRadioWindow;
+    s_orvan22RadioWindow->setVisible(true);
 }
 
 // ---------------------------------------------------------------- mode strip

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QTimer>
 
+class HondaRadioWindow;
 class ModeSelectDialog;
 class QPushButton;
 
@@ -53,6 +54,8 @@ public:
     CarSettingList *settingList() { return &m_list; }
     QPushButton *cameraViewButton() const { return m_cameraViewButton; }
     ModeSelectDialog *modeSelectDialog() const { return m_modeSelectDialog; }
+    // The radio panel (sub-app 612), once shown; one for the process.
+    static HondaRadioWindow *radioWindow();
     bool isReadyTimerActive() const { return m_readyTimer.isActive(); }
 
     // CarSettingItems

@@ -332,9 +332,11 @@ void tst_McuAdapter_Orvan22::startUp()
     QCOMPARE(button->geometry(), QRect(0, 440, 160, 160));
     QVERIFY(button->isHidden());
     QVERIFY(m_adapter->isReadyTimerActive());
-    // Shown as the radio window's entry: nothing opens yet.
+    // Only the radio's sub-app opens a window, once (tst_HondaRadioWindow).
+    m_adapter->showApp(514);
+    QVERIFY(!McuAdapter_Orvan22::radioWindow());
     m_adapter->showApp(612);
-    QVERIFY(LogCapture::contains(QStringLiteral("McuAdapter_Orvan22: no radio window in this build")));
+    QVERIFY(McuAdapter_Orvan22::radioWindow());
 }
 
 // The ready frame every interval until a version; none after it.
@@ -766,9 +768,13 @@ void tst_McuAdapter_Orvan22::drivenBySimulator()
 
     // What the unit sends, named.
     emit app()->modeAppChanged(612, 2);
+    m_adapter->sendKanvioKeyData(21, 1);
+    m_adapter->sendKanvioKeyData(24, 2);
     m_adapter->switchSpeeker(true);
     QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains(" ok speaker on\n"), 10000);
     QVERIFY(simOutput.contains("recv type=82 len=4 data=02010000 check=76 ok mode app radio\n"));
+    QVERIFY(simOutput.contains(" ok panel key 21 1 (DISP pressed)\n"));
+    QVERIFY(simOutput.contains(" ok panel key 24 2 (knob left 2)\n"));
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(10000));
 }

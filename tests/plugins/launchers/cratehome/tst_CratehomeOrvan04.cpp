@@ -87,12 +87,13 @@ void tst_CratehomeOrvan04::defaultEntries()
     QVERIFY(!want.isNull());
     QCOMPARE(normal->toImage().convertToFormat(want.format()), want);
 
-    ZovTest::clearStubLog();
-    QVERIFY(QMetaObject::invokeMethod(window(), "onItemClicked", Q_ARG(QModelIndex, list()->model()->index(3, 0))));
-    QCOMPARE(events(), QStringList("Pelmora event 51001 10 401 515 0 "));
     list()->clearFocus();
     QTest::qWait(50);
     DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("Cratehome-Orvan04"));
+
+    ZovTest::clearStubLog();
+    QVERIFY(QMetaObject::invokeMethod(window(), "onItemClicked", Q_ARG(QModelIndex, list()->model()->index(3, 0))));
+    QCOMPARE(events(), QStringList("Pelmora event 51001 10 401 515 0 "));
 }
 
 // TPMS on, the box's own car settings off: 516 takes 514's place.

@@ -47,6 +47,9 @@
 #                                              the amplifier and speaker frames, the AMP item
 #   bash scripts/demo.sh --mcu 15              the McuType 15 camera and key box: keys, touch,
 #                                              radar, steering, six settings, its firmware update
+#   bash scripts/demo.sh --mcu 4               the A0-frame box (McuType 4): keys, touch, clock,
+#                                              doors, headlight; with --box its entries (my car,
+#                                              DVR, car settings) lead Cratehome
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
 #                                              own MCU with a light sensor and wheel keys
 #   bash scripts/demo.sh --mcu 9               a key box on the MCU port: 7 and 9 (six-byte
@@ -125,9 +128,9 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30 or 31" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30 or 31" >&2; exit 2; }
             case "$2" in
-                2|3|6|7|8|9|11|12|13|14|15|16|17|19|20|21|22|24|25|26|27|28|29|30|31) mcu=$2 ;;
+                2|3|4|6|7|8|9|11|12|13|14|15|16|17|19|20|21|22|24|25|26|27|28|29|30|31) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
@@ -226,7 +229,7 @@ run_unit() {
     case "$mcu" in
         26) mode=(--box --update --update-out "$root/box-firmware.bin") ;;
         25) mode=(--box 25 --update --update-out "$root/box-firmware.bin") ;;
-        2|6|7|8|9|11|12|13|17|19|21|24|27|28|29|30|31) mode=(--box "$mcu") ;;
+        2|4|6|7|8|9|11|12|13|17|19|21|24|27|28|29|30|31) mode=(--box "$mcu") ;;
         22) mode=(--box 22 --ready 3) ;;
         16) mode=(--box 16 --update --update-out "$root/mcu-firmware.bin") ;;
         14) mode=(--box 14) ;;

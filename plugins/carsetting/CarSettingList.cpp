@@ -66,6 +66,8 @@ const CarSettingFamily kFamily[] = {
       0, 0, nullptr, 0, nullptr, false, false },
     { 16, "MCUAdapter_ZovDecoder", {}, 30, QMargins(25, 10, 20, 20), { 55, 35, 10 },
       513, APP_ID_EXIT, nullptr, 0, nullptr, false, false, "", true, 55 },
+    { 4, "MCUAdapter_Orvan04", { 2 }, 10, QMargins(25, 0, 20, 0), { 50, 40, 10 },
+      0, 0, nullptr, 0, nullptr, false, false, nullptr, false, 60, "车辆设置" },
 };
 
 const char kDefaultItemTypes[] = "0x0, 0x7, 0x8, 0x9, 0xB, 0x12, 0x11, 0x13";
@@ -283,6 +285,8 @@ void CarSettingList::addLauncherEntry()
 
 QString CarSettingList::pageTitle() const
 {
+    if (m_family && m_family->pageTitle)
+        return QString::fromUtf8(m_family->pageTitle);
     return QCoreApplication::translate(m_className.constData(), "Car Setting");
 }
 

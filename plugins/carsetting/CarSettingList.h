@@ -38,8 +38,8 @@ public:
     }
 };
 
-// What differs between the car-setting adapters of McuType 6, 16, 18, 22, 24,
-// 26 and 29; everything else of the list is the same for all.
+// What differs between the car-setting adapters of McuType 4, 6, 16, 18, 22,
+// 24, 26 and 29; everything else of the list is the same for all.
 struct CarSettingFamily {
     unsigned mcuType;
     const char *className;         // the context of the adapter's texts
@@ -62,6 +62,8 @@ struct CarSettingFamily {
     // No settings page while the list has no items.
     bool pageOnlyWithItems = false;
     int rowHeight = 60;            // for 800x480; never above 72
+    // A page title of the box's own, not translated (null: "Car Setting").
+    const char *pageTitle = nullptr;
 
     // The row of an McuType; null for one outside the family.
     static const CarSettingFamily *of(unsigned mcuType);

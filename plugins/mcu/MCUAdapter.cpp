@@ -27,6 +27,7 @@
 #include "carsetting/McuAdapter_Orvan22.h"
 #include "carsetting/MCUAdapter_Orvan29.h"
 #include "carsetting/MCUAdapter_ZovDecoder.h"
+#include "carsetting/MCUAdapter_Orvan04.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovRoot.h"
@@ -76,7 +77,7 @@ const AdapterRow kAdapterRows[] = {
     { 1, &create<MCUAdapter_Orvan01> },
     { 2, &create<MCUAdapter_Orvan02> },
     { 3, &create<MCUAdapter_Orvan03> },
-    { 4, nullptr },    // MCUAdapter_Orvan04 (parent)
+    { 4, &createWithoutParent<MCUAdapter_Orvan04> },
     { 5, &create<MCUAdapter_Orvan05> },
     { 6, &createWithoutParent<MCUAdapter_Orvan06> },
     { 7, &create<MCUAdapter_Orvan07> },

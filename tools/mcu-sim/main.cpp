@@ -85,6 +85,7 @@
 #include "Orvan11BoxSim.h"
 #include "Orvan1415BoxSim.h"
 #include "Orvan24BoxSim.h"
+#include "Orvan04BoxSim.h"
 #include "Orvan13BoxSim.h"
 #include "Orvan22BoxSim.h"
 #include "Orvan25BoxSim.h"
@@ -576,7 +577,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26|6|2|7|8|9|11|12|13|14|15|16|17|19|21|22|24|25|27|28|29|30|31]] [COMMAND...]\n"
+                    "               [--box [26|6|2|4|7|8|9|11|12|13|14|15|16|17|19|21|22|24|25|27|28|29|30|31]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -616,6 +617,10 @@ void usage()
                     "  --box 22 [--ready N|never]: ready N|never, key NAME [press|held|release],\n"
                     "           status [lights] [camera] | status HEX, radar rear|front A B C D, doors HEX,\n"
                     "           angle DEG, touch ACTION X Y, tap X Y, version [TEXT], '= type data...', hex bytes\n"
+                    "  --box 4: key NAME [press|release], key release, touch press|release X Y, tap X Y, play,\n"
+                    "           pause, prev, next, phone [call|hangup], voice, clock [YYYY-MM-DD HH:MM:SS],\n"
+                    "           doors [fl] [fr] [rl] [rr], lights on|off, version TEXT, '= group command data...',\n"
+                    "           hex bytes\n"
                     "  --box 31: key NAME, touch ACTION X Y, tap X Y, power off|on|on3, volume N,\n"
                     "           setup HEX, dataset N, steer DEG, radar A..H, climate auto|manual [ac] [inner]\n"
                     "           L R [fan N] [dir N|off] [off], lights on|off, echo [HEX], version FIRST [SECOND],\n"
@@ -637,7 +642,7 @@ int main(int argc, char **argv)
     int keyBox = 0;
     int ff55Box = 0;
     bool orvan24Box = false;
-    int orvanBox = 0;   // 11, 13, 14, 15, 22, 25, 29 or 31: a box with a simulator of its own
+    int orvanBox = 0;   // 4, 11, 13, 14, 15, 22, 25, 29 or 31: a box with a simulator of its own
     int orvan22Ready = 3;
     McuSim sim;
     Sim::Options options;
@@ -664,7 +669,7 @@ int main(int argc, char **argv)
             } else if (hasValue && args.at(i + 1) == QLatin1String("6")) {
                 ++i;
                 boxType = 6;
-            } else if (hasValue && QStringList({ "11", "13", "14", "15", "22", "25", "29", "31" }).contains(args.at(i + 1))) {
+            } else if (hasValue && QStringList({ "4", "11", "13", "14", "15", "22", "25", "29", "31" }).contains(args.at(i + 1))) {
                 orvanBox = args.at(++i).toInt();
             } else if (hasValue && args.at(i + 1) == QLatin1String("16")) {
                 ++i;
@@ -690,6 +695,8 @@ int main(int argc, char **argv)
     });
     if (exitCode >= 0)
         return exitCode;
+    if (orvanBox == 4)
+        return Orvan04BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (orvanBox == 11)
         return Orvan11BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (orvanBox == 13)

@@ -1,0 +1,645 @@
+#include "AppIdDefine.h"
+#include "AppTagId.h"
+#include "DialogTestScreen.h"
+#include "KanvioTestSupport.h"
+#include "LogCapture.h"
+#include "McuTestLine.h"
+#include "OptionDialogAnswer.h"
+#include "PtyPair.h"
+#include "SettingTestRoot.h"
+#include "TestHostApp.h"
+#include "ZovEvent.h"
+#include "ZovMainWindow.h"
+#include "ZovPlugin.h"
+#include "ZovProtocol.h"
+#include "ZovTestSupport.h"
+#include "ZovWindowManager.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QListView>
+#include <QProcess>
+#include <QTest>
+
+#include <termios.h>
+
+// The product libPelmora with McuType 4 in a test root: the box is a
+// pseudo-terminal at "/dev/ttyS2", the settings app the real libSetting,
+// the launcher (10) and the reversing camera (12) recording stubs. One
+// scenario per process: the adapter, its held key and touch state live as
+// long as the process.
+class tst_MCUAdapter_Orvan04 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startUp();
+    void startUpWithCarSettings();
+    void cutting_data();
+    void cutting();
+    void decoding_data();
+    void decoding();
+    void keys();
+    void touches();
+    void shortFrames_data();
+    void shortFrames();
+    void toTheBox();
+    void versionText();
+    void drivenBySimulator();
+
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
+    bool start(bool linkPort = true);
+    bool ensureStarted();
+    // The A0 frames the box got until count of them arrived.
+    QList<QByteArray> readFrames(int count);
+    // As "GG/CC:data", the ready frame included.
+    static QStringList toBox(QByteArray bytes);
+    QStringList toBoxUntilMarker() const { return toBox(::lineUntilMarker(m_pty)); }
+    // What the unit did with the bytes: "core G/C DATA" frames handed to the
+    // main program, "main TYPE SOURCE 0xCODE VALUE" events the main program
+    // got, the stubs' lines and the keys injected; a version frame behind
+    // them marks the end.
+    QStringList observe(const QByteArray &bytes);
+    QStringList settingsPages() const;
+    QListView *carSettingView() const;
+    QStringList rows() const;
+    QStringList stubLines(const QString &prefix) const;
+
+    PtyPair m_pty;
+    LogCapture m_log;
+    KanvioTest::KeyLog *m_keys = nullptr;
+    QStringList m_launcherOrders;
+};
+
+namespace {
+
+QByteArray a0(quint8 group, quint8 command, const QByteArray &data)
+{
+    QByteArray frame;
+    frame.append(char(0xA0)).append(char(data.size() + 3)).append(char(group)).append(char(command)).append('\0');
+    frame.append(data);
+    quint8 sum = 0;
+    for (int i = 1; i < frame.size(); ++i)
+        sum = quint8(sum + quint8(frame.at(i)));
+    return frame.append(char(sum));
+}
+
+QByteArray a0(quint8 group, quint8 command, const char *hex)
+{
+    return a0(group, command, QByteArray::fromHex(hex));
+}
+
+QByteArray version(const QByteArray &text)
+{
+    return a0(0x00, 0x04, text);
+}
+
+QString core(const char *groupCommand, const char *data)
+{
+    return QStringLiteral("core %1 %2").arg(QLatin1String(groupCommand), QLatin1String(data));
+}
+
+QString key(int state, int code)
+{
+    return QStringLiteral("core 19/33 %1%2").arg(state, 2, 16, QLatin1Char('0')).arg(code, 2, 16, QLatin1Char('0'));
+}
+
+QString keyLine(const QStringList &entries)
+{
+    return QStringLiteral("keys ") + entries.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void tst_MCUAdapter_Orvan04::initTestCase()
+{
+    m_log.install(LogCapture::ForwardAll);
+    QVERIFY(m_pty.isValid());
+    QVERIFY(DialogTestScreen::setUp());
+    QVERIFY(SettingTestRoot::setUp());
+    QVERIFY(ZovTest::installBuiltPlugin(QStringLiteral("Setting")));
+    for (const char *stub : { "Backsight", "Launcher", "Kanvio", "ZovSound" })
+        QVERIFY(ZovTest::installPlugin(QString::fromLatin1(stub)));
+    const QString to = ZovTest::rootPath(QStringLiteral("/usr/lib/libPelmora.so"));
+    QFile::remove(to);
+    QVERIFY(QFile::copy(ZovTest::pluginPath("/libPelmora.so"), to));
+    ZovIniConfig::setSaveDelay(100);
+    ZovWindowManager::instance()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
+    m_keys = new KanvioTest::KeyLog;
+}
+
+// The app order for the launcher, as its ids.
+bool tst_MCUAdapter_Orvan04::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == app() && ZovEvent::isZovEventType(event->type())) {
+        auto *e = static_cast<ZovEvent *>(event);
+        if (e->getTargetApp() == APP_ID_LAUNCHER && e->type() == QEvent::Type(ZOV_EVENT_NOTIFY)
+                && e->getParam() == APP_NOTIFY_LAUNCHER_APP_ORDER) {
+            QStringList ids;
+            for (const QVariant &id : e->getVariantParam().toList())
+                ids << QString::number(id.toInt());
+            m_launcherOrders << QStringLiteral("%1: %2").arg(e->getSourceApp()).arg(ids.join(QLatin1Char(' ')));
+        }
+    }
+    return false;
+}
+
+bool tst_MCUAdapter_Orvan04::start(bool linkPort)
+{
+    if (linkPort && !m_pty.link(QStringLiteral("/dev/ttyS2")))
+        return false;
+    app()->getFactorySetting(QStringLiteral("CarSetDefValue"), QVariant(), QString(), true);
+    app()->setTag(APP_TAG_PRODUCT_TYPE, 2);
+    app()->setTag(APP_TAG_MCU_TYPE, 4);
+    app()->setTag(APP_TAG_APP_STATE, QVariant::fromValue<qulonglong>(3));
+    app()->installEventFilter(this);
+    return app()->loadPlugin(APP_ID_MCU);
+}
+
+bool tst_MCUAdapter_Orvan04::ensureStarted()
+{
+    if (app()->isPluginLoaded(APP_ID_MCU))
+        return true;
+    return start() && readFrames(1).size() == 1;
+}
+
+QList<QByteArray> tst_MCUAdapter_Orvan04::readFrames(int count)
+{
+    QList<QByteArray> frames;
+    QByteArray pending;
+    static_cast<void>(QTest::qWaitFor([&] {
+        pending += m_pty.drain();
+        while (pending.size() >= 6 && pending.size() >= quint8(pending.at(1)) + 3) {
+            const int size = quint8(pending.at(1)) + 3;
+            frames << pending.left(size);
+            pending.remove(0, size);
+        }
+        return frames.size() >= count;
+    }, 10000));
+    if (!pending.isEmpty())
+        frames << pending;
+    return frames;
+}
+
+QStringList tst_MCUAdapter_Orvan04::toBox(QByteArray bytes)
+{
+    QStringList frames;
+    while (bytes.size() >= 6 && quint8(bytes.at(0)) == 0xA0 && bytes.size() >= quint8(bytes.at(1)) + 3) {
+        const int size = quint8(bytes.at(1)) + 3;
+        const QByteArray frame = bytes.left(size);
+        bytes.remove(0, size);
+        if (a0(quint8(frame.at(2)), quint8(frame.at(3)), frame.mid(5, size - 6)) != frame) {
+            frames << QStringLiteral("bad ") + QString::fromLatin1(frame.toHex());
+            continue;
+        }
+        frames << QStringLiteral("%1/%2:%3")
+                          .arg(quint8(frame.at(2)), 2, 16, QLatin1Char('0'))
+                          .arg(quint8(frame.at(3)), 2, 16, QLatin1Char('0'))
+                          .arg(QString::fromLatin1(frame.mid(5, size - 6).toHex()));
+    }
+    if (!bytes.isEmpty())
+        frames << QStringLiteral("rest ") + QString::fromLatin1(bytes.toHex());
+    return frames;
+}
+
+QStringList tst_MCUAdapter_Orvan04::observe(const QByteArray &bytes)
+{
+    static int mark = 0;
+    m_keys->takeUntilSentinel(false);
+    static_cast<void>(ZovTest::injectedTouches());
+    app()->calls.clear();
+    app()->received.clear();
+    ZovTest::clearStubLog();
+    const QByteArray sentinel = "mark " + QByteArray::number(++mark);
+    if (!m_pty.write(bytes + version(sentinel)))
+        return { QStringLiteral("pty write failed") };
+    if (!QTest::qWaitFor([&] { return ZovTest::readFile(QStringLiteral("/tmp/mcu_version")) == sentinel + '\n'; },
+                         5000))
+        return { QStringLiteral("sentinel not seen") };
+
+    QStringList seen;
+    for (const QString &call : app()->calls) {
+        if (!call.startsWith(QLatin1String("onRecvMessage "))) {
+            seen << call;
+            continue;
+        }
+        const QByteArray frame = QByteArray::fromHex(call.mid(14).toLatin1());
+        seen << QStringLiteral("core %1/%2 %3")
+                        .arg(quint8(frame.at(2)))
+                        .arg(quint8(frame.at(3)))
+                        .arg(QString::fromLatin1(frame.mid(5, quint8(frame.at(4))).toHex()));
+    }
+    for (const TestHostApp::Received &r : app()->received) {
+        if (r.source == APP_ID_MCU || r.source == APP_ID_MAIN)
+            seen << QStringLiteral("main %1 %2 0x%3 %4").arg(r.type).arg(r.source).arg(r.p1, 0, 16).arg(r.p2);
+    }
+    for (const QString &line : ZovTest::stubLog()) {
+        if (!line.endsWith(QLatin1String(" create")) && !line.startsWith(QLatin1String("ZovSound ")))
+            seen << line.trimmed();
+    }
+    const QStringList injected = m_keys->takeUntilSentinel(false);
+    if (!injected.isEmpty())
+        seen << keyLine(injected);
+    const QStringList touched = ZovTest::injectedTouches();
+    if (!touched.isEmpty())
+        seen << QStringLiteral("touches ") + touched.join(QLatin1Char(','));
+    return seen;
+}
+
+QStringList tst_MCUAdapter_Orvan04::settingsPages() const
+{
+    ZovPlugin *plugin = app()->getPlugin(APP_ID_SETTING);
+    ZovMainWindow *window = plugin ? plugin->getMainWindow() : nullptr;
+    auto *list = window ? window->findChild<QListView *>(QStringLiteral("setItemListView")) : nullptr;
+    QStringList texts;
+    for (int row = 0; list && row < list->model()->rowCount(); ++row)
+        texts << list->model()->index(row, 0).data().toString();
+    return texts;
+}
+
+QListView *tst_MCUAdapter_Orvan04::carSettingView() const
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->objectName() == QLatin1String("carSettingListView"))
+            return qobject_cast<QListView *>(widget);
+    }
+    return nullptr;
+}
+
+QStringList tst_MCUAdapter_Orvan04::rows() const
+{
+    QStringList texts;
+    QListView *view = carSettingView();
+    if (!view)
+        return { QStringLiteral("no list view") };
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        texts << QStringLiteral("%1 | %2").arg(view->model()->index(row, 0).data().toString(),
+                                              view->model()->index(row, 1).data().toString());
+    return texts;
+}
+
+QStringList tst_MCUAdapter_Orvan04::stubLines(const QString &prefix) const
+{
+    QStringList lines;
+    for (const QString &line : ZovTest::stubLog()) {
+        if (line.startsWith(prefix))
+            lines << line.trimmed();
+    }
+    return lines;
+}
+
+// The defaults: 19200 baud, the ready frame and nothing else (the box has
+// its own car-settings screen: no page, no item frame); the titles, the
+// icons of 513, 515 and 514 and the order of the launcher's first apps.
+void tst_MCUAdapter_Orvan04::startUp()
+{
+    QVERIFY(start());
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("McuAdapter: MCUAdapter_Orvan04 4")));
+    termios tio;
+    QCOMPARE(tcgetattr(m_pty.master(), &tio), 0);
+    QCOMPARE(cfgetospeed(&tio), speed_t(B19200));
+    QCOMPARE(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
+
+    const QList<QByteArray> frames = readFrames(1);
+    QCOMPARE(frames.value(0).toHex(' '), QByteArray("a0 04 00 00 00 01 05"));
+    QTRY_COMPARE(stubLines(QStringLiteral("Launcher event 51013")),
+                 QStringList({ "Launcher event 51013 401 10 513 0 :/launcher/mycar_di_n.png,:/launcher/mycar_di_h.png",
+                               "Launcher event 51013 401 10 515 0 :/launcher/dvr_di_n.png,:/launcher/dvr_di_h.png",
+                               "Launcher event 51013 401 10 514 0 :/launcher/carset_di_n.png,:/launcher/carset_di_h.png" }));
+    QTRY_COMPARE(m_launcherOrders, QStringList({ "401: 513 2 4 5 13 3 7 515 514 8" }));
+    QCOMPARE(AppTitleFromAppId(513), QStringLiteral("My car"));
+    QCOMPARE(AppTitleFromAppId(514), QStringLiteral("Car setting"));
+    QCOMPARE(AppTitleFromAppId(515), AppTitleFromAppId(APP_ID_DVR));
+    QCOMPARE(AppTitleFromAppId(516), AppTitleFromAppId(APP_ID_TPMS));
+
+    QVERIFY(ZovTest::passTimers(300));
+    QVERIFY(!settingsPages().contains(QString::fromUtf8("车辆设置")));
+    QVERIFY(!carSettingView());
+    QCOMPARE(toBoxUntilMarker(), QStringList());
+}
+
+// With EnableMCUCarSet 0 the page "车辆设置" is the settings app's, item 2
+// goes to the box at start with its stored or default index, a pick is
+// shown, stored and sent, Cancel changes nothing. A valid MCUBaudSpeed
+// replaces 19200; TPMS on and the my-car entry off change the launcher.
+void tst_MCUAdapter_Orvan04::startUpWithCarSettings()
+{
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"),
+                               "EnableMCUCarSet=0\nEnableTPMS=1\nEnableBackToCar=0\nMCUBaudSpeed=38400\n"
+                               "CarSetDefValue=2=3\n"));
+    QVERIFY(start());
+    termios tio;
+    QCOMPARE(tcgetattr(m_pty.master(), &tio), 0);
+    QCOMPARE(cfgetospeed(&tio), speed_t(B38400));
+    QCOMPARE(toBox(readFrames(2).join()), QStringList({ "00/00:01", "80/02:0203" }));
+    QTRY_COMPARE(stubLines(QStringLiteral("Launcher event 51013")),
+                 QStringList({ "Launcher event 51013 401 10 515 0 :/launcher/dvr_di_n.png,:/launcher/dvr_di_h.png",
+                               "Launcher event 51013 401 10 516 0 :/launcher/tpms_di_n.png,:/launcher/tpms_di_h.png" }));
+    QTRY_COMPARE(m_launcherOrders, QStringList({ "401: 513 2 4 5 13 3 7 515 516 8" }));
+    QTRY_VERIFY(settingsPages().contains(QString::fromUtf8("车辆设置")));
+    QCOMPARE(rows(), QStringList({ QString::fromUtf8("后视选择 | 加装后视+前视") }));
+
+    QListView *view = carSettingView();
+    QVERIFY(view);
+    ZovTest::answerOptionDialog(this, QStringLiteral("MCUAdapter_Orvan04_options"), 8);
+    emit view->clicked(view->model()->index(0, 0));
+    ZovTest::answerOptionDialog(this, QStringLiteral("MCUAdapter_Orvan04_options"), -1);
+    emit view->clicked(view->model()->index(0, 0));
+    QCOMPARE(toBoxUntilMarker(), QStringList({ "80/02:0208" }));
+    QCOMPARE(rows(), QStringList({ QString::fromUtf8("后视选择 | 原车全景影像") }));
+    QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/data/zovcfg/carsetting.ini")),
+                 QByteArray("[General]\nSetItem2=8\n"));
+}
+
+// The cutter: frames split over writes, joined, behind garbage full of
+// 0xA0, with a bad sum, a length too small for the header.
+void tst_MCUAdapter_Orvan04::cutting_data()
+{
+    QTest::addColumn<QList<QByteArray>>("writes");
+    QTest::addColumn<QStringList>("seen");
+
+    const QByteArray play = a0(0x80, 0x0C, "01");
+    const QByteArray pause = a0(0x80, 0x0C, "00");
+    const QString played = core("19/48", "01");
+    const QString paused = core("19/48", "00");
+    QTest::newRow("whole") << QList<QByteArray>{ play } << QStringList{ played };
+    QTest::newRow("split byte by byte") << [&] {
+        QList<QByteArray> writes;
+        for (char c : play)
+            writes << QByteArray(1, c);
+        return writes;
+    }() << QStringList{ played };
+    QTest::newRow("joined") << QList<QByteArray>{ play + pause + play } << QStringList{ played, paused, played };
+    QTest::newRow("garbage with A0 first") << QList<QByteArray>{ QByteArray::fromHex("a001a002ff00") + pause }
+                                           << QStringList{ paused };
+    // A false start with a long length holds the frames behind it until its
+    // length has come; they are cut then.
+    QTest::newRow("false start with a long length")
+            << QList<QByteArray>{ QByteArray::fromHex("a0ff") + pause + play + QByteArray(260, '\0') }
+            << QStringList{ paused, played };
+    QTest::newRow("bad sum dropped") << QList<QByteArray>{ play.left(6) + char(0x00) + pause }
+                                     << QStringList{ paused };
+    QTest::newRow("length below the header") << QList<QByteArray>{ QByteArray::fromHex("a00200") + play }
+                                             << QStringList{ played };
+    QTest::newRow("start in the data of a broken frame")
+            << QList<QByteArray>{ QByteArray::fromHex("a00980") + pause }
+            << QStringList{ paused };
+}
+
+void tst_MCUAdapter_Orvan04::cutting()
+{
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QStringList, seen);
+    QVERIFY(ensureStarted());
+    for (int i = 0; i + 1 < writes.size(); ++i) {
+        QVERIFY(m_pty.write(writes.at(i)));
+        QTest::qWait(5);
+    }
+    QCOMPARE(observe(writes.last()), seen);
+}
+
+// The box's frames in, in order in one process (the app state for the
+// phone keys per row).
+void tst_MCUAdapter_Orvan04::decoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qulonglong>("appState");
+    QTest::addColumn<QStringList>("seen");
+
+    using KanvioTest::click;
+    QTest::newRow("play") << a0(0x80, 0x0C, "01") << 3ull << QStringList{ core("19/48", "01") };
+    QTest::newRow("pause") << a0(0x80, 0x0C, "00") << 3ull << QStringList{ core("19/48", "00") };
+    QTest::newRow("play/pause 2 ignored") << a0(0x80, 0x0C, "02") << 3ull << QStringList();
+    QTest::newRow("previous") << a0(0x80, 0x13, "00") << 3ull << QStringList{ "beep", keyLine(click(Qt::Key_MediaPrevious)) };
+    QTest::newRow("next") << a0(0x80, 0x13, "01") << 3ull << QStringList{ "beep", keyLine(click(Qt::Key_MediaNext)) };
+    QTest::newRow("previous/next 2 ignored") << a0(0x80, 0x13, "02") << 3ull << QStringList();
+    QTest::newRow("phone key outside a call") << a0(0x80, 0x0D, "00") << 3ull
+                                              << QStringList{ "beep", keyLine(click(Qt::Key_VoiceDial)) };
+    QTest::newRow("phone key in a Bluetooth call") << a0(0x80, 0x0D, "00") << 0x1000003ull
+                                                   << QStringList{ "beep", keyLine(click(Qt::Key_ToggleCallHangup)) };
+    QTest::newRow("phone key in another call") << a0(0x80, 0x0D, "00") << 0x2000003ull
+                                               << QStringList{ "beep", keyLine(click(Qt::Key_ToggleCallHangup)) };
+    QTest::newRow("hang up") << a0(0x80, 0x0D, "02") << 0x1000003ull << QStringList{ "beep", keyLine(click(Qt::Key_Hangup)) };
+    QTest::newRow("phone key 1 ignored") << a0(0x80, 0x0D, "01") << 0x1000003ull << QStringList();
+    // The year byte + 48: 0xE9 gives 0x19 (2025 at the main program).
+    QTest::newRow("clock") << a0(0x80, 0x0E, "00e90c0e0a141e") << 3ull << QStringList{ core("19/34", "190c0e0a141e") };
+    QTest::newRow("headlight on") << a0(0x80, 0x1E, "01") << 3ull << QStringList{ "main 51007 1 0x5004 8" };
+    QTest::newRow("headlight off") << a0(0x80, 0x1E, "00") << 0xbull << QStringList{ "main 51007 1 0x5005 8" };
+    QTest::newRow("headlight 2 is off") << a0(0x80, 0x1E, "02") << 0xbull << QStringList{ "main 51007 1 0x5005 8" };
+    QTest::newRow("doors front left and right") << a0(0x81, 0x00, "01000100") << 3ull
+                                                << QStringList{ "Backsight event 51007 400 12 20506 3" };
+    QTest::newRow("doors rear left and right") << a0(0x81, 0x00, "00010001") << 3ull
+                                               << QStringList{ "Backsight event 51007 400 12 20506 12" };
+    QTest::newRow("doors other values") << a0(0x81, 0x00, "02ff0100") << 3ull
+                                        << QStringList{ "Backsight event 51007 400 12 20506 2" };
+    QTest::newRow("voice key") << a0(0x82, 0x00, "1406") << 3ull << QStringList{ core("19/33", "0117") };
+    QTest::newRow("other screen report") << a0(0x82, 0x00, "1405") << 3ull << QStringList();
+    QTest::newRow("unknown group") << a0(0x83, 0x05, "07") << 3ull << QStringList();
+    QTest::newRow("unknown command") << a0(0x80, 0x7F, "07") << 3ull << QStringList();
+    QTest::newRow("update answer left alone") << a0(0x02, 0x02, "01") << 3ull << QStringList();
+}
+
+void tst_MCUAdapter_Orvan04::decoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qulonglong, appState);
+    QFETCH(QStringList, seen);
+    QVERIFY(ensureStarted());
+    app()->setTag(APP_TAG_APP_STATE, appState);
+    QCOMPARE(observe(bytes).join(QLatin1Char('\n')), seen.join(QLatin1Char('\n')));
+}
+
+// Press, repeat and release of the held key; a release without a held key,
+// a new key while another is held, codes outside the table.
+void tst_MCUAdapter_Orvan04::keys()
+{
+    QVERIFY(ensureStarted());
+    auto boxKey = [](quint8 code) { return a0(0x80, 0x05, QByteArray(1, char(code))); };
+    QCOMPARE(observe(boxKey(0xFF)), QStringList());
+    QCOMPARE(observe(boxKey(0x07) + boxKey(0x07) + boxKey(0xFF)), QStringList({ key(1, 5), key(2, 5), key(3, 5) }));
+    QCOMPARE(observe(boxKey(0xFF)), QStringList());
+    QCOMPARE(observe(boxKey(0x12) + boxKey(0x13) + boxKey(0x13) + boxKey(0xFF) + boxKey(0xFF)),
+             QStringList({ key(1, 17), key(1, 18), key(2, 18), key(3, 18) }));
+    const struct {
+        quint8 box;
+        int code;
+    } table[] = { { 0x00, 1 }, { 0x01, 2 }, { 0x02, 3 }, { 0x03, 4 }, { 0x04, 12 }, { 0x06, 13 },
+                  { 0x07, 5 }, { 0x0C, 7 }, { 0x0F, 6 }, { 0x12, 17 }, { 0x13, 18 } };
+    for (const auto &row : table)
+        QCOMPARE(observe(boxKey(row.box) + boxKey(0xFF)), QStringList({ key(1, row.code), key(3, row.code) }));
+    for (quint8 code : { 0x05, 0x08, 0x0D, 0x10, 0x14, 0xFE })
+        QVERIFY2(observe(boxKey(code)).isEmpty(), qPrintable(QString::number(code, 16)));
+}
+
+// Press, move, release at the box's coordinates (low byte first); a
+// release first is a release; other states change nothing.
+void tst_MCUAdapter_Orvan04::touches()
+{
+    QVERIFY(ensureStarted());
+    if (ZovApplication::getAppWindowSize() != QSize(800, 480))
+        QSKIP("a screen size other than the box's");
+    auto touch = [](int state, int x, int y) {
+        return a0(0x00, 0x09, QByteArray() + char(state) + char(x & 0xFF) + char(x >> 8) + char(y & 0xFF) + char(y >> 8));
+    };
+    QCOMPARE(observe(touch(0, 10, 20)), QStringList({ "touches release" }));
+    QCOMPARE(observe(touch(1, 300, 200) + touch(1, 310, 260) + touch(2, 5, 5) + touch(0, 310, 260)),
+             QStringList({ "touches press 300 200,move 310 260,release" }));
+    QCOMPARE(observe(touch(1, 799, 479)), QStringList({ "touches press 799 479" }));
+}
+
+// A frame shorter than its command reads is dropped with a log line; the
+// whole frame acts.
+void tst_MCUAdapter_Orvan04::shortFrames_data()
+{
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("data");
+
+    QTest::newRow("touch") << 0x00 << 0x09 << QByteArray("0001000100");
+    QTest::newRow("key") << 0x80 << 0x05 << QByteArray("07");
+    QTest::newRow("play/pause") << 0x80 << 0x0C << QByteArray("01");
+    QTest::newRow("phone key") << 0x80 << 0x0D << QByteArray("02");
+    QTest::newRow("clock") << 0x80 << 0x0E << QByteArray("00e90c0e0a141e");
+    QTest::newRow("previous/next") << 0x80 << 0x13 << QByteArray("01");
+    QTest::newRow("headlight") << 0x80 << 0x1E << QByteArray("01");
+    QTest::newRow("doors") << 0x81 << 0x00 << QByteArray("01000100");
+    QTest::newRow("voice key") << 0x82 << 0x00 << QByteArray("1406");
+}
+
+void tst_MCUAdapter_Orvan04::shortFrames()
+{
+    QFETCH(int, group);
+    QFETCH(int, command);
+    QFETCH(QByteArray, data);
+    QVERIFY(ensureStarted());
+    const QByteArray whole = QByteArray::fromHex(data);
+    for (int n = 0; n < whole.size(); ++n) {
+        const QString dropped = QString::asprintf(
+                "MCUAdapter_Orvan04: dropped a frame of group 0x%02X command 0x%02X with %d data bytes", group,
+                command, n);
+        QCOMPARE(observe(a0(quint8(group), quint8(command), whole.left(n))), QStringList());
+        QVERIFY2(LogCapture::contains(dropped), qPrintable(dropped));
+    }
+    QVERIFY(!observe(a0(quint8(group), quint8(command), whole)).isEmpty());
+    // The held key is let go again for the next row.
+    if (group == 0x80 && command == 0x05)
+        QCOMPARE(observe(a0(0x80, 0x05, "ff")), QStringList({ key(3, 5) }));
+}
+
+// What the plugin's events make the unit tell the box.
+void tst_MCUAdapter_Orvan04::toTheBox()
+{
+    QVERIFY(ensureStarted());
+    auto toMcu = [](quint32 type, quint64 p1, quint64 p2) {
+        ZovEvent event(APP_ID_MAIN, APP_ID_MCU, ZovEventType(type));
+        event.setParams(p1, p2);
+        app()->dispatchZovEvent(&event);
+    };
+    for (unsigned id : { 513u, 514u, 515u, 516u, 517u, 512u, 8u })
+        toMcu(ZOV_EVENT_SHOW_APP, id, 0);
+    QCOMPARE(toBoxUntilMarker(), QStringList({ "80/06:01", "82/05:01", "80/0a:0c", "80/18:01" }));
+
+    for (unsigned modeApp : { 1u, 2u, 4u, 5u, 13u, 7u, 6u, 3u, 19u, 25u })
+        emit app()->modeAppChanged(modeApp, 1);
+    QCOMPARE(toBoxUntilMarker(),
+             QStringList({ "80/0a:00", "80/0a:03", "80/0a:0d", "80/0a:0d", "80/0a:0d", "80/0a:02" }));
+
+    toMcu(ZOV_EVENT_APP_STATE, 0x1000003, 0x1000000);
+    toMcu(ZOV_EVENT_APP_STATE, 0x3, 0x1000000);
+    toMcu(ZOV_EVENT_APP_STATE, 0x2000003, 0x2000000);
+    toMcu(ZOV_EVENT_APP_STATE, 0x3, 0x2000000);
+    toMcu(ZOV_EVENT_APP_STATE, 0x3000003, 0x3000000);
+    toMcu(ZOV_EVENT_APP_STATE, 0xb, 0x8);
+    toMcu(ZOV_EVENT_APP_STATE, 0x8000003, 0x8000000);
+    QCOMPARE(toBoxUntilMarker(), QStringList({ "80/0d:00", "80/0d:02", "80/0d:00", "80/0d:02" }));
+}
+
+// The version text up to its first zero byte lands in "/tmp/mcu_version"
+// as it came, quotes and the shell's characters included, and nothing runs;
+// a length byte that does not fit the frame is ignored.
+void tst_MCUAdapter_Orvan04::versionText()
+{
+    QVERIFY(ensureStarted());
+    ZovTest::clearFakeCalls();
+    const QByteArray text = "V1'; reboot; echo '$(touch /tmp/owned) `sync` \"x\" > /tmp/y";
+    QVERIFY(m_pty.write(version(text + '\0' + "tail")));
+    QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/mcu_version")), text + '\n');
+    QVERIFY(!QFile::exists(ZovTest::rootPath(QStringLiteral("/tmp/owned"))));
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/owned")));
+    QVERIFY(ZovTest::fakeCalls().isEmpty());
+    // Empty text: an empty line.
+    QCOMPARE(observe(version(QByteArray())), QStringList());
+    QVERIFY(m_pty.write(version(QByteArray())));
+    QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/mcu_version")), QByteArray("\n"));
+}
+
+// mcu-sim --box 4 plays the box: keys, touches, the clock, the doors and
+// the headlight by name reach the unit, and it prints what the unit sends.
+void tst_MCUAdapter_Orvan04::drivenBySimulator()
+{
+    const QString port = ZovTest::rootPath(QStringLiteral("/dev/ttyS2"));
+    QProcess sim;
+    QByteArray simOutput;
+    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
+                        { QStringLiteral("--box"), QStringLiteral("4"), QStringLiteral("--link"), port,
+                          QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0") });
+    sim.start();
+    QVERIFY(sim.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("link: "), 10000);
+    QVERIFY(start(false));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("recv 00/00 data=01 ok ready"), 10000);
+
+    app()->calls.clear();
+    app()->received.clear();
+    ZovTest::clearStubLog();
+    static_cast<void>(ZovTest::injectedTouches());
+    sim.write("key enter\nkey enter press\nkey enter press\nkey release\ntap 100 200\nclock 2026-12-14 10:20:30\ndoors fl rr\n"
+              "lights on\nnext\nversion SIM-DONE\n");
+    QTRY_COMPARE_WITH_TIMEOUT(ZovTest::readFile(QStringLiteral("/tmp/mcu_version")), QByteArray("SIM-DONE\n"), 10000);
+    QStringList frames;
+    for (const QString &call : app()->calls) {
+        if (call.startsWith(QLatin1String("onRecvMessage ")))
+            frames << call.mid(14);
+    }
+    auto internal = [](quint8 command, const char *hex) {
+        const QByteArray data = QByteArray::fromHex(hex);
+        return QString::fromLatin1(
+                makeProtocolPackage(0, 19, command, reinterpret_cast<const quint8 *>(data.constData()),
+                                    quint8(data.size()))
+                        .toHex());
+    };
+    QCOMPARE(frames, QStringList({ internal(33, "0105"), internal(33, "0305"), internal(33, "0105"),
+                                   internal(33, "0205"), internal(33, "0305"), internal(34, "1a0c0e0a141e") }));
+    QCOMPARE(ZovTest::injectedTouches(), QStringList({ "press 100 200", "release" }));
+    QVERIFY(stubLines(QStringLiteral("Backsight event")).contains(QStringLiteral("Backsight event 51007 400 12 20506 9")));
+    bool lights = false;
+    for (const TestHostApp::Received &r : app()->received)
+        lights |= r.p1 == APP_NOTIFY_ADD_APP_STATES && r.p2 == APP_STATE_HEADLIGHT;
+    QVERIFY(lights);
+
+    emit app()->modeAppChanged(APP_ID_MUSIC, APP_ID_MAIN);
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("recv 80/0a data=03 ok source music"), 10000);
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
+}
+
+int main(int argc, char **argv)
+{
+    // Where the framework's touch injection writes, there before it opens it.
+    if (!ZovTest::writeFile(QStringLiteral("/dev/input/event0"), QByteArray()))
+        return 1;
+    TestHostApp app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_MCUAdapter_Orvan04 tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_MCUAdapter_Orvan04.moc"

@@ -336,6 +336,7 @@ run_unit() {
     if [ "$can" = xinhang ]; then
         echo "Drive the XinHang box: echo 'key 13' > $root/can-sim.in, or 'doors 1', 'radar 1 2 3 4 5 6 7 0',"
         echo "    'steering -20', 'touch press 400 240' (see tools/can-sim/XinHangSim.h)."
+        echo "    'key 16 hold 1600' holds a display key; 'update $root/xh-got.bin' plays the box's firmware update."
     elif [ "$can" = ulvenka ]; then
         echo "Drive the Ulvenka box: echo 'status 62 12345 12.5 81 230' > $root/can-sim.in, or 'power off',"
         echo "    'date 2024-03-05 10:20:30', 'fault 1 0 3' (see tools/can-sim/UlvenkaSim.h)."

@@ -84,6 +84,7 @@ int main(int argc, char **argv)
     QDir().mkpath(disk);
     FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { disk });
     const QString got = ZovTest::rootPath(QStringLiteral("/tmp/got.bin"));
+    QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp")));
 
     printf("115200 baud 8N1: %.0f bytes/s; per block a request of 10 bytes and an answer of 138\n"
            "(%.2f ms of line); the unit writes one frame per 10 ms at most\n\n",
@@ -116,11 +117,13 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         adapter->onStartUpdateMCU();
-        const bool done = QTest::qWaitFor([&] { return output.contains("update done"); }, 3600 * 1000);
+        const int limitMs = 60000 + blocks * 60;
+        const bool done = QTest::qWaitFor([&] { return output.contains("update done"); }, limitMs);
         const double seconds = clock.nsecsElapsed() / 1e9;
         QFile copy(got);
         if (!done || !copy.open(QIODevice::ReadOnly) || copy.readAll() != bytes) {
-            fprintf(stderr, "the update of %d KiB did not finish whole\n", kilobytes);
+            fprintf(stderr, "the update of %d KiB did not finish whole; can-sim said:\n%s\n", kilobytes,
+                    output.right(2000).constData());
             return 1;
         }
         // Start 6, count request 5 and answer 10, the blocks, end 5 and 6.

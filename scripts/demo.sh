@@ -347,6 +347,7 @@ run_unit() {
     if [ "$can" = xinhang ]; then
         echo "Drive the XinHang box: echo 'key 13' > $root/can-sim.in, or 'doors 1', 'radar 1 2 3 4 5 6 7 0',"
         echo "    'steering -20', 'touch press 400 240' (see tools/can-sim/XinHangSim.h)."
+        echo "    'key 16 hold 1600' holds a display key; 'update $root/xh-got.bin' plays the box's firmware update."
     elif [ "$can" = lihang ]; then
         echo "Drive the LiHang climate box: echo 'power on' > $root/can-sim.in, then 'temp 22', 'fan 5',"
         echo "    'defrost on' (see tools/can-sim/LiHangSim.h)."

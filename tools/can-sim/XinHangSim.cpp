@@ -2,7 +2,9 @@
 
 #include "XinHangFrame.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTimer>
 
 using Sim::hex;
 using Sim::say;
@@ -93,6 +95,12 @@ bool XinHangSim::run(const QString &text)
         const char index = char(words.at(0).toInt(&ok, 0));
         const bool held = words.value(1) == QLatin1String("held");
         send(cmd, QByteArray(1, '\x01') + index);
+        if (words.value(1) == QLatin1String("hold") && words.size() == 3) {
+            const int ms = number(words.at(2));
+            if (ok)
+                QTimer::singleShot(ms, [this, cmd, index] { send(cmd, QByteArray(1, '\0') + index); });
+            return ok;
+        }
         if (held)
             send(cmd, QByteArray(1, '\x02') + index);
         send(cmd, QByteArray(1, '\0') + index);
@@ -117,6 +125,23 @@ bool XinHangSim::run(const QString &text)
         if (view < 0)
             return false;
         send(0x0C, QByteArray(1, char(view)));
+    } else if (verb == QLatin1String("update") && !words.isEmpty()) {
+        m_updateOut = words.takeFirst();
+        m_updatePause = 0;
+        m_updateRepeat = -1;
+        m_updatePast = false;
+        while (ok && !words.isEmpty()) {
+            const QString option = words.takeFirst();
+            if (option == QLatin1String("past"))
+                m_updatePast = true;
+            else if (option == QLatin1String("pause") && !words.isEmpty())
+                m_updatePause = number(words.takeFirst());
+            else if (option == QLatin1String("repeat") && !words.isEmpty())
+                m_updateRepeat = number(words.takeFirst());
+            else
+                ok = false;
+        }
+        say(m_line.stamp() + QStringLiteral("box: update armed, blocks to %1").arg(m_updateOut));
     } else if (verb == QLatin1String("cartype") && words.size() == 1) {
         const int type = number(words.at(0), 0);
         send(0x0A, QByteArray(1, char(type >> 8)) + char(type));
@@ -158,8 +183,82 @@ void XinHangSim::received(const QByteArray &frame)
         say(m_line.stamp() + QStringLiteral("box: setting id %1 = %2").arg(quint8(data.at(0))).arg(quint8(data.at(1))));
     else if (cmd == 0x83 && !data.isEmpty())
         say(m_line.stamp() + QStringLiteral("box: display source %1").arg(quint8(data.at(0))));
+    if (cmd == 0x86 && !data.isEmpty() && !m_updateOut.isEmpty())
+        updateReply(data);
     if (cmd == 0x81 && !mute && !m_answered) {
         m_answered = true;
         send(0x0A, QByteArray(1, char(carType >> 8)) + char(carType));
     }
+}
+
+void XinHangSim::updateReply(const QByteArray &data)
+{
+    switch (quint8(data.at(0))) {
+    case 0:
+        m_updateImage.clear();
+        m_updateCount = 0;
+        m_repeated = false;
+        send(0x08, QByteArray(1, '\x01'));
+        break;
+    case 1:
+        if (data.size() < 6)
+            return;
+        m_updateCount = (quint32(quint8(data.at(2))) << 24) | (quint32(quint8(data.at(3))) << 16)
+                | (quint32(quint8(data.at(4))) << 8) | quint8(data.at(5));
+        say(m_line.stamp() + QStringLiteral("box: update %1 blocks").arg(m_updateCount));
+        m_updateNext = 0;
+        if (m_updatePast) {
+            // One past the end first: the unit answers nothing, so go on.
+            requestBlock(m_updateCount);
+        }
+        requestNext();
+        break;
+    case 2: {
+        if (data.size() < 6 + 128)
+            return;
+        const quint32 block = (quint32(quint8(data.at(2))) << 24) | (quint32(quint8(data.at(3))) << 16)
+                | (quint32(quint8(data.at(4))) << 8) | quint8(data.at(5));
+        if (block != m_updateNext) {
+            say(m_line.stamp() + QStringLiteral("box: update block %1 again").arg(block));
+            return;
+        }
+        m_updateImage += data.mid(6, 128);
+        ++m_updateNext;
+        if (qint64(block) == m_updateRepeat && !m_repeated) {
+            m_repeated = true;
+            requestBlock(block);
+        }
+        if (m_updatePause > 0)
+            QTimer::singleShot(m_updatePause, [this] { requestNext(); });
+        else
+            requestNext();
+        break;
+    }
+    case 3: {
+        QFile out(m_updateOut);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(m_updateImage) != m_updateImage.size()) {
+            say(m_line.stamp() + QStringLiteral("box: cannot write %1").arg(m_updateOut));
+            return;
+        }
+        say(m_line.stamp() + QStringLiteral("box: update done, %1 bytes in %2").arg(m_updateImage.size()).arg(m_updateOut));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void XinHangSim::requestBlock(quint32 block)
+{
+    QByteArray data("\x02\x00", 2);
+    data.append(char(block >> 24)).append(char(block >> 16)).append(char(block >> 8)).append(char(block));
+    send(0x08, data);
+}
+
+void XinHangSim::requestNext()
+{
+    if (m_updateNext < m_updateCount)
+        requestBlock(m_updateNext);
+    else
+        send(0x08, QByteArray(1, '\x03'));
 }

@@ -21,6 +21,17 @@
 //   radarmax A B C D E F G H     the eight full-scale values
 //   key INDEX [held]             a steering-wheel key (box numbering),
 //   panel INDEX [held]           a panel key; pressed (or held) and released
+//   key|panel INDEX hold MS      pressed, released MS milliseconds later
+//   update FILE [pause MS] [repeat N] [past]
+//                                plays the box's side of a firmware update:
+//                                when the unit sends the start (86 00 00) it
+//                                asks for the block count, then for every
+//                                block in turn (MS apart; block N asked
+//                                twice; one block past the count asked
+//                                once, unanswered), ends the update and
+//                                writes the blocks it got to FILE:
+//   [   2000] box: update 3 blocks
+//   [   2100] box: update done, 384 bytes in /tmp/got.bin
 //   direction up|down|left|right a direction step
 //   touch press|move|release X Y a touch at screen pixels
 //   version TEXT                 the box's version text
@@ -42,6 +53,9 @@ private:
     void sendState();
     void sendRadar();
     void received(const QByteArray &frame);
+    void updateReply(const QByteArray &data);
+    void requestBlock(quint32 block);
+    void requestNext();
 
     Sim::Line m_line;
     QByteArray m_buffer;
@@ -49,4 +63,13 @@ private:
     QByteArray m_radar = QByteArray(8, '\0');
     quint8 m_steering = 0;
     bool m_answered = false;
+    // The update the simulator plays, armed by "update".
+    QString m_updateOut;
+    int m_updatePause = 0;
+    qint64 m_updateRepeat = -1;
+    bool m_updatePast = false;
+    quint32 m_updateCount = 0;
+    quint32 m_updateNext = 0;
+    bool m_repeated = false;
+    QByteArray m_updateImage;
 };

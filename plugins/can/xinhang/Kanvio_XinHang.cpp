@@ -1,8 +1,10 @@
 #include "Kanvio_XinHang.h"
 
 #include "AppIdDefine.h"
+#include "FileSystemService.h"
 #include "GPIOOperater.h"
 #include "SystemHelpers.h"
+#include "UpdateDialog.h"
 #include "XinHangFrame.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
@@ -10,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -23,6 +27,12 @@ const quint64 kXinHangCameraView = 0x5024;
 quint8 s_xinhangLights = 0;
 quint8 s_xinhangDoors = 0;
 int s_xinhangReadyCounter = 0;
+// The display source before a call, and the last accepted Left or Right
+// panel key of car type 4.
+int s_xinhangCallSource = -1;   // taken at the first use
+quint64 s_xinhangLastLeftRight = 0;
+
+const quint64 kXinHangCallBits = APP_STATE_BT_CALL | APP_STATE_OTHER_CALL;
 
 // The box's key numbers 1..255 (commands 3 and 0x0B); 0: no key.
 struct XinHangKeyTable {
@@ -70,7 +80,8 @@ int xinhangMinData(quint8 cmd)
     case Kanvio_XinHang::CmdTouch: return 5;
     case Kanvio_XinHang::CmdRadarMax: return 8;
     case Kanvio_XinHang::CmdCameraView:
-    case Kanvio_XinHang::CmdDirection: return 1;
+    case Kanvio_XinHang::CmdDirection:
+    case Kanvio_XinHang::CmdUpdate: return 1;
     default: return 0;
     }
 }
@@ -167,6 +178,13 @@ Kanvio_XinHang::Kanvio_XinHang()
 
     m_readyTimer.setInterval(ReadyInterval);
     connect(&m_readyTimer, &QTimer::timeout, this, &Kanvio_XinHang::onSendReadyTimeout);
+    m_displaySwitchTimer.setSingleShot(true);
+    m_displaySwitchTimer.setInterval(DisplaySwitchHold);
+    connect(&m_displaySwitchTimer, &QTimer::timeout, this, &Kanvio_XinHang::onSwitchDisplayTimer);
+
+    ZovApplication *app = ZovApplication::instance();
+    connect(app, &ZovApplication::modeAppChanged, this, &Kanvio_XinHang::onModeAppChange);
+    connect(app, &ZovApplication::diskDeviceStatusChange, this, &Kanvio_XinHang::onDiskStatusChange);
 }
 
 Kanvio_XinHang::~Kanvio_XinHang()
@@ -275,8 +293,10 @@ void Kanvio_XinHang::showApp(unsigned appId)
         writeCommand(CmdViewSwitch, QByteArray(1, '\x02'));
         showDvrView(SubAppRight, 1);
         break;
+    case SubAppBack:
+        switchDisplay(1, true);
+        break;
     default:
-        // 769, back to the car's own picture, switches with the display rules.
         break;
     }
 }
@@ -332,6 +352,7 @@ void Kanvio_XinHang::onRecvMcuProtocol(const QByteArray &frame)
     case CmdCarType: handleCarType(d); break;
     case CmdCameraView: handleCameraView(d[0]); break;
     case CmdDirection: handleDirection(d[0]); break;
+    case CmdUpdate: handleUpdate(d, n); break;
     default: break;
     }
 }
@@ -346,6 +367,8 @@ void Kanvio_XinHang::handleState(const quint8 *d, int n)
     m_lastState = state;
     m_stateBits = d[0];
     m_display = (d[0] & 0x10) ? 1 : 2;
+    if (m_carType == 1)
+        applyCameraRule();
 
     if (d[2] != s_xinhangLights) {
         s_xinhangLights = d[2];
@@ -467,20 +490,212 @@ void Kanvio_XinHang::showDvrView(unsigned subApp, quint64 view)
     QCoreApplication::sendEvent(ZovApplication::instance(), &event);
 }
 
+void Kanvio_XinHang::switchDisplay(unsigned char source, bool setGpio)
+{
+    m_displaySwitchTimer.stop();
+    if (m_display == source || m_autoSwitched)
+        return;
+    m_display = source;
+    writeCommand(CmdDisplay, QByteArray(1, char(source)));
+    if (setGpio)
+        m_gpio30->setValue(source == 2 ? 1 : 0);
+    qDebug() << "switch display source:" << source;
+}
+
+void Kanvio_XinHang::onCallSwitchDisplay(bool inCall)
+{
+    if (s_xinhangCallSource < 0)
+        s_xinhangCallSource = m_display;
+    if (inCall) {
+        s_xinhangCallSource = m_display;
+        switchDisplay(2, true);
+    } else {
+        switchDisplay(quint8(s_xinhangCallSource), true);
+    }
+}
+
+void Kanvio_XinHang::zovAppStateChange(quint64 state, quint64 changed)
+{
+    // Only a change of exactly one call bit; several bits at once are not
+    // a call starting or ending.
+    if (changed == APP_STATE_BT_CALL || changed == APP_STATE_OTHER_CALL)
+        onCallSwitchDisplay((state & changed) != 0);
+}
+
+void Kanvio_XinHang::onModeAppChange(uint modeApp, uint oldApp)
+{
+    Q_UNUSED(oldApp);
+    switch (modeApp) {
+    case APP_ID_MUSIC:
+    case APP_ID_CARPLAY:
+    case APP_ID_CARLIFE:
+    case APP_ID_VIDEO:
+    case APP_ID_ANDROID_AUTO:
+        switchDisplay(2, true);
+        break;
+    default:
+        break;
+    }
+}
+
+// A display key held: the other source, unless a call or the reversing
+// camera is on.
+void Kanvio_XinHang::onSwitchDisplayTimer()
+{
+    const quint64 state = ZovApplication::instance()->getTag(APP_TAG_APP_STATE, 0).toULongLong();
+    if (!(state & (kXinHangCallBits | APP_STATE_BACKSIGHT)))
+        switchDisplay(m_display == 1 ? 2 : 1, true);
+    m_displaySwitchTimer.stop();
+}
+
+// Car type 1: the box's camera (bit 5 the 360 view, bit 6 the right
+// camera) holds the car's picture while it is on.
+void Kanvio_XinHang::applyCameraRule()
+{
+    const bool camera = (m_cameraChoice == 1 && (m_stateBits & 0x60))
+            || (m_rightCameraEnabled == 1 && (m_stateBits & 0x40));
+    if (camera) {
+        if (!m_autoSwitched && m_display == 2) {
+            switchDisplay(1, false);
+            m_autoSwitched = 1;
+        }
+    } else if (m_autoSwitched) {
+        m_autoSwitched = 0;
+        m_display = 1;
+        switchDisplay(2, false);
+    }
+}
+
+template <typename ShortPress>
+bool Kanvio_XinHang::longPressKey(bool pressed, bool autoRepeat, ShortPress shortPress)
+{
+    if (pressed) {
+        // A held key's repeats neither restart the hold nor end it.
+        if (!autoRepeat && !m_displaySwitchTimer.isActive())
+            m_displaySwitchTimer.start();
+        return true;
+    }
+    if (!m_displaySwitchTimer.isActive())
+        return true;   // held long enough: the source was switched
+    m_displaySwitchTimer.stop();
+    shortPress();
+    return true;
+}
+
+// Call or, without a call, the voice dial: press and release.
+void Kanvio_XinHang::injectCallKey()
+{
+    const quint64 state = ZovApplication::instance()->getTag(APP_TAG_APP_STATE, 0).toULongLong();
+    const unsigned key = (state & kXinHangCallBits) ? unsigned(Qt::Key_Call) : unsigned(Qt::Key_VoiceDial);
+    ZovApplication::instance()->simulateKey(key, true, false);
+    ZovApplication::instance()->simulateKey(key, false, false);
+}
+
+bool Kanvio_XinHang::leftRightGate()
+{
+    const quint64 now = GetTickCountMs();
+    if (now >= s_xinhangLastLeftRight && now - s_xinhangLastLeftRight < quint64(LeftRightGap))
+        return true;
+    s_xinhangLastLeftRight = now;
+    return false;
+}
+
 bool Kanvio_XinHang::filterKey(unsigned key, bool pressed, bool autoRepeat)
 {
-    Q_UNUSED(key);
-    Q_UNUSED(pressed);
-    Q_UNUSED(autoRepeat);
-    return false;
+    ZovApplication *app = ZovApplication::instance();
+    const bool shown = m_display == 2;
+    switch (m_carType) {
+    case 0:
+        return true;
+    case 1:
+        switch (key) {
+        case Qt::Key_Hangup:
+            return longPressKey(pressed, autoRepeat, [app] {
+                app->simulateKey(Qt::Key_Hangup, true, false);
+                app->simulateKey(Qt::Key_Hangup, false, false);
+            });
+        case Qt::Key_Mode_switch:
+        case Qt::Key_VolumeDown:
+        case Qt::Key_VolumeUp:
+            return true;
+        case Qt::Key_Call:
+            if (shown && pressed && !autoRepeat)
+                injectCallKey();
+            return true;
+        default:
+            return !shown;
+        }
+    case 4:
+        if (key == Qt::Key_Call) {
+            return longPressKey(pressed, autoRepeat, [this] {
+                if (m_display == 2)
+                    injectCallKey();
+            });
+        }
+        return !shown;
+    case 5:
+        if (key == Qt::Key_VolumeDown || key == Qt::Key_VolumeMute || key == Qt::Key_VolumeUp)
+            return true;
+        return !shown;
+    default:
+        return !shown;
+    }
 }
 
 bool Kanvio_XinHang::filterPanelKey(unsigned key, bool pressed, bool autoRepeat)
 {
-    Q_UNUSED(key);
-    Q_UNUSED(pressed);
-    Q_UNUSED(autoRepeat);
-    return false;
+    ZovApplication *app = ZovApplication::instance();
+    const bool shown = m_display == 2;
+    const bool volume = key == Qt::Key_VolumeDown || key == Qt::Key_VolumeMute || key == Qt::Key_VolumeUp;
+    switch (m_carType) {
+    case 0:
+        return true;
+    case 1: {
+        unsigned mapped = 0;
+        switch (key) {
+        case Qt::Key_VolumeUp: mapped = Qt::Key_Right; break;
+        case Qt::Key_VolumeDown: mapped = Qt::Key_Left; break;
+        case Qt::Key_VolumeMute: mapped = Qt::Key_Enter; break;
+        case Qt::Key_1: mapped = Qt::Key_Up; break;
+        case Qt::Key_2: mapped = Qt::Key_Down; break;
+        case Qt::Key_3: mapped = Qt::Key_Launch5; break;
+        case Qt::Key_4: mapped = Qt::Key_Launch6; break;
+        case Qt::Key_Launch0:
+            if (!pressed)
+                switchDisplay(1, true);
+            return true;
+        default:
+            return !shown;
+        }
+        app->simulateKey(mapped, pressed, autoRepeat);
+        return true;
+    }
+    case 4:
+    case 5:
+        if (key == Qt::Key_Home) {
+            return longPressKey(pressed, autoRepeat, [this, app] {
+                if (m_display == 2) {
+                    app->simulateKey(Qt::Key_Home, true, false);
+                    app->simulateKey(Qt::Key_Home, false, false);
+                }
+            });
+        }
+        if (m_carType == 5)
+            return volume || !shown;
+        if (!shown)
+            return true;
+        if (key == Qt::Key_Menu) {
+            app->simulateKey(Qt::Key_Back, pressed, autoRepeat);
+            return true;
+        }
+        if (volume)
+            return true;
+        if (key == Qt::Key_Left || key == Qt::Key_Right)
+            return leftRightGate();
+        return false;
+    default:
+        return !shown;
+    }
 }
 
 QString Kanvio_XinHang::setItemName(int id) const
@@ -557,4 +772,154 @@ void Kanvio_XinHang::onSyncSettingDatas()
 void Kanvio_XinHang::onItemListViewClicked(const QModelIndex &index)
 {
     m_list.onItemListViewClicked(index);
+}
+
+// A disk mounted: its partitions searched for the car type's update file,
+// the user asked while one is known. A disk removed with the file gone
+// fails the update.
+void Kanvio_XinHang::onDiskStatusChange(int device, int status)
+{
+    if (status == DISK_STATUS_UNMOUNTED) {
+        if (!m_updateFilePath.isEmpty() && !QFileInfo::exists(m_updateFilePath) && m_updateDialog) {
+            m_updateDialog->setUpdateFailed(UpdateReadFailed);
+            closeUpdateFile();
+        }
+        return;
+    }
+    if (status != DISK_STATUS_MOUNTED)
+        return;
+    if (m_updateFilePath.isEmpty() && !m_updateFileName.isEmpty()) {
+        for (const QString &partition : FileSystemService::getDiskPartitionPaths(DiskDeviceType(device))) {
+            const QString path = partition + m_updateFileName;
+            if (QFileInfo::exists(path)) {
+                qDebug() << "find update file:" << path;
+                m_updateFilePath = path;
+                break;
+            }
+        }
+    }
+    if (!m_updateDialog) {
+        m_updateDialog = new UpdateDialog(nullptr);
+        connect(m_updateDialog, &UpdateDialog::acceptUpdate, this, &Kanvio_XinHang::onStartUpdateMCU);
+    }
+    if (!m_updateFilePath.isEmpty())
+        m_updateDialog->showUpdateDlg(true);
+}
+
+// The user said OK: the file opened and the box told to start. The image
+// has no header to check; an empty file or one larger than the box takes
+// is refused.
+void Kanvio_XinHang::onStartUpdateMCU()
+{
+    closeUpdateFile();
+    m_updateFile.reset(new QFile(m_updateFilePath));
+    if (m_updateFilePath.isEmpty() || !m_updateFile->open(QIODevice::ReadOnly)) {
+        qDebug() << "open update file failed:" << m_updateFilePath;
+        updateFailed();
+        closeUpdateFile();
+        return;
+    }
+    const qint64 size = m_updateFile->size();
+    if (size <= 0 || size > MaxUpdateSize) {
+        qDebug() << "update file refused, size:" << size << "bound:" << int(MaxUpdateSize);
+        updateFailed();
+        closeUpdateFile();
+        return;
+    }
+    m_currentBlock = 0;
+    m_blockCount = 0;
+    writeCommand(CmdUpdateReply, QByteArray(2, '\0'));
+}
+
+// d0: 1 the block count asked, 2 a block (d1 any, d2..d5 its number), 3
+// the end.
+void Kanvio_XinHang::handleUpdate(const quint8 *d, int n)
+{
+    switch (d[0]) {
+    case 1: {
+        if (!m_updateFile || !m_updateFile->isOpen()) {
+            updateFailed();
+            return;
+        }
+        const qint64 size = m_updateFile->size();
+        m_blockCount = quint32((size + UpdateBlockSize - 1) / UpdateBlockSize);
+        qDebug() << "update file size:" << size;
+        qDebug() << "update package count:" << m_blockCount;
+        const QByteArray data = QByteArray::fromRawData("\x01\x00", 2)
+                + char(m_blockCount >> 24) + char(m_blockCount >> 16) + char(m_blockCount >> 8) + char(m_blockCount);
+        writeCommand(CmdUpdateReply, data);
+        break;
+    }
+    case 2:
+        if (n < 6) {
+            qDebug() << "update block request too short:" << n;
+            return;
+        }
+        sendBlock(d);
+        break;
+    case 3:
+        qDebug() << "End Update Can!";
+        m_updateFilePath.clear();
+        m_currentBlock = 0;
+        m_blockCount = 0;
+        closeUpdateFile();
+        if (m_updateDialog)
+            m_updateDialog->setVisible(false);
+        writeCommand(CmdUpdateReply, QByteArray::fromRawData("\x03\x00", 2));
+        break;
+    default:
+        break;
+    }
+}
+
+void Kanvio_XinHang::sendBlock(const quint8 *d)
+{
+    const quint32 block = (quint32(d[2]) << 24) | (quint32(d[3]) << 16) | (quint32(d[4]) << 8) | d[5];
+    qDebug() << "recv update packageid:" << block;
+    m_currentBlock = block;
+    if (block < m_blockCount && m_updateFile && m_updateFile->isOpen()
+        && m_updateFile->seek(qint64(block) * UpdateBlockSize)) {
+        QByteArray bytes(UpdateBlockSize, char(0xFF));
+        const qint64 got = m_updateFile->read(bytes.data(), UpdateBlockSize);
+        if (got < 0 || m_updateFile->error() != QFileDevice::NoError) {
+            qDebug() << "read update file failed:" << m_updateFile->errorString();
+            updateFailed();
+            reopenUpdateFile();
+            return;
+        }
+        if (!m_updateDialog)
+            return;
+        QByteArray data("\x02\x00", 2);
+        data += QByteArray(reinterpret_cast<const char *>(d) + 2, 4);
+        data += bytes;
+        writeCommand(CmdUpdateReply, data);
+        const int percent = int(float(block) / float(m_blockCount) * 100.0f);
+        m_updateDialog->updatePercent(percent);
+        qDebug() << "update percent:" << percent;
+        return;
+    }
+    updateFailed();
+    reopenUpdateFile();
+}
+
+// A file in error is opened anew, so that the box's next request can
+// succeed. Seeking clears the error, so this runs right after the failure.
+void Kanvio_XinHang::reopenUpdateFile()
+{
+    if (!m_updateFile || m_updateFile->error() == QFileDevice::NoError || !QFileInfo::exists(m_updateFilePath))
+        return;
+    m_updateFile.reset(new QFile(m_updateFilePath));
+    if (!m_updateFile->open(QIODevice::ReadOnly))
+        qDebug() << "reopen update file failed:" << m_updateFilePath;
+}
+
+void Kanvio_XinHang::updateFailed()
+{
+    if (m_updateDialog)
+        m_updateDialog->setUpdateFailed(UpdateReadFailed);
+}
+
+void Kanvio_XinHang::closeUpdateFile()
+{
+    m_updateFile.reset();
 }

@@ -12,6 +12,8 @@
 #include <memory>
 
 class GPIOOperater;
+class QFile;
+class UpdateDialog;
 
 // The XinHang decoder box (CAN type 4): 115200 8N1, the F0 frame both ways
 // (XinHangFrame), no acknowledgement, frames to the box at the default
@@ -47,11 +49,17 @@ public:
         CmdReady = 0x81,
         CmdCamera = 0x82,
         CmdDisplay = 0x83,
+        CmdUpdateReply = 0x86,
         CmdBacklight = 0x89,
         CmdViewSwitch = 0x8A,
         CmdSetting = 0x8B,
     };
     enum { ReadyInterval = 500, MaxReadyCounter = 50, SubAppBack = 769, SubAppFront = 770, SubAppRight = 771 };
+    // The long press of the display keys and the gap of the car type 4
+    // panel's Left and Right keys.
+    enum { DisplaySwitchHold = 1500, LeftRightGap = 100 };
+    // Update blocks, and the largest image the box takes (8192 blocks).
+    enum { UpdateBlockSize = 128, MaxUpdateSize = 1024 * 1024, UpdateReadFailed = 2 };
 
     Kanvio_XinHang();
     ~Kanvio_XinHang() override;
@@ -67,6 +75,7 @@ public:
     void showApp(unsigned appId) override;
     void translateApp() override;
     void zovAppNotify(ZovEvent *event) override;
+    void zovAppStateChange(quint64 state, quint64 changed) override;
 
     // The inverted 8-bit sum of count bytes from start; 0xFF for an empty
     // range or one past the end.
@@ -82,7 +91,18 @@ public:
     // The panel keys of the box: true when the key is consumed.
     bool filterPanelKey(unsigned key, bool pressed, bool autoRepeat);
 
+    // Display source 1 (the car's picture) or 2 (this unit's); GPIO 30
+    // follows when setGpio is true. Nothing while auto-switched.
+    void switchDisplay(unsigned char source, bool setGpio);
+    // A call starts (back to the unit's picture) or ends (the source
+    // before it).
+    void onCallSwitchDisplay(bool inCall);
+
     quint8 getDisplay() const { return m_display; }
+    bool isAutoSwitched() const { return m_autoSwitched != 0; }
+    QString updateFilePath() const { return m_updateFilePath; }
+    quint32 updateBlockCount() const { return m_blockCount; }
+    UpdateDialog *updateDialog() const { return m_updateDialog; }
     quint16 carType() const { return m_carType; }
     QString updateFileName() const { return m_updateFileName; }
     CarSettingList *settingList() { return &m_list; }
@@ -93,6 +113,10 @@ public:
     void sendSettingToMcu(int id, int valueIndex) override;
 
 public slots:
+    void onSwitchDisplayTimer();
+    void onModeAppChange(uint modeApp, uint oldApp);
+    void onDiskStatusChange(int device, int status);
+    void onStartUpdateMCU();
     void onRecvMcuProtocol(const QByteArray &frame) override;
     void onRecvAppProtocol(const QByteArray &bytes) override;
     void onKeyEvent(uint keyCode, bool isPress, bool isAutoRepeat) override;
@@ -116,6 +140,18 @@ private:
     void handleCameraView(quint8 view);
     void handleDirection(quint8 direction);
     void showDvrView(unsigned subApp, quint64 view);
+    void applyCameraRule();
+    // The display keys: a hold switches the source, a short press runs
+    // shortPress. True: consumed.
+    template <typename ShortPress>
+    bool longPressKey(bool pressed, bool autoRepeat, ShortPress shortPress);
+    void injectCallKey();
+    bool leftRightGate();
+    void handleUpdate(const quint8 *d, int n);
+    void sendBlock(const quint8 *d);
+    void updateFailed();
+    void closeUpdateFile();
+    void reopenUpdateFile();
 
     quint16 m_carType = 0;
     quint8 m_radarMax[8] = { 7, 7, 7, 7, 7, 7, 7, 7 };
@@ -130,7 +166,14 @@ private:
     quint8 m_trackMaxAngle = 40;
     int m_cameraChoice = 0;
     quint8 m_rightCameraEnabled = 0;
+    quint8 m_autoSwitched = 0;
+    QTimer m_displaySwitchTimer;
     QString m_updateFileName;
+    QString m_updateFilePath;
+    std::unique_ptr<QFile> m_updateFile;
+    quint32 m_blockCount = 0;
+    quint32 m_currentBlock = 0;
+    UpdateDialog *m_updateDialog = nullptr;   // created on the first mount, kept
     CarSettingList m_list;
 
     Q_DISABLE_COPY(Kanvio_XinHang)

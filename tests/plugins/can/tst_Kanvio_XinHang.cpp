@@ -1,11 +1,13 @@
 #include "AppIdDefine.h"
 #include "DialogTestScreen.h"
+#include "FileSystemService.h"
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "OptionDialogAnswer.h"
 #include "PtyPair.h"
 #include "SettingTestRoot.h"
 #include "TestHostApp.h"
+#include "UpdateDialog.h"
 #include "XinHangFrame.h"
 #include "ZovDialog.h"
 #include "ZovEvent.h"
@@ -14,19 +16,25 @@
 #include "ZovPlugin.h"
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
+#include "private/SystemHelpers_p.h"
 #include "xinhang/Kanvio_XinHang.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListView>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -105,7 +113,31 @@ private slots:
     void pickAndCancel();
     void drivenBySimulator();
 
+    void displaySwitches();
+    void longPress();
+    void cameraRule();
+    void keyRules_data();
+    void keyRules();
+    void keysBeforeCarType();
+    void leftRightGate();
+    void updateFileNames();
+    void updateOffer();
+    void updateExchange_data();
+    void updateExchange();
+    void updateFailures_data();
+    void updateFailures();
+    void updateReopen();
+    void updateBySimulator();
+
 private:
+    void fromBox(const QByteArray &frame);
+    void setCarAndSource(int carType, int source);
+    QString dialogText() const;
+    int progress() const;
+    bool clickDialog(const char *button);
+    void mountDisk(int slot, const QStringList &partitions);
+    bool offerAndAccept(const QByteArray &content,
+                        const QString &name = QStringLiteral("can_xinhang_2.bin"));
     bool prepare(const QByteArray &factory = QByteArray(), bool realSettings = false);
     Kanvio_XinHang *create(const QByteArray &factory = QByteArray(), bool realSettings = false);
     // Started once per process with car type 2 (the ready command stops),
@@ -546,7 +578,7 @@ void tst_Kanvio_XinHang::noticesAndSubApps()
 }
 
 // GPIO 30 at 0 from the start, 33 claimed, 34 an output at 0 with car type
-// 4; the adapter is the steering-wheel key filter, which lets keys pass.
+// 4; the adapter is the steering-wheel key filter.
 void tst_Kanvio_XinHang::gpioAndKeyFilter()
 {
     Kanvio_XinHang *adapter = ensureStarted();
@@ -562,8 +594,9 @@ void tst_Kanvio_XinHang::gpioAndKeyFilter()
     QTRY_COMPARE(gpioFile(34, "direction"), QByteArray("out", 4));
     QCOMPARE(gpioFile(34, "value"), QByteArray("0", 2));
     QCOMPARE(adapter->updateFileName(), QStringLiteral("can_xinhang_4.bin"));
-    QVERIFY(!adapter->filterKey(Qt::Key_Call, true, false));
-    QVERIFY(!adapter->filterPanelKey(Qt::Key_Home, true, false));
+    // Source 1: the unit's keys are the car's.
+    QVERIFY(adapter->filterKey(Qt::Key_VolumeUp, true, false));
+    QVERIFY(adapter->filterPanelKey(Qt::Key_Enter, true, false));
 
     // The state's picture bit sets the source, with no frame and no GPIO.
     QVERIFY(m_pty.write(xh(0x01, "00000000")));
@@ -783,6 +816,718 @@ void tst_Kanvio_XinHang::drivenBySimulator()
     QTRY_VERIFY_WITH_TIMEOUT((printed += QString::fromLocal8Bit(sim.readAllStandardOutput()),
                               printed.contains(QStringLiteral("recv 82 camera len=2 data=40 00 ok"))), kSimWait);
     QVERIFY(printed.contains(QStringLiteral("recv 81 ready len=2 data=01 01 ok")));
+    sim.kill();
+    sim.waitForFinished();
+}
+
+// ---- Display source, key rules, box firmware update ----
+
+namespace {
+
+quint64 &xhClockMs()
+{
+    static quint64 now = 500000;
+    return now;
+}
+
+quint64 xhTestClock()
+{
+    return xhClockMs();
+}
+
+void setAppState(quint64 bits)
+{
+    ZovApplication::instance()->setTag(APP_TAG_APP_STATE, QVariant(qulonglong(bits)));
+}
+
+QByteArray block(const QByteArray &image, int n)
+{
+    QByteArray bytes = image.mid(n * 128, 128);
+    return bytes + QByteArray(128 - bytes.size(), char(0xFF));
+}
+
+QByteArray image(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+QByteArray be32(quint32 value)
+{
+    QByteArray bytes;
+    bytes.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8)).append(char(value));
+    return bytes;
+}
+
+} // namespace
+
+// The box's report handed on as the plug-in does, in the GUI thread.
+void tst_Kanvio_XinHang::fromBox(const QByteArray &frame)
+{
+    m_started->onRecvMcuProtocol(frame);
+}
+
+// Car type and source as the box reports them; the frames the car type
+// sends (the items) are drained.
+void tst_Kanvio_XinHang::setCarAndSource(int carType, int source)
+{
+    static int serial = 0;
+    if (m_started->carType() != carType) {
+        fromBox(xh(0x0A, QByteArray(1, char(carType >> 8)) + char(carType)));
+        written(4, 400);
+    }
+    if (m_started->getDisplay() != source) {
+        ++serial;
+        fromBox(xh(0x01, QByteArray(1, char(source == 1 ? 0x10 : 0)) + QByteArray(2, '\0') + char(serial)));
+    }
+}
+
+void tst_Kanvio_XinHang::displaySwitches()
+{
+    Kanvio_XinHang *adapter = ensureStarted();
+    QVERIFY(adapter);
+    ZovApplication *zov = ZovApplication::instance();
+    const QByteArray to1 = xh(0x83, "01"), to2 = xh(0x83, "02");
+    auto expect = [&](const QList<QByteArray> &frames, const char *gpio) {
+        if (written(frames.size(), 3000) != frames || written(1, frames.isEmpty() ? 300 : 100) != QList<QByteArray>())
+            return false;
+        return gpioFile(30, "value") == QByteArray(gpio, 2);
+    };
+
+    // Sub-app 769 on source 1: no frame, GPIO 30 untouched.
+    adapter->showApp(769);
+    QVERIFY(expect({}, "0"));
+    // Mode apps: the radio and others leave it, the media and phone apps
+    // switch to the unit; 769 back to the car.
+    for (uint other : { 1u, 3u, 6u, 12u, 14u }) {
+        emit zov->modeAppChanged(other, 2);
+        QVERIFY2(expect({}, "0"), qPrintable(QString::number(other)));
+    }
+    for (uint media : { 2u, 4u, 5u, 7u, 13u }) {
+        emit zov->modeAppChanged(media, 6);
+        QVERIFY2(expect({ to2 }, "1"), qPrintable(QString::number(media)));
+        emit zov->modeAppChanged(media, 6);
+        QVERIFY(expect({}, "1"));
+        adapter->showApp(769);
+        QVERIFY(expect({ to1 }, "0"));
+    }
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("switch display source: 2")));
+
+    // A call: to the unit and back.
+    adapter->zovAppStateChange(0x1000001, 0x1000000);
+    QVERIFY(expect({ to2 }, "1"));
+    adapter->zovAppStateChange(0x1, 0x1000000);
+    QVERIFY(expect({ to1 }, "0"));
+    // A second call bit during a call remembers source 2: both ended, the
+    // unit stays.
+    adapter->zovAppStateChange(0x2000000, 0x2000000);
+    QVERIFY(expect({ to2 }, "1"));
+    adapter->zovAppStateChange(0x3000000, 0x1000000);
+    adapter->zovAppStateChange(0x1000000, 0x2000000);
+    adapter->zovAppStateChange(0, 0x1000000);
+    QVERIFY(expect({}, "1"));
+    QCOMPARE(adapter->getDisplay(), quint8(2));
+    adapter->showApp(769);
+    QVERIFY(expect({ to1 }, "0"));
+    // Both bits at once, or other bits: no call change.
+    adapter->zovAppStateChange(0x3000000, 0x3000000);
+    adapter->zovAppStateChange(0x4, 0x4);
+    adapter->zovAppStateChange(0x1000004, 0x1000004);
+    QVERIFY(expect({}, "0"));
+
+    // Without the GPIO: the frame alone.
+    adapter->switchDisplay(2, false);
+    QVERIFY(expect({ to2 }, "0"));
+    adapter->switchDisplay(2, true);
+    QVERIFY(expect({}, "0"));
+    adapter->switchDisplay(1, true);
+    QVERIFY(expect({ to1 }, "0"));
+}
+
+// Car type 1: Hangup held 1500 ms toggles the source unless a call or the
+// reversing camera is on; released earlier it is Hangup.
+void tst_Kanvio_XinHang::longPress()
+{
+    Kanvio_XinHang *adapter = ensureStarted();
+    QVERIFY(adapter);
+    setCarAndSource(1, 2);
+    written(4, 300);
+    const unsigned hangup = Qt::Key_Hangup;
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(adapter->filterKey(hangup, true, false));
+    QCOMPARE(written(1, 4000), QList<QByteArray>({ xh(0x83, "01") }));
+    QVERIFY2(clock.elapsed() >= 1400, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(gpioFile(30, "value"), QByteArray("0", 2));
+    QVERIFY(adapter->filterKey(hangup, false, false));
+    QCOMPARE(m_keys->takeUntilSentinel(false), QStringList());
+
+    // The timer's slot called at once: 1 to 2; repeats of the held key
+    // neither restart the hold nor end in a Hangup.
+    QVERIFY(adapter->filterKey(hangup, true, false));
+    adapter->onSwitchDisplayTimer();
+    QVERIFY(adapter->filterKey(hangup, true, true));
+    QVERIFY(adapter->filterKey(hangup, true, true));
+    QVERIFY(adapter->filterKey(hangup, false, false));
+    QCOMPARE(written(2, 400), QList<QByteArray>({ xh(0x83, "02") }));
+    QCOMPARE(gpioFile(30, "value"), QByteArray("1", 2));
+    QCOMPARE(m_keys->takeUntilSentinel(false), QStringList());
+
+    // A call or the reversing camera: held, nothing.
+    for (quint64 bits : { 0x1000000ull, 0x2000000ull, 0x4ull }) {
+        setAppState(0x3 | bits);
+        QVERIFY(adapter->filterKey(hangup, true, false));
+        adapter->onSwitchDisplayTimer();
+        QVERIFY(adapter->filterKey(hangup, false, false));
+        QCOMPARE(written(1, 300), QList<QByteArray>());
+        QCOMPARE(m_keys->takeUntilSentinel(false), QStringList());
+    }
+    setAppState(0x3);
+
+    // A short press: Hangup, no switch.
+    QVERIFY(adapter->filterKey(hangup, true, false));
+    QVERIFY(adapter->filterKey(hangup, false, false));
+    QCOMPARE(m_keys->takeUntilSentinel(false), click(Qt::Key_Hangup));
+    QCOMPARE(written(1, 300), QList<QByteArray>());
+
+    // Panel Launch0: the release goes back to the car's picture.
+    QVERIFY(adapter->filterPanelKey(Qt::Key_Launch0, true, false));
+    QCOMPARE(written(1, 300), QList<QByteArray>());
+    QVERIFY(adapter->filterPanelKey(Qt::Key_Launch0, false, false));
+    QCOMPARE(written(1), QList<QByteArray>({ xh(0x83, "01") }));
+    QCOMPARE(gpioFile(30, "value"), QByteArray("0", 2));
+}
+
+// Car type 1 only: the 360 view (bit 5 or 6, camera choice 360) or the
+// right camera (bit 6, right camera on) holds the car's picture.
+void tst_Kanvio_XinHang::cameraRule()
+{
+    Kanvio_XinHang *adapter = ensureStarted();
+    QVERIFY(adapter);
+    adapter->sendSettingToMcu(1, 1);
+    QCOMPARE(written(1), QList<QByteArray>({ xh(0x82, "0000") }));
+    // Car type 2: the bits change nothing.
+    fromBox(xh(0x01, "20000001"));
+    QCOMPARE(written(1, 300), QList<QByteArray>());
+    QVERIFY(!adapter->isAutoSwitched());
+
+    // Car type 1 sends the stored items again: the choice set anew.
+    setCarAndSource(1, 1);
+    adapter->sendSettingToMcu(1, 1);
+    written(4, 300);
+    emit ZovApplication::instance()->modeAppChanged(2, 0);
+    QCOMPARE(written(1), QList<QByteArray>({ xh(0x83, "02") }));
+    QCOMPARE(gpioFile(30, "value"), QByteArray("1", 2));
+
+    fromBox(xh(0x01, "20000002"));
+    QCOMPARE(written(1), QList<QByteArray>({ xh(0x83, "01") }));
+    QVERIFY(adapter->isAutoSwitched());
+    QCOMPARE(gpioFile(30, "value"), QByteArray("1", 2));
+    // Held: no other switch.
+    adapter->showApp(769);
+    emit ZovApplication::instance()->modeAppChanged(7, 2);
+    adapter->zovAppStateChange(0x1000000, 0x1000000);
+    adapter->zovAppStateChange(0, 0x1000000);
+    adapter->switchDisplay(2, true);
+    fromBox(xh(0x01, "30000003"));
+    QCOMPARE(written(1, 400), QList<QByteArray>());
+    // The camera off: back to the unit, GPIO untouched.
+    fromBox(xh(0x01, "10000004"));
+    QCOMPARE(written(1), QList<QByteArray>({ xh(0x83, "02") }));
+    QVERIFY(!adapter->isAutoSwitched());
+    QCOMPARE(gpioFile(30, "value"), QByteArray("1", 2));
+
+    // The right camera: bit 6 only.
+    adapter->sendSettingToMcu(1, 0);
+    adapter->sendSettingToMcu(2, 1);
+    QCOMPARE(written(1), QList<QByteArray>({ xh(0x82, "0000") }));
+    fromBox(xh(0x01, "20000005"));
+    QCOMPARE(written(1, 300), QList<QByteArray>());
+    fromBox(xh(0x01, "40000006"));
+    QCOMPARE(written(1), QList<QByteArray>({ xh(0x83, "01") }));
+    fromBox(xh(0x01, "00000007"));
+    QCOMPARE(written(1), QList<QByteArray>({ xh(0x83, "02") }));
+}
+
+using Keys = QStringList;
+void tst_Kanvio_XinHang::keyRules_data()
+{
+    QTest::addColumn<bool>("panel");
+    QTest::addColumn<int>("carType");
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("event");   // press, repeat, release or click (press, then release)
+    QTest::addColumn<qulonglong>("callBits");
+    QTest::addColumn<bool>("consumed");
+    QTest::addColumn<Keys>("injected");
+    const qulonglong bt = 0x1000000, other = 0x2000000;
+    const Keys none;
+    auto row = [](bool panel, int type, int source, int key, const char *event, qulonglong bits, bool consumed,
+                  const Keys &keys) {
+        QTest::addRow("%s type %d source %d key %x %s bits %llx", panel ? "panel" : "wheel", type, source, key, event,
+                      bits)
+                << panel << type << source << key << QString::fromLatin1(event) << bits << consumed << keys;
+    };
+    // Steering-wheel keys.
+    row(false, 1, 2, Qt::Key_Hangup, "click", 0, true, click(Qt::Key_Hangup));
+    row(false, 1, 1, Qt::Key_Hangup, "click", 0, true, click(Qt::Key_Hangup));
+    row(false, 1, 2, Qt::Key_Mode_switch, "press", 0, true, none);
+    row(false, 1, 2, Qt::Key_VolumeUp, "press", 0, true, none);
+    row(false, 1, 2, Qt::Key_VolumeDown, "release", 0, true, none);
+    row(false, 1, 2, Qt::Key_Call, "press", bt, true, click(Qt::Key_Call));
+    row(false, 1, 2, Qt::Key_Call, "press", other, true, click(Qt::Key_Call));
+    row(false, 1, 2, Qt::Key_Call, "press", 0, true, click(Qt::Key_VoiceDial));
+    row(false, 1, 2, Qt::Key_Call, "repeat", 0, true, none);
+    row(false, 1, 2, Qt::Key_Call, "release", bt, true, none);
+    row(false, 1, 1, Qt::Key_Call, "press", bt, true, none);
+    row(false, 1, 2, Qt::Key_MediaNext, "press", 0, false, none);
+    row(false, 1, 1, Qt::Key_MediaNext, "press", 0, true, none);
+    row(false, 4, 1, Qt::Key_Call, "click", 0, true, none);
+    row(false, 4, 2, Qt::Key_Call, "click", 0, true, click(Qt::Key_VoiceDial));
+    row(false, 4, 2, Qt::Key_Call, "click", bt, true, click(Qt::Key_Call));
+    row(false, 4, 2, Qt::Key_VolumeUp, "press", 0, false, none);
+    row(false, 4, 1, Qt::Key_VolumeUp, "press", 0, true, none);
+    row(false, 5, 2, Qt::Key_VolumeMute, "press", 0, true, none);
+    row(false, 5, 2, Qt::Key_MediaNext, "release", 0, false, none);
+    row(false, 5, 1, Qt::Key_MediaNext, "press", 0, true, none);
+    row(false, 2, 2, Qt::Key_Call, "press", 0, false, none);
+    row(false, 2, 1, Qt::Key_Call, "press", 0, true, none);
+    row(false, 3, 2, Qt::Key_Hangup, "press", 0, false, none);
+    row(false, 6, 1, Qt::Key_Up, "press", 0, true, none);
+    row(false, 300, 2, Qt::Key_VolumeUp, "press", 0, false, none);
+    // Panel keys.
+    row(true, 1, 1, Qt::Key_VolumeUp, "press", 0, true, { press(Qt::Key_Right) });
+    row(true, 1, 2, Qt::Key_VolumeUp, "repeat", 0, true, { repeat(Qt::Key_Right) });
+    row(true, 1, 2, Qt::Key_VolumeDown, "release", 0, true, { release(Qt::Key_Left) });
+    row(true, 1, 1, Qt::Key_VolumeMute, "press", 0, true, { press(Qt::Key_Enter) });
+    row(true, 1, 1, Qt::Key_1, "click", 0, true, click(Qt::Key_Up));
+    row(true, 1, 1, Qt::Key_2, "click", 0, true, click(Qt::Key_Down));
+    row(true, 1, 2, Qt::Key_3, "click", 0, true, click(Qt::Key_Launch5));
+    row(true, 1, 2, Qt::Key_4, "click", 0, true, click(Qt::Key_Launch6));
+    row(true, 1, 2, Qt::Key_5, "press", 0, false, none);
+    row(true, 1, 1, Qt::Key_5, "press", 0, true, none);
+    row(true, 1, 1, Qt::Key_Launch0, "press", 0, true, none);
+    row(true, 4, 2, Qt::Key_Home, "click", 0, true, click(Qt::Key_Home));
+    row(true, 4, 1, Qt::Key_Home, "click", 0, true, none);
+    row(true, 4, 1, Qt::Key_Menu, "press", 0, true, none);
+    row(true, 4, 2, Qt::Key_Menu, "press", 0, true, { press(Qt::Key_Back) });
+    row(true, 4, 2, Qt::Key_Menu, "release", 0, true, { release(Qt::Key_Back) });
+    row(true, 4, 2, Qt::Key_VolumeUp, "press", 0, true, none);
+    row(true, 4, 2, Qt::Key_VolumeMute, "press", 0, true, none);
+    row(true, 4, 2, Qt::Key_Enter, "press", 0, false, none);
+    row(true, 4, 1, Qt::Key_Enter, "press", 0, true, none);
+    row(true, 5, 2, Qt::Key_Home, "click", 0, true, click(Qt::Key_Home));
+    row(true, 5, 2, Qt::Key_VolumeDown, "press", 0, true, none);
+    row(true, 5, 2, Qt::Key_Up, "press", 0, false, none);
+    row(true, 5, 1, Qt::Key_Up, "press", 0, true, none);
+    row(true, 2, 2, Qt::Key_Home, "press", 0, false, none);
+    row(true, 6, 1, Qt::Key_Home, "press", 0, true, none);
+}
+
+void tst_Kanvio_XinHang::keyRules()
+{
+    QFETCH(bool, panel);
+    QFETCH(int, carType);
+    QFETCH(int, source);
+    QFETCH(int, key);
+    QFETCH(QString, event);
+    QFETCH(qulonglong, callBits);
+    QFETCH(bool, consumed);
+    QFETCH(Keys, injected);
+    QVERIFY(ensureStarted());
+    setCarAndSource(carType, source);
+    QCOMPARE(m_started->carType(), quint16(carType));
+    QCOMPARE(m_started->getDisplay(), quint8(source));
+    setAppState(0x3 | callBits);
+    auto filter = [&](bool pressed, bool autoRepeat) {
+        return panel ? m_started->filterPanelKey(unsigned(key), pressed, autoRepeat)
+                     : m_started->filterKey(unsigned(key), pressed, autoRepeat);
+    };
+    bool answer = false;
+    if (event == QLatin1String("click")) {
+        QVERIFY(filter(true, false));
+        answer = filter(false, false);
+    } else {
+        answer = filter(event != QLatin1String("release"), event == QLatin1String("repeat"));
+    }
+    setAppState(0x3);
+    QCOMPARE(answer, consumed);
+    QCOMPARE(m_keys->takeUntilSentinel(false), injected);
+}
+
+// Before the box reports its car type every key is consumed.
+void tst_Kanvio_XinHang::keysBeforeCarType()
+{
+    Kanvio_XinHang *adapter = create();
+    QVERIFY(adapter);
+    KeyLog keys;
+    for (bool shown : { false, true }) {
+        if (shown)
+            adapter->onRecvMcuProtocol(xh(0x01, "00000000"));
+        QCOMPARE(adapter->getDisplay(), quint8(shown ? 2 : 1));
+        for (unsigned key : { unsigned(Qt::Key_Call), unsigned(Qt::Key_Hangup), unsigned(Qt::Key_VolumeUp),
+                              unsigned(Qt::Key_Home), unsigned(Qt::Key_Right), unsigned(Qt::Key_1) }) {
+            for (int state : { 1, 2, 0 }) {
+                QVERIFY(adapter->filterKey(key, state != 0, state == 2));
+                QVERIFY(adapter->filterPanelKey(key, state != 0, state == 2));
+            }
+        }
+    }
+    // Through the box's frames too: nothing reaches the window.
+    QVERIFY(m_pty.write(xh(0x03, "010d") + xh(0x03, "000d") + xh(0x0B, "01ff") + xh(0x0B, "00ff")
+                        + xh(0x05, QByteArray("end"))));
+    QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/can_version")), QByteArray("xh_0_end\n"));
+    QCOMPARE(keys.takeUntilSentinel(false), QStringList());
+}
+
+// Car type 4, shown: one time for Left and Right, events less than 100 ms
+// after the last accepted one are consumed.
+void tst_Kanvio_XinHang::leftRightGate()
+{
+    QVERIFY(ensureStarted());
+    setCarAndSource(4, 2);
+    SetTickCountSource(xhTestClock);
+    quint64 &now = xhClockMs();
+    struct Step { int at; unsigned key; bool pressed; bool consumed; };
+    const Step steps[] = {
+        { 0, Qt::Key_Right, true, false },   { 50, Qt::Key_Right, true, true },
+        { 99, Qt::Key_Right, false, true },  { 100, Qt::Key_Right, false, false },
+        { 150, Qt::Key_Left, true, true },   { 199, Qt::Key_Left, false, true },
+        { 200, Qt::Key_Left, true, false },  { 400, Qt::Key_Left, false, false },
+    };
+    const quint64 start = now;
+    for (const Step &step : steps) {
+        now = start + quint64(step.at);
+        QVERIFY2(m_started->filterPanelKey(step.key, step.pressed, false) == step.consumed,
+                 qPrintable(QString::number(step.at)));
+    }
+    // Source 1: consumed whatever the time.
+    setCarAndSource(4, 1);
+    now += 1000;
+    QVERIFY(m_started->filterPanelKey(Qt::Key_Right, true, false));
+    SetTickCountSource(nullptr);
+    QCOMPARE(m_keys->takeUntilSentinel(false), QStringList());
+}
+
+// ---- The box firmware update ----
+
+QString tst_Kanvio_XinHang::dialogText() const
+{
+    UpdateDialog *dialog = m_started ? m_started->updateDialog() : nullptr;
+    if (!dialog)
+        return QStringLiteral("no dialog");
+    if (!dialog->isVisible())
+        return QStringLiteral("hidden");
+    return dialog->findChild<QLabel *>(QStringLiteral("txtContent"))->text();
+}
+
+int tst_Kanvio_XinHang::progress() const
+{
+    auto *bar = m_started->updateDialog()->findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    return bar->isVisible() ? bar->value() : -1;
+}
+
+bool tst_Kanvio_XinHang::clickDialog(const char *button)
+{
+    UpdateDialog *dialog = m_started ? m_started->updateDialog() : nullptr;
+    auto *widget = dialog ? dialog->findChild<QPushButton *>(QLatin1String(button)) : nullptr;
+    if (!widget || !widget->isVisible())
+        return false;
+    widget->click();
+    return true;
+}
+
+// Folders under the root as the disk's partitions, announced mounted.
+void tst_Kanvio_XinHang::mountDisk(int slot, const QStringList &partitions)
+{
+    QStringList paths;
+    for (const QString &partition : partitions) {
+        QDir().mkpath(ZovTest::rootPath(partition));
+        paths << ZovTest::rootPath(partition) + QLatin1Char('/');
+    }
+    FileSystemService::BindDiskPartitionPaths(DiskDeviceType(slot), paths);
+    emit ZovApplication::instance()->diskDeviceStatusChange(slot, 1);
+}
+
+// The update file on a USB disk, offered and accepted: the start frame.
+bool tst_Kanvio_XinHang::offerAndAccept(const QByteArray &content, const QString &name)
+{
+    if (!ZovTest::writeFile(QStringLiteral("/media/usb/") + name, content))
+        return false;
+    mountDisk(DISK_TYPE_UDISK, { QStringLiteral("/media/usb") });
+    if (dialogText() != QLatin1String("Find MCU upgrade file, will update MCU?") || !clickDialog("btnOk"))
+        return false;
+    return written(1) == QList<QByteArray>({ xh(0x86, "0000") });
+}
+
+// No search before the car type; a disk mounted earlier is not searched
+// later; the dialog made on the first mount, hidden.
+void tst_Kanvio_XinHang::updateFileNames()
+{
+    Kanvio_XinHang *adapter = create();
+    QVERIFY(adapter);
+    m_started = adapter;
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb/can_xinhang.bin"), image(300)));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb/can_xinhang_0.bin"), image(300)));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb/can_xinhang_7.bin"), image(300)));
+    mountDisk(DISK_TYPE_UDISK, { QStringLiteral("/media/usb") });
+    QVERIFY(adapter->updateDialog());
+    QCOMPARE(dialogText(), QStringLiteral("hidden"));
+    QVERIFY(adapter->updateFilePath().isEmpty());
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("find update file:")));
+
+    adapter->onRecvMcuProtocol(xh(0x0A, "0001"));
+    QCOMPARE(adapter->updateFileName(), QStringLiteral("can_xinhang.bin"));
+    QVERIFY(adapter->updateFilePath().isEmpty());
+    mountDisk(DISK_TYPE_UDISK, { QStringLiteral("/media/usb") });
+    const QString path = ZovTest::rootPath(QStringLiteral("/media/usb/can_xinhang.bin"));
+    QCOMPARE(adapter->updateFilePath(), path);
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("find update file: \"%1\"").arg(path)));
+    QCOMPARE(dialogText(), QStringLiteral("Find MCU upgrade file, will update MCU?"));
+}
+
+// The partitions in order, the first holding the file wins; one dialog,
+// shown on each mount, connected once; nothing to the box before OK.
+void tst_Kanvio_XinHang::updateOffer()
+{
+    Kanvio_XinHang *adapter = ensureStarted();
+    QVERIFY(adapter);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb/p1/can_xinhang.bin"), image(300)));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb/p2/can_xinhang_2.bin"), image(300)));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb/p3/can_xinhang_2.bin"), image(500)));
+    mountDisk(DISK_TYPE_UDISK2, { QStringLiteral("/media/usb/p0"), QStringLiteral("/media/usb/p1"),
+                                  QStringLiteral("/media/usb/p2"), QStringLiteral("/media/usb/p3") });
+    QCOMPARE(adapter->updateFilePath(), ZovTest::rootPath(QStringLiteral("/media/usb/p2/can_xinhang_2.bin")));
+    QCOMPARE(dialogText(), QStringLiteral("Find MCU upgrade file, will update MCU?"));
+    UpdateDialog *dialog = adapter->updateDialog();
+    QVERIFY(clickDialog("btnCancel"));
+    QCOMPARE(dialogText(), QStringLiteral("hidden"));
+
+    // More mounts: the same dialog asks again, no new search.
+    LogCapture::clear();
+    for (int slot : { DISK_TYPE_UDISK, DISK_TYPE_SDISK, DISK_TYPE_UDISK2 }) {
+        mountDisk(slot, { QStringLiteral("/media/usb/p3") });
+        QCOMPARE(adapter->updateDialog(), dialog);
+        QCOMPARE(dialogText(), QStringLiteral("Find MCU upgrade file, will update MCU?"));
+    }
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("find update file:")));
+    // Unmount and other statuses with the file there: nothing.
+    emit ZovApplication::instance()->diskDeviceStatusChange(DISK_TYPE_UDISK, 0);
+    emit ZovApplication::instance()->diskDeviceStatusChange(DISK_TYPE_UDISK, 3);
+    QCOMPARE(dialogText(), QStringLiteral("Find MCU upgrade file, will update MCU?"));
+    QCOMPARE(written(1, 400), QList<QByteArray>());
+
+    // OK: one start frame (one connection), the progress at 0.
+    QVERIFY(clickDialog("btnOk"));
+    QCOMPARE(written(2, 600), QList<QByteArray>({ xh(0x86, "0000") }));
+    QCOMPARE(dialogText(), QStringLiteral("Upgrading MCU, please do not power off!"));
+    QCOMPARE(progress(), 0);
+}
+
+void tst_Kanvio_XinHang::updateExchange_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("count");
+    QTest::newRow("300 bytes") << 300 << 3;
+    QTest::newRow("256 bytes") << 256 << 2;
+    QTest::newRow("one byte") << 1 << 1;
+    QTest::newRow("1 MiB, the largest taken") << 1024 * 1024 << 8192;
+}
+
+// The whole exchange byte for byte: count, blocks in any order with their
+// numbers echoed and the last one padded, percent, a block past the
+// count refused, the end.
+void tst_Kanvio_XinHang::updateExchange()
+{
+    QFETCH(int, size);
+    QFETCH(int, count);
+    Kanvio_XinHang *adapter = ensureStarted();
+    QVERIFY(adapter);
+    const QByteArray file = image(size);
+    QVERIFY(offerAndAccept(file));
+
+    QVERIFY(m_pty.write(xh(0x08, "01")));
+    QCOMPARE(written(1), QList<QByteArray>({ xh(0x86, QByteArray("\x01\x00", 2) + be32(quint32(count))) }));
+    QCOMPARE(adapter->updateBlockCount(), quint32(count));
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("update file size: %1").arg(size)));
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("update package count: %1").arg(count)));
+
+    for (int n : { count - 1, 0, count / 2 }) {
+        const QByteArray number = be32(quint32(n));
+        QVERIFY(m_pty.write(xh(0x08, QByteArray("\x02\x5a", 2) + number)));
+        QCOMPARE(written(1), QList<QByteArray>({ xh(0x86, QByteArray("\x02\x00", 2) + number + block(file, n)) }));
+        const int percent = int(float(n) / float(count) * 100.0f);
+        QTRY_COMPARE(progress(), percent);
+        QVERIFY(LogCapture::lines().contains(QStringLiteral("update percent: %1").arg(percent)));
+        QCOMPARE(dialogText(), QStringLiteral("Upgrading MCU, please do not power off!"));
+    }
+    if (size == 300) {
+        QCOMPARE(block(file, 2), file.mid(256) + QByteArray(84, char(0xFF)));
+        QCOMPARE(progress(), 33);
+    }
+
+    // Past the count: the failure, nothing sent.
+    QVERIFY(m_pty.write(xh(0x08, QByteArray("\x02\x00", 2) + be32(quint32(count)))));
+    QTRY_COMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("recv update packageid: %1").arg(count)));
+    QCOMPARE(written(1, 400), QList<QByteArray>());
+    // The next request still served.
+    QVERIFY(m_pty.write(xh(0x08, QByteArray("\x02\x00", 2) + be32(0))));
+    QCOMPARE(written(1), QList<QByteArray>({ xh(0x86, QByteArray("\x02\x00", 2) + be32(0) + block(file, 0)) }));
+
+    // The end: acknowledged, the dialog hidden, the path forgotten.
+    QVERIFY(m_pty.write(xh(0x08, "03")));
+    QCOMPARE(written(1), QList<QByteArray>({ xh(0x86, "0300") }));
+    QCOMPARE(dialogText(), QStringLiteral("hidden"));
+    QVERIFY(adapter->updateFilePath().isEmpty());
+    QCOMPARE(adapter->updateBlockCount(), quint32(0));
+    QVERIFY(LogCapture::lines().contains(QStringLiteral("End Update Can!")));
+    // Afterwards nothing is served.
+    QVERIFY(m_pty.write(xh(0x08, "01") + xh(0x08, QByteArray("\x02\x00", 2) + be32(0))));
+    QCOMPARE(written(1, 400), QList<QByteArray>());
+}
+
+void tst_Kanvio_XinHang::updateFailures_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("count before OK") << "count before OK";
+    QTest::newRow("empty file") << "empty file";
+    QTest::newRow("larger than 1 MiB") << "larger than 1 MiB";
+    QTest::newRow("disk pulled") << "disk pulled";
+    QTest::newRow("file gone before OK") << "file gone before OK";
+}
+
+// Each failure shows its text and sends nothing; the box's end clears it.
+void tst_Kanvio_XinHang::updateFailures()
+{
+    QFETCH(QString, how);
+    Kanvio_XinHang *adapter = ensureStarted();
+    QVERIFY(adapter);
+    const QString name = QStringLiteral("/media/usb/can_xinhang_2.bin");
+    const QByteArray count = xh(0x08, "01");
+    const QByteArray block0 = xh(0x08, QByteArray("\x02\x00", 2) + be32(0));
+    const QString failed = QStringLiteral("Read upgrade file failed!");
+    auto offer = [&](const QByteArray &content) {
+        return ZovTest::writeFile(name, content) && (mountDisk(DISK_TYPE_UDISK, { QStringLiteral("/media/usb") }), true)
+                && dialogText() == QLatin1String("Find MCU upgrade file, will update MCU?");
+    };
+
+    if (how == QLatin1String("count before OK")) {
+        QVERIFY(offer(image(300)));
+        QVERIFY(m_pty.write(count + block0));
+    } else if (how == QLatin1String("empty file") || how == QLatin1String("larger than 1 MiB")) {
+        QVERIFY(offer(how.startsWith(QLatin1String("empty")) ? QByteArray() : image(1024 * 1024 + 1)));
+        QVERIFY(clickDialog("btnOk"));
+        QVERIFY(LogCapture::anyContains(QStringLiteral("update file refused, size:")));
+        QVERIFY(m_pty.write(count + block0));
+    } else if (how == QLatin1String("disk pulled")) {
+        QVERIFY(offerAndAccept(image(300)));
+        QVERIFY(m_pty.write(count));
+        QCOMPARE(written(1).size(), 1);
+        QVERIFY(QFile::remove(ZovTest::rootPath(name)));
+        emit ZovApplication::instance()->diskDeviceStatusChange(DISK_TYPE_UDISK, 0);
+        QCOMPARE(dialogText(), failed);
+        QVERIFY(m_pty.write(block0));
+    } else {
+        QVERIFY(offer(image(300)));
+        QVERIFY(QFile::remove(ZovTest::rootPath(name)));
+        QVERIFY(clickDialog("btnOk"));
+        QVERIFY(LogCapture::anyContains(QStringLiteral("open update file failed:")));
+        QVERIFY(m_pty.write(count));
+    }
+    QTRY_COMPARE(dialogText(), failed);
+    QCOMPARE(written(1, 500), QList<QByteArray>());
+
+    QVERIFY(m_pty.write(xh(0x08, "03")));
+    QCOMPARE(written(1), QList<QByteArray>({ xh(0x86, "0300") }));
+    QVERIFY(adapter->updateFilePath().isEmpty());
+    QFile::remove(ZovTest::rootPath(name));
+}
+
+// A read error fails one request; the file is opened anew for the next.
+void tst_Kanvio_XinHang::updateReopen()
+{
+    Kanvio_XinHang *adapter = ensureStarted();
+    QVERIFY(adapter);
+    const QByteArray file = image(300);
+    QVERIFY(offerAndAccept(file));
+    QVERIFY(m_pty.write(xh(0x08, "01")));
+    QCOMPARE(written(1).size(), 1);
+
+    // The open file's descriptor made a folder's: the next read fails.
+    const QString path = QFileInfo(adapter->updateFilePath()).canonicalFilePath();
+    int fd = -1;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &entry : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(fds.filePath(entry)).symLinkTarget() == path)
+            fd = entry.toInt();
+    }
+    QVERIFY(fd >= 0);
+    const int folder = ::open(qPrintable(ZovTest::rootPath(QStringLiteral("/tmp"))), O_RDONLY | O_DIRECTORY);
+    QVERIFY(folder >= 0);
+    QVERIFY(::dup2(folder, fd) == fd);
+    ::close(folder);
+
+    const QByteArray block1 = xh(0x08, QByteArray("\x02\x00", 2) + be32(1));
+    QVERIFY(m_pty.write(block1));
+    QTRY_COMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("read update file failed:")));
+    QCOMPARE(written(1, 400), QList<QByteArray>());
+    // Opened anew: the box's next request is served.
+    QVERIFY(m_pty.write(block1));
+    QCOMPARE(written(1), QList<QByteArray>({ xh(0x86, QByteArray("\x02\x00", 2) + be32(1) + block(file, 1)) }));
+    QTRY_COMPARE(progress(), 33);
+}
+
+// can-sim plays the box: the whole image arrives, with a pause between
+// blocks, a block asked twice and one past the end; a picture of the
+// dialog meanwhile.
+void tst_Kanvio_XinHang::updateBySimulator()
+{
+    constexpr int kSimWait = 40000;
+    QVERIFY(DialogTestScreen::setUp());
+    QVERIFY(prepare());
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
+    const QString got = ZovTest::rootPath(QStringLiteral("/tmp/got.bin"));
+    QProcess sim;
+    ZovTest::setProgram(sim, ZovTest::binPath("/can-sim"),
+                        { "--link", ZovTest::rootPath("/dev/ttyHS0"), "--delay", "0", "--profile", "xinhang",
+                          "--car-type", "4" });
+    sim.start();
+    QVERIFY(sim.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ZovTest::rootPath("/dev/ttyHS0")), kSimWait);
+    auto *adapter = qobject_cast<Kanvio_XinHang *>(KanvioAdapter::getAdapterInstance(KANVIO_XINHANG));
+    QVERIFY(adapter);
+    m_started = adapter;
+    QTRY_COMPARE_WITH_TIMEOUT(adapter->carType(), quint16(4), kSimWait);
+    sim.write(QStringLiteral("update %1 pause 20 repeat 3 past\n").arg(got).toLocal8Bit());
+    QString printed;
+    QTRY_VERIFY_WITH_TIMEOUT((printed += QString::fromLocal8Bit(sim.readAllStandardOutput()),
+                              printed.contains(QStringLiteral("box: update armed"))), kSimWait);
+
+    const QByteArray file = image(128 * 40 + 77);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb/can_xinhang_4.bin"), file));
+    mountDisk(DISK_TYPE_UDISK, { QStringLiteral("/media/usb") });
+    QCOMPARE(dialogText(), QStringLiteral("Find MCU upgrade file, will update MCU?"));
+    QVERIFY(clickDialog("btnOk"));
+    const bool halfway = QTest::qWaitFor([&] {
+        printed += QString::fromLocal8Bit(sim.readAllStandardOutput());
+        return adapter->updateDialog()->isVisible() && progress() >= 40;
+    }, kSimWait);
+    QVERIFY2(halfway, qPrintable(printed));
+    DialogTestScreen::shot(adapter->updateDialog(), QStringLiteral("xinhang-box-update"));
+    QTRY_VERIFY_WITH_TIMEOUT((printed += QString::fromLocal8Bit(sim.readAllStandardOutput()),
+                              printed.contains(QStringLiteral("box: update done"))), kSimWait);
+    QVERIFY(printed.contains(QStringLiteral("box: update 41 blocks")));
+    QVERIFY(printed.contains(QStringLiteral("box: update block 3 again")));
+    QFile out(got);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll(), file + QByteArray(128 - 77, char(0xFF)));
+    QTRY_COMPARE(dialogText(), QStringLiteral("hidden"));
+    QVERIFY(adapter->updateFilePath().isEmpty());
     sim.kill();
     sim.waitForFinished();
 }

@@ -86,7 +86,9 @@ run_target() {
     local t=$1 bin=$build/fuzz/$1
     local corpus=$build/fuzz-corpus/$t crashes=$build/fuzz-crashes/$t log=$build/fuzz-logs/$t.log
     mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
-    find "$crashes" -type f | wc -l >"$log.before"
+    # A unit reported slow (past 10 s once, e.g. on a stalled machine) is
+    # kept but is no failure: a real hang ends the run with a timeout.
+    find "$crashes" -type f ! -name 'slow-unit-*' | wc -l >"$log.before"
     local dict=()
     [ -f "$top/tests/fuzz/dict/$t.dict" ] && dict=(-dict="$top/tests/fuzz/dict/$t.dict")
     # The touch target needs a session bus; the others do not mind one.
@@ -127,7 +129,7 @@ for t in "${runnable[@]}"; do
     log=$build/fuzz-logs/$t.log
     rc=$(cat "$log.rc" 2>/dev/null || echo 1)
     before=$(cat "$log.before" 2>/dev/null || echo 0)
-    after=$(find "$crashes" -type f | wc -l)
+    after=$(find "$crashes" -type f ! -name 'slow-unit-*' | wc -l)
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)

@@ -2,17 +2,13 @@
 
 #include "AppTagId.h"
 #include "TestHostApp.h"
+#include "TouchDevice.h"
 #include "ZovEvent.h"
 #include "ZovProtocol.h"
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
 #include <QtTest>
-
-#include <fcntl.h>
-#include <linux/input.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 
@@ -63,34 +59,24 @@ private:
     int calibrationRequests() const;
     void showLauncher();
 
-    int m_writer = -1;
+    std::unique_ptr<TouchDevice> m_device;
     KeyLog m_keys;
 };
 
 bool tst_TouchKeyMonitor::makeDevice(const char *node)
 {
-    const QByteArray path = QFile::encodeName(ZovTest::rootPath(QStringLiteral("/dev/input/") + node));
-    QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev/input")));
-    if (::mkfifo(path.constData(), 0600) != 0)
-        return false;
-    // Read-write, so the FIFO has a writer before the monitor opens it.
-    m_writer = ::open(path.constData(), O_RDWR | O_NONBLOCK);
-    return m_writer >= 0;
+    m_device.reset(new TouchDevice(QStringLiteral("/dev/input/") + QLatin1String(node)));
+    return m_device->isValid();
 }
 
 void tst_TouchKeyMonitor::send(quint16 type, quint16 code, qint32 value)
 {
-    struct input_event record {};
-    record.type = type;
-    record.code = code;
-    record.value = value;
-    QCOMPARE(::write(m_writer, &record, sizeof record), ssize_t(sizeof record));
+    QVERIFY(m_device->record(type, code, value));
 }
 
-// A virtual-key event: an odd code presses, an even one releases.
 void tst_TouchKeyMonitor::touchAt(int x, int y, bool down)
 {
-    send(EV_ABS, down ? 1 : 2, (x << 16) | y);
+    QVERIFY(m_device->keyArea(x, y, down));
 }
 
 int tst_TouchKeyMonitor::calibrationRequests() const
@@ -262,7 +248,7 @@ void tst_TouchKeyMonitor::readErrorsStopTheMonitor()
                     ++s_errors;
             });
     for (int i = 1; i <= 102; ++i) {
-        QCOMPARE(::write(m_writer, "x", 1), ssize_t(1));
+        QVERIFY(m_device->write("x"));
         QTRY_COMPARE(s_errors, i);
     }
     qInstallMessageHandler(previous);

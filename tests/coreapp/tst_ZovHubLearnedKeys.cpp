@@ -1,9 +1,12 @@
+#include "AppTagId.h"
 #include "KeyTestHelpers.h"
 #include "SimulateCtrlKey.h"
+#include "TouchDevice.h"
 #include "ZovProtocol.h"
 #include "factory/FKLearnWindow.h"
 #include "factory/VKLearnWindow.h"
 
+#include <QPushButton>
 #include <QtTest>
 
 // Keys learned in the settings app's learning window, written to its
@@ -75,14 +78,18 @@ private slots:
     void steeringWheelKeys();
     void panelKeys();
     void irKeys();
+    void touchKeys();
 
 private:
     QWidget m_window;
+    // The touch driver's key-area device, read by the main program from its start.
+    TouchDevice m_keyArea { QStringLiteral("/dev/input/event1") };
 };
 
 void tst_ZovHubLearnedKeys::initTestCase()
 {
     SetTickCountSource(testClock);
+    QVERIFY(m_keyArea.isValid());
     QVERIFY(startHub());
     QVERIFY(showKeyWindow(&m_window));
 }
@@ -146,6 +153,53 @@ void tst_ZovHubLearnedKeys::irKeys()
     for (const QString &line : log())
         seen << line.section(QLatin1Char(' '), 1);
     QCOMPARE(seen, (QStringList{ "key press 1000072", "key release 1000072" }));
+}
+
+// A spot outside the picture (the touch panel reaches past the screen)
+// learned as Home in the virtual-key window: the main program hands the
+// touch to the settings app while the window is up; after Apply and with the
+// window gone the same spot, touched, injects Home.
+void tst_ZovHubLearnedKeys::touchKeys()
+{
+    const auto learning = [] { return hub()->getTag(APP_TAG_APP_STATE, 0).toULongLong() & 0x800; };
+    ZovTest::clearStubLog();
+    auto *learn = new VKLearnWindow(APP_ID_VIRKEY_LEARN);
+    learn->setVisible(true);
+    QVERIFY(learning());
+    auto *home = learn->findChild<QPushButton *>(QStringLiteral("btnFKHome"));
+    QVERIFY(home);
+    QTest::mouseClick(home, Qt::LeftButton);
+
+    QVERIFY(m_keyArea.keyArea(850, 120, true));
+    QVERIFY(m_keyArea.keyArea(850, 120, false));
+    // One frame for the press, handed over as the settings window does.
+    QTRY_COMPARE(stubLines(QStringLiteral("Setting event 51005")).size(), 1);
+    const QString line = stubLines(QStringLiteral("Setting event 51005")).first();
+    const quint8 position[] = { 1, 0x03, 0x52, 0x00, 0x78 };   // 850, 120
+    QCOMPARE(QByteArray::fromHex(line.section(QStringLiteral("bytes="), 1).toLatin1()),
+             makeProtocolPackage(0, 19, 35, position, 5));
+    learn->onRecvProtocol(QByteArray::fromHex(line.section(QStringLiteral("bytes="), 1).toLatin1()));
+    QCOMPARE(learn->keyPairs().size(), 1);
+
+    QTest::mouseClick(learn->findChild<QPushButton *>(QStringLiteral("btnApply")), Qt::LeftButton);
+    QCOMPARE(ZovTest::readFile(QStringLiteral("/data/zovcfg/VirKey.config")),
+             QByteArray("[General]\n1000010=55705720\n"));   // 850 << 16 | 120
+    learn->setVisible(false);
+    delete learn;
+    QVERIFY(!learning());
+
+    KeyRecorder recorder;
+    hub()->installEventFilter(&recorder);
+    log().clear();
+    QVERIFY(m_keyArea.keyArea(860, 130, true));
+    QVERIFY(m_keyArea.keyArea(860, 130, false));
+    QTRY_COMPARE(log().size(), 2);
+    hub()->removeEventFilter(&recorder);
+    QStringList seen;
+    for (const QString &l : log())
+        seen << l.section(QLatin1Char(' '), 1);
+    QCOMPARE(seen, (QStringList{ "key press 1000010", "key release 1000010" }));
+    QCOMPARE(stubLines(QStringLiteral("Setting event 51005")).size(), 1);
 }
 
 int main(int argc, char **argv)

@@ -166,8 +166,8 @@ void tst_ZovHubLearnedKeys::touchKeys()
     auto *learn = new VKLearnWindow(APP_ID_VIRKEY_LEARN);
     learn->setVisible(true);
     QVERIFY(learning());
-    auto *home = learn->findChild<QPushButton *>(QStringLiteral("btnFKHome"));
-    QVERIFY(home);
+    QPushButton *home = nullptr;   // the form is built just after the show
+    QTRY_VERIFY((home = learn->findChild<QPushButton *>(QStringLiteral("btnFKHome"))));
     QTest::mouseClick(home, Qt::LeftButton);
 
     QVERIFY(m_keyArea.keyArea(850, 120, true));
@@ -187,6 +187,7 @@ void tst_ZovHubLearnedKeys::touchKeys()
     learn->setVisible(false);
     delete learn;
     QVERIFY(!learning());
+    QVERIFY(showKeyWindow(&m_window));   // the keys' receiver in front again
 
     KeyRecorder recorder;
     hub()->installEventFilter(&recorder);

@@ -20,11 +20,9 @@ private slots:
     void carInfosTileOpensVehicleInformation();
 
 private:
-    // The launcher's tile with the vehicle information on an 800x600 screen.
-    static constexpr int kTileX = 0;
-    static constexpr int kTileY = 0;
-
-    QString boxOutput();
+    // The box's driving-data requests so far (D1 of each 0x90 {0x50, D1}).
+    QStringList drivingRequests();
+    bool hubSaid(const QByteArray &text) const { return m_hubOutput.contains(text); }
 
     QProcess m_box;
     QProcess m_hub;
@@ -45,27 +43,29 @@ void tst_ZovHubVehicleInfo::initTestCase()
     QVERIFY(!bundles.isEmpty());
     for (const QString &bundle : bundles)
         QVERIFY(QFile::copy(built.filePath(bundle), resources + QLatin1Char('/') + bundle));
-    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/proc"))));
-    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp"))));
-    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev"))));
+    for (const char *folder : { "/proc", "/tmp", "/dev" })
+        QVERIFY(QDir().mkpath(ZovTest::rootPath(QLatin1String(folder))));
 }
 
 void tst_ZovHubVehicleInfo::cleanupTestCase()
 {
-    if (m_hub.state() != QProcess::NotRunning) {
-        m_hub.kill();
-        m_hub.waitForFinished(10000);
-    }
-    if (m_box.state() != QProcess::NotRunning) {
-        m_box.kill();
-        m_box.waitForFinished(10000);
+    for (QProcess *process : { &m_hub, &m_box }) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
     }
 }
 
-QString tst_ZovHubVehicleInfo::boxOutput()
+QStringList tst_ZovHubVehicleInfo::drivingRequests()
 {
     m_boxOutput += m_box.readAllStandardOutput();
-    return QString::fromLocal8Bit(m_boxOutput);
+    static const QRegularExpression request(QStringLiteral("recv 90 request len=2 data=50([0-9A-F]{2}) ok"));
+    QStringList subs;
+    auto it = request.globalMatch(QString::fromLatin1(m_boxOutput));
+    while (it.hasNext())
+        subs << it.next().captured(1);
+    return subs;
 }
 
 void tst_ZovHubVehicleInfo::carInfosTileOpensVehicleInformation()
@@ -88,23 +88,30 @@ void tst_ZovHubVehicleInfo::carInfosTileOpensVehicleInformation()
     ZovTest::setProgram(m_hub, ZovTest::binPath("/ZovHub"));
     m_hub.start();
     QVERIFY(m_hub.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(m_hubOutput.contains("ZovHub End init"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(hubSaid("ZovHub End init"), 30000);
     // The box gave its version: the CAN plugin talks to it.
     QTRY_COMPARE_WITH_TIMEOUT(ZovTest::readFile(QStringLiteral("/tmp/can_version")),
                               QByteArray("RAISE-VW-SIM V1.0\n"), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_hubOutput.contains("LauncherWindow"), 10000);
-    QVERIFY(!m_hubOutput.contains("VolkswagenWindow"));
-    QVERIFY(!boxOutput().contains(QStringLiteral("box: request driving data")));
+    QVERIFY(hubSaid("ZovMainWindow::setRealVisible LauncherWindow("));
+    // Touches count once the drivers are loaded.
+    QTRY_VERIFY_WITH_TIMEOUT(hubSaid("input open"), 30000);
+    QVERIFY(!hubSaid("VolkswagenWindow"));
+    QCOMPARE(drivingRequests(), QStringList());
 
-    QVERIFY(screen.tap(kTileX, kTileY));
-    QTRY_VERIFY_WITH_TIMEOUT(m_hubOutput.contains("zovtesttouch: release"), 10000);
-    QTRY_VERIFY2_WITH_TIMEOUT(m_hubOutput.contains("VolkswagenWindow"), m_hubOutput.constData(), 10000);
-    // Built and shown: the range, then the four values of the first trip memory.
-    QTRY_VERIFY_WITH_TIMEOUT(boxOutput().contains(QStringLiteral("box: request driving data 0x10 (range)")), 10000);
-    for (const char *line : { "0x20 (Since start distance)", "0x30 (Since start average consumption)",
-                              "0x40 (Since start average speed)", "0x50 (Since start time)" })
-        QTRY_VERIFY2_WITH_TIMEOUT(boxOutput().contains(QStringLiteral("box: request driving data ") + QLatin1String(line)),
-                                  qPrintable(boxOutput()), 10000);
+    // The launcher's "Car Infos" tile on the 800x600 screen (the page's
+    // fourth column, lower tile, partly scrolled out on the right).
+    QVERIFY(screen.tap(740, 340));
+    QTRY_VERIFY_WITH_TIMEOUT(hubSaid("zovtesttouch: release 740 340 (ZovWindowManagerWindow)"), 10000);
+    const QRegularExpression shown(QStringLiteral("ZovMainWindow::setRealVisible VolkswagenWindow\\(\\S+\\) true"));
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.match(QString::fromUtf8(m_hubOutput)).hasMatch(), m_hubOutput.constData(), 10000);
+    QVERIFY(hubSaid("ZovMainWindow::setRealVisible LauncherWindow(") && hubSaid("\"LauncherWindow_1280x480\") false"));
+    // The form built: the four values of the first trip memory; then shown:
+    // the range.
+    QTRY_COMPARE_WITH_TIMEOUT(drivingRequests(), (QStringList{ "20", "30", "40", "50", "10" }), 10000);
+
+    // Its right arrow: the next trip memory's four values.
+    QVERIFY(screen.tap(661, 144));
+    QTRY_COMPARE_WITH_TIMEOUT(drivingRequests().mid(5), (QStringList{ "21", "31", "41", "51" }), 10000);
 }
 
 QTEST_GUILESS_MAIN(tst_ZovHubVehicleInfo)

@@ -82,7 +82,8 @@ private:
         if (action.kind == TouchRecordDecoder::Action::Press || !m_pressed)
             m_pressed = windowAt(global);
         QWindow *window = m_pressed;
-        qInfo("zovtesttouch: %s%s", TouchRecordDecoder::describe(action).c_str(), window ? "" : " (no window)");
+        qInfo("zovtesttouch: %s (%s)", TouchRecordDecoder::describe(action).c_str(),
+              window ? qPrintable(window->objectName()) : "no window");
         if (!window)
             return;
         const QPointF local = window->mapFromGlobal(global);

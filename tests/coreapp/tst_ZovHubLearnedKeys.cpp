@@ -174,11 +174,11 @@ void tst_ZovHubLearnedKeys::touchKeys()
     QVERIFY(m_keyArea.keyArea(850, 120, false));
     // One frame for the press, handed over as the settings window does.
     QTRY_COMPARE(stubLines(QStringLiteral("Setting event 51005")).size(), 1);
-    const QString line = stubLines(QStringLiteral("Setting event 51005")).first();
+    const QByteArray forwarded = QByteArray::fromHex(
+            stubLines(QStringLiteral("Setting event 51005")).first().section(QStringLiteral("bytes="), 1).toLatin1());
     const quint8 position[] = { 1, 0x03, 0x52, 0x00, 0x78 };   // 850, 120
-    QCOMPARE(QByteArray::fromHex(line.section(QStringLiteral("bytes="), 1).toLatin1()),
-             makeProtocolPackage(0, 19, 35, position, 5));
-    learn->onRecvProtocol(QByteArray::fromHex(line.section(QStringLiteral("bytes="), 1).toLatin1()));
+    QCOMPARE(forwarded, makeProtocolPackage(0, 19, 35, position, 5));
+    learn->onRecvProtocol(forwarded);
     QCOMPARE(learn->keyPairs().size(), 1);
 
     QTest::mouseClick(learn->findChild<QPushButton *>(QStringLiteral("btnApply")), Qt::LeftButton);

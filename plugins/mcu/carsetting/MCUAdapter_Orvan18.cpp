@@ -3,6 +3,7 @@
 #include "RaiseFrame.h"
 #include "SystemHelpers.h"
 #include "ZovApplication.h"
+#include "ZovProtocol.h"
 
 #include <QCoreApplication>
 #include <QDebug>

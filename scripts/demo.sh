@@ -26,6 +26,9 @@
 #   bash scripts/demo.sh --mcu 29              the Orvan29 car-setting box (McuType 29): keys
 #                                              (Enter held 2 s is voice dialling), lights,
 #                                              radar, doors, steering, the LED on GPIO 37
+#   bash scripts/demo.sh --mcu 18              the Orvan18 car-setting box (McuType 18): keys,
+#                                              the knob, touches, its version, the DVR entry
+#                                              in the launcher, nine car settings
 #   bash scripts/demo.sh --mcu 11              the Orvan11 box (McuType 11): keys, touch, its
 #                                              version, the "Car setting" and "FM transmiter"
 #                                              pages in the settings
@@ -128,9 +131,9 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30 or 31" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30 or 31" >&2; exit 2; }
             case "$2" in
-                2|3|4|6|7|8|9|11|12|13|14|15|16|17|19|20|21|22|24|25|26|27|28|29|30|31) mcu=$2 ;;
+                2|3|4|6|7|8|9|11|12|13|14|15|16|17|18|19|20|21|22|24|25|26|27|28|29|30|31) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
@@ -220,7 +223,8 @@ run_unit() {
     # wheel keys among its commands); with --mcu 26 the car-setting box
     # instead (2E frames), with --mcu 6 the Orvan06 camera box (2E frames),
     # with --mcu 24 or 29 the Orvan24 or Orvan29 box (2E frames, it
-    # answers the unit's requests), with --mcu 2, 7, 8, 9, 12, 17, 19, 21, 27,
+    # answers the unit's requests), with --mcu 18 the Orvan18 box (2E
+    # frames, the unit's settings and DVR frames decoded in its log), with --mcu 2, 7, 8, 9, 12, 17, 19, 21, 27,
     # 28 or 30 that key box; with --mcu 22 the Orvan22 box (2E frames, it
     # answers the third ready frame with its version); with --mcu 31 the
     # Orvan31 box (55 AA frames; it pulls a firmware update by itself).
@@ -229,7 +233,7 @@ run_unit() {
     case "$mcu" in
         26) mode=(--box --update --update-out "$root/box-firmware.bin") ;;
         25) mode=(--box 25 --update --update-out "$root/box-firmware.bin") ;;
-        2|4|6|7|8|9|11|12|13|17|19|21|24|27|28|29|30|31) mode=(--box "$mcu") ;;
+        2|4|6|7|8|9|11|12|13|17|18|19|21|24|27|28|29|30|31) mode=(--box "$mcu") ;;
         22) mode=(--box 22 --ready 3) ;;
         16) mode=(--box 16 --update --update-out "$root/mcu-firmware.bin") ;;
         14) mode=(--box 14) ;;
@@ -426,6 +430,10 @@ run_unit() {
         echo "    last byte, 'key enter hold 500' voice dialling (a byte every 50 ms while held)."
         [ "$mcu" = 9 ] && echo "    'taps 10 400 240' opens the touch calibration."
         [ "$mcu" = 7 ] && echo "    'dataset 3' asks for the display data set vyrdata3_800x480.ini (zovhub.log; the tools are fakes)."
+    elif [ "$mcu" = 18 ]; then
+        echo "Drive the box: echo 'key next' > $root/mcu-sim.in; also 'knob right 3', 'key volup held',"
+        echo "    'tap 400 240', 'version V2.0' (see tools/mcu-sim/Orvan18BoxSim.h); the DVR entry of the"
+        echo "    launcher and every car setting show decoded in mcu-sim.log."
     elif [ "$mcu" = 29 ]; then
         echo "Drive the box: echo 'key next' > $root/mcu-sim.in; also 'key enter hold 2500' (voice dialling),"
         echo "    'status lights on front 1 3 5 0 doors 5', 'tap 2048 2048' (see tools/mcu-sim/Orvan29BoxSim.h);"

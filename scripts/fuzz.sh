@@ -53,6 +53,7 @@ all_targets=(fuzz_ProtocolUtils fuzz_IniFile fuzz_IniValue fuzz_PlayerAnswers fu
 all_targets+=(fuzz_MCUAdapter_Orvan29)
 all_targets+=(fuzz_MCUAdapter_Orvan11)
 all_targets+=(fuzz_MCUAdapter_Orvan04)
+all_targets+=(fuzz_MCUAdapter_Orvan18)
 if [ "$mode" = list ]; then
     printf '%s\n' "${all_targets[@]}"
     exit 0

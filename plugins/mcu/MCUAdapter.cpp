@@ -22,6 +22,7 @@
 #include "carsetting/MCUAdapter_Orvan06.h"
 #include "carsetting/MCUAdapter_Orvan14.h"
 #include "carsetting/MCUAdapter_Orvan15.h"
+#include "carsetting/MCUAdapter_Orvan18.h"
 #include "carsetting/MCUAdapter_Orvan24.h"
 #include "carsetting/MCUAdapter_Orvan26.h"
 #include "carsetting/McuAdapter_Orvan22.h"
@@ -91,7 +92,7 @@ const AdapterRow kAdapterRows[] = {
     { 15, &createWithoutParent<MCUAdapter_Orvan15> },
     { 16, &create<MCUAdapter_ZovDecoder> },
     { 17, &createWithoutParent<MCUAdapter_Orvan17> },
-    { 18, nullptr },   // MCUAdapter_Orvan18 (parent)
+    { 18, &createWithoutParent<MCUAdapter_Orvan18> },
     { 19, &create<MCUAdapter_Orvan19> },
     { 20, &create<MCUAdapter_HUD> },
     { 21, &create<MCUAdapter_Orvan21> },

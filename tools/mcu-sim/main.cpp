@@ -76,7 +76,8 @@
 // (Orvan31BoxSim.h); with --box 16 the decoder box: this simulator with the
 // box's named reports and its frames decoded (DecoderBoxSim.h); with --box 14
 // or 15 the McuType 14 key and touch box or the McuType 15 camera and key box
-// (Orvan1415BoxSim.h).
+// (Orvan1415BoxSim.h); with --box 18 the Orvan18 car-setting box, its
+// settings and DVR frames printed decoded (Orvan18BoxSim.h).
 
 #include "BoxSim.h"
 #include "DecoderBoxSim.h"
@@ -87,6 +88,7 @@
 #include "Orvan24BoxSim.h"
 #include "Orvan04BoxSim.h"
 #include "Orvan13BoxSim.h"
+#include "Orvan18BoxSim.h"
 #include "Orvan22BoxSim.h"
 #include "Orvan25BoxSim.h"
 #include "Orvan29BoxSim.h"
@@ -577,7 +579,7 @@ void usage()
 {
     fprintf(stderr, "usage: mcu-sim [--link PATH] [--delay MS] [--stay] [--script FILE]\n"
                     "               [--update [--update-out FILE]] [--tuner FREQ[:QUALITY],...]\n"
-                    "               [--box [26|6|2|4|7|8|9|11|12|13|14|15|16|17|19|21|22|24|25|27|28|29|30|31]] [COMMAND...]\n"
+                    "               [--box [26|6|2|4|7|8|9|11|12|13|14|15|16|17|18|19|21|22|24|25|27|28|29|30|31]] [COMMAND...]\n"
                     "  COMMAND: hex bytes (FA 01 13 15 00 FD AF), '= group command data...',\n"
                     "           key NAME [held], knob CH ccw|cw [N], touch|stouch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS], acc on|off, play, pause, version TEXT\n"
@@ -629,7 +631,9 @@ void usage()
                     "  --box 14: key NAME|N [press|release], touch ACTION X Y, tap X Y (X, Y 0..255), hex bytes\n"
                     "  --box 15: key NAME|SUB:N, touch press|release X Y, tap X Y, radar L1..L8,\n"
                     "           steer left|right N, steer straight, version TEXT, state, update [0|1],\n"
-                    "           '= cmd sub data...', hex bytes (with --update-out FILE: the image received)\n");
+                    "           '= cmd sub data...', hex bytes (with --update-out FILE: the image received)\n"
+                    "  --box 18: key NAME|CODE [press|held|release|hold MS], knob left|right [N],\n"
+                    "           touch ACTION X Y, tap X Y, version [TEXT], '= type data...', hex bytes\n");
 }
 
 } // namespace
@@ -642,7 +646,7 @@ int main(int argc, char **argv)
     int keyBox = 0;
     int ff55Box = 0;
     bool orvan24Box = false;
-    int orvanBox = 0;   // 4, 11, 13, 14, 15, 22, 25, 29 or 31: a box with a simulator of its own
+    int orvanBox = 0;   // 4, 11, 13, 14, 15, 18, 22, 25, 29 or 31: a box with a simulator of its own
     int orvan22Ready = 3;
     McuSim sim;
     Sim::Options options;
@@ -669,7 +673,7 @@ int main(int argc, char **argv)
             } else if (hasValue && args.at(i + 1) == QLatin1String("6")) {
                 ++i;
                 boxType = 6;
-            } else if (hasValue && QStringList({ "4", "11", "13", "14", "15", "22", "25", "29", "31" }).contains(args.at(i + 1))) {
+            } else if (hasValue && QStringList({ "4", "11", "13", "14", "15", "18", "22", "25", "29", "31" }).contains(args.at(i + 1))) {
                 orvanBox = args.at(++i).toInt();
             } else if (hasValue && args.at(i + 1) == QLatin1String("16")) {
                 ++i;
@@ -701,6 +705,8 @@ int main(int argc, char **argv)
         return Orvan11BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (orvanBox == 13)
         return Orvan13BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
+    if (orvanBox == 18)
+        return Orvan18BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (orvanBox == 25)
         return Orvan25BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay, sim.update,
                                    sim.updateOut);

@@ -81,7 +81,7 @@ void tst_MCUAdapter::factory()
 
     // Every type but those in `built` (and the test type) has no adapter in
     // this build: nothing is made, stored, opened or logged.
-    const QList<MCUAdapter::McuType> built = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20,
+    const QList<MCUAdapter::McuType> built = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
                                                21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31 };
     QList<MCUAdapter::McuType> none;
     for (MCUAdapter::McuType type = 0; type <= 40; ++type) {

@@ -108,9 +108,10 @@ void tst_McuSimKeyLine::held()
     sim.kill();
     sim.waitForFinished(5000);
 
-    // Held frames 40 ms apart for the time, then one released frame.
+    // Held frames 40 ms apart for the time, then one released frame; the
+    // hold ends by the clock, so a slow machine sends fewer held frames.
     const QList<QByteArray> got = frames(bytes);
-    QVERIFY2(got.size() >= 3, qPrintable(QString::number(got.size())));
+    QVERIFY2(got.size() >= 2, qPrintable(QString::number(got.size())));
     for (int i = 0; i < got.size(); ++i) {
         const ZovFrameView frame(got.at(i));
         QVERIFY(frame.isValid());

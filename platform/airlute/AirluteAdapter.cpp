@@ -168,13 +168,18 @@ void AirluteAdapter::stopDiscovery()
 void AirluteAdapter::connectDevice(const QString &address)
 {
     record("connectDevice", { address });
-    const unsigned generation = ++m_generation;
     const Receiver *receiver = receiverAt(address);
     if (script().enabled || !receiver)
         return;
+    // A repeated request while one is under way changes nothing.
+    if (!m_pendingAddress.isEmpty() && address.compare(m_pendingAddress, Qt::CaseInsensitive) == 0)
+        return;
+    const unsigned generation = ++m_generation;
+    m_pendingAddress = address;
     QTimer::singleShot(kConnectDelayMs, this, [this, generation, receiver] {
         if (generation != m_generation || script().enabled)
             return;
+        m_pendingAddress.clear();
         m_connectedAddress = QLatin1String(receiver->address);
         PlatformCallLog("Airlute audioDevConnected %s %s", receiver->name, receiver->address);
         emit audioDevConnected(QLatin1String(receiver->name), m_connectedAddress);
@@ -185,6 +190,7 @@ void AirluteAdapter::disconnectDevice()
 {
     record("disconnectDevice");
     ++m_generation;
+    m_pendingAddress.clear();
     if (m_connectedAddress.isEmpty())
         return;
     m_connectedAddress.clear();

@@ -62,6 +62,7 @@ private:
     QTimer *m_scanTimer = nullptr;
     int m_scanTicks = 0;
     unsigned m_generation = 0;   // pending connects older than this are void
+    QString m_pendingAddress;
     QString m_connectedAddress;
 
     Q_DISABLE_COPY(AirluteAdapter)

@@ -98,6 +98,7 @@ struct Ui_AudioSenderPanel {
         txtDevName = new QLabel(widgetAirlute);
         txtDevName->setObjectName(QStringLiteral("txtDevName"));
         txtDevName->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
+        txtDevName->setTextFormat(Qt::PlainText);   // names from the air
         horizontalLayout->addWidget(txtDevName);
         layoutBT->addLayout(horizontalLayout);
         horizontalLayout_2 = new QHBoxLayout;
@@ -109,6 +110,7 @@ struct Ui_AudioSenderPanel {
         txtConnectDevName = new QLabel(widgetAirlute);
         txtConnectDevName->setObjectName(QStringLiteral("txtConnectDevName"));
         txtConnectDevName->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
+        txtConnectDevName->setTextFormat(Qt::PlainText);   // names from the air
         horizontalLayout_2->addWidget(txtConnectDevName);
         layoutBT->addLayout(horizontalLayout_2);
         horizontalLayout_4 = new QHBoxLayout;

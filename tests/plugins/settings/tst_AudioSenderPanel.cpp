@@ -471,16 +471,21 @@ void tst_AudioSenderPanel::reconnectOnTimers()
 
 void tst_AudioSenderPanel::connected_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("own");
-    QTest::newRow("a receiver") << kPhonesAddress << false;
-    QTest::newRow("own address") << kOwn << true;
-    QTest::newRow("own address in lower case") << kOwn.toLower() << true;
-    QTest::newRow("own address in mixed case") << QStringLiteral("00:11:22:aA:Bb:cC") << true;
+    QTest::newRow("a receiver") << kPhones << kPhonesAddress << false;
+    // Shown as it comes, never as markup.
+    QTest::newRow("a receiver named in markup")
+            << QStringLiteral("<img src=\"/etc/logo.png\"><b>Phones</b>") << kPhonesAddress << false;
+    QTest::newRow("own address") << kPhones << kOwn << true;
+    QTest::newRow("own address in lower case") << kPhones << kOwn.toLower() << true;
+    QTest::newRow("own address in mixed case") << kPhones << QStringLiteral("00:11:22:aA:Bb:cC") << true;
 }
 
 void tst_AudioSenderPanel::connected()
 {
+    QFETCH(QString, name);
     QFETCH(QString, address);
     QFETCH(bool, own);
 
@@ -489,7 +494,7 @@ void tst_AudioSenderPanel::connected()
     QVERIFY(AirluteStandIn::emitInited(QStringLiteral("Car Sender")));
     AirluteStandIn::clearCalls();
 
-    QVERIFY(AirluteStandIn::emitConnected(kPhones, address));
+    QVERIFY(AirluteStandIn::emitConnected(name, address));
     QVERIFY(!connectTimer()->isActive());
     if (own) {
         QCOMPARE(senderCalls(), QStringList{ "disconnectDevice" });
@@ -501,17 +506,18 @@ void tst_AudioSenderPanel::connected()
         return;
     }
     QCOMPARE(senderCalls(), QStringList());
-    QCOMPARE(status()->text(), kPhones);
+    QCOMPARE(status()->text(), name);
+    QCOMPARE(status()->textFormat(), Qt::PlainText);
     QCOMPARE(m_window->getSettingValue(QStringLiteral("BTAudioReciverDev")).toStringList(),
-             (QStringList{ kPhones, address }));
+             (QStringList{ name, address }));
     QCOMPARE(stateNotices(), QStringList{ "add 0x80" });
-    QCOMPARE(host()->getTag(kTagReceiverName).toString(), kPhones);
+    QCOMPARE(host()->getTag(kTagReceiverName).toString(), name);
     // A late tick of the connect timer asks for nothing more.
     m_page->onConnectTimer();
     QCOMPARE(senderCalls(), QStringList());
     // The name stays on every tick of the status.
     m_page->onFlashTimer();
-    QCOMPARE(status()->text(), kPhones);
+    QCOMPARE(status()->text(), name);
 }
 
 void tst_AudioSenderPanel::disconnected()

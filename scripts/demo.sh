@@ -73,7 +73,9 @@
 #                                              2 an Si47xx (AM/FM), 5 a QN8035 (FM only),
 #                                              modelled with the same stations, no RDS
 #   bash scripts/demo.sh --radio 3             the radio on a modelled TDA7708 tuner chip
-#                                              (RadioType 3), the same stations, no RDS
+#                                              (RadioType 3), the same stations, no RDS;
+#                                              with any tuner chip the settings' "Audio
+#                                              Sender" page also has the FM transmitter
 #   bash scripts/demo.sh --launcher Clockhome  the home screen (LauncherName): Dashhome (the car
 #                                              unit's grid, the default), Clockhome (clock and
 #                                              music mini-player), Pagehome (two pages of tiles),
@@ -459,6 +461,11 @@ run_unit() {
         [ "$radio" = 5 ] && echo "The radio runs on a modelled QN8035 (FM only):"
         echo "    FM 90.10, 98.10, 98.60, 102.80 and 106.10 MHz; the search key finds them."
     fi
+    echo "Settings > Audio Sender: 'New device' finds two made-up Bluetooth receivers and connects"
+    echo "    to the one tapped a few seconds later (the sender library's calls in tmp/platform-calls.log)."
+    case "$radio" in
+        2|3|4|5) echo "    The FM sender there drives the modelled QN8027 transmitter ('<<', '>>', the switch)." ;;
+    esac
     echo "Stop it with Ctrl-C."
     wait "$runner" || true
     stop_helpers
@@ -559,7 +566,7 @@ DVDType=0
 KeyRedefine=0
 DVRType=0
 ProductType=$type
-AirluteType=0
+AirluteType=1
 WLANType=0
 EOF
 
@@ -615,6 +622,9 @@ StartupApp=2
 StartAction=4096
 EOF
 fi
+# The modelled chips on I2C bus 2 include the QN8027 FM transmitter: the
+# settings' "Audio Sender" page drives it.
+case "$radio" in 2|3|4|5) echo "EnableFMTransmiter=1" >> "$root/data/zovcfg/FactoryConfig.ini" ;; esac
 # The tuner chip decodes RDS: the radio shows it (its group comes last).
 [ "$radio" = 4 ] && printf '[Radio]\nEnableRDS=1\n' >> "$root/data/zovcfg/FactoryConfig.ini"
 # Each band's frequency and Q under its slider (only Original and User remain).
@@ -690,9 +700,11 @@ if [ -d "$build/zovprofile/bootlogo" ]; then
 fi
 
 # Stub plugins for the apps the start-up order loads (settings 8, reversing
-# camera 12, MCU 401, CAN 400, Bluetooth 3) and for the sound processor (403),
-# which takes the settings' sound frames; the launchers (app 10) are real.
-for name in Setting Backsight Pelmora Kanvio ZovSound BlueTooth; do
+# camera 12, MCU 401, CAN 400, Bluetooth 3, Bluetooth audio sender 404) and
+# for the sound processor (403), which takes the settings' sound frames; the
+# launchers (app 10) are real. The settings reach the audio sender through
+# the sender library's stand-in (build/lib/libAirlute.so), not this plugin.
+for name in Setting Backsight Pelmora Kanvio ZovSound BlueTooth Airlute; do
     cp "$build/testplugins/lib$name.so" "$root/usr/lib/lib$name.so"
 done
 # Every real plugin built so far, in place of its stub.

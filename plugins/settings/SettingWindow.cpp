@@ -6,6 +6,7 @@
 #include "Ui_SettingWindow.h"
 #include "factory/MCUSettingWindow.h"
 #include "factory/ProtocolCaptureWindow.h"
+#include "pages/AudioSenderPanel.h"
 #include "pages/CarVolumeOverlay.h"
 #include "pages/SetCommonPanel.h"
 #include "pages/SetDateTimePanel.h"
@@ -75,12 +76,13 @@ const BuiltInPage *builtInPage(const QString &name)
     return nullptr;
 }
 
-// The page class of a built-in name; a name whose page has not come yet
-// gives no page.
+// The page class of a built-in name.
 ZovPanel *newBuiltInPage(const QString &name, QWidget *parent)
 {
     if (name == QLatin1String("Common"))
         return new SetCommonPanel(parent);
+    if (name == QLatin1String("AudioSender"))
+        return new AudioSenderPanel(parent);
     if (name == QLatin1String("Display"))
         return new SetDisplayPanel(parent);
     if (name == QLatin1String("Sound"))

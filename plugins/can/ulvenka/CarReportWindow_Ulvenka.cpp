@@ -49,7 +49,8 @@ CarReportWindow_Ulvenka::~CarReportWindow_Ulvenka()
 void CarReportWindow_Ulvenka::onLoadUiSkin()
 {
     setObjectName(QStringLiteral("CarReportWindow_Ulvenka"));
-    resize(1024, 600);
+    resize(ZovApplication::getAppWindowSize());
+    setStyleSheet(QStringLiteral("#listView{background:transparent;border:none;color:white;font-size:24px;}"));
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralwidget"));
     auto *layout = new QVBoxLayout(central);

@@ -32,6 +32,7 @@ void CarStatusWindow::onLoadUiSkin()
 {
     m_form = new Ui_CarStatusWindow;
     m_form->setupUi(this);
+    resize(ZovApplication::getAppWindowSize());
     const int subType = ZovApplication::instance()->getZovProductValue(QStringLiteral("CanSubType"), 0).toInt();
     if (subType >= 2 && subType <= 4) {
         QString sheet = styleSheet();

@@ -33,6 +33,7 @@ void DashboardSetWindow::onLoadUiSkin()
 {
     m_form = new Ui_DashboardSetWindow;
     m_form->setupUi(this);
+    resize(ZovApplication::getAppWindowSize());
     ZovApplication *app = ZovApplication::instance();
     if (app->getZovProductValue(QStringLiteral("CanSubType"), 0).toInt() == 2) {
         QString sheet = styleSheet();

@@ -55,6 +55,7 @@ void EnergyRecoveryWindow_ulvenka::onLoadUiSkin()
 {
     m_form = new Ui_EnergyRecoveryWindow_ulvenka;
     m_form->setupUi(this);
+    resize(ZovApplication::getAppWindowSize());
     ZovApplication *app = ZovApplication::instance();
     setStyleSheet(app->getDefaultButtonStyleSheet() + app->getDefaultCheckBoxStyleSheet()
                   + app->getDefaultRadioBoxStyleSheet() + app->getDefaultScrollBarStyleSheet()

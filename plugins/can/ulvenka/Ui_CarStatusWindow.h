@@ -30,7 +30,6 @@ public:
     void setupUi(QMainWindow *window)
     {
         window->setObjectName(QStringLiteral("CarStatusWindow"));
-        window->resize(1024, 600);
         window->setStyleSheet(QStringLiteral(
                 "#centralwidget{background:url(:/launcher/bk_carstatus.jpg)}\n"
                 "#labRange,#labNengHao,#labRangeCount,#labDianLiang{font-size:24px;color:rgb(140,140,140);}\n"

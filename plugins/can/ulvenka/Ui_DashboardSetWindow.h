@@ -35,7 +35,6 @@ public:
     void setupUi(QMainWindow *window)
     {
         window->setObjectName(QStringLiteral("DashboardSetWindow"));
-        window->resize(1024, 600);
         window->setStyleSheet(QStringLiteral(
                 "QLabel{color:white;font-size:24px;}\n"
                 "#chkYiBiao1::indicator,#chkYiBiao2::indicator{width:413px;height:226px;}\n"

@@ -39,7 +39,6 @@ public:
     void setupUi(QMainWindow *window)
     {
         window->setObjectName(QStringLiteral("EnergyRecoveryWindow_ulvenka"));
-        window->resize(1024, 600);
         centralwidget = new QWidget(window);
         centralwidget->setObjectName(QStringLiteral("centralwidget"));
         centralwidget->setStyleSheet(QStringLiteral(

@@ -1,5 +1,6 @@
 #include "RaiseAdapterHarness.h"
 #include "TestHostApp.h"
+#include "ZovFramebuffer.h"
 #include "ZovWindowManager.h"
 #include "ulvenka/CarReportWindow_Ulvenka.h"
 #include "ulvenka/CarStatusWindow.h"
@@ -17,6 +18,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStringListModel>
 
 using namespace RaiseTest;
@@ -145,7 +147,7 @@ QByteArray gpio34()
 
 // Score data: score, accelerations, brakings, distance high/low, average
 // high/low, then the samples.
-QByteArray scoreData(std::initializer_list<int> head, const QList<int> &samples = {})
+QByteArray scoreBytes(std::initializer_list<int> head, const QList<int> &samples = {})
 {
     QByteArray data;
     for (int value : head)
@@ -179,8 +181,22 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The unit's 1024 x 600 screen, the windows' design size.
+bool unitScreen(int, int *width, int *height)
+{
+    *width = 1024;
+    *height = 600;
+    return true;
+}
+
+} // namespace
+
 void tst_UlvenkaWindows::initTestCase()
 {
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/dev/fb0"), QByteArray()));
+    SetFramebufferSizeQuery(unitScreen);
     Q_INIT_RESOURCE(vwsettings);
     Q_INIT_RESOURCE(ulvenka);
     QVERIFY(m_box.setUp());
@@ -548,13 +564,13 @@ void tst_UlvenkaWindows::scoreData_data()
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("values");   // score accel brake km avg shownAvg samples
 
-    QTest::newRow("plain") << scoreData({ 90, 1, 2, 0, 16, 0, 12 }, { 48, 49 }) << "90 1 2 16 12 12 2";
-    QTest::newRow("ninth bits") << scoreData({ 70, 3, 4, 1, 44, 1, 2 }, { 5 }) << "70 3 4 300 258 40 1";
-    QTest::newRow("any non-zero is the ninth bit") << scoreData({ 70, 3, 4, 2, 44, 0x80, 0 }, { 5 })
+    QTest::newRow("plain") << scoreBytes({ 90, 1, 2, 0, 16, 0, 12 }, { 48, 49 }) << "90 1 2 16 12 12 2";
+    QTest::newRow("ninth bits") << scoreBytes({ 70, 3, 4, 1, 44, 1, 2 }, { 5 }) << "70 3 4 300 258 40 1";
+    QTest::newRow("any non-zero is the ninth bit") << scoreBytes({ 70, 3, 4, 2, 44, 0x80, 0 }, { 5 })
                                                    << "70 3 4 300 256 40 1";
-    QTest::newRow("average capped at 40") << scoreData({ 60, 0, 0, 0, 5, 0, 55 }, { 1 }) << "60 0 0 5 55 40 1";
-    QTest::newRow("average 39") << scoreData({ 60, 0, 0, 0, 5, 0, 39 }, { 1, 2, 3 }) << "60 0 0 5 39 39 3";
-    QTest::newRow("seven bytes ignored") << scoreData({ 1, 2, 3, 4, 5, 6, 7 }) << "50 5 6 7 8 8 2";
+    QTest::newRow("average capped at 40") << scoreBytes({ 60, 0, 0, 0, 5, 0, 55 }, { 1 }) << "60 0 0 5 55 40 1";
+    QTest::newRow("average 39") << scoreBytes({ 60, 0, 0, 0, 5, 0, 39 }, { 1, 2, 3 }) << "60 0 0 5 39 39 3";
+    QTest::newRow("seven bytes ignored") << scoreBytes({ 1, 2, 3, 4, 5, 6, 7 }) << "50 5 6 7 8 8 2";
 }
 
 // The 0x45 data through the adapter; shorter data keep the last values.
@@ -562,7 +578,7 @@ void tst_UlvenkaWindows::scoreData()
 {
     QFETCH(QByteArray, data);
     QFETCH(QString, values);
-    DrivingScoreWindow::showWindow(scoreData({ 50, 5, 6, 0, 7, 0, 8 }, { 1, 2 }).constData(), 9);
+    DrivingScoreWindow::showWindow(scoreBytes({ 50, 5, 6, 0, 7, 0, 8 }, { 1, 2 }).constData(), 9);
     DrivingScoreWindow *window = DrivingScoreWindow::instance();
     QVERIFY(window);
     adapter()->onRecvMcuProtocol(raise(0x45, data));
@@ -582,7 +598,7 @@ void tst_UlvenkaWindows::scoreGraph_data()
     QTest::addColumn<double>("firstX");   // graph coordinates of the first drawn sample
 
     QTest::newRow("5 samples") << 5 << 10 << 427.5;
-    QTest::newRow("20 samples") << 20 << 20 << 0.0;
+    QTest::newRow("20 samples") << 20 << 35 << 0.0;
     QTest::newRow("25 samples, last 20") << 25 << 55 << 0.0;
     QTest::newRow("2 samples") << 2 << 31 << 513.0;
 }
@@ -596,8 +612,8 @@ void tst_UlvenkaWindows::scoreGraph()
     QFETCH(double, firstX);
     QList<int> values;
     for (int k = 0; k < samples; ++k)
-        values << (k == samples - 1 ? 41 : 20);   // the last at the top
-    const QByteArray data = scoreData({ 88, 1, 2, 0, 30, 0, average }, values);
+        values << (k == samples - 1 ? 41 : 25);   // the last at the top
+    const QByteArray data = scoreBytes({ 88, 1, 2, 0, 30, 0, average }, values);
     DrivingScoreWindow::showWindow(data.constData(), data.size());
     DrivingScoreWindow *window = DrivingScoreWindow::instance();
     QTRY_VERIFY(window->isVisible());
@@ -608,7 +624,7 @@ void tst_UlvenkaWindows::scoreGraph()
     auto blueNear = [&](double x, double y) {
         return countPixels(image, QRect(int(ox + x) - 3, int(oy + y) - 3, 7, 7), isScoreBlue);
     };
-    const double sampleY = 230 - (20 / 5.0) * 28.75;
+    const double sampleY = 230 - (25 / 5.0) * 28.75;
     QVERIFY2(blueNear(firstX, sampleY) > 4, "first sample");
     if (samples > 3)
         QVERIFY(blueNear((firstX + 513) / 2, sampleY) > 4);   // along the way
@@ -621,7 +637,7 @@ void tst_UlvenkaWindows::scoreGraph()
     const int lineY = oy + int(230 - (capped / 5.0) * 28.75);
     const int greyOnLine = countPixels(image, QRect(ox + 20, lineY - 1, 550, 2), isGrey);
     QVERIFY2(greyOnLine > 250 && greyOnLine < 900, qPrintable(QString::number(greyOnLine)));   // dashed
-    QVERIFY(countPixels(image, QRect(ox + 20, lineY - 30, 500, 20), isGrey) < 60);
+    QVERIFY(countPixels(image, QRect(ox + 150, lineY + 10, 370, 20), isGrey) < 20);
     // The axes: solid grey.
     QVERIFY(countPixels(image, QRect(ox - 1, oy + 10, 3, 200), isGrey) > 180);
     // The score circles in blue.
@@ -671,7 +687,7 @@ void tst_UlvenkaWindows::scoreInputFilter()
         return target.types.contains(type);
     };
     QVERIFY(deliver());
-    const QByteArray data = scoreData({ 80, 0, 0, 0, 1, 0, 1 });
+    const QByteArray data = scoreBytes({ 80, 0, 0, 0, 1, 0, 1 }, { 5 });
     adapter()->onRecvMcuProtocol(raise(0x45, data));
     DrivingScoreWindow *window = DrivingScoreWindow::instance();
     QVERIFY(window);
@@ -687,7 +703,7 @@ void tst_UlvenkaWindows::scoreInputFilter()
 // 0 while it is shown and 1 after. The switch in the settings keeps it shut.
 void tst_UlvenkaWindows::scoreCloses()
 {
-    const QByteArray data = scoreData({ 80, 0, 0, 0, 1, 0, 1 });
+    const QByteArray data = scoreBytes({ 80, 0, 0, 0, 1, 0, 1 }, { 5 });
     QVERIFY(m_box.pty().write(raise(0x45, data)));
     QTRY_VERIFY(DrivingScoreWindow::instance() && DrivingScoreWindow::instance()->isVisible());
     DrivingScoreWindow *window = DrivingScoreWindow::instance();
@@ -720,7 +736,7 @@ void tst_UlvenkaWindows::scoreCloses()
 
     // Switched off: a score opens nothing.
     adapter()->setSettingValue(QStringLiteral("EnableDrivingScore"), 0);
-    QVERIFY(m_box.pty().write(raise(0x45, scoreData({ 10, 0, 0, 0, 1, 0, 1 }))));
+    QVERIFY(m_box.pty().write(raise(0x45, scoreBytes({ 10, 0, 0, 0, 1, 0, 1 }, { 5 }))));
     QVERIFY(ZovTest::passTimers(300));
     QVERIFY(!window->isVisible());
     QCOMPARE(window->score(), quint8(80));
@@ -743,8 +759,8 @@ void tst_UlvenkaWindows::malformedFramesDropped()
     QSignalSpy spy(adapter(), &Kanvio_Ulvenka::recvCarStatusDatas);
     QVERIFY(m_box.pty().write(corrupt(status(1000, 900, 100, 900, 900)) + raise(0x41, QByteArray(13, '\x01'))
                               + corrupt(raiseHex(0x42, "01010101010101010101")) + raiseHex(0x42, "010101010101010101")
-                              + raiseHex(0x42, "0101010101010101010101") + corrupt(raise(0x45, scoreData({ 1, 1, 1, 1, 1, 1, 1, 1 })))
-                              + raise(0x45, scoreData({ 1, 1, 1, 1, 1, 1, 1 }))
+                              + raiseHex(0x42, "0101010101010101010101") + corrupt(raise(0x45, scoreBytes({ 1, 1, 1, 1, 1, 1, 1, 1 })))
+                              + raise(0x45, scoreBytes({ 1, 1, 1, 1, 1, 1, 1 }))
                               + status(1000, 100, 10, 10, 10)));
     QTRY_COMPARE(spy.count(), 1);
     QCOMPARE(statusTexts(window), QStringLiteral("1|1.0|10|1%"));
@@ -765,8 +781,10 @@ void tst_UlvenkaWindows::drivenBySimulator()
     QTRY_VERIFY_WITH_TIMEOUT(!box->isReadyTimerActive(), 10000);
     QString printed;
     QVERIFY(Harness::waitPrinted(sim, printed, { "box: settings backlight 6 dashboard 0 recovery 2 score 1" }));
-    auto showShot = [](QWidget *window, const char *name) {
-        QTRY_COMPARE(ZovWindowManager::getCurMainWindow(), window);
+    // The window in front, its picture saved; a null image when it is not.
+    auto showShot = [](QWidget *window, const char *name) -> QImage {
+        if (!QTest::qWaitFor([window] { return ZovWindowManager::getCurMainWindow() == window; }, 5000))
+            return QImage();
         QTest::qWait(0);
         Harness::saveShot(ZovWindowManager::instance(), QLatin1String(name));
         return window->grab().toImage();

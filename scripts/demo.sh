@@ -360,6 +360,7 @@ run_unit() {
     elif [ "$can" = ulvenka ]; then
         echo "Drive the Ulvenka box: echo 'status 62 12345 12.5 81 230' > $root/can-sim.in, or 'power off',"
         echo "    'date 2024-03-05 10:20:30', 'fault 1 0 3' (see tools/can-sim/UlvenkaSim.h)."
+        echo "    'score 92 1 2 300 13 8 12 15' opens the driving score, 'power on' closes it (Back key too)."
         echo "    'update accept $root/ulv-fw.bin' plays the box's firmware update (KVT_ARMG2.bin on a disk)."
     else
         echo "Drive the CAN box: echo 'climate 22 24' > $root/can-sim.in (see tools/can-sim)."

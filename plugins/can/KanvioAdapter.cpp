@@ -26,6 +26,8 @@
 #include <QMetaObject>
 #include <QTimerEvent>
 
+const int SpeedValue[5] = { 40, 50, 60, 70, 80 };
+const int SpeedValueMask[5] = { 4, 5, 6, 7, 8 };
 QString SpeedValueStrList[5] = {
     QStringLiteral("40 KM/h"), QStringLiteral("50 KM/h"), QStringLiteral("60 KM/h"),
     QStringLiteral("70 KM/h"), QStringLiteral("80 KM/h"),

@@ -89,5 +89,8 @@ private:
     Q_DISABLE_COPY(KanvioAdapter)
 };
 
-// Speed label texts of the energy-recovery window, by speed position 0..4.
+// The energy-recovery window's economy speeds by position 0..4: km/h, the
+// speed code sent to the box, the label text.
+extern const int SpeedValue[5];
+extern const int SpeedValueMask[5];
 extern QString SpeedValueStrList[5];

@@ -5,11 +5,13 @@
 #include "KeyRedefAdapter.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
+#include "ulvenka/UlvenkaWindows.h"
 
 #include <QDebug>
 
 KanvioPlugin::KanvioPlugin()
 {
+    installUlvenkaWindows();
     ZovApplication *app = ZovApplication::instance();
     const unsigned canType = app->getTag(APP_TAG_CAN_TYPE, 0).toUInt();
     m_adapter = KanvioAdapter::getAdapterInstance(int(canType));

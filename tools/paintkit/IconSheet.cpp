@@ -31,7 +31,11 @@ void IconSheet::paint(const QString &name, const QSize &size, const Draw &draw, 
     }
     const QString path = m_dir + QLatin1Char('/') + name;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!image.save(path, "PNG")) {
+    // A ".jpg" name is an opaque JPEG (backgrounds); everything else PNG.
+    const bool jpeg = name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
+    const bool saved = jpeg ? image.convertToFormat(QImage::Format_RGB32).save(path, "JPG", 92)
+                            : image.save(path, "PNG");
+    if (!saved) {
         std::fprintf(stderr, "%s: cannot write %s\n", m_tool, qPrintable(path));
         m_ok = false;
     }

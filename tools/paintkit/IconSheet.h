@@ -11,7 +11,8 @@ class QPainter;
 // The pictures of one resource bundle, drawn by a build-time painter:
 //   TOOL OUTPUT_DIR
 // Each picture is drawn antialiased on a transparent ground and saved as
-// OUTPUT_DIR/NAME; writeQrc() then lists them all for rcc.
+// OUTPUT_DIR/NAME (PNG; an opaque JPEG for a ".jpg" name); finish() then
+// lists them all for rcc.
 class IconSheet
 {
 public:

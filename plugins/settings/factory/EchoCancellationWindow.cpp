@@ -132,7 +132,7 @@ struct EchoPcm {
     }
 };
 
-QString joinTimes(const QList<int> &times)
+QString echoJoinTimes(const QList<int> &times)
 {
     QStringList parts;
     for (int t : times)
@@ -205,6 +205,7 @@ void EchoCancellationWindow::buildForm()
     Ui_EchoCancellationWindow &ui = *m_form;
     ui.centralwidget = new QWidget(this);
     ui.centralwidget->setObjectName(QStringLiteral("centralwidget"));
+    ui.centralwidget->setStyleSheet(QStringLiteral("QLabel{color:#fff}"));
     ui.verticalLayoutWidget = ui.centralwidget;
 
     ui.verticalLayout = new QVBoxLayout;
@@ -326,7 +327,9 @@ bool EchoCancellationWindow::waitForPeer(const std::atomic<int> &flag, ZovThread
 // followed by 20 periods of silence, for about 5 s.
 void EchoCancellationWindow::startPlay()
 {
-    auto *thread = qobject_cast<ZovThread *>(sender());
+    // Set before the thread starts and kept until it has finished. (sender()
+    // is not set across threads.)
+    ZovThread *thread = m_playThread;
     if (!thread)
         return;
     EchoPcm device;
@@ -374,14 +377,14 @@ void EchoCancellationWindow::startPlay()
         if (n * device.periodUs > kEchoRunUs)
             break;
     }
-    qDebug("Play times: %llu (%s)", m_playStartMs, qPrintable(joinTimes(m_playTimes)));
+    qDebug("Play times: %llu (%s)", m_playStartMs, qPrintable(echoJoinTimes(m_playTimes)));
     device.stop(thread->isInterrupted());
 }
 
 // Capture thread: the level of each period, for as long as playback runs.
 void EchoCancellationWindow::startRecord()
 {
-    auto *thread = qobject_cast<ZovThread *>(sender());
+    ZovThread *thread = m_recordThread;
     if (!thread)
         return;
     EchoPcm device;
@@ -398,22 +401,22 @@ void EchoCancellationWindow::startRecord()
     m_recordStartMs = GetTickCountMs();
 
     for (qint64 n = 0; !thread->isInterrupted(); ++n) {
-        const snd_pcm_sframes_t read = device.transfer(false, buffer.data(), thread);
-        if (read == -EINTR)
+        const snd_pcm_sframes_t got = device.transfer(false, buffer.data(), thread);
+        if (got == -EINTR)
             break;
         int level = 0;
-        if (read == -EPIPE) {
+        if (got == -EPIPE) {
             std::fprintf(stderr, "overrun occured\n");
             snd_pcm_prepare(device.pcm);
-        } else if (read < 0) {
-            std::fprintf(stderr, "error from read: %s\n", snd_strerror(int(read)));
+        } else if (got < 0) {
+            std::fprintf(stderr, "error from read: %s\n", snd_strerror(int(got)));
         } else {
-            if (snd_pcm_uframes_t(read) != device.periodFrames)
-                std::fprintf(stderr, "short read, read %d frames\n", int(read));
-            std::vector<qint16> samples(size_t(read));
-            for (snd_pcm_sframes_t i = 0; i < read; ++i)
+            if (snd_pcm_uframes_t(got) != device.periodFrames)
+                std::fprintf(stderr, "short read, read %d frames\n", int(got));
+            std::vector<qint16> samples(static_cast<size_t>(got));
+            for (snd_pcm_sframes_t i = 0; i < got; ++i)
                 samples[size_t(i)] = qFromLittleEndian<qint16>(buffer.data() + 2 * i);
-            level = periodLevel(samples.data(), int(read));
+            level = periodLevel(samples.data(), int(got));
         }
         emit micVolumeChange(level);
         m_recordLevels << level;
@@ -514,7 +517,7 @@ void EchoCancellationWindow::calcEchoDelay(float &accuracy, int &delayMs)
     const Analysis result = analyseEchoDelay(m_recordLevels, m_recordTimes, m_playTimes);
     if (!result.onsets.isEmpty()) {
         m_recordTimes = result.onsets;
-        qDebug("Record times: %llu (%s)", m_recordStartMs, qPrintable(joinTimes(m_recordTimes)));
+        qDebug("Record times: %llu (%s)", m_recordStartMs, qPrintable(echoJoinTimes(m_recordTimes)));
     }
     accuracy = result.accuracy;
     delayMs = result.delayMs;

@@ -3,6 +3,7 @@
 #include "../SettingLogging.h"
 #include "../SettingWindow.h"
 #include "BootlogoWindow.h"
+#include "EchoCancellationWindow.h"
 #include "FKLearnWindow.h"
 #include "FactorySettingWindow.h"
 #include "MCUSettingWindow.h"
@@ -403,7 +404,7 @@ void FactoryWindow::on_btnPhoneLinkSetting_clicked()
 
 void FactoryWindow::on_btnAEC_clicked()
 {
-    qCInfo(lcSetting) << "FactoryWindow: echo cancellation";
+    EchoCancellationWindow::showWindow();
 }
 
 void FactoryWindow::on_btnProtocolCapture_clicked()

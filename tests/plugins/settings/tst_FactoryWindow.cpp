@@ -284,6 +284,7 @@ void tst_FactoryWindow::tools_data()
     // Hidden on every product; its slot still opens the window.
     QTest::newRow("boot logo") << "btnBootLogo" << 302u;
     QTest::newRow("protocol capture") << "btnProtocolCapture" << uint(APP_ID_CAPTURE);
+    QTest::newRow("echo cancellation") << "btnAEC" << uint(APP_ID_ECHO_CANCEL);
 }
 
 // Each tool opens its own window above the menu.

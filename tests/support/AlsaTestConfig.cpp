@@ -18,10 +18,15 @@ QString capturePath(const QString &dir)
 
 bool install(const QString &dir)
 {
+    return install(dir, { QStringLiteral("softvol1"), QStringLiteral("softvol2"), QStringLiteral("softvol4") });
+}
+
+bool install(const QString &dir, const QStringList &playbackPcms)
+{
     QByteArray config;
-    for (const char *pcm : {"softvol1", "softvol2", "softvol4"}) {
-        config += QByteArray("pcm.") + pcm + " {\n    type file\n    slave.pcm \"null\"\n    file \""
-                  + wavPath(dir, QLatin1String(pcm)).toUtf8() + "\"\n    format \"wav\"\n}\n";
+    for (const QString &pcm : playbackPcms) {
+        config += "pcm." + pcm.toUtf8() + " {\n    type file\n    slave.pcm \"null\"\n    file \""
+                  + wavPath(dir, pcm).toUtf8() + "\"\n    format \"wav\"\n}\n";
     }
     config += "pcm.!default {\n    type file\n    slave.pcm \"null\"\n    file \"/dev/null\"\n    infile \""
               + capturePath(dir).toUtf8() + "\"\n    format \"raw\"\n}\n";

@@ -2,14 +2,16 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // A test ALSA configuration in $HOME/.asoundrc, written before the first PCM
-// opens: the head unit's soft-volume PCMs "softvol1", "softvol2" and
-// "softvol4" are file PCMs over "null" writing DIR/<name>.wav, and "default"
-// captures from the raw file DIR/capture.raw.
+// opens: the head unit's soft-volume PCMs (by default "softvol1", "softvol2"
+// and "softvol4") are file PCMs over "null" writing DIR/<name>.wav, and
+// "default" captures from the raw file DIR/capture.raw.
 namespace AlsaTestConfig {
 
 bool install(const QString &dir);
+bool install(const QString &dir, const QStringList &playbackPcms);
 QString wavPath(const QString &dir, const QString &pcm);
 QString capturePath(const QString &dir);
 

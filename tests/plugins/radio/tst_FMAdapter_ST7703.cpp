@@ -379,6 +379,7 @@ void tst_FMAdapter_ST7703::powerUp()
 
     QSignalSpy ready(m_adapter, &FMAdapter::powerupInited);
     QSignalSpy failed(m_adapter, &FMAdapter::powerupFailed);
+    LogCapture::clear();
     const qint64 start = m_bus->msecsNow();
     m_adapter->powerUp(FMAdapter::POWERUP_FM);
     QCOMPARE(m_adapter->powerState(), 0);
@@ -653,7 +654,9 @@ void tst_FMAdapter_ST7703::averagedFigures()
     m_chip->setSeekReadings(readings);
     QSignalSpy found(m_adapter, fm ? &FMAdapter::searchedFMStation : &FMAdapter::searchedAMStation);
     QVERIFY(found.wait(5000));
-    QStringList reads(9, QStringLiteral("24 000000"));
+    QStringList reads;
+    for (int i = 0; i < 9; ++i)
+        reads << QStringLiteral("24 000000");
     reads << QStringLiteral("24 000001");
     QCOMPARE(m_chip->commandNames(), reads);
     QCOMPARE(found.size(), 1);

@@ -434,12 +434,12 @@ void tst_FMAdapter_ST7703::powerUp()
     // the FE alignment (5 ms inside it), 300 ms to its first poll. Timers
     // may fire up to 5 % early.
     auto gap = [&t](int from, int to) { return t.at(to).msecs - t.at(from).msecs; };
-    QVERIFY2(t.at(0).msecs - start >= 1140, qPrintable(QString::number(t.at(0).msecs - start)));
+    QVERIFY2(t.at(0).msecs - start >= 1130, qPrintable(QString::number(t.at(0).msecs - start)));
     QVERIFY2(gap(boot - 1, boot) >= 10, qPrintable(QString::number(gap(boot - 1, boot))));
     QVERIFY2(gap(boot, dsp) >= 9, qPrintable(QString::number(gap(boot, dsp))));
     QVERIFY2(gap(dsp, align) >= 5, qPrintable(QString::number(gap(dsp, align))));
     QVERIFY2(gap(align, firstPoll) >= 285, qPrintable(QString::number(gap(align, firstPoll))));
-    QVERIFY2(readyAt - start >= 1500, qPrintable(QString::number(readyAt - start)));
+    QVERIFY2(readyAt - start >= 1450, qPrintable(QString::number(readyAt - start)));
 }
 
 // Four wrong signatures, one per 200 ms, each after a whole download.

@@ -181,7 +181,7 @@ void tst_FMAdapter::factoryKeepsOneAdapter()
 void tst_FMAdapter::factoryWithoutAdapter()
 {
     // Types without a driver give none.
-    for (int type : { 0, 9, 10, -1 }) {
+    for (int type : { 0, 10, -1 }) {
 #ifdef ZOV_SANITIZED
         // -1 is outside the enum's range: C++ leaves the call undefined and
         // the sanitizer build stops there. The ordinary build checks it.

@@ -73,7 +73,9 @@
 #                                              2 an Si47xx (AM/FM), 5 a QN8035 (FM only),
 #                                              modelled with the same stations, no RDS
 #   bash scripts/demo.sh --radio 3             the radio on a modelled TDA7708 tuner chip
-#                                              (RadioType 3), the same stations, no RDS;
+#                                              (RadioType 3), the same stations, no RDS
+#   bash scripts/demo.sh --radio 9             the radio on a modelled TDA7703 tuner chip
+#                                              (RadioType 9), the same stations, no RDS;
 #                                              with any tuner chip the settings' "Audio
 #                                              Sender" page also has the FM transmitter
 #   bash scripts/demo.sh --launcher Clockhome  the home screen (LauncherName): Dashhome (the car
@@ -141,8 +143,8 @@ while [ $# -gt 0 ]; do
             shift 2 ;;
         --calibrate) calibrate=1; shift ;;
         --radio)
-            [ $# -ge 2 ] || { echo "--radio needs 1, 2, 3, 4 or 5" >&2; exit 2; }
-            case "$2" in 1|2|3|4|5) radio=$2 ;; *) echo "unknown radio type: $2" >&2; exit 2 ;; esac
+            [ $# -ge 2 ] || { echo "--radio needs 1, 2, 3, 4, 5 or 9" >&2; exit 2; }
+            case "$2" in 1|2|3|4|5|9) radio=$2 ;; *) echo "unknown radio type: $2" >&2; exit 2 ;; esac
             shift 2 ;;
         --sound)
             [ $# -ge 2 ] || { echo "--sound needs 3, 16 or freq" >&2; exit 2; }
@@ -292,6 +294,9 @@ run_unit() {
     elif [ "$radio" = 3 ]; then
         # The TDA7708 sits where the TDA7786 does: the library is told which.
         preload=(env LD_PRELOAD="$build/demolib/libzovdemotuner.so" ZOV_DEMO_TUNER=7708)
+    elif [ "$radio" = 9 ]; then
+        # So does the TDA7703.
+        preload=(env LD_PRELOAD="$build/demolib/libzovdemotuner.so" ZOV_DEMO_TUNER=7703)
     fi
     dbus-run-session -- bash -c 'echo $$ > "$1"; shift; exec "$@"' _ "$pidfile" \
         "${preload[@]}" "$build/bin/ZovHub" "$@" >> "$log" 2>&1 &
@@ -457,6 +462,10 @@ run_unit() {
         echo "The radio runs on a modelled TDA7708 (no RDS): FM 90.10, 98.10, 98.60, 102.80, 106.10 MHz"
         echo "    and AM 603 and 999 kHz; it boots about 2 s after the radio opens."
     fi
+    if [ "$radio" = 9 ]; then
+        echo "The radio runs on a modelled TDA7703 (no RDS): FM 90.10, 98.10, 98.60, 102.80, 106.10 MHz"
+        echo "    and AM 603 and 999 kHz; it boots and aligns about 1.5 s after the radio opens."
+    fi
     if [ "$radio" = 2 ] || [ "$radio" = 5 ]; then
         [ "$radio" = 2 ] && echo "The radio runs on a modelled Si47xx: AM 603 and 999 kHz and"
         [ "$radio" = 5 ] && echo "The radio runs on a modelled QN8035 (FM only):"
@@ -538,13 +547,13 @@ product=Car-T100 launcher=Dashhome type=1 sound=1
 [ "$box" = 1 ] && { product=Box-B200; launcher=Cratehome; type=2; sound=0; }
 [ -n "$launcher_choice" ] && launcher=$launcher_choice
 # The tuner lives in the unit's own MCU (a car-setting or key box has
-# none), or with --radio 2, 3, 4 or 5 it is a tuner chip (Si47xx, TDA7708,
-# TDA7786, QN8035) on I2C bus 2 with its reset line on GPIO 36.
+# none), or with --radio 2, 3, 4, 5 or 9 it is a tuner chip (Si47xx, TDA7708,
+# TDA7786, QN8035, TDA7703) on I2C bus 2 with its reset line on GPIO 36.
 if [ -z "$radio" ]; then
     radio=1
     case "$mcu" in 7|9|12|17|21|26|27|30) radio=0 ;; esac
 fi
-if [ "$radio" = 2 ] || [ "$radio" = 3 ] || [ "$radio" = 4 ] || [ "$radio" = 5 ]; then
+if [ "$radio" = 2 ] || [ "$radio" = 3 ] || [ "$radio" = 4 ] || [ "$radio" = 5 ] || [ "$radio" = 9 ]; then
     [ -f "$build/demolib/libzovdemotuner.so" ] || { echo "the demo's tuner chip is not built ($build/demolib)" >&2; exit 1; }
     mkdir -p "$root/sys/class/gpio/gpio36"
     : > "$root/sys/class/gpio/gpio36/direction"
@@ -625,7 +634,7 @@ EOF
 fi
 # The modelled chips on I2C bus 2 include the QN8027 FM transmitter: the
 # settings' "Audio Sender" page drives it.
-case "$radio" in 2|3|4|5) echo "EnableFMTransmiter=1" >> "$root/data/zovcfg/FactoryConfig.ini" ;; esac
+case "$radio" in 2|3|4|5|9) echo "EnableFMTransmiter=1" >> "$root/data/zovcfg/FactoryConfig.ini" ;; esac
 # The tuner chip decodes RDS: the radio shows it (its group comes last).
 [ "$radio" = 4 ] && printf '[Radio]\nEnableRDS=1\n' >> "$root/data/zovcfg/FactoryConfig.ini"
 # Each band's frequency and Q under its slider (only Original and User remain).

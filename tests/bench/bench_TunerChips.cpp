@@ -12,14 +12,20 @@
 // pulse on others) and its check polls. The TDA7708 (types 3, 6, 7): the
 // blocked time per seek step on FM and AM and per band change, powerUp to
 // powerupInited on the real timers and the bytes written per power-up,
-// beside the pauses (about 30 ms per FM and 95 ms per AM step).
+// beside the pauses (about 30 ms per FM and 95 ms per AM step). The
+// TDA7703 (type 9): the same figures beside its pauses (the power-up's
+// timers of 1000, 200, 10, 300 and 5 ms with 10 + 5 ms inside the stages;
+// 155 ms per FM and 55 ms per AM band change; 100 us before each reply
+// read, eleven per seek step).
 
 #include "BenchWrapper.h"
 #include "FMAdapter_QN8035.h"
+#include "FMAdapter_ST7703.h"
 #include "FMAdapter_ST7708.h"
 #include "FMAdapter_Zov4730.h"
 #include "FakeQn8035Chip.h"
 #include "FakeSi47xxChip.h"
+#include "FakeTda7703Chip.h"
 #include "FakeTda7708Chip.h"
 #include "TestHostApp.h"
 #include "ZovRoot.h"
@@ -152,6 +158,65 @@ void measure7708(int type, int runs)
     std::printf("%-22s %-26s %9lld bytes written\n", "", "power-up", static_cast<long long>(bytes));
 }
 
+// The chip's alignment reports busy for two polls in each stage.
+void measure7703(int runs)
+{
+    FakeI2cBus bus;
+    FakeTda7703Chip chip;
+    chip.setImage(FMAdapter_ST7703::table(FMAdapter_ST7703::BootCode));
+    chip.setAlignBusyPolls(2);
+    bus.attach(2, 0x61, &chip);
+    FMAdapter_ST7703 adapter;
+    adapter.initAdpater();
+    std::vector<double> wall, fmStep, amStep, fmBand, amBand;
+    qint64 bytes = 0;
+    for (int run = 0; run < qMin(runs, 3); ++run) {   // 1.5 seconds each
+        adapter.powerDown();
+        bus.clearTranscript();
+        QSignalSpy ready(&adapter, &FMAdapter::powerupInited);
+        QElapsedTimer t;
+        t.start();
+        adapter.powerUp(FMAdapter::POWERUP_FM);
+        ready.wait(10000);
+        wall.push_back(double(t.nsecsElapsed()) / 1e6);
+        bytes = 0;
+        for (const FakeI2cTransfer &x : bus.transfers()) {
+            if (x.kind == FakeI2cTransfer::Write)
+                bytes += x.bytes.size();
+        }
+    }
+    bus.setKeepTranscript(false);
+    const int bandRuns = qMin(runs, 10);   // 155 ms each
+    for (int i = 0; i < bandRuns; ++i) {
+        adapter.powerUp(FMAdapter::POWERUP_FM);
+        fmBand.push_back(msecs([&] { adapter.onSetLocation(4); }));
+    }
+    for (int i = 0; i < runs; ++i) {
+        adapter.onSetFMFrequency(quint16(8750 + 10 * (i % 200)));
+        fmStep.push_back(msecs([&] {
+            adapter.onSearchFMStation(quint16(8760 + 10 * (i % 200)));
+            QMetaObject::invokeMethod(&adapter, "onSeekTimer");
+        }));
+    }
+    for (int i = 0; i < bandRuns; ++i) {
+        adapter.powerUp(FMAdapter::POWERUP_AM);
+        amBand.push_back(msecs([&] { adapter.onSetLocation(4); }));
+    }
+    for (int i = 0; i < runs; ++i) {
+        amStep.push_back(msecs([&] {
+            adapter.onSearchAMStation(quint16(530 + 10 * (i % 100)));
+            QMetaObject::invokeMethod(&adapter, "onSeekTimer");
+        }));
+    }
+    std::printf("%-22s %-26s %9.2f   %9.2f\n", "TDA7703, type 9", "powerUp to powerupInited", median(wall),
+                1000.0 + 200 + 10 + 10 + 5 + 300 + 2 * 10 + 5 + 3 * 0.1);
+    std::printf("%-22s %-26s %9.2f   %9.2f\n", "", "band change, FM", median(fmBand), 155.0 + 0.1 * (135 + 3));
+    std::printf("%-22s %-26s %9.2f   %9.2f\n", "", "band change, AM", median(amBand), 55.0 + 0.1 * (21 + 3));
+    std::printf("%-22s %-26s %9.2f   %9.2f\n", "", "seek step, FM", median(fmStep), 11 * 0.1);
+    std::printf("%-22s %-26s %9.2f   %9.2f\n", "", "seek step, AM", median(amStep), 11 * 0.1);
+    std::printf("%-22s %-26s %9lld bytes written\n", "", "power-up", static_cast<long long>(bytes));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -199,6 +264,7 @@ int main(int argc, char **argv)
     }
     for (int type : { 3, 6, 7 })
         measure7708(type, runs);
+    measure7703(runs);
     std::printf("\nThe blocked power-up includes the reset line's two writes to its value file.\n"
                 "A QN8035 register write waits nothing more; an Si47xx command write 200 us.\n");
     return 0;

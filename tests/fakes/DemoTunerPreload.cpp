@@ -1,4 +1,4 @@
-// The demo's tuner chips: scripts/demo.sh --radio 2, 3, 4, 5 or 8 loads this
+// The demo's tuner chips: scripts/demo.sh --radio 2, 3, 4, 5, 8 or 9 loads this
 // library into the head unit with LD_PRELOAD. At load time it puts the
 // modelled chips on I2C bus 2 through the same seam the tests use, each at
 // its own address: the TDA7786 (0xC2) with a few stations sending names,
@@ -14,6 +14,7 @@
 #include "FakeQn8027Chip.h"
 #include "FakeQn8035Chip.h"
 #include "FakeSi47xxChip.h"
+#include "FakeTda7703Chip.h"
 #include "FakeTda7708Chip.h"
 #include "FakeTda7786Chip.h"
 
@@ -30,6 +31,7 @@ struct DemoTuner {
     FakeSi47xxChip si47xx;
     FakeQn8035Chip qn8035;
     FakeTda7708Chip tda7708;
+    FakeTda7703Chip tda7703;
     FakeQn8027Chip qn8027;
 
     DemoTuner()
@@ -71,6 +73,8 @@ struct DemoTuner {
         const char *tuner = std::getenv("ZOV_DEMO_TUNER");
         if (tuner && QByteArray(tuner) == "7708")
             bus.attach(2, 0xC2 >> 1, &tda7708);
+        else if (tuner && QByteArray(tuner) == "7703")
+            bus.attach(2, 0xC2 >> 1, &tda7703);
         else
             bus.attach(2, 0xC2 >> 1, &chip);
         unsetenv("ZOV_DEMO_TUNER");
@@ -91,7 +95,20 @@ struct DemoTuner {
             t.adjChannel = -5;
             t.stereo = true;
             tda7708.setStation(r.kHz, t);
+            FakeTda7703Chip::Station u;
+            u.fieldStrength = r.level;
+            u.multipath = 5;
+            u.adjChannel = 10;
+            u.detuning = 2;
+            u.stereo = true;
+            tda7703.setStation(r.kHz, u);
         }
+        FakeTda7703Chip::Station amStrong;
+        amStrong.fieldStrength = 200;
+        amStrong.detuning = 5;
+        tda7703.setStation(603, amStrong);
+        tda7703.setStation(999, amStrong);
+        tda7703.setAlignBusyPolls(3);
         FakeTda7708Chip::Station amStation;
         amStation.smeter = 50;
         amStation.detuning = 5;

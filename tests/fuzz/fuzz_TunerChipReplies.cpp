@@ -1,14 +1,16 @@
-// What the Si47xx, QN8035 and TDA7708 chips answer, any bytes. The first
-// byte picks the chip (bit 0: QN8035, bit 2: TDA7708) and the band (bit 1:
-// AM, Si47xx and TDA7708); the rest answer the driver's reads in turn, then
-// zeros. The input runs a search step and its status read, then (Si47xx,
-// TDA7708) a tune and the station states, and (TDA7708) the seek-debug text.
+// What the Si47xx, QN8035, TDA7708 and TDA7703 chips answer, any bytes. The
+// first byte picks the chip (bit 0: QN8035, bit 2: TDA7708, bit 3: TDA7703)
+// and the band (bit 1: AM, Si47xx and the TDAs); the rest answer the
+// driver's reads in turn, then zeros. The input runs a search step and its
+// status read, then (Si47xx, TDAs) a tune and the station states, and (TDAs)
+// the seek-debug text.
 // The adapters are powered once, before the inputs. Each step must
 // give exactly one result, of the powered band, for the frequency asked or
 // (Si47xx) the one the chip reports, and every poll must end.
 #include "FuzzWorld.h"
 
 #include "FMAdapter_QN8035.h"
+#include "FMAdapter_ST7703.h"
 #include "FMAdapter_ST7708.h"
 #include "FMAdapter_Zov4730.h"
 #include "FakeI2cBus.h"
@@ -43,6 +45,8 @@ FMAdapter_Zov4730 *g_siAm = nullptr;
 FMAdapter_QN8035 *g_qn = nullptr;
 FMAdapter_ST7708 *g_tda = nullptr;
 FMAdapter_ST7708 *g_tdaAm = nullptr;
+FMAdapter_ST7703 *g_tda03 = nullptr;
+FMAdapter_ST7703 *g_tda03Am = nullptr;
 int g_minQuality = 0;
 int g_results = 0;
 int g_wrongBand = 0;
@@ -113,6 +117,17 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         powerUp(*tda, tda == &g_tdaAm ? FMAdapter::POWERUP_AM : FMAdapter::POWERUP_FM);
         QMetaObject::invokeMethod(*tda, "onTimer");
     }
+    // The TDA7703 too, its alignment polls answered "not busy" by zeros.
+    for (FMAdapter_ST7703 **tda : { &g_tda03, &g_tda03Am }) {
+        *tda = new FMAdapter_ST7703;
+        (*tda)->initAdpater();
+        watch(*tda);
+        g_chip->input = QByteArray::fromHex("AFFE4200");
+        g_chip->position = 0;
+        (*tda)->powerUp(tda == &g_tda03Am ? FMAdapter::POWERUP_AM : FMAdapter::POWERUP_FM);
+        for (int stage = 0; stage < 6; ++stage)
+            QMetaObject::invokeMethod(*tda, "onTimer");
+    }
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     return 0;
 }
@@ -123,10 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const bool qn = data[0] & 0x01;
     const bool am = !qn && (data[0] & 0x02);
-    const bool tda = !qn && (data[0] & 0x04);
+    const bool tda03 = !qn && (data[0] & 0x08);
+    const bool tda = !qn && !tda03 && (data[0] & 0x04);
     FMAdapter *adapter = qn ? static_cast<FMAdapter *>(g_qn) : am ? g_siAm : g_si;
     if (tda)
         adapter = am ? g_tdaAm : g_tda;
+    if (tda03)
+        adapter = am ? g_tda03Am : g_tda03;
     // The TDA7708 ranks AM stations by their signed level.
     g_minQuality = tda && am ? -128 : 0;
     g_chip->input = QByteArray(reinterpret_cast<const char *>(data) + 1, int(size - 1));
@@ -152,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         adapter->onSetFMFrequency(8750);
     bool valid = false, stereo = false;
     adapter->onGetStationStates(valid, stereo);
-    if (tda)
+    if (tda || tda03)
         ZOV_FUZZ_CHECK(adapter->getSeekDebugString().endsWith(QLatin1Char('\n')), "a seek-debug text cut short");
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "FMAdapter_MCU.h"
 #include "FMAdapter_QN8035.h"
+#include "FMAdapter_ST7703.h"
 #include "FMAdapter_ST7708.h"
 #include "FMAdapter_ST7786.h"
 #include "FMAdapter_Zov4730.h"
@@ -47,6 +48,8 @@ FMAdapter *createAdapter(FMAdapter::FMAdapterType type)
         return new FMAdapter_ST7708(type);
     case FMAdapter::FM_ADAPTER_7786:
         return new FMAdapter_ST7786;
+    case FMAdapter::FM_ADAPTER_7703:
+        return new FMAdapter_ST7703;
     default:
         return nullptr;
     }

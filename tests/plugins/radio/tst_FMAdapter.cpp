@@ -1,11 +1,13 @@
 #include "FMAdapter.h"
 #include "FMAdapter_MCU.h"
 #include "FMAdapter_QN8035.h"
+#include "FMAdapter_ST7703.h"
 #include "FMAdapter_ST7708.h"
 #include "FMAdapter_ST7786.h"
 #include "FMAdapter_Zov4730.h"
 #include "FakeQn8035Chip.h"
 #include "FakeSi47xxChip.h"
+#include "FakeTda7703Chip.h"
 #include "FakeTda7708Chip.h"
 #include "FakeTda7786Chip.h"
 
@@ -62,6 +64,7 @@ private slots:
     void factoryQN8035Adapter();
     void factory7708Adapter_data();
     void factory7708Adapter();
+    void factory7703Adapter();
 };
 
 void tst_FMAdapter::bandTables_data()
@@ -178,7 +181,7 @@ void tst_FMAdapter::factoryKeepsOneAdapter()
 void tst_FMAdapter::factoryWithoutAdapter()
 {
     // Types without a driver give none.
-    for (int type : { 0, 9, 10, -1 }) {
+    for (int type : { 0, 10, -1 }) {
 #ifdef ZOV_SANITIZED
         // -1 is outside the enum's range: C++ leaves the call undefined and
         // the sanitizer build stops there. The ordinary build checks it.
@@ -302,6 +305,34 @@ void tst_FMAdapter::factory7708Adapter()
     QVERIFY(chip.imageComplete());
     adapter->onSetFMFrequency(9810);
     QCOMPARE(chip.tunedKHz(), quint32(98100));
+    FMAdapter::setInstance(nullptr);
+    delete adapter;
+}
+
+// The TDA7703 row (type 9): the adapter on bus 2 at 0xC2, brought up on the
+// modelled chip.
+void tst_FMAdapter::factory7703Adapter()
+{
+    FakeI2cBus bus;
+    FakeTda7703Chip chip;
+    chip.setImage(FMAdapter_ST7703::table(FMAdapter_ST7703::BootCode));
+    bus.attach(2, 0x61, &chip);
+    FMAdapter *adapter = FMAdapter::getInstance(FMAdapter::FM_ADAPTER_7703);
+    QVERIFY(qobject_cast<FMAdapter_ST7703 *>(adapter));
+    QCOMPARE(adapter->getAdapterType(), int(FMAdapter::FM_ADAPTER_7703));
+    QVERIFY(adapter->isSupportAM());
+    QVERIFY(!adapter->isSupportRDS());
+    const QList<QPair<int, int>> selects = { qMakePair(2, 0x61) };
+    QCOMPARE(bus.slaveSelects(), selects);
+
+    QSignalSpy ready(adapter, &FMAdapter::powerupInited);
+    QTest::ignoreMessage(QtDebugMsg, "Read 7708 Init Sucess data: AFFE4200 RadioType: 9");
+    adapter->powerUp(FMAdapter::POWERUP_FM);
+    QVERIFY(ready.wait(10000));
+    QVERIFY(chip.imageComplete());
+    adapter->onSetFMFrequency(9810);
+    QCOMPARE(chip.tunedKHz(), quint32(98100));
+    QCOMPARE(FMAdapter::getInstance(FMAdapter::FM_ADAPTER_7708), adapter);
     FMAdapter::setInstance(nullptr);
     delete adapter;
 }

@@ -1,6 +1,8 @@
 #include "FakeQn8035Chip.h"
 #include "FakeSi47xxChip.h"
+#include "FakeTda7703Chip.h"
 #include "FakeTda7708Chip.h"
+#include "FMAdapter_ST7703.h"
 #include "FMAdapter_ST7708.h"
 #include "RadioWindowTestHelpers.h"
 #include "TipsDialog.h"
@@ -16,7 +18,7 @@
 #include <functional>
 
 // The radio as it runs on a unit with an Si47xx (radio type 2), a QN8035
-// (type 5) or a TDA7708 (type 3): the radio plugin as the main program loads it, the chip modelled
+// (type 5), a TDA7708 (type 3) or a TDA7703 (type 9): the radio plugin as the main program loads it, the chip modelled
 // behind the I2C seam with four stations on air. The adapter is made once
 // per process: each chip is a scenario of its own.
 using namespace RadioTest;
@@ -29,8 +31,12 @@ private slots:
     void si4730();
     void qn8035();
     void tda7708();
+    void tda7703();
 
 private:
+    // Marks 88.00 MHz with the seek-debug gesture, steps down and holds the
+    // seek key: the tips show the driver's text once the seek stops there.
+    void seekDebugGesture(const std::function<quint32()> &tunedKHz, const QString &text);
     // Opens the radio of the type, waits for the band's minimum to be tuned,
     // runs the search key and checks the presets and the station played.
     void powerUpSearchAndPlay(int radioType, const std::function<quint16()> &tuned, bool leave = true);
@@ -153,6 +159,41 @@ void tst_FMMainWindow_chips::tda7708()
     QCOMPARE(chip.downloads(), 1);
     QCOMPARE(chip.checksumErrors(), 0);
 
+    seekDebugGesture([&chip]() { return chip.tunedKHz(); },
+                     QStringLiteral("Smeter:40/15\nDetuning:3/27\nMultipath:10/96\nMpxNoise:100/200\nSNR:58/40\n"
+                                    "AdjChannel:-2/100\nGoodStation:1\nFrequency:88000\n"));
+    host()->getPlugin(APP_ID_RADIO)->getMainWindow()->back();
+}
+
+void tst_FMMainWindow_chips::tda7703()
+{
+    prepareRoot("RadioArea=4\nEnableRadioSeekDebug=1");
+    FakeI2cBus bus;
+    FakeTda7703Chip chip;
+    chip.setImage(FMAdapter_ST7703::table(FMAdapter_ST7703::BootCode));
+    chip.setAlignBusyPolls(3);
+    FakeTda7703Chip::Station station;
+    station.fieldStrength = 220;
+    station.multipath = 5;
+    station.adjChannel = 10;
+    station.detuning = 2;
+    station.stereo = true;
+    for (quint16 f : kStations)
+        chip.setStation(f * 10u, station);
+    bus.attach(2, 0xC2 >> 1, &chip);
+    powerUpSearchAndPlay(9, [&chip]() { return quint16(chip.tunedKHz() / 10); }, false);
+    QCOMPARE(chip.downloads(), 1);
+    QCOMPARE(chip.checksumErrors(), 0);
+    // The driver's figures, the thresholds left at 0; the frequency in the
+    // window's units.
+    seekDebugGesture([&chip]() { return chip.tunedKHz(); },
+                     QStringLiteral("Smeter:220/0\nDetuning:2/0\nMultipath:5/0\nAdjChannel:10/0\nGoodStation:1\n"
+                                    "Frequency:8800\n"));
+    host()->getPlugin(APP_ID_RADIO)->getMainWindow()->back();
+}
+
+void tst_FMMainWindow_chips::seekDebugGesture(const std::function<quint32()> &tunedKHz, const QString &text)
+{
     // The seek-debug gesture: 88.00 MHz held for 5 s, a step down, and the
     // seek up stops there with the driver's figures.
     ZovMainWindow *window = host()->getPlugin(APP_ID_RADIO)->getMainWindow();
@@ -162,18 +203,14 @@ void tst_FMMainWindow_chips::tda7708()
     QTest::mouseRelease(frequency, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(visibleTips().isEmpty(), 10000);
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnPreStep")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(chip.tunedKHz(), quint32(87900), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(tunedKHz(), quint32(87900), 5000);
     // Held for a seek up. The window tunes the frequency the seek stopped
-    // at before it asks for the text: the record then holds the kHz tuned.
+    // at before it asks for the text (the TDA7708 then shows it in kHz).
     auto *next = window->findChild<QPushButton *>(QStringLiteral("btnNextStation"));
     QTest::mousePress(next, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(visibleTips().contains(QStringLiteral(
-                                     "Smeter:40/15\nDetuning:3/27\nMultipath:10/96\nMpxNoise:100/200\nSNR:58/40\n"
-                                     "AdjChannel:-2/100\nGoodStation:1\nFrequency:88000\n")),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(visibleTips().contains(text), 10000);
     QTest::mouseRelease(next, Qt::LeftButton);
-    QCOMPARE(chip.tunedKHz(), quint32(88000));
-    window->back();
+    QCOMPARE(tunedKHz(), quint32(88000));
 }
 
 int main(int argc, char **argv)

@@ -3,7 +3,6 @@
 #include "Kanvio_Huida_ZD.h"
 #include "Ui_HuidaZdBetteryWindow.h"
 
-#include <QPalette>
 
 HuidaZdBetteryWindow::HuidaZdBetteryWindow()
     : ZovMainWindow(AppId)
@@ -26,10 +25,6 @@ void HuidaZdBetteryWindow::onLoadUiSkin()
     if (m_form)
         return;
     m_form = new Ui_HuidaZdBetteryWindow;
-    // Text on the black ground is light unless a style sheet says otherwise.
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
-    setPalette(palette);
     m_form->setupUi(this);
 }
 

@@ -4,7 +4,6 @@
 #include "Kanvio_Huida_ZD.h"
 #include "Ui_HuidaZdMainWindow.h"
 
-#include <QPalette>
 
 namespace {
 
@@ -45,10 +44,6 @@ void HuidaZdMainWindow::onLoadUiSkin()
     if (m_form)
         return;
     m_form = new Ui_HuidaZdMainWindow;
-    // Text on the black ground is light unless a style sheet says otherwise.
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
-    setPalette(palette);
     m_form->setupUi(this);
 }
 

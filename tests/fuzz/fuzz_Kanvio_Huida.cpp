@@ -27,13 +27,19 @@ void checkHuidaFrame(const QByteArray &frame)
 
 } // namespace
 
+// Outside extern "C": the resource's init function has C++ linkage.
+static void initHuidaPictures()
+{
+    Q_INIT_RESOURCE(huidazd);
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     ZovFuzz::setUpWorld(argc, argv, ZovFuzz::OwnApp);
     static int appArgc = 1;
     static char *appArgv[] = { (*argv)[0], nullptr };
     new TestHostApp(appArgc, appArgv);
-    Q_INIT_RESOURCE(huidazd);
+    initHuidaPictures();
     ZovWindowManager::instance()->show();
     // Not opened: hooks and decoder alone, without a port or start-up; the
     // windows built and shown, so each message reaches them.

@@ -14,7 +14,8 @@
 #                                              renault:N set CanSubType N;
 #                                              xinhang: the XinHang decoder box (CanType 4);
 #                                              ulvenka: the Ulvenka electric vehicle's box (6);
-#                                              lihang: the LiHang climate box (1)
+#                                              lihang: the LiHang climate box (1);
+#                                              huida: the Huida box of a ZD electric car (2)
 #   bash scripts/demo.sh --mcu 26              a car-setting box (McuType 26) on the MCU port
 #                                              in place of the unit's own MCU (McuType 3)
 #   bash scripts/demo.sh --mcu 6               the Orvan06 camera box (McuType 6): keys, touch,
@@ -126,9 +127,9 @@ while [ $# -gt 0 ]; do
             shift 2 ;;
         --box) box=1; shift ;;
         --can)
-            [ $# -ge 2 ] || { echo "--can needs honda, vw0, vw1, toyota, gm[:N], haval[:N], gac[:N], nissan, jeep, venucia[:N], renault[:N], mazda, xinhang, ulvenka or lihang" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--can needs honda, vw0, vw1, toyota, gm[:N], haval[:N], gac[:N], nissan, jeep, venucia[:N], renault[:N], mazda, xinhang, ulvenka, lihang or huida" >&2; exit 2; }
             case "${2%%:*}" in
-                honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|ulvenka|lihang) can=${2%%:*} ;;
+                honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|ulvenka|lihang|huida) can=${2%%:*} ;;
                 *) echo "unknown CAN box: $2" >&2; exit 2 ;;
             esac
             case "$2" in *:*) can_subtype=${2#*:} ;; esac
@@ -362,6 +363,9 @@ run_unit() {
     elif [ "$can" = lihang ]; then
         echo "Drive the LiHang climate box: echo 'power on' > $root/can-sim.in, then 'temp 22', 'fan 5',"
         echo "    'defrost on' (see tools/can-sim/LiHangSim.h)."
+    elif [ "$can" = huida ]; then
+        echo "Drive the Huida box: echo 'battery 350 10.5 80' > $root/can-sim.in, then 'cells 3285 12 3190 40 31 7',"
+        echo "    'speed 62' (see tools/can-sim/HuidaSim.h); \"Car Info\" on the launcher opens its windows."
     elif [ "$can" = ulvenka ]; then
         echo "Drive the Ulvenka box: echo 'status 62 12345 12.5 81 230' > $root/can-sim.in, or 'power off',"
         echo "    'date 2024-03-05 10:20:30', 'fault 1 0 3' (see tools/can-sim/UlvenkaSim.h)."
@@ -538,6 +542,7 @@ case "$can" in
     xinhang) can_type=4 ;;
     ulvenka) can_type=6 ;;
     lihang) can_type=1 ;;
+    huida) can_type=2 ;;
     *) can_type=7; can_subtype=0 ;;
 esac
 # A box product differs in its id, type (bit value 2), home screen and
@@ -644,7 +649,7 @@ cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <StyleSheets>
   <Screen_800x480 fontsize="28">
-    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}#SettingWindow #rightPanel QLabel{color:#e8edf2;}#VersionDialog QLabel,#VersionDialog QListView{color:#f0f0f0;}#VersionDialog QListView{background-color:#1d3557;border:none;}</WidgetStyleSheet>
+    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}#SettingWindow #rightPanel QLabel{color:#e8edf2;}#VersionDialog QLabel,#VersionDialog QListView{color:#f0f0f0;}#VersionDialog QListView{background-color:#1d3557;border:none;}#HuidaZdMainWindow QLabel,#HuidaZdBetteryWindow QLabel{color:#f0f0f0;}</WidgetStyleSheet>
     <ButtonStyleSheet>QPushButton{color:#f0f0f0;}</ButtonStyleSheet>
     <SliderStyleSheet>QSlider::groove:horizontal{height:6px;background:#457b9d;}</SliderStyleSheet>
     <ScrollBarStyleSheet>QScrollBar:vertical{width:8px;}</ScrollBarStyleSheet>
@@ -654,7 +659,7 @@ cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
     <FocusStyleSheet FocusColor="#FF8800">*:focus{border:2px solid #ff8800;}</FocusStyleSheet>
   </Screen_800x480>
   <Screen_1024x600 fontsize="32">
-    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}</WidgetStyleSheet>
+    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#HuidaZdMainWindow QLabel,#HuidaZdBetteryWindow QLabel{color:#f0f0f0;}</WidgetStyleSheet>
   </Screen_1024x600>
 </StyleSheets>
 EOF

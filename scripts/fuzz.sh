@@ -45,7 +45,7 @@ all_targets=(fuzz_ProtocolUtils fuzz_IniFile fuzz_IniValue fuzz_PlayerAnswers fu
              fuzz_VWFunctionSetting fuzz_Kanvio_XinHang fuzz_RdsGroups fuzz_Kanvio_Raise_GAC
              fuzz_Kanvio_Raise_Nissan fuzz_Kanvio_Raise_Jeep fuzz_Kanvio_Raise_Venucia
              fuzz_Kanvio_Raise_Renault fuzz_Kanvio_XBS_Mazda fuzz_TunerChipReplies
-             fuzz_Kanvio_Ulvenka fuzz_Kanvio_LiHang
+             fuzz_Kanvio_Ulvenka fuzz_Kanvio_LiHang fuzz_Kanvio_Huida
              fuzz_MCUAdapter_Orvan13 fuzz_MCUAdapter_Orvan25
              fuzz_McuAdapter_Orvan22
              fuzz_MCUAdapter_Orvan31 fuzz_Orvan31Hex

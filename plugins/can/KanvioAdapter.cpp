@@ -16,6 +16,7 @@
 #include "ZovRoot.h"
 #include "ZovSerialPort.h"
 #include "ZovSerialPortManager.h"
+#include "huida/Kanvio_Huida_ZD.h"
 #include "lihang/Kanvio_LiHang_JMCE200N.h"
 #include "ulvenka/Kanvio_Ulvenka.h"
 #include "volkswagen/Kanvio_Raise_Volkswagen.h"
@@ -48,6 +49,8 @@ KanvioAdapter *createAdapterForType(int type)
     switch (type) {
     case KANVIO_LIHANG_JMCE200N:
         return new Kanvio_LiHang_JMCE200N;
+    case KANVIO_HUIDA_ZD:
+        return new Kanvio_Huida_ZD;
     case KANVIO_RAISE_VOLKSWAGEN:
         return new Kanvio_Raise_Volkswagen;
     case KANVIO_XINHANG:

@@ -1,7 +1,7 @@
 // can-sim: stands in for a Raise CAN box on a pseudo-terminal.
 //
 //   can-sim [--link PATH] [--delay MS] [--stay] [--script FILE]
-//           [--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|ulvenka|lihang|none]
+//           [--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|ulvenka|lihang|huida|none]
 //           [--mute] [--answer-after N] [--car-type N] [--version TEXT] [COMMAND...]
 //
 // Prints "pty: /dev/pts/N", the device the head unit should open as its CAN
@@ -95,9 +95,13 @@
 // The lihang profile is the LiHang climate box of a JMC E200N: the 55 AA
 // frame at 38400 baud, a climate state it keeps, obeys and reports
 // (LiHangSim.h).
+// The huida profile is the Huida box of a ZD electric car: CAN messages of
+// battery status, cell extremes and speed, built from physical values and
+// carried in the internal MCU frame at 19200 baud (HuidaSim.h).
 
 #include "RaiseFrame.h"
 #include "SimLine.h"
+#include "HuidaSim.h"
 #include "LiHangSim.h"
 #include "UlvenkaSim.h"
 #include "XinHangSim.h"
@@ -919,7 +923,7 @@ private:
 void usage()
 {
     fprintf(stderr, "usage: can-sim [--link PATH] [--delay MS] [--stay] [--script FILE] "
-                    "[--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|ulvenka|lihang|none] "
+                    "[--profile honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|ulvenka|lihang|huida|none] "
                     "[--mute] [--answer-after N] [--car-type N] [--version TEXT] [COMMAND...]\n");
 }
 
@@ -935,6 +939,8 @@ int main(int argc, char **argv)
     bool isUlvenka = false;
     LiHangSim lihang;
     bool isLiHang = false;
+    HuidaSim huida;
+    bool isHuida = false;
     Sim::Options options;
     const int exitCode = Sim::parseOptions(app.arguments().mid(1), "can-sim", usage, &options,
                                            [&](const QStringList &args, int &i) {
@@ -951,6 +957,11 @@ int main(int argc, char **argv)
         }
         if (arg == QLatin1String("--profile") && i + 1 < args.size() && args.at(i + 1) == QLatin1String("lihang")) {
             isLiHang = true;
+            ++i;
+            return Sim::Arg::Taken;
+        }
+        if (arg == QLatin1String("--profile") && i + 1 < args.size() && args.at(i + 1) == QLatin1String("huida")) {
+            isHuida = true;
             ++i;
             return Sim::Arg::Taken;
         }
@@ -1016,6 +1027,13 @@ int main(int argc, char **argv)
             return 1;
         Sim::start(app, "can-sim", options.commands, options.stay, options.delay,
                    [&](const QString &line) { return lihang.run(line); });
+        return app.exec();
+    }
+    if (isHuida) {
+        if (!huida.open(options.linkPath))
+            return 1;
+        Sim::start(app, "can-sim", options.commands, options.stay, options.delay,
+                   [&](const QString &line) { return huida.run(line); });
         return app.exec();
     }
     if (!sim.open(options.linkPath))

@@ -786,6 +786,8 @@ void tst_MCUAdapter_Orvan04::updateTransfer()
     emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
     QTRY_VERIFY(o4UpdateDialog() && o4UpdateDialog()->isVisible());
     QCOMPARE(o4DialogText(), QStringLiteral("Find MCU upgrade file, will update MCU?"));
+    // The dialog's texts as the product's skin colours them.
+    qApp->setStyleSheet(QStringLiteral("#UpdateDialog QLabel{color:#f0f0f0;}"));
     if (size == 100)
         DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("orvan04-update-question"));
     // nothing on the line before the user's OK

@@ -52,7 +52,7 @@ public:
     QStringList setItemValueTexts(int id) const override;
     void sendSettingToMcu(int id, int valueIndex) override;
 
-public slots:
+    // Overrides of the base's slots, reached through them.
     void onRecvMcuProtocol(const QByteArray &frame) override;
     void onRecvAppProtocol(const QByteArray &frame) override;
 

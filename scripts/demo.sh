@@ -52,8 +52,9 @@
 #   bash scripts/demo.sh --mcu 15              the McuType 15 camera and key box: keys, touch,
 #                                              radar, steering, six settings, its firmware update
 #   bash scripts/demo.sh --mcu 4               the A0-frame box (McuType 4): keys, touch, clock,
-#                                              doors, headlight; with --box its entries (my car,
-#                                              DVR, car settings) lead Cratehome
+#                                              doors, headlight, its firmware update by YModem;
+#                                              with --box its entries (my car, DVR, car settings)
+#                                              lead Cratehome
 #   bash scripts/demo.sh --mcu 20              the head-up-display product (McuType 20): the
 #                                              own MCU with a light sensor and wheel keys
 #   bash scripts/demo.sh --mcu 9               a key box on the MCU port: 7 and 9 (six-byte
@@ -238,7 +239,9 @@ run_unit() {
     case "$mcu" in
         26) mode=(--box --update --update-out "$root/box-firmware.bin") ;;
         25) mode=(--box 25 --update --update-out "$root/box-firmware.bin") ;;
-        2|4|6|7|8|9|11|12|13|17|18|19|21|24|27|28|29|30|31) mode=(--box "$mcu") ;;
+        4) mode=(--box 4 --update-out "$root/box-firmware.bin") ;;
+        6) mode=(--box 6 --update --update-out "$root/box-firmware.bin") ;;
+        2|7|8|9|11|12|13|17|18|19|21|24|27|28|29|30|31) mode=(--box "$mcu") ;;
         22) mode=(--box 22 --ready 3) ;;
         16) mode=(--box 16 --update --update-out "$root/mcu-firmware.bin") ;;
         14) mode=(--box 14) ;;
@@ -382,12 +385,19 @@ run_unit() {
         echo "Drive the camera box: echo 'key enter' > $root/mcu-sim.in; also 'wheel left 2', 'tap 400 240',"
         echo "    'climate 22 24.5 fan 4 ac', 'radar rear 10 50 100 200', 'doors C0', 'angle -20', 'status lights',"
         echo "    'key phone'; the frames it gets (settings, source, equaliser, PIN) are in mcu-sim.log."
+        echo "    It plays its firmware update (can_app.bin or can_app_sub.bin on a disk, after OK) into"
+        echo "    $root/box-firmware.bin: 'update refuse|silent|ready', 'update delay MS', 'update stop N'."
     elif [ "$mcu" = 22 ]; then
         echo "Drive the Orvan22 box: echo 'key vol+' > $root/mcu-sim.in; also 'key up held', 'status lights',"
         echo "    'status camera' (the camera-view button with \"OE Camera\" chosen), 'radar rear 1 2 3 4', 'doors C0',"
         echo "    'angle -20', 'tap 400 240' (see tools/mcu-sim/Orvan22BoxSim.h; acks and frames in mcu-sim.log)."
         echo "The launcher's radio icon opens the radio panel (laid out for 1024x600, cut at 800x480): its keys"
         echo "    and knob steps show in mcu-sim.log by name ('panel key 21 1 (DISP pressed)', 'knob right 2')."
+    elif [ "$mcu" = 4 ]; then
+        echo "Drive the A0 box: echo 'key enter' > $root/mcu-sim.in; also 'tap 400 240', 'clock', 'doors fl',"
+        echo "    'lights on', 'version TEXT' (see tools/mcu-sim/Orvan04BoxSim.h). Its firmware update"
+        echo "    (flashwright4/mcu_update.bin on a disk, after OK) arrives by YModem in $root/box-firmware.bin;"
+        echo "    'update refuse|agree', 'update nak N', 'update stall N', 'update resume' steer the box."
     elif [ "$mcu" = 16 ]; then
         echo "Drive the decoder box: echo 'view front' > $root/mcu-sim.in; also 'radar 0 1 5 10 0 0 0 0', 'steer -512',"
         echo "    'climate e0 a3 2d 2e', 'outside 22', 'doors 5', 'volume 21 2', 'carsignal lights', 'dataset 3'"
@@ -649,7 +659,7 @@ cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <StyleSheets>
   <Screen_800x480 fontsize="28">
-    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}#SettingWindow #rightPanel QLabel{color:#e8edf2;}#VersionDialog QLabel,#VersionDialog QListView{color:#f0f0f0;}#VersionDialog QListView{background-color:#1d3557;border:none;}#HuidaZdMainWindow QLabel,#HuidaZdBetteryWindow QLabel{color:#f0f0f0;}</WidgetStyleSheet>
+    <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}#SettingWindow #rightPanel QLabel{color:#e8edf2;}#VersionDialog QLabel,#VersionDialog QListView{color:#f0f0f0;}#VersionDialog QListView{background-color:#1d3557;border:none;}#HuidaZdMainWindow QLabel,#HuidaZdBetteryWindow QLabel{color:#f0f0f0;}#UpdateDialog QLabel{color:#f0f0f0;}</WidgetStyleSheet>
     <ButtonStyleSheet>QPushButton{color:#f0f0f0;}</ButtonStyleSheet>
     <SliderStyleSheet>QSlider::groove:horizontal{height:6px;background:#457b9d;}</SliderStyleSheet>
     <ScrollBarStyleSheet>QScrollBar:vertical{width:8px;}</ScrollBarStyleSheet>

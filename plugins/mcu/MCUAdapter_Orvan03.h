@@ -27,7 +27,7 @@ public:
 
     void sendReadyData();
 
-public slots:
+    // Overrides of the base's slots, reached through them.
     void onRecvMcuProtocol(const QByteArray &frame) override;
     void onRecvAppProtocol(const QByteArray &frame) override;
 

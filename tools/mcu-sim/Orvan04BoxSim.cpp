@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QTimer>
 
 using Sim::say;
 
@@ -64,15 +66,37 @@ QString frameName(quint8 group, quint8 command, const QByteArray &data)
     }
     if (group == 0x80 && command == 0x0D)
         return d0 == 0 ? QStringLiteral("call") : QStringLiteral("no call");
+    if (group == 0x02 && command == 0x01)
+        return QStringLiteral("update offer target %1").arg(d0);
+    if (group == 0x02 && command == 0x03)
+        return QStringLiteral("update start target %1").arg(d0);
     return QString();
+}
+
+quint16 ymodemCrc(const QByteArray &data)
+{
+    quint16 crc = 0;
+    for (char byte : data) {
+        crc ^= quint16(quint8(byte) << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+    }
+    return crc;
 }
 
 class Box
 {
 public:
+    QString updateOut;
+
     bool openPty(const QString &linkPath)
     {
         return m_line.open(linkPath, 19200, [this](const QByteArray &bytes) {
+            if (m_ymodem) {
+                m_ymodemBuffer.append(bytes);
+                receiveYModem();
+                return;
+            }
             m_buffer.append(bytes);
             cut();
         });
@@ -164,6 +188,8 @@ public:
             if (version.size() > 250)
                 return false;
             send(0x00, 0x04, version);
+        } else if (verb == QLatin1String("update") && !args.isEmpty()) {
+            return updateCommand(args);
         } else if (verb == QLatin1String("=")) {
             QByteArray bytes;
             if (!Sim::parseHex(line.mid(1), &bytes) || bytes.size() < 2 || bytes.size() > 2 + 252)
@@ -214,17 +240,176 @@ private:
         if (!name.isEmpty())
             line += QLatin1Char(' ') + name;
         say(line);
+        if (group == 0x02 && command == 0x01 && data.size() == 1) {
+            if (m_refuse)
+                say(m_line.stamp() + QStringLiteral("update: offer refused"));
+            else
+                send(0x02, 0x02, data);
+        } else if (group == 0x02 && command == 0x03 && data.size() == 1) {
+            startYModem();
+        }
+    }
+
+    // update agree|refuse, update nak N, update stall N, update resume
+    bool updateCommand(const QStringList &args)
+    {
+        const QString what = args.at(0).toLower();
+        bool ok = true;
+        const int value = args.size() == 2 ? args.at(1).toInt(&ok) : -1;
+        if (args.size() == 1 && (what == QLatin1String("agree") || what == QLatin1String("refuse"))) {
+            m_refuse = what == QLatin1String("refuse");
+        } else if (args.size() == 2 && ok && value >= 0 && what == QLatin1String("nak")) {
+            m_nakBlock = value;
+        } else if (args.size() == 2 && ok && value >= 0 && what == QLatin1String("stall")) {
+            m_stallAfter = value;
+        } else if (args.size() == 1 && what == QLatin1String("resume") && m_ymodem) {
+            m_stallAfter = -1;
+            reply(0x06, true);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // The receiver's side: 'C' asks for block 0, each good block is ACKed
+    // (block 0 and the end followed by 'C'), a bad one NAKed; the first EOT
+    // is NAKed, the second ACKed; the empty block 0 ends the transfer.
+    void startYModem()
+    {
+        m_ymodem = true;
+        m_ymodemBuffer.clear();
+        m_image.clear();
+        m_fileName.clear();
+        m_fileSize = -1;
+        m_nextBlock = 0;
+        m_eots = 0;
+        say(m_line.stamp() + QStringLiteral("ymodem: receiving"));
+        reply(0x43, false);
+    }
+
+    void reply(char byte, bool thenC)
+    {
+        m_line.write(QByteArray(1, byte));
+        if (thenC)
+            QTimer::singleShot(20, [this] { if (m_ymodem) m_line.write(QByteArray(1, 0x43)); });
+    }
+
+    void receiveYModem()
+    {
+        while (m_ymodem && !m_ymodemBuffer.isEmpty()) {
+            const quint8 kind = quint8(m_ymodemBuffer.at(0));
+            if (kind == 0x04) {
+                m_ymodemBuffer.remove(0, 1);
+                ++m_eots;
+                say(m_line.stamp() + QStringLiteral("ymodem: EOT %1").arg(m_eots));
+                if (m_eots == 1)
+                    reply(0x15, false);
+                else
+                    reply(0x06, true);
+                continue;
+            }
+            if (kind != 0x01 && kind != 0x02) {
+                say(m_line.stamp() + QStringLiteral("ymodem: skip %1").arg(Sim::hex(m_ymodemBuffer.left(1))));
+                m_ymodemBuffer.remove(0, 1);
+                continue;
+            }
+            const int length = kind == 0x01 ? 128 : 1024;
+            if (m_ymodemBuffer.size() < length + 5)
+                return;
+            const QByteArray block = m_ymodemBuffer.left(length + 5);
+            m_ymodemBuffer.remove(0, length + 5);
+            onBlock(kind, block, length);
+        }
+    }
+
+    void onBlock(quint8 kind, const QByteArray &bytes, int length)
+    {
+        const int number = quint8(bytes.at(1));
+        const QByteArray data = bytes.mid(3, length);
+        const quint16 crc = quint16(quint8(bytes.at(3 + length)) << 8 | quint8(bytes.at(4 + length)));
+        const bool good = quint8(bytes.at(2)) == 255 - number && crc == ymodemCrc(data);
+        say(m_line.stamp() + QStringLiteral("ymodem: block %1 %2 crc %3 %4")
+                                     .arg(number)
+                                     .arg(kind == 0x01 ? 128 : 1024)
+                                     .arg(crc, 4, 16, QLatin1Char('0'))
+                                     .arg(good ? "ok" : "bad"));
+        if (!good) {
+            reply(0x15, false);
+            return;
+        }
+        if (m_eots >= 2 && number == 0) {
+            reply(0x06, false);
+            finish();
+            return;
+        }
+        if (number == 0 && m_fileSize < 0) {
+            const int zero = data.indexOf('\0');
+            m_fileName = QString::fromLocal8Bit(data.left(zero));
+            m_fileSize = data.mid(zero + 1, data.indexOf('\0', zero + 1) - zero - 1).toLongLong();
+            say(m_line.stamp() + QStringLiteral("ymodem: file %1 size %2").arg(m_fileName).arg(m_fileSize));
+            m_nextBlock = 1;
+            reply(0x06, true);
+            return;
+        }
+        if (number == m_nakBlock) {
+            m_nakBlock = -1;
+            say(m_line.stamp() + QStringLiteral("ymodem: NAK block %1 on request").arg(number));
+            reply(0x15, false);
+            return;
+        }
+        if (number == (m_nextBlock & 0xFF)) {
+            m_image += data;
+            ++m_nextBlock;
+        } else if (number != ((m_nextBlock - 1) & 0xFF)) {
+            say(m_line.stamp() + QStringLiteral("ymodem: block %1 out of turn").arg(number));
+            reply(0x15, false);
+            return;
+        }
+        if (m_stallAfter >= 0 && m_nextBlock - 1 >= m_stallAfter) {
+            say(m_line.stamp() + QStringLiteral("ymodem: stalled after block %1").arg(m_nextBlock - 1));
+            return;
+        }
+        reply(0x06, false);
+    }
+
+    void finish()
+    {
+        m_ymodem = false;
+        const QByteArray image = m_image.left(int(qMax<qint64>(0, m_fileSize)));
+        QString line = QStringLiteral("ymodem: done %1 %2 bytes in %3 blocks")
+                               .arg(m_fileName)
+                               .arg(image.size())
+                               .arg(m_nextBlock - 1);
+        if (!updateOut.isEmpty()) {
+            QFile out(updateOut);
+            const bool written = out.open(QIODevice::WriteOnly) && out.write(image) == image.size();
+            line += (written ? QStringLiteral(", written to ") : QStringLiteral(", NOT written to ")) + updateOut;
+        }
+        say(m_line.stamp() + line);
     }
 
     Sim::Line m_line;
     QByteArray m_buffer;
+    // YModem: the mode, what arrived, the file as far as received.
+    bool m_ymodem = false;
+    bool m_refuse = false;
+    int m_nakBlock = -1;
+    int m_stallAfter = -1;
+    QByteArray m_ymodemBuffer;
+    QByteArray m_image;
+    QString m_fileName;
+    qint64 m_fileSize = -1;
+    int m_nextBlock = 0;
+    int m_eots = 0;
 };
 
 } // namespace
 
-int exec(QCoreApplication &app, const QString &linkPath, const QStringList &commands, bool stay, int delay)
+int exec(QCoreApplication &app, const QString &linkPath, const QStringList &commands, bool stay, int delay,
+         const QString &updateOut)
 {
     static Box box;
+    box.updateOut = updateOut;
     if (!box.openPty(linkPath))
         return 1;
     Sim::start(app, "mcu-sim", commands, stay, delay, [](const QString &line) { return box.run(line); });

@@ -24,12 +24,23 @@ class QCoreApplication;
 //   lights on|off           the headlight (80 1E)
 //   version TEXT            the version (00 04)
 //   = GROUP COMMAND DATA..  an A0 frame of those hex bytes
+//   update agree|refuse     how an update offer (02 01) is answered (agree:
+//                           02 02 at once)
+//   update nak N            NAK data block N once
+//   update stall N          stop answering after data block N; update resume
+//                           ACKs the last block again
 //   A0 04 80 0C 00 01 91    anything else: hex bytes sent as they stand
+// The firmware update: after 02 03 the line carries YModem and the box is
+// the receiver ('C', ACK, NAK), checking each block's number and CRC:
+//   [  2140] ymodem: block 1 1024 crc 3f2a ok
+//   [  9310] ymodem: done mcu_update.bin 1500 bytes in 2 blocks, written to FILE
+// (--update-out FILE keeps the received file, cut to the size of block 0).
 // Every frame the unit sends is printed with its name where known:
 //   [   140] recv 80/0a data=03 ok source music
 namespace Orvan04BoxSim {
 
 QByteArray frame(quint8 group, quint8 command, const QByteArray &data);
-int exec(QCoreApplication &app, const QString &linkPath, const QStringList &commands, bool stay, int delay);
+int exec(QCoreApplication &app, const QString &linkPath, const QStringList &commands, bool stay, int delay,
+         const QString &updateOut = QString());
 
 } // namespace Orvan04BoxSim

@@ -622,7 +622,8 @@ void usage()
                     "  --box 4: key NAME [press|release], key release, touch press|release X Y, tap X Y, play,\n"
                     "           pause, prev, next, phone [call|hangup], voice, clock [YYYY-MM-DD HH:MM:SS],\n"
                     "           doors [fl] [fr] [rl] [rr], lights on|off, version TEXT, '= group command data...',\n"
-                    "           hex bytes\n"
+                    "           hex bytes; the firmware update by YModem: update agree|refuse, update nak N,\n"
+                    "           update stall N, update resume (--update-out FILE: the file received)\n"
                     "  --box 31: key NAME, touch ACTION X Y, tap X Y, power off|on|on3, volume N,\n"
                     "           setup HEX, dataset N, steer DEG, radar A..H, climate auto|manual [ac] [inner]\n"
                     "           L R [fan N] [dir N|off] [off], lights on|off, echo [HEX], version FIRST [SECOND],\n"
@@ -700,7 +701,8 @@ int main(int argc, char **argv)
     if (exitCode >= 0)
         return exitCode;
     if (orvanBox == 4)
-        return Orvan04BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
+        return Orvan04BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay,
+                                   sim.updateOut);
     if (orvanBox == 11)
         return Orvan11BoxSim::exec(app, options.linkPath, options.commands, options.stay, options.delay);
     if (orvanBox == 13)

@@ -2,7 +2,9 @@
 
 #include "AppIdDefine.h"
 #include "AppTagId.h"
+#include "FileSystemService.h"
 #include "SystemHelpers.h"
+#include "UpdateDialog.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovListView.h"
@@ -12,6 +14,8 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QVariantList>
 
 namespace {
@@ -23,6 +27,10 @@ const int kA0MinSize = 6;    // the header and the sum
 enum Orvan04Group : quint8 { A0System = 0x00, A0Update = 0x02, A0Box = 0x80, A0Doors = 0x81, A0Screen = 0x82 };
 
 enum Orvan04Command : quint8 {
+    // group 0x02
+    A0UpdateOffer = 0x01,
+    A0UpdateAgreed = 0x02,
+    A0UpdateStart = 0x03,
     // group 0x00
     A0Ready = 0x00,
     A0Version = 0x04,
@@ -54,6 +62,15 @@ const unsigned kA0AppTpms = 516;
 const int kA0ItemCamera = 2;
 const quint8 kA0KeyRelease = 0xFF;
 const quint64 kA0CallStates = APP_STATE_BT_CALL | APP_STATE_OTHER_CALL;
+
+// YModem: block kinds, the box's replies, the mask of the end steps.
+enum Orvan04YModem : uchar { YmSoh = 0x01, YmStx = 0x02, YmEot = 0x04, YmAck = 0x06, YmNak = 0x15, YmC = 0x43 };
+const int kA0MaskInfo = 0x10;     // block 0 with name and size sent
+const int kA0MaskEot = 0x20;      // end of file sent
+const int kA0MaskClosing = 0x40;  // the empty block 0 sent
+const int kA0FirmwareMax = 8 * 1024 * 1024;
+// UpdateDialog: "Read upgrade file failed!"
+const int kA0ReadFailed = 2;
 
 // The main program's key code of a box key; 0 for none.
 quint8 orvan04KeyCode(quint8 key)
@@ -95,8 +112,19 @@ int orvan04DataNeeded(quint8 group, quint8 command)
         return command == 0x00 ? 4 : -1;
     case A0Screen:
         return command == 0x00 ? 2 : -1;
+    case A0Update:
+        return command == A0UpdateAgreed ? 1 : -1;
     default:
         return -1;
+    }
+}
+
+QString orvan04UpdateFileName(char target)
+{
+    switch (target) {
+    case 1: return QStringLiteral("mcu_update.bin");
+    case 2: return QStringLiteral("mcu_update_02.bin");
+    default: return QString();
     }
 }
 
@@ -116,6 +144,9 @@ unsigned orvan04Factory(const char *key, unsigned defaultValue)
 
 bool MCUAdapter_Orvan04::s_touching = false;
 quint8 MCUAdapter_Orvan04::s_heldKey = 0;
+int MCUAdapter_Orvan04::gUpdateMasks = 0;
+QByteArray MCUAdapter_Orvan04::gLastUpdateByteArray;
+uchar MCUAdapter_Orvan04::gUpdateBlockNumber = 1;
 
 MCUAdapter_Orvan04::MCUAdapter_Orvan04(QObject *parent)
     : MCUAdapter(parent)
@@ -150,7 +181,11 @@ MCUAdapter_Orvan04::MCUAdapter_Orvan04(QObject *parent)
     QCoreApplication::postEvent(ZovApplication::instance(), event);
 }
 
-MCUAdapter_Orvan04::~MCUAdapter_Orvan04() = default;
+// The dialog belongs to the window manager.
+MCUAdapter_Orvan04::~MCUAdapter_Orvan04()
+{
+    closeUpdateFile();
+}
 
 void MCUAdapter_Orvan04::postLauncherIcon(unsigned appId, const char *icons)
 {
@@ -186,10 +221,19 @@ bool MCUAdapter_Orvan04::isAvaliablePackage(int start, int end, int size)
     return getMcuProtocolCheckSum(m_recvBuffer, start + 1, size - 2) == quint8(m_recvBuffer.at(end));
 }
 
-// The firmware update will take the bytes here while it runs.
+// Reader thread. While YModem runs only the last byte of a chunk counts; it
+// goes to the GUI thread, queued, so replies keep their order.
 void MCUAdapter_Orvan04::onReadDeviceDatas(const QByteArray &bytes)
 {
-    MCUAdapter::onReadDeviceDatas(bytes);
+    if (!m_yModemMode.loadAcquire()) {
+        MCUAdapter::onReadDeviceDatas(bytes);
+        return;
+    }
+    qDebug() << "read update datas:" << bytes.toHex().toUpper().constData();
+    if (bytes.isEmpty())
+        return;
+    const quint8 reply = quint8(bytes.at(bytes.size() - 1));
+    QMetaObject::invokeMethod(this, [this, reply] { onYModemReply(reply); }, Qt::QueuedConnection);
 }
 
 void MCUAdapter_Orvan04::getPortSettings(PortSettings &settings)
@@ -330,19 +374,266 @@ void MCUAdapter_Orvan04::onRecvAppProtocol(const QByteArray &frame)
     Q_UNUSED(frame);
 }
 
-// The box firmware update comes with its own work.
+// The user's OK: the update is offered to the box.
 void MCUAdapter_Orvan04::onAcceptUpdate()
 {
+    readyToUpdateMCU(m_updateTarget);
 }
 
 void MCUAdapter_Orvan04::onRejectUpdate()
 {
+    qDebug() << "update declined:" << m_updateFilePath;
+    m_updateFilePath.clear();
+    m_updateOffered = false;
+    closeUpdateFile();
 }
 
+// A mounted disk is searched while no update runs; a removed one ends the
+// update whose file it held.
 void MCUAdapter_Orvan04::onDiskStatusChange(int device, int status)
 {
     Q_UNUSED(device);
-    Q_UNUSED(status);
+    if (status == 1) {
+        if (m_updateOffered || m_yModemMode.loadAcquire()) {
+            qDebug() << "update running: disk not searched";
+            return;
+        }
+        if (!checkFlashwrightFile(1, false) && !checkFlashwrightFile(2, false))
+            return;
+        // The file carries no signature: nothing goes to the box without the
+        // user's OK, marker or not.
+        const QString marker = QFileInfo(m_updateFilePath).absolutePath() + QStringLiteral("/autoupdate");
+        if (QFile::exists(marker))
+            qDebug() << "autoupdate beside the update file: waiting for the user";
+    } else if (status == 0 && !m_updateFilePath.isEmpty()) {
+        if (QFile::exists(m_updateFilePath))
+            return;
+        qDebug() << "update file removed:" << m_updateFilePath;
+        failUpdate();
+    }
+}
+
+// Slots 1 to 10; the highest slot holding the file wins.
+bool MCUAdapter_Orvan04::checkFlashwrightFile(char target, bool)
+{
+    const QString name = orvan04UpdateFileName(target);
+    if (name.isEmpty())
+        return false;
+    QString found;
+    for (int slot = DISK_TYPE_SDISK; slot <= DISK_TYPE_UDISK8; ++slot) {
+        const QStringList partitions = FileSystemService::getDiskPartitionPaths(DiskDeviceType(slot));
+        for (const QString &partition : partitions) {
+            const QString candidate = partition + QStringLiteral("flashwright4/") + name;
+            if (QFile::exists(candidate)) {
+                found = candidate;
+                break;
+            }
+        }
+    }
+    if (found.isEmpty())
+        return false;
+    qDebug() << "find update file:" << found;
+    m_updateFilePath = found;
+    m_updateTarget = target;
+    if (!m_updateDialog) {
+        m_updateDialog = new UpdateDialog(nullptr);
+        connect(m_updateDialog, &UpdateDialog::acceptUpdate, this, &MCUAdapter_Orvan04::onAcceptUpdate);
+        connect(m_updateDialog, &UpdateDialog::rejectUpdate, this, &MCUAdapter_Orvan04::onRejectUpdate);
+    }
+    m_updateDialog->showUpdateDlg(true);
+    return true;
+}
+
+// True when the file is open; an empty or oversized file is refused.
+bool MCUAdapter_Orvan04::tryOpenUpdateFile(char target)
+{
+    if (m_updateFilePath.isEmpty() || target != m_updateTarget)
+        checkFlashwrightFile(target, false);
+    if (!m_updateFile && !m_updateFilePath.isEmpty()) {
+        m_updateFile = new QFile(m_updateFilePath);
+        if (!m_updateFile->open(QIODevice::ReadOnly)) {
+            qDebug() << "sendUpdateFileData Failed, Code:" << m_updateFile->error() << m_updateFile->errorString();
+            closeUpdateFile();
+            if (m_updateDialog)
+                m_updateDialog->setUpdateFailed(kA0ReadFailed);
+        } else if (m_updateFile->size() <= 0 || m_updateFile->size() > kA0FirmwareMax) {
+            qDebug() << "update file refused:" << m_updateFilePath << "size" << m_updateFile->size();
+            closeUpdateFile();
+            m_updateFilePath.clear();
+            if (m_updateDialog)
+                m_updateDialog->setUpdateFailed(kA0ReadFailed);
+        }
+    }
+    const bool open = m_updateFile && m_updateFile->isOpen();
+    qDebug() << "tryOpenUpdateFile:" << open;
+    return open;
+}
+
+//   02 01 target: the unit has an update for it
+void MCUAdapter_Orvan04::readyToUpdateMCU(char target)
+{
+    if (m_updateFilePath.isEmpty() || !tryOpenUpdateFile(target))
+        return;
+    m_updateOffered = true;
+    sendMcuProtocolData(A0Update, A0UpdateOffer, &target, 1);
+}
+
+//   02 02 target from the box: it is ready. Only an offered update starts:
+//   02 03 target, and the line carries YModem from the first block.
+void MCUAdapter_Orvan04::statrtUpdateMCUFile(char target)
+{
+    if (!m_updateOffered || target != m_updateTarget || m_yModemMode.loadAcquire()) {
+        qDebug() << "update agreement for target" << int(target) << "without an offer: ignored";
+        return;
+    }
+    gUpdateMasks = 0;
+    gUpdateBlockNumber = 1;
+    gLastUpdateByteArray.clear();
+    // On before 02 03 leaves: the box's first 'C' may follow at once.
+    m_yModemMode.storeRelease(1);
+    sendMcuProtocolData(A0Update, A0UpdateStart, &target, 1);
+    if (!tryOpenUpdateFile(target) || !m_updateFile->seek(0))
+        failUpdate();
+}
+
+void MCUAdapter_Orvan04::onYModemReply(quint8 reply)
+{
+    if (!m_yModemMode.loadAcquire())
+        return;
+    switch (reply) {
+    case YmC:
+        qDebug() << "C UpdateMask:" << gUpdateMasks << (gUpdateMasks & kA0MaskInfo);
+        if (!(gUpdateMasks & kA0MaskInfo)) {
+            sendUpdateFileInfo();
+        } else if (gUpdateMasks & kA0MaskEot) {
+            gUpdateMasks |= kA0MaskClosing;
+            const QByteArray empty(128, '\0');
+            sendYModemDatas(YmSoh, 0, empty.constData(), empty.size());
+        } else {
+            sendUpdateFileData(1024);
+        }
+        break;
+    case YmAck:
+        if (gUpdateMasks & kA0MaskClosing) {
+            qDebug() << "update sent: reboot requested";
+            endUpdate();
+            RequestRebootSystem();
+            // The dialog's reboot lock goes with it: the reboot follows.
+            if (m_updateDialog)
+                m_updateDialog->setVisible(false);
+        } else if (m_updateFile && m_updateFile->pos() > 0) {
+            sendUpdateFileData(1024);
+        }
+        break;
+    case YmNak:
+        // The closing block is resent like any other; EOT is repeated.
+        if ((gUpdateMasks & kA0MaskEot) && !(gUpdateMasks & kA0MaskClosing)) {
+            sendYModemDatas(YmEot, 0, nullptr, 0);
+        } else if (!gLastUpdateByteArray.isEmpty()) {
+            qDebug() << "ReSend Last Update Datas:" << gLastUpdateByteArray.size();
+            writeDatas(gLastUpdateByteArray);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Block 0: the file name, a zero byte, the size in decimal, zero bytes.
+void MCUAdapter_Orvan04::sendUpdateFileInfo()
+{
+    if ((!m_updateFile || !m_updateFile->isOpen()) && !tryOpenUpdateFile(m_updateTarget))
+        return;
+    gUpdateMasks |= kA0MaskInfo;
+    const QString name = QFileInfo(m_updateFilePath).fileName();
+    const QString size = QString::number(m_updateFile->size());
+    QByteArray block = (name.toLocal8Bit() + '\0' + size.toLatin1()).left(128);
+    block.append(QByteArray(128 - block.size(), '\0'));
+    sendYModemDatas(YmSoh, 0, block.constData(), block.size());
+    qDebug() << "sendUpdateFileInfo" << name << size;
+}
+
+// Up to size bytes: under 128 padded to a 128-byte block, between 128 and
+// 1024 to a 1024-byte block; nothing left: EOT once.
+void MCUAdapter_Orvan04::sendUpdateFileData(int size)
+{
+    if (!m_updateFile)
+        return;
+    QByteArray chunk = m_updateFile->read(size);
+    if (!chunk.isEmpty()) {
+        const int read = chunk.size();
+        if (read < 128)
+            chunk.append(QByteArray(128 - read, '\0'));
+        else if (read > 128 && read < 1024)
+            chunk.append(QByteArray(1024 - read, '\0'));
+        qDebug() << "sendUpdateFileData" << read << (m_updateFile->atEnd() ? "true" : "false");
+        sendYModemDatas(chunk.size() == 128 ? YmSoh : YmStx, gUpdateBlockNumber++, chunk.constData(), chunk.size());
+        if (m_updateDialog) {
+            const double done = double(m_updateFile->pos()) / double(m_updateFile->size());
+            m_updateDialog->updatePercent(int(done * 100));
+        }
+        return;
+    }
+    if (m_updateFile->error() == QFileDevice::NoError && m_updateFile->atEnd()) {
+        qDebug() << "sendUpdateFileData End" << gUpdateMasks;
+        if (!(gUpdateMasks & kA0MaskEot)) {
+            gUpdateMasks |= kA0MaskEot;
+            sendYModemDatas(YmEot, 0, nullptr, 0);
+        }
+    } else if (m_updateFile->error() != QFileDevice::NoError) {
+        qDebug() << "sendUpdateFileData Failed, Code:" << m_updateFile->error() << m_updateFile->errorString();
+        failUpdate();
+    }
+}
+
+//   SOH|STX number 255-number data CRC(high, low), or the kind byte alone
+void MCUAdapter_Orvan04::sendYModemDatas(uchar kind, uchar number, const char *data, int length)
+{
+    QByteArray bytes(1, char(kind));
+    if (kind == YmSoh || kind == YmStx) {
+        const quint16 crc = CRC16_YMODEM(data, length);
+        bytes.append(char(number)).append(char(255 - number)).append(data, length);
+        bytes.append(char(crc >> 8)).append(char(crc & 0xFF));
+    }
+    gLastUpdateByteArray = bytes;
+    writeDatas(bytes);
+}
+
+// Polynomial 0x1021, initial value 0, no reflection, no final XOR.
+quint16 MCUAdapter_Orvan04::CRC16_YMODEM(const char *data, int length)
+{
+    quint16 crc = 0;
+    for (int i = 0; i < length; ++i) {
+        crc ^= quint16(quint8(data[i]) << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+    }
+    return crc;
+}
+
+void MCUAdapter_Orvan04::endUpdate()
+{
+    m_yModemMode.storeRelease(0);
+    m_updateOffered = false;
+    m_updateFilePath.clear();
+    closeUpdateFile();
+}
+
+// Failure 2 on the dialog; box frames are decoded again.
+void MCUAdapter_Orvan04::failUpdate()
+{
+    endUpdate();
+    if (m_updateDialog)
+        m_updateDialog->setUpdateFailed(kA0ReadFailed);
+}
+
+void MCUAdapter_Orvan04::closeUpdateFile()
+{
+    if (!m_updateFile)
+        return;
+    m_updateFile->close();
+    delete m_updateFile;
+    m_updateFile = nullptr;
 }
 
 void MCUAdapter_Orvan04::onItemListViewClicked(const QModelIndex &index)
@@ -418,6 +709,9 @@ void MCUAdapter_Orvan04::onRecvMcuProtocol(const QByteArray &frame)
         }
     case A0Doors:
         onDoors(d);
+        return;
+    case A0Update:
+        statrtUpdateMCUFile(char(d[0]));
         return;
     case A0Screen:
         //   20 6: the voice key

@@ -3,8 +3,13 @@
 #include "CarSettingList.h"
 #include "MCUAdapter.h"
 
+#include <QAtomicInt>
 #include <QByteArray>
 #include <QModelIndex>
+#include <QString>
+
+class QFile;
+class UpdateDialog;
 
 // McuType 4: a box with screens of its own (my car, car settings, DVR or AV
 // input, tyre pressure) on the MCU line, 19200 baud 8N1 (or a valid
@@ -15,6 +20,15 @@
 // 516), the source the unit plays and the call state. Its one car setting
 // (item 2, the rear-view camera) is a page of the settings app only while
 // the box has no car-settings screen of its own (EnableMCUCarSet 0).
+//
+// Its firmware comes from "flashwright4/mcu_update.bin" (target 1) or
+// "flashwright4/mcu_update_02.bin" (target 2) on a disk, the highest disk
+// slot holding it winning. The user is asked first; on OK the unit offers
+// it (02 01 target), the box agrees (02 02 target), the unit starts (02 03
+// target) and the line carries YModem (1024-byte blocks, CRC-16) until the
+// box acknowledges the closing block; then the unit reboots. The box's
+// replies are handed from the reader thread to the GUI thread, where all
+// update state lives.
 class MCUAdapter_Orvan04 : public MCUAdapter, public CarSettingItems
 {
     Q_OBJECT
@@ -41,16 +55,20 @@ public:
     static quint8 getPackageCheckSum(const QByteArray &frame, int start, int count);
     void sendMcuProtocolData(uchar group, uchar command, const char *data, uchar length);
     void sendReadyPackage();
+    // CRC-16/XMODEM of a YModem block's data bytes.
+    static quint16 CRC16_YMODEM(const char *data, int length);
 
     CarSettingList *settingList() { return &m_list; }
     bool boxCarSettings() const { return m_boxCarSettings; }
+    // The line carries YModem replies of a running firmware update.
+    bool yModemMode() const { return m_yModemMode.loadAcquire() != 0; }
 
     // CarSettingItems
     QString setItemName(int id) const override;
     QStringList setItemValueTexts(int id) const override;
     void sendSettingToMcu(int id, int valueIndex) override;
 
-public slots:
+    // Overrides of the base's slots, reached through them.
     void onRecvMcuProtocol(const QByteArray &frame) override;
     void onRecvAppProtocol(const QByteArray &frame) override;
 
@@ -77,8 +95,37 @@ private:
     void onHeadlight(const quint8 *d);
     void onDoors(const quint8 *d);
 
+    // Box firmware update.
+    bool checkFlashwrightFile(char target, bool);
+    bool tryOpenUpdateFile(char target);
+    void readyToUpdateMCU(char target);
+    void statrtUpdateMCUFile(char target);
+    void sendUpdateFileInfo();
+    void sendUpdateFileData(int size);
+    void sendYModemDatas(uchar kind, uchar number, const char *data, int length);
+    void onYModemReply(quint8 reply);
+    // The update over: YModem mode left, file released, path cleared.
+    void endUpdate();
+    void failUpdate();
+    void closeUpdateFile();
+
     CarSettingList m_list;
     bool m_boxCarSettings = false;
+
+    QString m_updateFilePath;
+    char m_updateTarget = 0;
+    QFile *m_updateFile = nullptr;
+    UpdateDialog *m_updateDialog = nullptr;
+    // Read by the serial reader thread: box bytes are YModem replies.
+    QAtomicInt m_yModemMode;
+    // The offer went to the box (02 01) and is not over.
+    bool m_updateOffered = false;
+
+    // The running transfer: the mask of the end steps sent, the last block
+    // (resent on NAK) and the number of the next data block.
+    static int gUpdateMasks;
+    static QByteArray gLastUpdateByteArray;
+    static uchar gUpdateBlockNumber;
 
     // For the process: the last touch state and the internal code of the
     // held box key (0: none).

@@ -3,6 +3,7 @@
 #include "AirConditionDlg.h"
 #include "AppIdDefine.h"
 #include "AppTagId.h"
+#include "BoxFirmwareUpdate.h"
 #include "CarSettingBox.h"
 #include "HUDInstrumentWindow.h"
 #include "PinCodeDialog.h"
@@ -13,6 +14,7 @@
 #include "ZovEvent.h"
 #include "ZovListView.h"
 #include "ZovProtocol.h"
+#include "ZovWindowManager.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -205,7 +207,11 @@ MCUAdapter_Orvan06::MCUAdapter_Orvan06(QObject *parent)
     : MCUAdapter(parent)
     , m_list(*CarSettingFamily::of(6), this)
     , m_airDialog(new AirConditionDlg(nullptr))
+    , m_update(new BoxFirmwareUpdate(this, &m_updateReadyTimer,
+                                     { QStringLiteral("can_app.bin"), QStringLiteral("can_app_sub.bin") },
+                                     ZovWindowManager::instance(), this))
 {
+    connect(m_update, &BoxFirmwareUpdate::accepted, this, &MCUAdapter_Orvan06::onStartUpdateMCU);
     setWritePackageIntval(m_list.family()->writeInterval);
     m_wheelDelay = ZovApplication::instance()->getFactorySetting(QStringLiteral("WhellDelay"), 0).toUInt();
 }
@@ -318,7 +324,7 @@ void MCUAdapter_Orvan06::onInited()
         disconnect(view, &QAbstractItemView::clicked, &m_list, &CarSettingList::onItemListViewClicked);
         connect(view, &QAbstractItemView::clicked, this, &MCUAdapter_Orvan06::onItemListViewClicked);
     }
-    m_updateReadyTimer.setInterval(2000);
+    m_updateReadyTimer.setInterval(BoxFirmwareUpdate::readyInterval());
     connect(&m_updateReadyTimer, &QTimer::timeout, this, &MCUAdapter_Orvan06::onSendUpdateReadyTimer);
 
     const QString launcher = app->getZovProductValue(QStringLiteral("LauncherName"), QString()).toString();
@@ -353,16 +359,17 @@ void MCUAdapter_Orvan06::askPinCode()
 
 void MCUAdapter_Orvan06::onDiskStatusChange(int device, int status)
 {
-    Q_UNUSED(device);
-    Q_UNUSED(status);
+    m_update->diskStatusChanged(device, status);
 }
 
 void MCUAdapter_Orvan06::onStartUpdateMCU()
 {
+    m_update->start();
 }
 
 void MCUAdapter_Orvan06::onSendUpdateReadyTimer()
 {
+    m_update->sendReady();
 }
 
 void MCUAdapter_Orvan06::sendSource(quint8 source)
@@ -437,6 +444,8 @@ void MCUAdapter_Orvan06::onRecvMcuProtocol(const QByteArray &frame)
         { O6Vyrdata, -2, &MCUAdapter_Orvan06::onVyrdata },
         { O6Version, 0, &MCUAdapter_Orvan06::onVersion },
     };
+    if (m_update->handleFrame(frame))
+        return;
     const int length = RaiseFrame::dataLength(frame);
     if (length < 0)
         return;
@@ -608,7 +617,7 @@ void MCUAdapter_Orvan06::onVyrdata(const quint8 *d, int)
 {
     if (d[0] != 0x0C)
         return;
-    switchVyrdataByPrefix(QStringLiteral("vyrdata%1_").arg(d[1]), m_updateDialog);
+    switchVyrdataByPrefix(QStringLiteral("vyrdata%1_").arg(d[1]), m_update->dialog());
 }
 
 void MCUAdapter_Orvan06::onVersion(const quint8 *d, int n)

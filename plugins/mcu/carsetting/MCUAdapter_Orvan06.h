@@ -7,8 +7,8 @@
 #include <QTimer>
 
 class AirConditionDlg;
+class BoxFirmwareUpdate;
 class HUDInstrumentWindow;
-class UpdateDialog;
 
 // McuType 6: a camera and car-interface box on the MCU line, 38400 baud
 // 8N1, speaking the 2E frame both ways, frames to it 35 ms apart, no
@@ -18,7 +18,8 @@ class UpdateDialog;
 // for another display data set and tells its version; it takes the audio
 // source, call and talking states, the equaliser, the car settings (frame
 // 0xA0) and a Bluetooth PIN (frame 0x87). Items come from the factory
-// setting SettingItemTypes.
+// setting SettingItemTypes. Its firmware comes from "can_app.bin" or
+// "can_app_sub.bin" on a disk (BoxFirmwareUpdate; the sub file wins).
 class MCUAdapter_Orvan06 : public MCUAdapter, public CarSettingItems
 {
     Q_OBJECT
@@ -44,13 +45,14 @@ public:
 
     CarSettingList *settingList() { return &m_list; }
     AirConditionDlg *airConditionDlg() const { return m_airDialog; }
+    BoxFirmwareUpdate *firmwareUpdate() const { return m_update; }
 
     // CarSettingItems
     QString setItemName(int id) const override;
     QStringList setItemValueTexts(int id) const override;
     void sendSettingToMcu(int id, int valueIndex) override;
 
-public slots:
+    // Overrides of the base's slots, reached through them.
     void onRecvMcuProtocol(const QByteArray &frame) override;
     void onRecvAppProtocol(const QByteArray &frame) override;
 
@@ -89,9 +91,10 @@ private:
     CarSettingList m_list;
     AirConditionDlg *m_airDialog;
     unsigned m_wheelDelay = 0;                // ms, factory setting WhellDelay
-    // Box firmware update: the update dialog once shown, the ready timer.
-    UpdateDialog *m_updateDialog = nullptr;
+    // Box firmware update: "can_app.bin" or "can_app_sub.bin" from a disk;
+    // the timer repeats the announcement until the box answers.
     QTimer m_updateReadyTimer;
+    BoxFirmwareUpdate *m_update;
 
     // Kept for the process: the headlight bit last reported, the last wheel
     // step sent and when.

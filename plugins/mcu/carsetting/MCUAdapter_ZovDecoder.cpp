@@ -291,10 +291,10 @@ void MCUAdapter_ZovDecoder::showApp(unsigned appId)
     }
 }
 
-void MCUAdapter_ZovDecoder::onModeAppChange(uint modeApp, uint previousModeApp)
+void MCUAdapter_ZovDecoder::onModeAppChange(uint modeAppId, uint oldModeAppId)
 {
-    Q_UNUSED(previousModeApp);
-    switch (modeApp) {
+    Q_UNUSED(oldModeAppId);
+    switch (modeAppId) {
     case APP_ID_CARPLAY: case APP_ID_CARLIFE: case APP_ID_ANDROID_AUTO: case APP_ID_ECLINK:
         sendCommand(ToBoxModeApp, QByteArray(1, 2));
         break;
@@ -371,10 +371,10 @@ void MCUAdapter_ZovDecoder::onRecvAppProtocol(const QByteArray &frame)
     Q_UNUSED(frame);
 }
 
-void MCUAdapter_ZovDecoder::onDiskStatusChange(int disk, int status)
+void MCUAdapter_ZovDecoder::onDiskStatusChange(int device, int status)
 {
     // The base's disk slot looks for the update file.
-    Q_UNUSED(disk);
+    Q_UNUSED(device);
     Q_UNUSED(status);
 }
 

@@ -53,7 +53,8 @@ public:
     // A climate temperature text: "LO", "HI", "22.5°C" or "72℉".
     static QString temperatureText(quint8 value, bool fahrenheit);
 
-public slots:
+public:
+    // Overrides of the base's slots, reached through them.
     void onRecvMcuProtocol(const QByteArray &frame) override;
     void onRecvAppProtocol(const QByteArray &frame) override;
 
@@ -61,8 +62,8 @@ protected:
     void onInited() override;
 
 private slots:
-    void onDiskStatusChange(int disk, int status);
-    void onModeAppChange(uint modeApp, uint previousModeApp);
+    void onDiskStatusChange(int device, int status);
+    void onModeAppChange(uint modeAppId, uint oldModeAppId);
     void onItemListViewClicked(const QModelIndex &index);
 
 private:

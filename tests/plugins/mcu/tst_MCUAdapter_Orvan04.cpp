@@ -1,13 +1,16 @@
 #include "AppIdDefine.h"
 #include "AppTagId.h"
 #include "DialogTestScreen.h"
+#include "FileSystemService.h"
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "McuTestLine.h"
 #include "OptionDialogAnswer.h"
 #include "PtyPair.h"
 #include "SettingTestRoot.h"
+#include "SystemHelpers_p.h"
 #include "TestHostApp.h"
+#include "UpdateDialog.h"
 #include "ZovEvent.h"
 #include "ZovMainWindow.h"
 #include "ZovPlugin.h"
@@ -16,12 +19,18 @@
 #include "ZovWindowManager.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 #include <termios.h>
+
+// Update files: disk slot and file name.
+using O4Files = QList<QPair<int, QString>>;
 
 // The product libPelmora with McuType 4 in a test root: the box is a
 // pseudo-terminal at "/dev/ttyS2", the settings app the real libSetting,
@@ -47,6 +56,12 @@ private slots:
     void toTheBox();
     void versionText();
     void drivenBySimulator();
+    void updateTransfer_data();
+    void updateTransfer();
+    void updateChoice_data();
+    void updateChoice();
+    void updateAsked();
+    void updateWithSimulator();
 
 public:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -69,8 +84,14 @@ private:
     QListView *carSettingView() const;
     QStringList rows() const;
     QStringList stubLines(const QString &prefix) const;
+    // Update files on disk slots (slot, file name), the disk announced.
+    bool mountUpdate(const O4Files &files);
+    // Raw bytes from the line, count of them.
+    QByteArray readBytes(int count);
+    QByteArray exchange(char reply, int expected);
 
     PtyPair m_pty;
+    QByteArray m_rx;
     LogCapture m_log;
     KanvioTest::KeyLog *m_keys = nullptr;
     QStringList m_launcherOrders;
@@ -626,6 +647,302 @@ void tst_MCUAdapter_Orvan04::drivenBySimulator()
 
     emit app()->modeAppChanged(APP_ID_MUSIC, APP_ID_MAIN);
     QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("recv 80/0a data=03 ok source music"), 10000);
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
+}
+
+namespace {
+
+UpdateDialog *o4UpdateDialog()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *dialog = qobject_cast<UpdateDialog *>(widget))
+            return dialog;
+    }
+    return nullptr;
+}
+
+bool o4ClickUpdate(const char *button)
+{
+    UpdateDialog *dialog = o4UpdateDialog();
+    auto *widget = dialog ? dialog->findChild<QPushButton *>(QLatin1String(button)) : nullptr;
+    if (!widget || !widget->isVisible())
+        return false;
+    widget->click();
+    return true;
+}
+
+QString o4DialogText()
+{
+    UpdateDialog *dialog = o4UpdateDialog();
+    auto *label = dialog ? dialog->findChild<QLabel *>(QStringLiteral("txtContent")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+QByteArray o4Firmware(int size, int seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 11 + seed + i / 512);
+    return bytes;
+}
+
+// CRC-16/XMODEM from a table of the 256 byte values, apart from the
+// adapter's bit loop.
+quint16 o4Crc(const QByteArray &data)
+{
+    static quint16 table[256];
+    static bool built = false;
+    if (!built) {
+        for (int value = 0; value < 256; ++value) {
+            quint16 crc = quint16(value << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = quint16((crc << 1) ^ ((crc & 0x8000) ? 0x1021 : 0));
+            table[value] = crc;
+        }
+        built = true;
+    }
+    quint16 crc = 0;
+    for (char byte : data)
+        crc = quint16((crc << 8) ^ table[((crc >> 8) ^ quint8(byte)) & 0xFF]);
+    return crc;
+}
+
+QByteArray o4Block(quint8 number, QByteArray data)
+{
+    const int size = data.size() <= 128 ? 128 : 1024;
+    data.append(QByteArray(size - data.size(), '\0'));
+    const quint16 crc = o4Crc(data);
+    QByteArray block(1, char(size == 128 ? 0x01 : 0x02));
+    block.append(char(number)).append(char(255 - number)).append(data);
+    return block.append(char(crc >> 8)).append(char(crc & 0xFF));
+}
+
+const char kC = 0x43;
+const char kAck = 0x06;
+const char kNak = 0x15;
+
+} // namespace
+
+bool tst_MCUAdapter_Orvan04::mountUpdate(const O4Files &files)
+{
+    for (int slot = DISK_TYPE_SDISK; slot <= DISK_TYPE_UDISK8; ++slot)
+        FileSystemService::BindDiskPartitionPaths(DiskDeviceType(slot), {});
+    QDir(ZovTest::rootPath(QStringLiteral("/media"))).removeRecursively();
+    for (const auto &file : files) {
+        const QString disk = QStringLiteral("/media/disk%1/").arg(file.first);
+        if (!ZovTest::writeFile(disk + QStringLiteral("flashwright4/") + file.second,
+                                o4Firmware(100 * file.first + file.second.size(), file.first)))
+            return false;
+        FileSystemService::BindDiskPartitionPaths(DiskDeviceType(file.first), { ZovTest::rootPath(disk) });
+    }
+    emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+    return true;
+}
+
+QByteArray tst_MCUAdapter_Orvan04::readBytes(int count)
+{
+    static_cast<void>(QTest::qWaitFor([&] {
+        m_rx += m_pty.drain();
+        return m_rx.size() >= count;
+    }, 10000));
+    const QByteArray got = m_rx.left(count);
+    m_rx.remove(0, got.size());
+    return got;
+}
+
+// The box's answer to a byte: the next block, or a single byte.
+QByteArray tst_MCUAdapter_Orvan04::exchange(char reply, int expected)
+{
+    if (!m_pty.write(QByteArray(1, reply)))
+        return QByteArrayLiteral("pty write failed");
+    return readBytes(expected);
+}
+
+// Whole transfers of files of several sizes in one run, each offered,
+// agreed, sent in blocks of the right kind, number, padding and CRC, a NAK
+// answered with the same bytes, EOT repeated on NAK, the closing block, and
+// the reboot requested once after the last ACK: each update starts again at
+// block 0.
+void tst_MCUAdapter_Orvan04::updateTransfer_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("under 128") << 100;
+    QTest::newRow("exactly 128") << 128;
+    QTest::newRow("between") << 700;
+    QTest::newRow("exactly 1024") << 1024;
+    QTest::newRow("1500") << 1500;
+    QTest::newRow("several blocks") << 3 * 1024 + 60;
+}
+
+void tst_MCUAdapter_Orvan04::updateTransfer()
+{
+    QFETCH(int, size);
+    QVERIFY(ensureStarted());
+    const QByteArray file = o4Firmware(size, size & 0xFF);
+    QDir(ZovTest::rootPath(QStringLiteral("/media"))).removeRecursively();
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb1/flashwright4/mcu_update.bin"), file));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { ZovTest::rootPath(QStringLiteral("/media/usb1/")) });
+    emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+    QTRY_VERIFY(o4UpdateDialog() && o4UpdateDialog()->isVisible());
+    QCOMPARE(o4DialogText(), QStringLiteral("Find MCU upgrade file, will update MCU?"));
+    // The dialog's texts as the product's skin colours them.
+    qApp->setStyleSheet(QStringLiteral("#UpdateDialog QLabel{color:#f0f0f0;}"));
+    if (size == 100)
+        DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("orvan04-update-question"));
+    // nothing on the line before the user's OK
+    QCOMPARE(toBoxUntilMarker(), QStringList());
+
+    const int reboots = RebootSystemRunCount();
+    QVERIFY(o4ClickUpdate("btnOk"));
+    QCOMPARE(readFrames(1), QList<QByteArray>{ a0(0x02, 0x01, "01") });
+    QVERIFY(m_pty.write(a0(0x02, 0x02, "01")));
+    QCOMPARE(readFrames(1), QList<QByteArray>{ a0(0x02, 0x03, "01") });
+
+    QByteArray info = "mcu_update.bin";
+    info.append('\0').append(QByteArray::number(size));
+    QCOMPARE(exchange(kC, 133), o4Block(0, info));
+    QVERIFY(m_pty.write(QByteArray(1, kAck)));
+    int number = 1;
+    for (int offset = 0; offset < size; offset += 1024, ++number) {
+        const QByteArray expected = o4Block(quint8(number), file.mid(offset, 1024));
+        QCOMPARE(exchange(number == 1 ? kC : kAck, expected.size()), expected);
+        // a NAK: the same bytes again
+        QCOMPARE(exchange(kNak, expected.size()), expected);
+        if (number == 1 && size == 1500)
+            DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("orvan04-update-progress"));
+    }
+    QCOMPARE(exchange(kAck, 1), QByteArray(1, 0x04));
+    QCOMPARE(exchange(kNak, 1), QByteArray(1, 0x04));
+    QVERIFY(m_pty.write(QByteArray(1, kAck)));
+    // no third EOT: the next bytes are the closing block
+    QCOMPARE(exchange(kC, 133), o4Block(0, QByteArray()));
+    QCOMPARE(RebootSystemRunCount(), reboots);
+    QVERIFY(m_pty.write(QByteArray(1, kAck)));
+    QTRY_COMPARE(RebootSystemRunCount(), reboots + 1);
+    QVERIFY(!o4UpdateDialog()->isVisible());
+    // the box's frames are decoded again
+    QCOMPARE(observe(a0(0x80, 0x05, "07") + a0(0x80, 0x05, "ff")), QStringList({ key(1, 5), key(3, 5) }));
+    QCOMPARE(RebootSystemRunCount(), reboots + 1);
+}
+
+// Which file is offered: target 1 before 2, the highest disk slot; then the
+// disk goes while the transfer runs: failure 2, box frames decoded again,
+// and nothing more sent.
+void tst_MCUAdapter_Orvan04::updateChoice_data()
+{
+    QTest::addColumn<O4Files>("files");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("slot");
+    const QString one = QStringLiteral("mcu_update.bin");
+    const QString two = QStringLiteral("mcu_update_02.bin");
+    QTest::newRow("target 1 over 2") << O4Files{ { 3, two }, { 3, one } } << 1 << 3;
+    QTest::newRow("target 2 alone") << O4Files{ { 4, two } } << 2 << 4;
+    QTest::newRow("highest slot") << O4Files{ { 3, one }, { 5, one }, { 1, one } } << 1 << 5;
+    QTest::newRow("target 1 on a lower slot") << O4Files{ { 2, one }, { 6, two } } << 1 << 2;
+}
+
+void tst_MCUAdapter_Orvan04::updateChoice()
+{
+    QFETCH(O4Files, files);
+    QFETCH(int, target);
+    QFETCH(int, slot);
+    QVERIFY(ensureStarted());
+    QVERIFY(mountUpdate(files));
+    QTRY_VERIFY(o4UpdateDialog() && o4UpdateDialog()->isVisible());
+    QVERIFY(o4ClickUpdate("btnOk"));
+    const QByteArray t(1, char(target));
+    QCOMPARE(readFrames(1), QList<QByteArray>{ a0(0x02, 0x01, t) });
+    QVERIFY(m_pty.write(a0(0x02, 0x02, t)));
+    QCOMPARE(readFrames(1), QList<QByteArray>{ a0(0x02, 0x03, t) });
+    const QString name = target == 1 ? QStringLiteral("mcu_update.bin") : QStringLiteral("mcu_update_02.bin");
+    QByteArray info = name.toLatin1();
+    info.append('\0').append(QByteArray::number(100 * slot + name.size()));
+    QCOMPARE(exchange(kC, 133), o4Block(0, info));
+    QCOMPARE(exchange(kC, 1029), o4Block(1, o4Firmware(100 * slot + name.size(), slot).left(1024)));
+
+    // the disk goes
+    QDir(ZovTest::rootPath(QStringLiteral("/media"))).removeRecursively();
+    emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 0);
+    QCOMPARE(o4DialogText(), QStringLiteral("Read upgrade file failed!"));
+    const QString path = QStringLiteral("/media/disk%1/flashwright4/").arg(slot) + name;
+    QVERIFY(LogCapture::contains(QStringLiteral("update file removed: \"%1\"").arg(ZovTest::rootPath(path))));
+    // a late ACK and the box's frames: decoded as frames, nothing sent
+    QCOMPARE(observe(QByteArray(1, kAck) + a0(0x80, 0x05, "0c") + a0(0x80, 0x05, "ff")),
+             QStringList({ key(1, 7), key(3, 7) }));
+    QCOMPARE(toBoxUntilMarker(), QStringList());
+    o4UpdateDialog()->setVisible(false);
+}
+
+// Asked, never started unasked: a marker beside the file opens the question
+// only; a declined offer clears the path (the box's agreement then starts
+// nothing); an empty file is refused at OK with failure 2.
+void tst_MCUAdapter_Orvan04::updateAsked()
+{
+    QVERIFY(ensureStarted());
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb1/flashwright4/mcu_update_02.bin"), o4Firmware(300, 9)));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb1/flashwright4/autoupdate"), "1\n"));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { ZovTest::rootPath(QStringLiteral("/media/usb1/")) });
+    emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+    QTRY_VERIFY(o4UpdateDialog() && o4UpdateDialog()->isVisible());
+    QCOMPARE(o4DialogText(), QStringLiteral("Find MCU upgrade file, will update MCU?"));
+    QVERIFY(LogCapture::contains(QStringLiteral("autoupdate beside the update file: waiting for the user")));
+    QCOMPARE(toBoxUntilMarker(), QStringList());
+
+    QVERIFY(o4ClickUpdate("btnCancel"));
+    QVERIFY(!o4UpdateDialog()->isVisible());
+    const QString path = ZovTest::rootPath(QStringLiteral("/media/usb1/flashwright4/mcu_update_02.bin"));
+    QVERIFY(LogCapture::contains(QStringLiteral("update declined: \"%1\"").arg(path)));
+    // the box agreeing anyway: ignored, its frames still decoded
+    QCOMPARE(observe(a0(0x02, 0x02, "02") + QByteArray(1, kC) + a0(0x80, 0x05, "00") + a0(0x80, 0x05, "ff")),
+             QStringList({ key(1, 1), key(3, 1) }));
+    QCOMPARE(toBoxUntilMarker(), QStringList());
+
+    // an empty file: refused at OK, nothing offered
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb1/flashwright4/mcu_update_02.bin"), QByteArray()));
+    emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+    QTRY_VERIFY(o4UpdateDialog()->isVisible());
+    QVERIFY(o4ClickUpdate("btnOk"));
+    QCOMPARE(o4DialogText(), QStringLiteral("Read upgrade file failed!"));
+    QVERIFY(LogCapture::contains(QStringLiteral("update file refused: \"%1\" size 0").arg(path)));
+    QCOMPARE(toBoxUntilMarker(), QStringList());
+    o4UpdateDialog()->setVisible(false);
+}
+
+// The simulator as the box's YModem receiver: the file it writes is the
+// source, byte for byte; a block it NAKs is sent again.
+void tst_MCUAdapter_Orvan04::updateWithSimulator()
+{
+    const QString port = ZovTest::rootPath(QStringLiteral("/dev/ttyS2"));
+    const QString out = ZovTest::rootPath(QStringLiteral("/box-image.bin"));
+    QProcess sim;
+    QByteArray simOutput;
+    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
+                        { QStringLiteral("--box"), QStringLiteral("4"), QStringLiteral("--update-out"), out,
+                          QStringLiteral("--link"), port, QStringLiteral("--stay"), QStringLiteral("--delay"),
+                          QStringLiteral("0") });
+    sim.start();
+    QVERIFY(sim.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("link: "), 10000);
+    QVERIFY(start(false));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains(" ready\n"), 10000);
+    sim.write("update nak 3\n");
+
+    const QByteArray file = o4Firmware(9 * 1024 + 77, 4);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/sd/flashwright4/mcu_update.bin"), file));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_SDISK, { ZovTest::rootPath(QStringLiteral("/media/sd/")) });
+    const int reboots = RebootSystemRunCount();
+    emit app()->diskDeviceStatusChange(DISK_TYPE_SDISK, 1);
+    QTRY_VERIFY(o4UpdateDialog() && o4UpdateDialog()->isVisible());
+    QVERIFY(o4ClickUpdate("btnOk"));
+    const QByteArray done = QByteArray("ymodem: done mcu_update.bin ") + QByteArray::number(file.size())
+            + " bytes in 10 blocks, written to " + out.toLocal8Bit() + "\n";
+    QTRY_VERIFY2_WITH_TIMEOUT(simOutput.contains(done), simOutput.right(600).constData(), 60000);
+    QCOMPARE(ZovTest::readFile(QStringLiteral("/box-image.bin")), file);
+    QVERIFY(simOutput.contains("ymodem: NAK block 3 on request\n"));
+    QCOMPARE(simOutput.count("ymodem: block 3 1024 crc "), 2);
+    QTRY_COMPARE(RebootSystemRunCount(), reboots + 1);
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(10000));
 }

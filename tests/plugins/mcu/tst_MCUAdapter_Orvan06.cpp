@@ -1,4 +1,5 @@
 #include "DialogTestScreen.h"
+#include "FileSystemService.h"
 #include "LogCapture.h"
 #include "McuTestLine.h"
 #include "OptionDialogAnswer.h"
@@ -6,6 +7,7 @@
 #include "RaiseFrame.h"
 #include "SettingTestRoot.h"
 #include "TestHostApp.h"
+#include "UpdateDialog.h"
 #include "ZovEvent.h"
 #include "ZovMainWindow.h"
 #include "ZovPlugin.h"
@@ -28,6 +30,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -62,6 +65,8 @@ private slots:
     void instrumentWindow();
     void noInstrumentWindow();
     void drivenBySimulator();
+    void firmwareUpdate();
+    void firmwareUpdateWithSimulator();
 
 public:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -858,6 +863,135 @@ void tst_MCUAdapter_Orvan06::drivenBySimulator()
     QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains(" ok talking on\n"), 10000);
     QVERIFY2(simOutput.contains("recv type=85 len=7 data=0005140C000000"), simOutput.right(600).constData());
     QVERIFY(simOutput.contains(" ok equaliser 5 20 12\n"));
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
+}
+
+namespace {
+
+UpdateDialog *o6UpdateDialog()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *dialog = qobject_cast<UpdateDialog *>(widget))
+            return dialog;
+    }
+    return nullptr;
+}
+
+bool o6ClickUpdate(const char *button)
+{
+    UpdateDialog *dialog = o6UpdateDialog();
+    auto *widget = dialog ? dialog->findChild<QPushButton *>(QLatin1String(button)) : nullptr;
+    if (!widget || !widget->isVisible())
+        return false;
+    widget->click();
+    return true;
+}
+
+QByteArray o6Firmware(int size, int seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 + seed + i / 256);
+    return bytes;
+}
+
+QByteArray o6Packet(const QByteArray &file, int number)
+{
+    QByteArray data = file.mid(number * 128, 128);
+    data.append(QByteArray(128 - data.size(), char(0xFF)));
+    return box(0xE3, QByteArray(1, char(number >> 8)) + char(number & 0xFF) + data);
+}
+
+quint32 o6Crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+} // namespace
+
+// The box's wiring of the shared update: "can_app.bin" and "can_app_sub.bin"
+// on a USB disk, the sub file offered and copied, nothing on the line before
+// OK, the count every 2000 ms until the box is ready, one packet asked and
+// answered with the progress, the ready frame at the end and the dialog gone.
+void tst_MCUAdapter_Orvan06::firmwareUpdate()
+{
+    QVERIFY(ensureStarted());
+    const QByteArray main = o6Firmware(500, 1);
+    const QByteArray sub = o6Firmware(256, 2);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb1/can_app.bin"), main));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb1/can_app_sub.bin"), sub));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb1/auto_upgrade.txt"), "1\n"));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { ZovTest::rootPath(QStringLiteral("/media/usb1/")) });
+    emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+    UpdateDialog *dialog = o6UpdateDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("txtContent"))->text(),
+             QStringLiteral("Find MCU upgrade file, will update MCU?"));
+    QCOMPARE(ZovTest::readFile(QStringLiteral("/tmp/flashwright/can_app_sub.bin")), sub);
+    // the marker asks only: nothing went to the box
+    QCOMPARE(lineUntilMarker(), QByteArray());
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(o6ClickUpdate("btnOk"));
+    QCOMPARE(readFrames(1).frames, QList<QByteArray>{ box(0xE1, QByteArray::fromHex("0002")) });
+    QCOMPARE(readFrames(1).frames, QList<QByteArray>{ box(0xE1, QByteArray::fromHex("0002")) });
+    // a coarse timer may fire up to 5 % early
+    QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
+
+    QVERIFY(m_pty.write(box(0xE2, QByteArray(1, 0x01))));
+    QCOMPARE(readFrames(1).frames, QList<QByteArray>{ o6Packet(sub, 0) });
+    QVERIFY(m_pty.write(box(0xE4, QByteArray::fromHex("0000"))));
+    QCOMPARE(readFrames(1).frames, QList<QByteArray>{ o6Packet(sub, 1) });
+    QCOMPARE(dialog->findChild<QProgressBar *>(QStringLiteral("progressBar"))->value(), 50);
+    QVERIFY(m_pty.write(box(0xE2, QByteArray(1, 0x02))));
+    QCOMPARE(readFrames(1).frames, QList<QByteArray>{ box(0x81, QByteArray(1, 0x01)) });
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(LogCapture::contains(QStringLiteral("End Update Mcu!")));
+    // the announcement stopped with the box's ready answer
+    QCOMPARE(lineUntilMarker(), QByteArray());
+}
+
+// The simulator playing the box (--box 6 --update): the file arrives whole.
+void tst_MCUAdapter_Orvan06::firmwareUpdateWithSimulator()
+{
+    const QString port = ZovTest::rootPath(QStringLiteral("/dev/ttyS2"));
+    const QString out = ZovTest::rootPath(QStringLiteral("/box-image.bin"));
+    QProcess sim;
+    QByteArray simOutput;
+    connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
+                        { QStringLiteral("--box"), QStringLiteral("6"), QStringLiteral("--update"),
+                          QStringLiteral("--update-out"), out, QStringLiteral("--link"), port,
+                          QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0") });
+    sim.start();
+    QVERIFY(sim.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("link: "), 10000);
+    QVERIFY(start(false));
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("setting item 135 = 0\n"), 10000);
+
+    const QByteArray file = o6Firmware(40 * 128 - 30, 3);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb1/can_app.bin"), file));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { ZovTest::rootPath(QStringLiteral("/media/usb1/")) });
+    emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+    QVERIFY(o6ClickUpdate("btnOk"));
+    const QByteArray image = file + QByteArray(30, char(0xFF));
+    const QByteArray finished = QStringLiteral("update: finished, 40 packets, %1 bytes, crc32 %2\n")
+                                        .arg(image.size())
+                                        .arg(o6Crc32(image), 8, 16, QLatin1Char('0'))
+                                        .toLatin1();
+    QTRY_VERIFY2_WITH_TIMEOUT(simOutput.contains(finished), simOutput.right(400).constData(), 60000);
+    QCOMPARE(ZovTest::readFile(QStringLiteral("/box-image.bin")), image);
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.indexOf("recv type=81 len=1 data=01 check=7C ok start\n",
+                                               simOutput.indexOf(finished)) > 0, 10000);
+    QTRY_VERIFY(!o6UpdateDialog()->isVisible());
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(10000));
 }

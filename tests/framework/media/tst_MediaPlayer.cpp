@@ -37,6 +37,14 @@ QStringList commands()
     return lines;
 }
 
+// The last command the player program logged; empty until it logs one (the
+// log is removed before each test, and a loaded machine starts it late).
+QString lastCommand()
+{
+    const QStringList written = commands();
+    return written.isEmpty() ? QString() : written.last();
+}
+
 // Makes the scripted player print a line.
 void say(const QByteArray &line)
 {
@@ -333,7 +341,7 @@ void tst_MediaPlayer::missingFileReportedLate()
     QCOMPARE(timeSpy.size(), 1);
     QCOMPARE(timeSpy.first(), (QList<QVariant> { 0, 0 }));
     QCOMPARE(player.getCurMediaFilePath(), missing);
-    QTRY_COMPARE(commands().last(), QStringLiteral("stop"));
+    QTRY_COMPARE(lastCommand(), QStringLiteral("stop"));
     QTRY_COMPARE_WITH_TIMEOUT(states(stateSpy), (QList<int> { 0, 4 }), 10000);
     QVERIFY(!commands().contains(QStringLiteral("loadfile \"%1\"").arg(missing)));
     player.quit();
@@ -461,7 +469,7 @@ void tst_MediaPlayer::transportCommands()
 
     player.quit();
     QCOMPARE(states(stateSpy).last(), 7);
-    QTRY_COMPARE(commands().last(), QStringLiteral("quit"));
+    QTRY_COMPARE(lastCommand(), QStringLiteral("quit"));
     QVERIFY(player.getCurMediaFilePath().isEmpty());
 }
 

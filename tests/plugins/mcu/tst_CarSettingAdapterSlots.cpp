@@ -1,5 +1,13 @@
+#include "AirConditionDlg.h"
+#include "LogCapture.h"
+#include "OptionDialogAnswer.h"
+#include "PtyPair.h"
 #include "TestHostApp.h"
+#include "ZovDialog.h"
+#include "ZovListView.h"
+#include "ZovProtocol.h"
 #include "ZovTestSupport.h"
+#include "ZovWindowManager.h"
 #include "carsetting/MCUAdapter_Orvan04.h"
 #include "carsetting/MCUAdapter_Orvan06.h"
 #include "carsetting/MCUAdapter_Orvan14.h"
@@ -7,22 +15,36 @@
 #include "carsetting/MCUAdapter_ZovDecoder.h"
 
 #include <QMetaMethod>
+#include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <functional>
 
 // The meta-objects of the car-setting adapters of MCU types 4, 6, 14, 15
 // and 16, as the rest of the system reaches them: each class's own slots in
-// order with access, signature and parameter names, and qt_metacast. The
-// adapters are made without a line.
+// order with access, signature and parameter names, and qt_metacast (the
+// adapters made without a line). Then each adapter from the factory on a
+// pseudo-terminal, one per process: the signals its slots hang on, slots
+// invoked by index, and the page and dialogs after the adapter is deleted.
 class tst_CarSettingAdapterSlots : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void slotTable_data();
     void slotTable();
     void protocolSlotsReachOverrides();
+    void wiredAndReleased_data();
+    void wiredAndReleased();
+
+private:
+    // What the line got up to a marker written behind it, in hex.
+    QByteArray wire(MCUAdapter *adapter);
+
+    LogCapture m_log;
+    PtyPair m_pty;
 };
 
 namespace {
@@ -52,6 +74,34 @@ QStringList ownMethods(const QMetaObject *meta)
 } // namespace
 
 Q_DECLARE_METATYPE(AdapterFactory)
+
+// The factory settings of each adapter's row: items on its page.
+static QByteArray factoryConfigOf(const QString &type)
+{
+    if (type == QLatin1String("4"))
+        return "EnableMCUCarSet=0\n";
+    if (type == QLatin1String("6"))
+        return "SettingItemTypes=0x0F\n";
+    if (type == QLatin1String("16"))
+        return "SettingItemTypes=0x86\n";
+    return QByteArray();
+}
+
+void tst_CarSettingAdapterSlots::initTestCase()
+{
+    // The factory file is read once, on first use: the row's goes first.
+    for (const QString &argument : QCoreApplication::arguments()) {
+        const QByteArray config = factoryConfigOf(argument.section(QLatin1Char(':'), 1));
+        if (argument.startsWith(QLatin1String("wiredAndReleased:")) && !config.isEmpty())
+            QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), config));
+    }
+    m_log.install(LogCapture::ForwardAll);
+    QVERIFY(m_pty.isValid());
+    QVERIFY(m_pty.link(QStringLiteral("/dev/ttyS2")));
+    QVERIFY(ZovTest::installPlugin(QStringLiteral("Setting")));
+    ZovWindowManager::instance()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
+}
 
 void tst_CarSettingAdapterSlots::slotTable_data()
 {
@@ -149,6 +199,169 @@ void tst_CarSettingAdapterSlots::protocolSlotsReachOverrides()
     QCOMPARE(probe.calls, QStringList({ "mcu 0102", "app 03", "key 16777232 1 0" }));
 }
 
+QByteArray tst_CarSettingAdapterSlots::wire(MCUAdapter *adapter)
+{
+    const QByteArray marker = QByteArrayLiteral("\x7E\x7E\x7E");
+    adapter->writeDatas(marker);
+    QByteArray got;
+    static_cast<void>(QTest::qWaitFor([&] {
+        got += m_pty.drain();
+        return got.endsWith(marker);
+    }, 5000));
+    if (!got.endsWith(marker))
+        return "marker not seen: " + got.toHex();
+    got.chop(marker.size());
+    return got.toHex();
+}
+
+namespace {
+
+// The parts of one adapter class the lifetime check reaches.
+struct AdapterParts
+{
+    CarSettingList *(*list)(MCUAdapter *) = nullptr;
+    // A dialog the adapter holds for the process (null: none).
+    QWidget *(*dialog)(MCUAdapter *) = nullptr;
+};
+
+template <class Adapter>
+CarSettingList *listOf(MCUAdapter *adapter)
+{
+    return static_cast<Adapter *>(adapter)->settingList();
+}
+
+template <class Adapter>
+QWidget *airDialogOf(MCUAdapter *adapter)
+{
+    return static_cast<Adapter *>(adapter)->airConditionDlg();
+}
+
+QByteArray hexOf(const QByteArray &frame)
+{
+    return frame.toHex();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(AdapterParts)
+
+void tst_CarSettingAdapterSlots::wiredAndReleased_data()
+{
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<AdapterParts>("parts");
+    // The slot modeAppChanged reaches (none: not connected) and what mode
+    // app 2 (music) writes.
+    QTest::addColumn<QByteArray>("modeSlot");
+    QTest::addColumn<QByteArray>("musicFrames");
+
+    QByteArray o6Source("\x01\x08", 2);
+    o6Source.append(7, '\0');
+    const quint8 decoderMusic = 1;
+
+    QTest::newRow("4") << 4u
+                       << AdapterParts{ &listOf<MCUAdapter_Orvan04>, nullptr }
+                       << QByteArray("onModeAppChange(uint,uint)")
+                       << hexOf(MCUAdapter_Orvan04::makeMcuProtocolPackage(0x80, 0x0A, "\x03", 1));
+    QTest::newRow("6") << 6u
+                       << AdapterParts{ &listOf<MCUAdapter_Orvan06>, &airDialogOf<MCUAdapter_Orvan06> }
+                       << QByteArray("onModeAppChanged(uint,uint)")
+                       << hexOf(MCUAdapter_Orvan06::makeMCUProtocol(0x82, o6Source.constData(), 9));
+    QTest::newRow("14") << 14u
+                        << AdapterParts{ &listOf<MCUAdapter_Orvan14>, nullptr }
+                        << QByteArray("onModeAppChange(uint,uint)")
+                        << QByteArray("2e3f0101be2e3f0101be2e3f0101be");
+    QTest::newRow("15") << 15u << AdapterParts{ &listOf<MCUAdapter_Orvan15>, nullptr }
+                        << QByteArray() << QByteArray();
+    QTest::newRow("16") << 16u
+                        << AdapterParts{ &listOf<MCUAdapter_ZovDecoder>, &airDialogOf<MCUAdapter_ZovDecoder> }
+                        << QByteArray("onModeAppChange(uint,uint)")
+                        << hexOf(makeProtocolPackage(0, 22, 0x98, &decoderMusic, 1));
+}
+
+// One adapter from the factory on the line: modeAppChanged of the
+// application reaches the class's mode slot (the same frames as the slot
+// invoked by its index; Orvan15 hangs nothing on it), the list view's
+// clicked reaches the adapter, which opens the class's option dialog.
+// Deleted, the adapter leaves the page it built usable and its dialogs open.
+void tst_CarSettingAdapterSlots::wiredAndReleased()
+{
+    QFETCH(uint, type);
+    QFETCH(AdapterParts, parts);
+    QFETCH(QByteArray, modeSlot);
+    QFETCH(QByteArray, musicFrames);
+
+    MCUAdapter *adapter = MCUAdapter::getAdapterInstance(type);
+    QVERIFY(adapter);
+    CarSettingList *list = parts.list(adapter);
+    QTRY_VERIFY(list->listView());
+    QTRY_VERIFY(!list->itemList().isEmpty());
+    const QString className = QString::fromLatin1(adapter->metaObject()->className());
+    wire(adapter);
+
+    // The mode app: through the signal, then the slot by its index.
+    emit ZovApplication::instance()->modeAppChanged(2, 1);
+    const QByteArray bySignal = wire(adapter);
+    if (modeSlot.isEmpty()) {
+        QCOMPARE(bySignal, QByteArray());
+    } else {
+        QVERIFY2(bySignal.contains(musicFrames), bySignal.constData());
+        const QMetaObject *meta = adapter->metaObject();
+        const int index = meta->indexOfSlot(modeSlot.constData());
+        QVERIFY(index >= meta->methodOffset());
+        QVERIFY(meta->method(index).invoke(adapter, Qt::DirectConnection, Q_ARG(uint, 2), Q_ARG(uint, 1)));
+        const QByteArray byIndex = wire(adapter);
+        QVERIFY2(byIndex.contains(musicFrames), byIndex.constData());
+    }
+
+    // A tap on the first row: the list's own slot is off the view, the
+    // adapter's opens the option dialog.
+    ZovListView *view = list->listView();
+    QVERIFY(!QObject::disconnect(view, &QAbstractItemView::clicked, list, &CarSettingList::onItemListViewClicked));
+    bool shown = false;
+    const QString optionName = className + QLatin1String("_options");
+    ZovTest::answerOptionDialog(this, optionName, -1, [&shown] { shown = true; });
+    emit view->clicked(view->model()->index(0, 0));
+    QTRY_VERIFY(shown);
+    QPointer<ZovDialog> options = ZovWindowManager::instance()->findChild<ZovDialog *>(optionName);
+    QVERIFY(options);
+
+    QPointer<QWidget> dialog = parts.dialog ? parts.dialog(adapter) : nullptr;
+    if (dialog) {
+        dialog->show();
+        QVERIFY(dialog->isVisible());
+    }
+    QPointer<QVBoxLayout> layout = list->pageLayout();
+    QPointer<ZovListView> listView = view;
+    QVERIFY(layout);
+    QCOMPARE(layout->indexOf(view), 0);
+
+    delete adapter;
+    QCoreApplication::sendPostedEvents();
+
+    // Left alone: the page (its list now empty) and the dialogs.
+    QVERIFY(layout);
+    QVERIFY(listView);
+    QCOMPARE(listView->model() ? listView->model()->rowCount() : 0, 0);
+    QVERIFY(options);
+    if (parts.dialog) {
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        dialog->hide();
+    }
+    QWidget host;
+    QWidget *page = layout->parentWidget();
+    if (!page) {
+        host.setLayout(layout);
+        page = &host;
+    }
+    page->resize(400, 300);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    QVERIFY(!page->grab().isNull());
+    QTest::mouseClick(listView->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QCoreApplication::processEvents();
+    QVERIFY(!options->isVisible());
+}
 
 ZOV_TEST_MAIN(tst_CarSettingAdapterSlots)
 #include "tst_CarSettingAdapterSlots.moc"

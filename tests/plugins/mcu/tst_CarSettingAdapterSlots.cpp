@@ -1,8 +1,13 @@
 #include "AirConditionDlg.h"
+#include "Box55AAFrame.h"
+#include "FileSystemService.h"
 #include "LogCapture.h"
 #include "OptionDialogAnswer.h"
 #include "PtyPair.h"
+#include "SystemHelpers_p.h"
 #include "TestHostApp.h"
+#include "UpdateDialog.h"
+#include "carsetting/BoxFirmwareUpdate.h"
 #include "ZovDialog.h"
 #include "ZovListView.h"
 #include "ZovProtocol.h"
@@ -14,7 +19,10 @@
 #include "carsetting/MCUAdapter_Orvan15.h"
 #include "carsetting/MCUAdapter_ZovDecoder.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QMetaMethod>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -87,8 +95,20 @@ static QByteArray factoryConfigOf(const QString &type)
     return QByteArray();
 }
 
+// The tick clock runs on, a test may put it forward.
+static qint64 s_tickOffset = 1000;
+static quint64 testTick()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return quint64(clock.elapsed() + s_tickOffset);
+}
+
 void tst_CarSettingAdapterSlots::initTestCase()
 {
+    SetTickCountSource(testTick);
+    BoxFirmwareUpdate::setReadyInterval(200);
     // The factory file is read once, on first use: the row's goes first.
     for (const QString &argument : QCoreApplication::arguments()) {
         const QByteArray config = factoryConfigOf(argument.section(QLatin1Char(':'), 1));
@@ -253,42 +273,55 @@ void tst_CarSettingAdapterSlots::wiredAndReleased_data()
     // app 2 (music) writes.
     QTest::addColumn<QByteArray>("modeSlot");
     QTest::addColumn<QByteArray>("musicFrames");
+    // The update file the adapter looks for on a disk (none: no update of
+    // its own) and what it writes once the user said OK.
+    QTest::addColumn<QString>("updateFile");
+    QTest::addColumn<QByteArray>("startFrame");
 
     QByteArray o6Source("\x01\x08", 2);
     o6Source.append(7, '\0');
     const quint8 decoderMusic = 1;
+    const quint8 noByte = 0;
 
     QTest::newRow("4") << 4u
                        << AdapterParts{ &listOf<MCUAdapter_Orvan04>, nullptr }
                        << QByteArray("onModeAppChange(uint,uint)")
-                       << hexOf(MCUAdapter_Orvan04::makeMcuProtocolPackage(0x80, 0x0A, "\x03", 1));
+                       << hexOf(MCUAdapter_Orvan04::makeMcuProtocolPackage(0x80, 0x0A, "\x03", 1))
+                       << "flashwright4/mcu_update.bin"
+                       << hexOf(MCUAdapter_Orvan04::makeMcuProtocolPackage(0x02, 0x01, "\x01", 1));
     QTest::newRow("6") << 6u
                        << AdapterParts{ &listOf<MCUAdapter_Orvan06>, &airDialogOf<MCUAdapter_Orvan06> }
                        << QByteArray("onModeAppChanged(uint,uint)")
-                       << hexOf(MCUAdapter_Orvan06::makeMCUProtocol(0x82, o6Source.constData(), 9));
+                       << hexOf(MCUAdapter_Orvan06::makeMCUProtocol(0x82, o6Source.constData(), 9))
+                       << "can_app.bin" << hexOf(MCUAdapter_Orvan06::makeMCUProtocol(0xE1, "\x00\x02", 2));
     QTest::newRow("14") << 14u
                         << AdapterParts{ &listOf<MCUAdapter_Orvan14>, nullptr }
                         << QByteArray("onModeAppChange(uint,uint)")
-                        << QByteArray("2e3f0101be2e3f0101be2e3f0101be");
+                        << QByteArray("2e3f0101be2e3f0101be2e3f0101be") << QString() << QByteArray();
     QTest::newRow("15") << 15u << AdapterParts{ &listOf<MCUAdapter_Orvan15>, nullptr }
-                        << QByteArray() << QByteArray();
+                        << QByteArray() << QByteArray() << "McuAppUpdate.img"
+                        << hexOf(Box55AAFrame::make(2, 0, &noByte, 1));
     QTest::newRow("16") << 16u
                         << AdapterParts{ &listOf<MCUAdapter_ZovDecoder>, &airDialogOf<MCUAdapter_ZovDecoder> }
                         << QByteArray("onModeAppChange(uint,uint)")
-                        << hexOf(makeProtocolPackage(0, 22, 0x98, &decoderMusic, 1));
+                        << hexOf(makeProtocolPackage(0, 22, 0x98, &decoderMusic, 1)) << QString() << QByteArray();
 }
 
 // One adapter from the factory on the line: modeAppChanged of the
 // application reaches the class's mode slot (the same frames as the slot
 // invoked by its index; Orvan15 hangs nothing on it), the list view's
-// clicked reaches the adapter, which opens the class's option dialog.
-// Deleted, the adapter leaves the page it built usable and its dialogs open.
+// clicked reaches the adapter, which opens the class's option dialog; a
+// disk, the update dialog's two answers and the ready timer reach the
+// update slots. Deleted, the adapter leaves the page it built usable and
+// its dialogs open.
 void tst_CarSettingAdapterSlots::wiredAndReleased()
 {
     QFETCH(uint, type);
     QFETCH(AdapterParts, parts);
     QFETCH(QByteArray, modeSlot);
     QFETCH(QByteArray, musicFrames);
+    QFETCH(QString, updateFile);
+    QFETCH(QByteArray, startFrame);
 
     MCUAdapter *adapter = MCUAdapter::getAdapterInstance(type);
     QVERIFY(adapter);
@@ -325,8 +358,40 @@ void tst_CarSettingAdapterSlots::wiredAndReleased()
     QPointer<ZovDialog> options = ZovWindowManager::instance()->findChild<ZovDialog *>(optionName);
     QVERIFY(options);
 
+    // An update file on a USB disk: the disk change asks the user; a decline
+    // clears the pending update (the next mount asks again, nothing went to
+    // the box); OK starts it. Orvan06's ready timer repeats the count.
     QPointer<QWidget> dialog = parts.dialog ? parts.dialog(adapter) : nullptr;
-    if (dialog) {
+    if (!updateFile.isEmpty()) {
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb1/") + updateFile, QByteArray(256, 'u')));
+        FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK,
+                                                  { ZovTest::rootPath(QStringLiteral("/media/usb1/")) });
+        s_tickOffset += 60000;
+        auto askingDialog = [] {
+            for (QWidget *widget : QApplication::allWidgets()) {
+                auto *update = qobject_cast<UpdateDialog *>(widget);
+                auto *ok = update ? update->findChild<QPushButton *>(QStringLiteral("btnOk")) : nullptr;
+                if (ok && update->isVisible() && ok->isVisible())
+                    return update;
+            }
+            return static_cast<UpdateDialog *>(nullptr);
+        };
+        emit ZovApplication::instance()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+        QTRY_VERIFY(askingDialog());
+        askingDialog()->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+        QTRY_VERIFY(!askingDialog());
+        QCOMPARE(wire(adapter), QByteArray());
+        QVERIFY(!LogCapture::anyContains(QStringLiteral("onStartUpdateMCU:")));
+
+        emit ZovApplication::instance()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+        QTRY_VERIFY(askingDialog());
+        dialog = askingDialog();
+        askingDialog()->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        QByteArray got;
+        const int times = type == 6 ? 2 : 1;
+        QTRY_VERIFY2((got += wire(adapter)).count(startFrame) >= times, got.constData());
+        QVERIFY(dialog && dialog->isVisible());
+    } else if (dialog) {
         dialog->show();
         QVERIFY(dialog->isVisible());
     }
@@ -343,7 +408,7 @@ void tst_CarSettingAdapterSlots::wiredAndReleased()
     QVERIFY(listView);
     QCOMPARE(listView->model() ? listView->model()->rowCount() : 0, 0);
     QVERIFY(options);
-    if (parts.dialog) {
+    if (parts.dialog || !updateFile.isEmpty()) {
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         dialog->hide();

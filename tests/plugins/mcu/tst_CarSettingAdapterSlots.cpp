@@ -355,12 +355,20 @@ void tst_CarSettingAdapterSlots::wiredAndReleased()
     ZovTest::answerOptionDialog(this, optionName, -1, [&shown] { shown = true; });
     emit view->clicked(view->model()->index(0, 0));
     QTRY_VERIFY(shown);
+    // The same through the adapter's slot by its index.
+    shown = false;
+    ZovTest::answerOptionDialog(this, optionName, -1, [&shown] { shown = true; });
+    const QMetaMethod clickSlot =
+            adapter->metaObject()->method(adapter->metaObject()->indexOfSlot("onItemListViewClicked(QModelIndex)"));
+    QVERIFY(clickSlot.invoke(adapter, Qt::DirectConnection, Q_ARG(QModelIndex, view->model()->index(0, 0))));
+    QTRY_VERIFY(shown);
     QPointer<ZovDialog> options = ZovWindowManager::instance()->findChild<ZovDialog *>(optionName);
     QVERIFY(options);
 
     // An update file on a USB disk: the disk change asks the user; a decline
-    // clears the pending update (the next mount asks again, nothing went to
-    // the box); OK starts it. Orvan06's ready timer repeats the count.
+    // clears the pending update (the next mount, here the slot invoked by
+    // its index, asks again; nothing went to the box); OK starts it.
+    // Orvan06's ready timer repeats the count.
     QPointer<QWidget> dialog = parts.dialog ? parts.dialog(adapter) : nullptr;
     if (!updateFile.isEmpty()) {
         QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb1/") + updateFile, QByteArray(256, 'u')));
@@ -383,7 +391,10 @@ void tst_CarSettingAdapterSlots::wiredAndReleased()
         QCOMPARE(wire(adapter), QByteArray());
         QVERIFY(!LogCapture::anyContains(QStringLiteral("onStartUpdateMCU:")));
 
-        emit ZovApplication::instance()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+        // Mounted again, through the disk slot by its index.
+        const QMetaMethod diskSlot =
+                adapter->metaObject()->method(adapter->metaObject()->indexOfSlot("onDiskStatusChange(int,int)"));
+        QVERIFY(diskSlot.invoke(adapter, Qt::DirectConnection, Q_ARG(int, DISK_TYPE_UDISK), Q_ARG(int, 1)));
         QTRY_VERIFY(askingDialog());
         dialog = askingDialog();
         askingDialog()->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();

@@ -369,7 +369,12 @@ void tst_CarSettingAdapterSlots::wiredAndReleased()
     // clears the pending update (the next mount, here the slot invoked by
     // its index, asks again; nothing went to the box); OK starts it.
     // Orvan06's ready timer repeats the count.
-    QPointer<QWidget> dialog = parts.dialog ? parts.dialog(adapter) : nullptr;
+    QPointer<QWidget> ownDialog = parts.dialog ? parts.dialog(adapter) : nullptr;
+    if (ownDialog) {
+        ownDialog->show();
+        QVERIFY(ownDialog->isVisible());
+    }
+    QPointer<QWidget> dialog;
     if (!updateFile.isEmpty()) {
         QVERIFY(ZovTest::writeFile(QStringLiteral("/media/usb1/") + updateFile, QByteArray(256, 'u')));
         FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK,
@@ -402,9 +407,6 @@ void tst_CarSettingAdapterSlots::wiredAndReleased()
         const int times = type == 6 ? 2 : 1;
         QTRY_VERIFY2((got += wire(adapter)).count(startFrame) >= times, got.constData());
         QVERIFY(dialog && dialog->isVisible());
-    } else if (dialog) {
-        dialog->show();
-        QVERIFY(dialog->isVisible());
     }
     QPointer<QVBoxLayout> layout = list->pageLayout();
     QPointer<ZovListView> listView = view;
@@ -419,7 +421,12 @@ void tst_CarSettingAdapterSlots::wiredAndReleased()
     QVERIFY(listView);
     QCOMPARE(listView->model() ? listView->model()->rowCount() : 0, 0);
     QVERIFY(options);
-    if (parts.dialog || !updateFile.isEmpty()) {
+    if (parts.dialog) {
+        QVERIFY(ownDialog);
+        QVERIFY(ownDialog->isVisible());
+        ownDialog->hide();
+    }
+    if (!updateFile.isEmpty()) {
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         dialog->hide();

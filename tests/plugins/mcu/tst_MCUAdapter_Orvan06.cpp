@@ -64,6 +64,7 @@ private slots:
     void dataSet();
     void instrumentWindow();
     void noInstrumentWindow();
+    void noInstrumentWindowLowerCase();
     void drivenBySimulator();
     void firmwareUpdate();
     void firmwareUpdateWithSimulator();
@@ -151,10 +152,13 @@ void tst_MCUAdapter_Orvan06::initTestCase()
 {
     // The product file is read once, on first use: the launcher of the
     // scenario is written before anything starts.
-    const bool orvanLauncher = QCoreApplication::arguments().contains(QStringLiteral("instrumentWindow"));
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
-                               orvanLauncher ? "LauncherName=Orvan-L1-800\nProductType=2\n"
-                                             : "LauncherName=Launcher\nProductType=2\n"));
+    const QStringList arguments = QCoreApplication::arguments();
+    const char *product = "LauncherName=Launcher\nProductType=2\n";
+    if (arguments.contains(QStringLiteral("instrumentWindow")))
+        product = "LauncherName=Orvan-L1-800\nProductType=2\n";
+    else if (arguments.contains(QStringLiteral("noInstrumentWindowLowerCase")))
+        product = "LauncherName=orvan-l1-800\nProductType=2\n";
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), product));
     m_log.install(LogCapture::ForwardAll);
     QVERIFY(m_pty.isValid());
     QVERIFY(DialogTestScreen::setUp());
@@ -799,6 +803,15 @@ void tst_MCUAdapter_Orvan06::instrumentWindow()
     const QImage before = window->grab().toImage();
     QCOMPARE(observe(box(0x22, QByteArray::fromHex("0bb858"))), QStringList());
     QVERIFY(window->grab().toImage() != before);
+    // Body values (coolant, fuel, range, oil) go the same way.
+    QByteArray bodyData(19, '\0');
+    bodyData[2] = char(130);
+    bodyData[12] = char(100);
+    bodyData[16] = char(200);
+    bodyData[18] = char(215);
+    const QImage driven = window->grab().toImage();
+    QCOMPARE(observe(box(0x21, bodyData)), QStringList());
+    QVERIFY(window->grab().toImage() != driven);
     DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("orvan06-instrument-window"));
     toMcu(515);
     QTRY_VERIFY(!window->isVisible());
@@ -813,6 +826,12 @@ void tst_MCUAdapter_Orvan06::noInstrumentWindow()
     QCOMPARE(AppTitleFromAppId(515), QString());
     QCOMPARE(observe(frames({ { 0x22, "0bb858" }, { 0x02, "2501" } })), QStringList{ "app 51001 401->515 0x0 0x0" });
     QVERIFY(!widgetOfClass("HUDInstrumentWindow"));
+}
+
+// The launcher's name is matched with its case: "orvan-l1" is another one.
+void tst_MCUAdapter_Orvan06::noInstrumentWindowLowerCase()
+{
+    noInstrumentWindow();
 }
 
 // mcu-sim --box 6 drives the unit by name and prints what the unit sends

@@ -4,7 +4,7 @@
 #include "factory/FKLearnWindow.h"
 #include "factory/VKLearnWindow.h"
 
-#include <QtTest>
+#include <QTest>
 
 // Keys learned in the settings app's learning window, written to its
 // key-map files, read by the main program on the reload notice and matched

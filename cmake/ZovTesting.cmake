@@ -25,6 +25,7 @@ function(zov_add_qtest name)
         set(T_TIMEOUT 120)
     endif()
     add_executable(${name} ${T_SOURCES})
+    _zov_test_moc(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE zovtestwrappercheck)
     if(T_CORE)
         target_link_libraries(${name} PRIVATE ZovTest::Core Zovkit::Base Qt5::Test ${T_LIBS})
@@ -56,6 +57,46 @@ function(zov_add_qtest name)
         add_test(NAME ${name}_${testname} COMMAND ${runner} $<TARGET_FILE:${name}> ${functions})
         set_tests_properties(${name}_${testname} PROPERTIES TIMEOUT ${T_TIMEOUT})
     endforeach()
+endfunction()
+
+# A test program's own sources run through moc directly, each to the
+# "<base>.moc" it includes: moc then reads the one file, not every header
+# AUTOMOC hands it the include paths of (about 0.1 s against 2.5 s a
+# program). A program with anything else for moc (a source from another
+# folder, a header with Q_OBJECT or Q_GADGET, forms, resources) keeps
+# AUTOMOC; a header of the list that gains Q_OBJECT later needs a fresh
+# configure.
+function(_zov_test_moc target)
+    foreach(source IN LISTS ARGN)
+        if(source MATCHES "/" OR NOT source MATCHES "\\.(cpp|h)$")
+            return()
+        endif()
+        if(source MATCHES "\\.h$")
+            set(pattern "Q_OBJECT|Q_GADGET")
+        else()
+            set(pattern "#include [\"<](ui|moc)_")
+        endif()
+        file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${source} hits REGEX "${pattern}")
+        if(hits)
+            return()
+        endif()
+    endforeach()
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+    set(outputs)
+    foreach(source IN LISTS ARGN)
+        if(source MATCHES "\\.cpp$")
+            get_filename_component(base ${source} NAME_WE)
+            add_custom_command(OUTPUT ${dir}/${base}.moc
+                COMMAND Qt5::moc --no-notes ${CMAKE_CURRENT_SOURCE_DIR}/${source} -o ${dir}/${base}.moc
+                DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${source} Qt5::moc
+                COMMENT "moc ${source}"
+                VERBATIM)
+            list(APPEND outputs ${dir}/${base}.moc)
+        endif()
+    endforeach()
+    target_sources(${target} PRIVATE ${outputs})
+    target_include_directories(${target} PRIVATE ${dir})
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 endfunction()
 
 # Defines each NAME as "/<PATH relative to the build folder>" on a test or

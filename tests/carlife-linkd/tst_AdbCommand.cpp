@@ -1,7 +1,7 @@
 #include "AdbCommand.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_AdbCommand : public QObject
 {

@@ -6,7 +6,7 @@
 #include "MediaDecode.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <mutex>
 

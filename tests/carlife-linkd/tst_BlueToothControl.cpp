@@ -4,7 +4,7 @@
 #include "LogCapture.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_BlueToothControl : public QObject
 {

@@ -1,7 +1,7 @@
 #include "CCarLifeLib.h"
 #include "CarLifeFakePhone.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <cstring>

@@ -14,7 +14,8 @@
 #include "ZovTestSupport.h"
 #include "iap2.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>

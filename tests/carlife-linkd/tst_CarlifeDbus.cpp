@@ -1,11 +1,11 @@
 #include "ZovTestSupport.h"
 
-#include <QtTest>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QProcess>
+#include <QTest>
 
 // The daemon as a program on a private session bus, with the scripted phone
 // (tools/carlife-phone) serving its channels on a local socket and a fake

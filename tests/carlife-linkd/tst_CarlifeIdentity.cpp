@@ -2,7 +2,7 @@
 #include "VyrCommon.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_CarlifeIdentity : public QObject
 {

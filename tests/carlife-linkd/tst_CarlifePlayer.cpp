@@ -6,7 +6,7 @@
 #include "LinkdPause.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <mutex>
 #include <thread>

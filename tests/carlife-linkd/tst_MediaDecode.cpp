@@ -3,7 +3,7 @@
 #include "MediaDecode.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -1,7 +1,8 @@
 #include "LogCapture.h"
 #include "MsgQueue.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <condition_variable>

@@ -3,7 +3,7 @@
 #include "LogCapture.h"
 #include "Thread.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

@@ -1,6 +1,6 @@
 #include "TouchEvent.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(QList<TouchPoint>)
 

@@ -2,7 +2,7 @@
 #include "UsbManager.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <mutex>
 

@@ -5,7 +5,7 @@
 #include "VyrStandIn.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 #include <vector>

@@ -8,7 +8,7 @@
 #include <QDir>
 #include "LoopbackPeer.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cstring>
 #include <mutex>

@@ -12,7 +12,7 @@
 #include "ZovTestSupport.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <cstring>
 

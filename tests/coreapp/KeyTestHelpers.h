@@ -10,7 +10,7 @@
 
 #include <QKeyEvent>
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 // The touch calibration screen opened and closed by notices to the main
 // program, running the scripted calibration tool of tests/fakes: what it

@@ -6,7 +6,7 @@
 #include "ZovTestSupport.h"
 #include "gpio.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <fcntl.h>
 #include <sys/epoll.h>

@@ -2,7 +2,7 @@
 #include "SimulateCtrlKey.h"
 
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 // Sample streams of a key channel turned into presses, repeats and releases:
 // timings, key filters, CAN keys to app 400 and the release timer.

@@ -8,7 +8,7 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -3,7 +3,8 @@
 #include "ZovEvent.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <QLabel>
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "FakeMixer.h"
 #include "ZovIniConfig.h"
 
-#include <QtTest>
+#include <QTest>
 
 // Audio channels, the app-state word and soft volumes of the main program.
 // Built twice: with a sound processor (HUB_SOUND_IC, channel frames to app

@@ -1,7 +1,7 @@
 #include "AppIdDefine.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QProcess>
 

@@ -4,7 +4,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <QtTest>
+#include <QTest>
 
 // Driver loading at the first start since boot and at a restart: the
 // commands in their order (the recording fakes and the root's recording

@@ -2,7 +2,8 @@
 
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 // Events to the main program: show requests with the alias and sub-app
 // ranges, notify codes and the automatic start of a phone link.

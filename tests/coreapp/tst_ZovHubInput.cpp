@@ -4,8 +4,9 @@
 #include "ZovTestSupport.h"
 
 #include <QListView>
+#include <QSignalSpy>
 #include <QStandardItemModel>
-#include <QtTest>
+#include <QTest>
 
 // The main program's input gate and key dispatch: what passes while the unit
 // starts, while the screen is off and during a window effect; the system keys

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 // A steering-wheel key learned from end to end: mcu-sim holds the key on the
 // line, the real MCU plugin and main program hand its frames to the built

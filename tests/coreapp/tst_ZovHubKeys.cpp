@@ -2,7 +2,7 @@
 #include "SimulateCtrlKey.h"
 #include "ZovProtocol.h"
 
-#include <QtTest>
+#include <QTest>
 
 // Key maps of the main program: the steering-wheel maps of "DoziDeve.config"
 // with their tolerance, the panel and knob maps of the factory settings, the

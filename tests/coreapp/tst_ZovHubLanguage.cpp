@@ -6,7 +6,8 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <QImage>
 #include <QLocale>

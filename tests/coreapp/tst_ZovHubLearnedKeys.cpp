@@ -7,7 +7,7 @@
 #include "factory/VKLearnWindow.h"
 
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 // Keys learned in the settings app's learning window, written to its
 // key-map files, read by the main program on the reload notice and matched

@@ -2,7 +2,7 @@
 
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The linked phone-link app, the link sound flags and USB phones. The
 // factory link types are read once per process: the USB scenarios each run

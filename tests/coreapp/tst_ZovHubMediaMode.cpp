@@ -2,7 +2,7 @@
 
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 // Mode-app memory 0 (the box products' default) with the media mode on:
 // nothing saved or restored, the media app kept in "MediaApp.config".

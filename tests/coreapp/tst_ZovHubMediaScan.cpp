@@ -5,7 +5,7 @@
 
 #include <QSignalSpy>
 #include <atomic>
-#include <QtTest>
+#include <QTest>
 
 // Disks mounted in the registry are scanned into the real media databases on
 // threads of their own. Disk trees live under the root's mount points; file

@@ -4,7 +4,8 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QElapsedTimer>
 #include <QProcess>

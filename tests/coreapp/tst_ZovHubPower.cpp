@@ -2,7 +2,7 @@
 #include "LogCapture.h"
 #include "TestWindow.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The unit's soft power: the power keys through the window system's key
 // path, the long and short presses of the power-down keys, and the steps of

@@ -1,6 +1,7 @@
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <QProcess>
 

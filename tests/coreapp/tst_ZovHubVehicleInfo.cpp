@@ -1,7 +1,7 @@
 #include "TouchDevice.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QProcess>
 

@@ -11,7 +11,8 @@
 #include <QDBusConnection>
 #include <QJsonArray>
 #include <QMetaMethod>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

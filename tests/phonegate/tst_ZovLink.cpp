@@ -5,7 +5,8 @@
 #include "ZovTestSupport.h"
 
 #include <QDBusConnection>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 // The link client on a private session bus with activatable fake services:
 // watching, activation, the connected-link record and the relayed signals.

@@ -5,7 +5,8 @@
 #include "ZovLink.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <cstdio>
 #include <cstdint>

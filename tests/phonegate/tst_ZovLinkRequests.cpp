@@ -6,7 +6,8 @@
 
 #include <QDBusConnection>
 #include <QJsonArray>
-#include <QtTest>
+#include <QJsonDocument>
+#include <QTest>
 
 // What the link requests put on the bus: which service, path, interface,
 // method, signature and arguments, for every link type of the routing table.

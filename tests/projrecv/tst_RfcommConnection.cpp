@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <cerrno>

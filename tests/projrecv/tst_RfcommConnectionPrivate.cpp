@@ -3,7 +3,7 @@
 #include "RfcommTestDoubles.h"
 
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include <chrono>
 #include <future>

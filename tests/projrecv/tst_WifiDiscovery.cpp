@@ -1,7 +1,7 @@
 #include "wifi_discovery.pb.h"
 
 #include <QByteArray>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

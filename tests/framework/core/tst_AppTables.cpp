@@ -1,7 +1,7 @@
 #include "AppIdDefine.h"
 #include "TestHostApp.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_AppTables : public QObject
 {

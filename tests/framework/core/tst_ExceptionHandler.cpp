@@ -1,7 +1,9 @@
 #include "SystemHelpers.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
 
 // A helper process installs the crash handler and fails; the test reads the
 // crash log it leaves and what it asked of the recording fakes.

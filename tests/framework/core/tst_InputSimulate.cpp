@@ -4,7 +4,7 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <linux/input.h>
 

@@ -2,7 +2,7 @@
 #include "SystemHelpers.h"
 
 #include <QMutex>
-#include <QtTest>
+#include <QTest>
 
 class tst_SmartMutex : public QObject
 {

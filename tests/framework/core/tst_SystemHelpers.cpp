@@ -3,7 +3,8 @@
 #include "TestHostApp.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 class tst_SystemHelpers : public QObject
 {

@@ -2,7 +2,8 @@
 #include "ZovEvent.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 // Plugin loading, routing and the tag store, with real stub libraries
 // loaded by dlopen from the test's root.

@@ -3,7 +3,11 @@
 #include "ZovMainWindow.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QLocalSocket>
 

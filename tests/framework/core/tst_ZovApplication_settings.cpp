@@ -3,7 +3,7 @@
 #include "ZovTestSupport.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 // Factory settings and product values as every process reads them: the
 // user-data copy first, the profile's copy otherwise.

@@ -1,7 +1,7 @@
 #include "TestHostApp.h"
 #include "ZovEvent.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_ZovEvent : public QObject
 {

@@ -1,6 +1,6 @@
 #include "ZovFdIo.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <thread>

@@ -16,7 +16,7 @@
 #include <limits>
 #include <QSize>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/stat.h>
 

@@ -5,7 +5,8 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <dlfcn.h>
 

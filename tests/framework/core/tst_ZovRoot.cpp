@@ -1,7 +1,7 @@
 #include "TestHostApp.h"
 #include "ZovRoot.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_ZovRoot : public QObject
 {

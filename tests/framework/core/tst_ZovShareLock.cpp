@@ -1,7 +1,8 @@
 #include "ZovShareLock.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <sys/wait.h>

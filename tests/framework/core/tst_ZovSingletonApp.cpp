@@ -1,7 +1,9 @@
 #include "ZovSingletonApp.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QLocalSocket>
 

@@ -1,6 +1,8 @@
 #include "ZovThread.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 class Job : public QObject

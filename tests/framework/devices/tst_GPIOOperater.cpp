@@ -4,7 +4,7 @@
 #include "ZovTestSupport.h"
 
 #include <QTemporaryFile>
-#include <QtTest>
+#include <QTest>
 
 #include <fcntl.h>
 #include <stdio.h>

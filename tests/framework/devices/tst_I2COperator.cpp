@@ -5,7 +5,7 @@
 #include "ZovTestSupport.h"
 
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -2,7 +2,9 @@
 #include "PtyPair.h"
 #include "ZovProtocol.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "ZovTestSupport.h"
 
 #include <QTemporaryFile>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "VYRLCDUtils.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_VYRLCDUtils : public QObject
 {

@@ -3,7 +3,8 @@
 #include "ZovProtocol.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 // The internal MCU frame helpers and sendMsgToPelmora, which hands frames to
 // the MCU plugin (the "Pelmora" stub here) as protocol events.

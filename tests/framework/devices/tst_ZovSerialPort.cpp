@@ -2,7 +2,8 @@
 #include "ZovTestSupport.h"
 #include "ZovSerialPort.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QThread>
 
 // Opening a device of the unit (a pseudo-terminal's slave linked into the
 // test's root) and the line settings it gets.

@@ -6,7 +6,10 @@
 #include "ZovSerialPortManager.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QThread>
 
 
 // The one reader thread: frames written on a pseudo-terminal's master reach

@@ -8,7 +8,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/resource.h>
 

@@ -1,7 +1,7 @@
 #include "FileSystemService.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The disk registry: slots, mount points, bindings and states.
 class tst_FileSystemService : public QObject

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
-#include <QtTest>
+#include <QTest>
 
 #include <sqlite3.h>
 

@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionViewItem>
-#include <QtTest>
+#include <QTest>
 
 class tst_PlayListItemDelegate : public QObject
 {

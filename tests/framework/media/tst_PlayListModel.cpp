@@ -1,7 +1,7 @@
 #include "PlayListModel.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

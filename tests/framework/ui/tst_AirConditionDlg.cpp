@@ -2,7 +2,8 @@
 #include "DialogTestScreen.h"
 #include "TestHostApp.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <QLabel>
 

@@ -2,7 +2,7 @@
 #include "QElideLabel.h"
 #include "ZovMultiLineLabel.h"
 
-#include <QtTest>
+#include <QTest>
 #include <QWidget>
 
 // QElideLabel, ZovMultiLineLabel and FlowLayout.

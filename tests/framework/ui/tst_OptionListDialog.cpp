@@ -3,7 +3,7 @@
 #include "OptionListDialog.h"
 #include "TestHostApp.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QLabel>
 #include <QListView>

@@ -12,8 +12,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 // The status bar and its wiring into the window manager. The program runs
 // once per screen size: ZOV_TEST_SCREEN ("1024x600") names the framebuffer's

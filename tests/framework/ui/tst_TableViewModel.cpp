@@ -6,9 +6,10 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 // Reaches cells past the column count, as the row delegate's callers can.

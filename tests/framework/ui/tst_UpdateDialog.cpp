@@ -3,7 +3,9 @@
 #include "TestHostApp.h"
 #include "UpdateDialog.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QLabel>
 #include <QProgressBar>

@@ -2,7 +2,8 @@
 #include "TestHostApp.h"
 #include "ZovChooseDialog.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <QLabel>
 #include <QPushButton>

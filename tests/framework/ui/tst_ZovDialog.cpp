@@ -4,7 +4,7 @@
 #include "ZovDialog.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QListView>
 #include <QStringListModel>

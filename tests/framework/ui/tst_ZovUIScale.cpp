@@ -7,7 +7,7 @@
 #include "ZovUIScale.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,8 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <QPainter>
 #include <QProcess>

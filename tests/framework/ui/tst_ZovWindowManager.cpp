@@ -6,7 +6,7 @@
 #include "ZovWindowManager.h"
 #include "ZovWindowSystem.h"
 
-#include <QtTest>
+#include <QTest>
 
 // Window stacks, home and back, painting suspension. The program runs twice:
 // once as shipped and once with ZOV_TEST_FACTORY_CONFIG naming factory

@@ -2,7 +2,7 @@
 #include "ZovWindowManager.h"
 #include "ZovWindowSystem.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QLineEdit>
 #include <QPushButton>

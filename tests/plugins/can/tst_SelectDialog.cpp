@@ -3,7 +3,8 @@
 #include "TestHostApp.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "ZovWindowManager.h"
 
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
 
 // The example plugin, installed into the test's root under the library name
 // of app 21, is loaded by that id on the first event and handles the events

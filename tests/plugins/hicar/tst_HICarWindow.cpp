@@ -12,7 +12,7 @@
 #include "ZovLink.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QLabel>
 #include <QTouchEvent>

@@ -13,7 +13,10 @@
 #include "ZovUIScale.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QGesture>
+#include <QResource>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -7,11 +7,12 @@
 #include "ZovMainWindow.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QDirIterator>
 #include <QPainter>
 #include <QResource>
+#include <QtMath>
 
 #include <cmath>
 

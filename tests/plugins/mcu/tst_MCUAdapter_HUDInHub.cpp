@@ -2,7 +2,7 @@
 #include "PtyPair.h"
 #include "ZovProtocol.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The product library as McuType 20 in the main program's own process: the
 // adapter's wheel map is the one the main program matches, and the

@@ -7,7 +7,7 @@
 #include "PtyPair.h"
 #include "SystemHelpers_p.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <linux/input.h>
 

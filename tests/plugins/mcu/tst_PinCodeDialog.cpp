@@ -4,7 +4,7 @@
 #include "ZovWindowManager.h"
 #include "carsetting/PinCodeDialog.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QLabel>
 #include <QLayout>

@@ -8,7 +8,7 @@
 #include "ZovEvent.h"
 #include "ZovRoot.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -10,7 +10,7 @@
 #include "ZovRoot.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -11,7 +11,8 @@
 #include "ui_PhoneSelectWidget.h"
 #include "ui_ToolsDialog.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QCheckBox>
 #include <QPushButton>

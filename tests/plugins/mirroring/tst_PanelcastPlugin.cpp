@@ -6,7 +6,7 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 // libPanelcast.so loaded by app id as the main program does: one plugin
 // object and one window for apps 11 and 27, linking through the fake

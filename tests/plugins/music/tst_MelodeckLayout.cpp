@@ -13,6 +13,7 @@
 #include "ZovWindowManager.h"
 
 #include <QBoxLayout>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,8 +22,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStyleOptionViewItem>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 #include <functional>
 

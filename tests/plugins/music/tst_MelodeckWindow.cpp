@@ -20,13 +20,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
-#include <QSlider>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
 #include <QTextCodec>
 #include <QToolButton>
-#include <QtTest>
 
 #include <functional>
 

@@ -8,8 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QTest>
 #include <QTextCodec>
-#include <QtTest>
 
 #include <sys/resource.h>
 

@@ -7,7 +7,7 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 // The main program's part for the radio over the MCU: the MCU's radio frames
 // (group 0x12) go to the tuner a test holds, else to app 6 as the main

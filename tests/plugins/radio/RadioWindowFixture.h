@@ -6,7 +6,7 @@
 #include "ZovWindowManager.h"
 
 #include <QDir>
-#include <QtTest>
+#include <QTest>
 
 // One radio window on a fake tuner per test function: the stubs the window
 // talks to, an empty settings folder, radio type 1 and the fake installed.

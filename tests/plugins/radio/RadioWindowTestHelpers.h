@@ -7,7 +7,7 @@
 #include "ZovTestSupport.h"
 
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 // What the radio window's tests read back: the settings file, the factory
 // settings, the audio requests and the launcher's notices.

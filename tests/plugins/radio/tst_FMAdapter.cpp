@@ -14,7 +14,8 @@
 #include "TestHostApp.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 // The tuner adapter's factory, band tables and byte helper. The factory is
 // process-wide: its cases are scenarios of their own processes.

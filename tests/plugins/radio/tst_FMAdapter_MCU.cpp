@@ -7,8 +7,9 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 // The MCU-hosted tuner: the frames it hands the MCU plugin (the recording
 // stub of app 401), the replies it takes, and one run through the real MCU

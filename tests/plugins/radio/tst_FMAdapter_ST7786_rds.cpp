@@ -5,7 +5,7 @@
 #include "ZovTestSupport.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 // The radio window on a fake tuner: its settings file, power-up and its
 // retries, what reaches the tuner, the main program and the launcher.

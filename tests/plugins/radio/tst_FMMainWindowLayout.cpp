@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QtTest>
+#include <QTest>
 
 // The radio window's sizes per screen and its two skins. Runs once per
 // screen and product (ctest): ZOV_TEST_SCREEN ("1024x600", 800x480 when

@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 // RDS in the radio window on a fake tuner: what the groups show, the check
 // timer's AF following and its TA, PTY and PI seeks (on an injected clock,

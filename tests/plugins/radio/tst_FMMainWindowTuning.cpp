@@ -13,7 +13,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 // The radio window's tuning on a fake tuner: seek, the full-band search and
 // its presets, the preset scan, band pages, step buttons and slider, presets,

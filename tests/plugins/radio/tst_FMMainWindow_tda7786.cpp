@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 // The radio as it runs on a unit with the TDA7786 (radio type 4): the radio
 // plugin as the main program loads it, the chip modelled behind the I2C seam

@@ -6,7 +6,7 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
 
 // The radio as it runs on a unit with the MCU-hosted tuner: the radio plugin
 // and the MCU plugin as the main program loads them, the MCU simulator in

@@ -1,6 +1,6 @@
 #include "RDSDecoder.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The radio window's RDS group decoding on its own: PI confirmation, the
 // flags per group type, the programme service name, the AF list and the

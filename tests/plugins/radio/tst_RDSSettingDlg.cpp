@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 // The programme-type dialog: its 30 rows, the keys, the list's click and the
 // OK and Cancel buttons.

@@ -4,7 +4,7 @@
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 // The preset button: a click tunes, a 1750 ms press stores.
 class tst_StationLabel : public QObject

@@ -6,7 +6,7 @@
 #include "ZovWindowManager.h"
 
 #include <QMetaMethod>
-#include <QtTest>
+#include <QTest>
 
 // The plugin library libTunerix as the main program loads it for app 6.
 namespace {

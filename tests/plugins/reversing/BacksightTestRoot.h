@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
-#include <QtTest>
+#include <QTest>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

@@ -7,9 +7,10 @@
 #include "ZovEvent.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QPushButton>
+#include <QtEndian>
 
 // The reversing window: the driver hand-shake, state bytes switching camera
 // view, the notices it reads, the track record and visibility word it

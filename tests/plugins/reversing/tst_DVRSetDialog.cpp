@@ -6,7 +6,8 @@
 #include "ZovWindowManager.h"
 #include "vyrapi.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QCheckBox>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "TestHostApp.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The radar and door overlay: geometry by UI scale, the sprite and door
 // pictures, when it shows and hides. Also run on a 1024x600 screen and with

@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QStringListModel>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QStringListModel>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -13,7 +13,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 // The boot-logo window (app 302) on the screen of the run (ZOV_TEST_SCREEN):
 // the pictures it lists, what a tap hands to "changelogo" (the scripted

@@ -14,8 +14,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 // The car volume pop-up, display only, on the screen of the run
 // (ZOV_TEST_SCREEN): what it shows is read from its widgets and pixels, its

@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -18,7 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 // The learning window: its key-map files (what lands on disk, what reads
 // back, the MCU notice when nothing is learned, the ACC write gate), and on

@@ -4,7 +4,7 @@
 #include "factory/FactorySettingWindow.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 // The product-configuration vocabulary: item keys and names, option tables,
 // CAN variants, the shown options and the lookups over the editor's stores.

@@ -15,7 +15,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStringListModel>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -12,7 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 // The MCU setup page (app 311): the tag and "mcusetup.ini" read at start,
 // clicks and the slider sent once a second later to the MCU plugin (the stub

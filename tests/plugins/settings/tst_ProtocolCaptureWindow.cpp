@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 // The protocol capture window (app 310): capture switched on and off in the
 // MCU stub (401) or the CAN stub (400), frames handed over by the settings

@@ -4,7 +4,7 @@
 #include "I2COperator.h"
 
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 // The transmitter's routines against the modelled register file on the fake
 // bus: the start-up sequence and its waits, channels, audio, modes, RDS, and

@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 // The screenshot bar on the status bar, on the screen of the run
 // (ZOV_TEST_SCREEN): where it sits, the folder it picks among the mounted

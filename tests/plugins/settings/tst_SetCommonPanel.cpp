@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QtTest>
+#include <QTest>
 
 // The general page inside the settings window, built by the window for the
 // name "Common". Each case sets the product type and the factory settings

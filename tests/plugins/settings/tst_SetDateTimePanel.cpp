@@ -17,8 +17,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
+#include <cmath>
 #include <ctime>
 
 // The date and time page inside the settings window, built by the window

@@ -16,8 +16,8 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTranslator>
-#include <QtTest>
 
 // The display page inside the settings window, built by the window for the
 // name "Display". The car run has backlight control, the box run (factory

@@ -12,7 +12,7 @@
 
 #include <QFrame>
 #include <QListView>
-#include <QtTest>
+#include <QTest>
 
 // The language page inside the settings window, with the test host as the
 // main program (app 1): it answers the current language the test sets and

@@ -15,7 +15,7 @@
 #include <QListView>
 #include <QLocale>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 // The language page of the built libSetting with the real main program in
 // the test's process: a tap on a language switches the interface to it.

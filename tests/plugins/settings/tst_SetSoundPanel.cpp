@@ -21,8 +21,8 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <QTranslator>
-#include <QtTest>
 
 #include <functional>
 

@@ -18,8 +18,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTranslator>
-#include <QtTest>
 
 // The system-information page inside the settings window. The product of
 // the run (ZOV_TEST_VARIANT: "car", "box" or "t909", the one product with

@@ -18,7 +18,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
-#include <QtTest>
+#include <QTest>
 
 // The wallpaper page inside the settings window, built by the window for
 // the name "Wallpaper", on the screen of the run (ZOV_TEST_SCREEN). The

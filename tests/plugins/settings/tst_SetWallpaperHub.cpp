@@ -12,7 +12,7 @@
 #include <QAbstractItemView>
 #include <QImage>
 #include <QListView>
-#include <QtTest>
+#include <QTest>
 
 // The wallpaper page of the built libSetting with the real main program in
 // the test's process: a tap on a picture puts it behind the windows.

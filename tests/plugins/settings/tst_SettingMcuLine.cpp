@@ -10,7 +10,7 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The settings window's frames for the MCU through the product's MCU plugin
 // (libPelmora, McuType 1) to a pseudo-terminal at "/dev/ttyS2": the

@@ -14,7 +14,7 @@
 #include <QLibrary>
 #include <QListView>
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 // libSetting.so loaded by app id as the main program does it: hidden at
 // start, opened by the status bar's volume button and by other apps,

@@ -24,15 +24,15 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListView>
-#include <QProgressBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QStringListModel>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtTest>
 
 // The settings window with its plugin object, built into the test program:
 // one window per process, so each product (ZOV_TEST_VARIANT) runs the

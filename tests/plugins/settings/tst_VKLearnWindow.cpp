@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 // The virtual-key (301) and IR-key (307) learning window: touches and IR
 // codes handed over as the settings window forwards them, the blink, the

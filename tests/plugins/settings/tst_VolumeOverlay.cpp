@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 // The main volume pop-up of the settings window, on the product with a
 // sound processor, on the screen of the run (ZOV_TEST_SCREEN). What it

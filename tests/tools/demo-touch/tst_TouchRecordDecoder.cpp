@@ -3,7 +3,7 @@
 #include "TestHostApp.h"
 #include "ZovTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <linux/input.h>
 

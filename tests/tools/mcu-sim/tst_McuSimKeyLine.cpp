@@ -2,7 +2,7 @@
 #include "ZovTestSupport.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 #include <fcntl.h>
 #include <termios.h>

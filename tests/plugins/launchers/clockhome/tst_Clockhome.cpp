@@ -3,7 +3,7 @@
 #include "ZovListView.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QLabel>
 #include <QLayout>

@@ -7,7 +7,7 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QAbstractButton>
 #include <QRadioButton>

@@ -2,7 +2,8 @@
 #include "MainItemsModel.h"
 #include "TestHostApp.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QListView>
 #include <QPixmap>

@@ -2,7 +2,7 @@
 #include "MainItemsModel.h"
 #include "TestHostApp.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QPixmap>
 

@@ -5,7 +5,7 @@
 #include "ZovListView.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace LauncherTest;
 

@@ -2,7 +2,7 @@
 
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QPushButton>
 #include <QScrollArea>

@@ -5,7 +5,7 @@
 #include "ZovPushButton.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QBoxLayout>
 #include <QButtonGroup>

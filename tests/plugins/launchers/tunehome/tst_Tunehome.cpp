@@ -4,7 +4,7 @@
 #include "ZovPushButton.h"
 #include "ZovWindowManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QLabel>
 #include <QLocale>

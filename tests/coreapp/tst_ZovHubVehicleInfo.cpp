@@ -1,6 +1,7 @@
 #include "TouchDevice.h"
 #include "ZovTestSupport.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <QProcess>

@@ -62,9 +62,11 @@ ZovApplication::~ZovApplication()
     m_plugins.clear();
 }
 
+// Null when there is no application object or it is not ours (a tool or a
+// test on a plain QCoreApplication).
 ZovApplication *ZovApplication::instance()
 {
-    return static_cast<ZovApplication *>(QCoreApplication::instance());
+    return qobject_cast<ZovApplication *>(QCoreApplication::instance());
 }
 
 QString ZovApplication::getPluginFilePath(const QString &name)

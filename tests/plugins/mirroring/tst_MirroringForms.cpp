@@ -326,11 +326,13 @@ void tst_MirroringForms::toolBarAutoHide()
 {
     makeWindow(1, 3 | 0x400000);
     linkAndShowButton();
+    // The clock starts before the bar's timer does: a coarse timer may end
+    // up to 5 % early, never earlier.
+    QElapsedTimer clock;
+    clock.start();
     m_window->onFlowButtonClick();
     ToolsDialog *bar = m_window->toolsDialog();
     QSignalSpy minimized(bar, &ToolsDialog::minimized);
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(minimized.wait(8000));
     QVERIFY2(clock.elapsed() >= 4750, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!bar->isVisible());

@@ -120,11 +120,11 @@ class TestTouchScreenPlugin : public QGenericPlugin
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "zovtesttouch.json")
 
 public:
-    QObject *create(const QString &key, const QString &specification) override
+    QObject *create(const QString &key, const QString &fifo) override
     {
-        if (key.compare(QLatin1String("zovtesttouch"), Qt::CaseInsensitive) != 0 || specification.isEmpty())
+        if (key.compare(QLatin1String("zovtesttouch"), Qt::CaseInsensitive) != 0 || fifo.isEmpty())
             return nullptr;
-        return new TestTouchScreen(specification);
+        return new TestTouchScreen(fifo);
     }
 };
 

@@ -73,7 +73,7 @@ public slots:
 
 private:
     void buildForm();
-    void retranslateUi();
+    void retranslateUi() override;
     void close();
 
     Ui_FactoryWindow *m_ui = nullptr;

@@ -2,10 +2,10 @@
 # Configures and builds into build/ (or $ZOV_BUILD_DIR), with Ninja when present.
 # ZOV_TOOLCHAIN: a CMake toolchain file for a cross build (e.g.
 # cmake/toolchain-armhf.cmake); ZOV_BUILD_JOBS: parallel jobs (all cores).
-# A fresh native build compiles with clang when it is installed (a quarter
-# less compile time than GCC here, see README); CC and CXX in
-# the environment choose another compiler, e.g. CC=gcc CXX=g++. A build
-# folder keeps the compiler it was configured with.
+# A fresh native build compiles with clang when it is installed (about a
+# sixth less build time than GCC, see README); CC and CXX in the environment
+# choose another compiler, e.g. CC=gcc CXX=g++. A build folder keeps the
+# compiler it was configured with.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZOV_BUILD_DIR:-$top/build}

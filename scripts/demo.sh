@@ -4,6 +4,9 @@
 #
 #   bash scripts/demo.sh                       run until Ctrl-C
 #   bash scripts/demo.sh --screenshot out.png  take a screenshot once start-up has settled, then stop
+#   bash scripts/demo.sh --prepare             only prepare the demo root from what is built (no
+#                                              install, no build) and stop; ZOV_DEMO_ROOT names
+#                                              another folder (the start-up benchmark uses it)
 #   bash scripts/demo.sh --box                 a box product instead of the car unit
 #   bash scripts/demo.sh --can vw1             the CAN box: honda (CanType 7, the default),
 #                                              vw0 or vw1 (CanType 3, CanSubType 0 or 1),
@@ -107,9 +110,10 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZOV_BUILD_DIR:-$top/build}
-root=$build/demo-root
+root=${ZOV_DEMO_ROOT:-$build/demo-root}
 
 shot=
+prepare=0
 inside=0
 desktop=0
 box=0
@@ -159,8 +163,9 @@ while [ $# -gt 0 ]; do
                 *) echo "unknown launcher: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
+        --prepare) prepare=1; shift ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
-        -h|--help) sed -n '2,44p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,92p' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -500,8 +505,10 @@ if [ "$inside" = 1 ]; then
     exit 0
 fi
 
-"$top/scripts/install-deps.sh"
-"$top/scripts/build.sh"
+if [ "$prepare" = 0 ]; then
+    "$top/scripts/install-deps.sh"
+    "$top/scripts/build.sh"
+fi
 
 if [ ! -x "$build/bin/ZovHub" ]; then
     echo "The main program is not built yet. Built so far:"
@@ -736,6 +743,11 @@ done
 for lib in "$build"/plugins/lib*.so; do
     [ -e "$lib" ] && cp "$lib" "$root/usr/lib/"
 done
+
+if [ "$prepare" = 1 ]; then
+    echo "demo root prepared: $root"
+    exit 0
+fi
 
 if [ -n "${DISPLAY:-}" ]; then
     if command -v Xephyr >/dev/null; then

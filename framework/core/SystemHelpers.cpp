@@ -21,6 +21,16 @@
 #include <cstring>
 #include <time.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
 namespace {
 TickCountSource s_tickSource = nullptr;
 }
@@ -323,29 +333,161 @@ QString commandLineText(const QString &program, const QStringList &arguments)
 
 } // namespace
 
+namespace {
+
+// The program is started with posix_spawnp: the child shares the caller's
+// memory until it execs, so nothing of this (large) process is copied and its
+// pages are not made copy-on-write, as a fork would.
+struct SpawnArguments {
+    explicit SpawnArguments(const QString &program, const QStringList &arguments)
+    {
+        encoded.reserve(arguments.size() + 1);
+        encoded.append(QFile::encodeName(program));
+        for (const QString &argument : arguments)
+            encoded.append(QFile::encodeName(argument));
+        for (QByteArray &item : encoded)
+            argv.push_back(item.data());
+        argv.push_back(nullptr);
+    }
+    QList<QByteArray> encoded;
+    std::vector<char *> argv;
+};
+
+// A program run and waited for reads /dev/null and writes its output to
+// outFd (or /dev/null), its errors to /dev/null. A detached one keeps ours
+// and gets a session of its own. SIGPIPE is back at its default in both.
+pid_t spawnProgram(const QString &program, const QStringList &arguments, int outFd, bool detached)
+{
+    const SpawnArguments args(program, arguments);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!detached) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        if (outFd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    short flags = POSIX_SPAWN_SETSIGDEF;
+    if (detached)
+        flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attributes, flags);
+
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, args.argv.front(), &actions, &attributes,
+                                   args.argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+qint64 monotonicMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Waits for the child until the deadline (-1: none), reading its output from
+// outFd meanwhile. Answers whether it ended; status gets its wait status.
+bool waitForChild(pid_t pid, int outFd, qint64 deadline, QByteArray *output, int *status)
+{
+    int pauseMs = 1;
+    for (;;) {
+        const pid_t done = waitpid(pid, status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            break;
+        const qint64 left = deadline < 0 ? pauseMs : deadline - monotonicMs();
+        if (left <= 0)
+            return false;
+        const int slice = int(qMin<qint64>(left, pauseMs));
+        if (outFd >= 0) {
+            pollfd readable = { outFd, POLLIN, 0 };
+            if (poll(&readable, 1, slice) > 0) {
+                char buffer[4096];
+                const ssize_t n = read(outFd, buffer, sizeof(buffer));
+                if (n > 0) {
+                    output->append(buffer, int(n));
+                    continue;
+                }
+                if (n == 0) {
+                    // End of its output: only the exit is left to wait for.
+                    close(outFd);
+                    outFd = -1;
+                }
+            }
+        } else {
+            const timespec pause = { 0, long(slice) * 1000000L };
+            nanosleep(&pause, nullptr);
+        }
+        pauseMs = qMin(pauseMs * 2, 10);
+    }
+    // What it wrote before it ended.
+    if (outFd >= 0) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(outFd, buffer, sizeof(buffer))) > 0)
+            output->append(buffer, int(n));
+        close(outFd);
+    }
+    return true;
+}
+
+} // namespace
+
 int RunProgram(const QString &program, const QStringList &arguments, int timeoutMs,
                QByteArray *output)
 {
-    QProcess process;
-    process.start(program, arguments);
-    int rc = -1;
-    if (!process.waitForFinished(timeoutMs)) {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(1000);
-        }
-    } else if (process.exitStatus() == QProcess::NormalExit) {
-        rc = process.exitCode();
+    int pipeFds[2] = { -1, -1 };
+    if (output) {
+        output->clear();
+        if (pipe2(pipeFds, O_CLOEXEC) != 0)
+            pipeFds[0] = pipeFds[1] = -1;
     }
-    if (output)
-        *output = process.readAllStandardOutput();
+    const qint64 deadline = timeoutMs < 0 ? -1 : monotonicMs() + timeoutMs;
+    const pid_t pid = spawnProgram(program, arguments, pipeFds[1], false);
+    if (pipeFds[1] >= 0)
+        close(pipeFds[1]);
+    int rc = -1;
+    if (pid > 0) {
+        if (pipeFds[0] >= 0)
+            fcntl(pipeFds[0], F_SETFL, fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
+        int status = -1;   // stays so when the child cannot be waited for
+        if (waitForChild(pid, pipeFds[0], deadline, output, &status)) {
+            if (WIFEXITED(status))
+                rc = WEXITSTATUS(status);
+        } else {
+            kill(pid, SIGKILL);
+            waitForChild(pid, -1, monotonicMs() + 1000, nullptr, &status);
+        }
+        pipeFds[0] = -1;   // closed by the wait
+    }
+    if (pipeFds[0] >= 0)
+        close(pipeFds[0]);
     qCInfo(lcZovApp).noquote() << "run:" << commandLineText(program, arguments) << "->" << rc;
     return rc;
 }
 
 bool StartProgram(const QString &program, const QStringList &arguments)
 {
-    const bool started = QProcess::startDetached(program, arguments);
+    // A thread of ours collects its exit, whenever that comes.
+    const pid_t pid = spawnProgram(program, arguments, -1, true);
+    const bool started = pid > 0;
+    if (started) {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
     qCInfo(lcZovApp).noquote() << "start:" << commandLineText(program, arguments)
                                 << (started ? "" : "(failed)");
     return started;

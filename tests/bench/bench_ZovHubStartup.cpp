@@ -1,13 +1,17 @@
-// Start-up time of the main program: from exec of ZovHub to its first paint
-// (the "23" it writes to the display driver's "/proc/display") and to the
-// open input gate (its "input open" log line), with the MCU simulator on the
-// MCU port answering nothing; the simulator's first ready frame too. Beside
-// it a bare Qt program showing one 800x480 window, exec to first paint.
+// Start-up time of the main program in a full unit root, against a bare Qt
+// program showing one 800x480 window on the same platform.
 //
-//   scripts/bench.sh bench_ZovHubStartup [runs] [root]     (default 5, build/demo-root)
+//   scripts/bench.sh bench_ZovHubStartup [runs]     (default 10)
 //
-// The root is the demo's (run scripts/demo.sh once to make it). Both programs
-// run on the offscreen platform; the recording fakes come first on PATH.
+// The root is prepared as the demo prepares its own (scripts/demo.sh
+// --prepare: the product's configuration, skins and every real plugin built),
+// in the benchmark's own folder. Each run starts as after power-on: the
+// root's /tmp and /run empty, the MCU and CAN-box simulators on their ports,
+// ZovHub started afresh. Figures: exec to the first frame (the "23" written
+// to the display driver's "/proc/display"), exec to "ZovHub End init" in its
+// log, and the bare program's exec to its first paint, on the offscreen
+// platform and on an X server (Xvfb) without OpenGL. Build in Release for
+// figures that mean something (see README).
 #include "BenchWrapper.h"
 #include "ZovTestSupport.h"
 
@@ -20,8 +24,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <signal.h>
@@ -55,19 +59,27 @@ int runBare(int argc, char **argv)
     return app.exec();
 }
 
-struct Figures {
-    std::vector<double> paint, input, ready;
+struct Platform {
+    const char *name;
+    QProcessEnvironment env;   // what the platform adds
+    std::vector<double> frame, endInit, bare;
 };
 
-void print(const char *what, std::vector<double> values)
+double median(std::vector<double> values)
 {
-    if (values.empty()) {
-        std::printf("  %-38s   (not seen)\n", what);
-        return;
-    }
+    if (values.empty())
+        return -1;
     std::sort(values.begin(), values.end());
-    std::printf("  %-38s median %7.1f ms  min %7.1f  max %7.1f  (%zu runs)\n", what,
-                values[values.size() / 2], values.front(), values.back(), values.size());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QString range(std::vector<double> values)
+{
+    if (values.empty())
+        return QStringLiteral("(not seen)");
+    std::sort(values.begin(), values.end());
+    return QStringLiteral("%1..%2").arg(values.front(), 0, 'f', 1).arg(values.back(), 0, 'f', 1);
 }
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
@@ -82,60 +94,82 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-QProcessEnvironment unitEnvironment(const QString &root)
+void emptyFolder(const QString &path)
 {
+    QDir dir(path);
+    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString entry = dir.filePath(name);
+        if (QFileInfo(entry).isDir() && !QFileInfo(entry).isSymLink())
+            QDir(entry).removeRecursively();
+        else
+            QFile::remove(entry);
+    }
+}
+
+// A simulator on a port of the root: started, and its pseudo-terminal there.
+bool startSimulator(QProcess *sim, const char *program, const QString &link, const QStringList &mode)
+{
+    QFile::remove(link);
+    sim->setProcessChannelMode(QProcess::MergedChannels);
+    sim->start(ZovTest::binPath(program), QStringList{ QStringLiteral("--link"), link, QStringLiteral("--stay") } + mode);
+    if (!sim->waitForStarted(5000) || !waitFor([&] { return QFile::exists(link); }, 5000)) {
+        std::fprintf(stderr, "%s did not start\n", program);
+        return false;
+    }
+    return true;
+}
+
+void stopSimulator(QProcess *sim)
+{
+    sim->write("quit\n");
+    if (!sim->waitForFinished(3000)) {
+        sim->kill();
+        sim->waitForFinished(3000);
+    }
+}
+
+bool runUnit(const QString &root, Platform *platform)
+{
+    // As after power-on.
+    emptyFolder(root + QStringLiteral("/tmp"));
+    emptyFolder(root + QStringLiteral("/run"));
+    const QString display = root + QStringLiteral("/proc/display");
+    QFile(display).open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QFileSystemWatcher watcher({ display });
+
+    QProcess mcu, can;
+    if (!startSimulator(&mcu, "/mcu-sim", root + QStringLiteral("/dev/ttyS2"), {})
+            || !startSimulator(&can, "/can-sim", root + QStringLiteral("/dev/ttyHS0"),
+                               { QStringLiteral("--profile"), QStringLiteral("honda") }))
+        return false;
+
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZOV_ROOT"), root);
     env.insert(QStringLiteral("ZOV_FAKE_LOG"), root + QStringLiteral("/fake-calls.log"));
-    env.insert(QStringLiteral("PATH"), ZovTest::buildPath(ZOV_FAKE_BIN_DIR ":") + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    return env;
-}
-
-bool runUnit(const QString &root, Figures *figures)
-{
-    const QString display = root + QStringLiteral("/proc/display");
-    QFile::remove(display);
-    QFile(display).open(QIODevice::WriteOnly);
-    QFileSystemWatcher watcher({ display });
-
-    QProcess sim;
-    QByteArray simOutput;
-    QObject::connect(&sim, &QProcess::readyReadStandardOutput, [&] { simOutput += sim.readAllStandardOutput(); });
-    QFile::remove(root + QStringLiteral("/dev/ttyS2"));
-    sim.start(ZovTest::binPath("/mcu-sim"),
-              { QStringLiteral("--link"), root + QStringLiteral("/dev/ttyS2"), QStringLiteral("--stay") });
-    if (!sim.waitForStarted(5000) || !waitFor([&] { return simOutput.contains("pty: "); }, 5000)) {
-        std::fprintf(stderr, "mcu-sim did not start\n");
-        return false;
-    }
+    env.insert(platform->env);
 
     QProcess hub;
-    hub.setProcessEnvironment(unitEnvironment(root));
+    hub.setProcessEnvironment(env);
     hub.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output;
     QElapsedTimer clock;
-    double paint = -1, input = -1, ready = -1;
+    double frame = -1, endInit = -1;
     QObject::connect(&hub, &QProcess::readyRead, [&] {
         output += hub.readAll();
-        if (input < 0 && output.contains("input open"))
-            input = clock.nsecsElapsed() / 1e6;
+        if (endInit < 0 && output.contains("ZovHub End init"))
+            endInit = clock.nsecsElapsed() / 1e6;
     });
     QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, [&] {
-        if (paint < 0 && QFile(display).size() > 0)
-            paint = clock.nsecsElapsed() / 1e6;
-    });
-    QObject::connect(&sim, &QProcess::readyReadStandardOutput, [&] {
-        if (ready < 0 && simOutput.contains(" ok ready"))
-            ready = clock.nsecsElapsed() / 1e6;
+        if (frame < 0 && QFile(display).size() > 0)
+            frame = clock.nsecsElapsed() / 1e6;
     });
     clock.start();
     hub.start(ZovTest::binPath("/ZovHub"), QStringList());
-    const bool done = waitFor([&] { return paint >= 0 && input >= 0 && ready >= 0; }, 30000);
+    const bool done = waitFor([&] { return frame >= 0 && endInit >= 0; }, 30000);
     if (!done)
         std::fprintf(stderr, "ZovHub run incomplete; its output:\n%s\n", output.constData());
     ::kill(pid_t(hub.processId()), SIGHUP);
@@ -143,23 +177,20 @@ bool runUnit(const QString &root, Figures *figures)
         hub.kill();
         hub.waitForFinished(5000);
     }
-    sim.write("quit\n");
-    if (!sim.waitForFinished(5000))
-        sim.kill();
-    if (paint >= 0)
-        figures->paint.push_back(paint);
-    if (input >= 0)
-        figures->input.push_back(input);
-    if (ready >= 0)
-        figures->ready.push_back(ready);
+    stopSimulator(&mcu);
+    stopSimulator(&can);
+    if (frame >= 0)
+        platform->frame.push_back(frame);
+    if (endInit >= 0)
+        platform->endInit.push_back(endInit);
     return done;
 }
 
-double runBareOnce(const QString &self)
+double runBareOnce(const QString &self, const Platform &platform)
 {
     QProcess bare;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(platform.env);
     bare.setProcessEnvironment(env);
     QElapsedTimer clock;
     double painted = -1;
@@ -176,37 +207,92 @@ double runBareOnce(const QString &self)
     return painted;
 }
 
+// An X server of our own for the runs on xcb; its display number.
+QString startXServer(QProcess *server)
+{
+    server->start(QStringLiteral("Xvfb"), { QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                            QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("800x480x24"), QStringLiteral("-nolisten"),
+                                            QStringLiteral("tcp") });
+    QByteArray number;
+    if (!server->waitForStarted(5000)
+            || !waitFor([&] {
+                   number += server->readAllStandardOutput();
+                   return number.contains('\n') || server->state() == QProcess::NotRunning;
+               }, 10000)
+            || !number.contains('\n'))
+        return QString();
+    return QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (!benchInTestWrapper("bench_ZovHubStartup"))
-        return 2;
     if (argc > 1 && QByteArray(argv[1]) == "--bare")
         return runBare(argc, argv);
+    if (!benchInTestWrapper("bench_ZovHubStartup"))
+        return 2;
 
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
-    const QString root = argc > 2 ? QString::fromLocal8Bit(argv[2]) : ZovTest::buildPath(ZOV_DEMO_ROOT);
-    if (!QFile::exists(root + QStringLiteral("/data/zovcfg/ZovProductInfo.ini"))) {
-        std::fprintf(stderr, "no demo root at %s: run scripts/demo.sh once\n", qPrintable(root));
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
+
+    // The unit's root, as the demo prepares it.
+    const QString root = ZovTest::rootPath(QStringLiteral("/unit"));
+    QProcess prepare;
+    QProcessEnvironment prepareEnv = QProcessEnvironment::systemEnvironment();
+    prepareEnv.insert(QStringLiteral("ZOV_BUILD_DIR"), ZovTest::buildPath(""));
+    prepareEnv.insert(QStringLiteral("ZOV_DEMO_ROOT"), root);
+    prepare.setProcessEnvironment(prepareEnv);
+    prepare.setProcessChannelMode(QProcess::MergedChannels);
+    prepare.start(QStringLiteral("bash"), { ZovTest::sourcePath("/scripts/demo.sh"), QStringLiteral("--prepare") });
+    if (!prepare.waitForFinished(120000) || prepare.exitCode() != 0
+            || !QFile::exists(root + QStringLiteral("/data/zovcfg/ZovProductInfo.ini"))) {
+        std::fprintf(stderr, "preparing the unit root failed:\n%s\n", prepare.readAll().constData());
         return 1;
     }
+    const int plugins = QDir(ZovTest::buildPath("/plugins")).entryList({ QStringLiteral("lib*.so") }).size();
 
-    Figures unit;
-    std::vector<double> bare;
-    for (int i = 0; i < runs; ++i) {
-        runUnit(root, &unit);
-        const double painted = runBareOnce(QCoreApplication::applicationFilePath());
-        if (painted >= 0)
-            bare.push_back(painted);
+    QProcess xServer;
+    const QString xDisplay = startXServer(&xServer);
+    if (xDisplay.isEmpty())
+        std::fprintf(stderr, "Xvfb did not start: the xcb runs are left out\n");
+
+    std::vector<Platform> platforms;
+    platforms.push_back({ "offscreen", {}, {}, {}, {} });
+    platforms.back().env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!xDisplay.isEmpty()) {
+        platforms.push_back({ "xcb without GL", {}, {}, {}, {} });
+        platforms.back().env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        platforms.back().env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+        platforms.back().env.insert(QStringLiteral("DISPLAY"), xDisplay);
     }
 
-    std::printf("ZovHub start-up in %s with mcu-sim, offscreen:\n", qPrintable(root));
-    print("exec to first paint", unit.paint);
-    print("exec to first ready frame on the line", unit.ready);
-    print("exec to open input gate", unit.input);
-    std::printf("Bare Qt program, one 800x480 window, offscreen:\n");
-    print("exec to first paint", bare);
+    // Unit and bare runs take turns, so that a change of the machine's load
+    // touches both.
+    for (int i = 0; i < runs; ++i) {
+        for (Platform &platform : platforms) {
+            runUnit(root, &platform);
+            const double painted = runBareOnce(QCoreApplication::applicationFilePath(), platform);
+            if (painted >= 0)
+                platform.bare.push_back(painted);
+        }
+    }
+    if (xServer.state() != QProcess::NotRunning) {
+        xServer.terminate();
+        xServer.waitForFinished(5000);
+    }
+
+    std::printf("ZovHub start-up in a full unit root (%d real plugins, mcu-sim and can-sim on their "
+                "ports), medians of %d runs, ms from exec:\n", plugins, runs);
+    std::printf("  %-15s %12s %12s %12s %7s\n", "platform", "first frame", "End init", "bare window", "ratio");
+    for (const Platform &platform : platforms) {
+        const double frame = median(platform.frame), bare = median(platform.bare);
+        std::printf("  %-15s %12.1f %12.1f %12.1f %6.2fx\n", platform.name, frame, median(platform.endInit),
+                    bare, frame > 0 && bare > 0 ? frame / bare : 0.0);
+        std::printf("  %-15s %12s %12s %12s   (min..max, %zu/%zu/%zu runs)\n", "", qPrintable(range(platform.frame)),
+                    qPrintable(range(platform.endInit)), qPrintable(range(platform.bare)), platform.frame.size(),
+                    platform.endInit.size(), platform.bare.size());
+    }
     return 0;
 }

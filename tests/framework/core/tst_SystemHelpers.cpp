@@ -3,8 +3,13 @@
 #include "TestHostApp.h"
 #include "ZovTestSupport.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <signal.h>
+#include <sys/stat.h>
 
 class tst_SystemHelpers : public QObject
 {
@@ -25,6 +30,10 @@ private slots:
     void statusFileReplaces();
 
     void commandOutput();
+    void runProgram_data();
+    void runProgram();
+    void runProgramTimeout();
+    void startProgramDetached();
     void commandOutputLines_data();
     void commandOutputLines();
 
@@ -168,6 +177,97 @@ void tst_SystemHelpers::commandOutput()
     // Longer than one read piece.
     QCOMPARE(GetCMDOutput(QStringLiteral("head -c 3000 /dev/zero | tr '\\0' x")),
              QString(3000, QLatin1Char('x')));
+}
+
+void tst_SystemHelpers::runProgram_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output");
+
+    QTest::newRow("exit 0 with output") << "sh" << QStringList{ "-c", "printf 'one\\ntwo'" } << 0
+                                        << QByteArray("one\ntwo");
+    QTest::newRow("exit code") << "sh" << QStringList{ "-c", "echo x; exit 3" } << 3 << QByteArray("x\n");
+    QTest::newRow("errors not in the output") << "sh" << QStringList{ "-c", "echo err >&2; echo out" } << 0
+                                               << QByteArray("out\n");
+    // More than a pipe holds: read while the program runs.
+    QTest::newRow("200 KiB") << "sh" << QStringList{ "-c", "head -c 204800 /dev/zero | tr '\\0' y" } << 0
+                             << QByteArray(204800, 'y');
+    QTest::newRow("arguments stay whole") << "printf" << QStringList{ "%s|", "a b", "$HOME", ";ls" } << 0
+                                          << QByteArray("a b|$HOME|;ls|");
+    QTest::newRow("standard input is empty") << "cat" << QStringList() << 0 << QByteArray();
+    QTest::newRow("killed by a signal") << "sh" << QStringList{ "-c", "kill -9 $$" } << -1 << QByteArray();
+    QTest::newRow("no such program") << "zov-no-such-program" << QStringList() << -1 << QByteArray();
+}
+
+void tst_SystemHelpers::runProgram()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+
+    QByteArray got("left over");
+    QCOMPARE(RunProgram(program, arguments, 10000, &got), exitCode);
+    QCOMPARE(got, output);
+    // Without an output buffer the exit code is the same.
+    QCOMPARE(RunProgram(program, arguments, 10000), exitCode);
+}
+
+void tst_SystemHelpers::runProgramTimeout()
+{
+    // The program is killed at the time-out, also one that keeps its
+    // output open; what it wrote before is kept.
+    const QString pidFile = ZovTest::rootPath(QStringLiteral("/tmp/sleeper.pid"));
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray got;
+    QCOMPARE(RunProgram(QStringLiteral("sh"),
+                        { QStringLiteral("-c"), QStringLiteral("echo $$ > \"$1\"; echo started; exec sleep 30"),
+                          QStringLiteral("sh"), pidFile },
+                        300, &got),
+             -1);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(got, QByteArray("started\n"));
+    QFile file(pidFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(file.readAll().trimmed().toInt());
+    QVERIFY(pid > 0);
+    QVERIFY(::kill(pid, 0) != 0);   // gone, and collected
+}
+
+void tst_SystemHelpers::startProgramDetached()
+{
+    // The caller goes on at once (the program waits at a gate the test
+    // opens); the program runs to its end on its own, in a session of its
+    // own, and leaves no zombie behind.
+    const QString gate = ZovTest::rootPath(QStringLiteral("/tmp/detached-gate"));
+    const QString done = ZovTest::rootPath(QStringLiteral("/tmp/detached-done"));
+    QFile::remove(gate);
+    QFile::remove(done);
+    QCOMPARE(::mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    QVERIFY(StartProgram(QStringLiteral("sh"),
+                         { QStringLiteral("-c"),
+                           QStringLiteral("read -r line < \"$1\"; set -- \"$2\" $(cut -d' ' -f1,6 /proc/$$/stat); "
+                                          "echo \"$2 $3\" > \"$1.tmp\"; mv \"$1.tmp\" \"$1\""),
+                           QStringLiteral("sh"), gate, done }));
+    QVERIFY(!QFile::exists(done));
+    QFile opener(gate);
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write("go\n");
+    opener.close();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(done), 10000);
+    QFile file(done);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> ids = file.readAll().trimmed().split(' ');
+    QCOMPARE(ids.size(), 2);
+    QCOMPARE(ids.at(1), ids.at(0));   // its session is its own
+    const pid_t pid = pid_t(ids.at(0).toInt());
+    QVERIFY(pid > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0, 10000);
+
+    QVERIFY(!StartProgram(QStringLiteral("zov-no-such-program")));
 }
 
 void tst_SystemHelpers::commandOutputLines_data()

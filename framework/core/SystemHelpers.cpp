@@ -397,8 +397,9 @@ qint64 monotonicMs()
 }
 
 // Waits for the child until the deadline (-1: none), reading its output from
-// outFd meanwhile. Answers whether it ended; status gets its wait status.
-bool waitForChild(pid_t pid, int outFd, qint64 deadline, QByteArray *output, int *status)
+// outFd meanwhile (closed, and set to -1, at its end). Answers whether the
+// child ended; status gets its wait status.
+bool waitForChild(pid_t pid, int &outFd, qint64 deadline, QByteArray *output, int *status)
 {
     int pauseMs = 1;
     for (;;) {
@@ -437,6 +438,7 @@ bool waitForChild(pid_t pid, int outFd, qint64 deadline, QByteArray *output, int
         while ((n = read(outFd, buffer, sizeof(buffer))) > 0)
             output->append(buffer, int(n));
         close(outFd);
+        outFd = -1;
     }
     return true;
 }
@@ -466,9 +468,9 @@ int RunProgram(const QString &program, const QStringList &arguments, int timeout
                 rc = WEXITSTATUS(status);
         } else {
             kill(pid, SIGKILL);
-            waitForChild(pid, -1, monotonicMs() + 1000, nullptr, &status);
+            int none = -1;
+            waitForChild(pid, none, monotonicMs() + 1000, nullptr, &status);
         }
-        pipeFds[0] = -1;   // closed by the wait
     }
     if (pipeFds[0] >= 0)
         close(pipeFds[0]);

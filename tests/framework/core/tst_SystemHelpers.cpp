@@ -3,6 +3,7 @@
 #include "TestHostApp.h"
 #include "ZovTestSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -218,8 +219,12 @@ void tst_SystemHelpers::runProgram()
 void tst_SystemHelpers::runProgramTimeout()
 {
     // The program is killed at the time-out, also one that keeps its
-    // output open; what it wrote before is kept.
+    // output open; what it wrote before is kept, and no descriptor is left.
     const QString pidFile = ZovTest::rootPath(QStringLiteral("/tmp/sleeper.pid"));
+    const auto openFds = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+    };
+    const int fdsBefore = openFds();
     QElapsedTimer clock;
     clock.start();
     QByteArray got;
@@ -230,6 +235,7 @@ void tst_SystemHelpers::runProgramTimeout()
              -1);
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(got, QByteArray("started\n"));
+    QCOMPARE(openFds(), fdsBefore);
     QFile file(pidFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const pid_t pid = pid_t(file.readAll().trimmed().toInt());

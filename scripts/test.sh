@@ -7,5 +7,5 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh"
 cd "${ZOV_BUILD_DIR:-$top/build}"
 # Most tests wait on timers, pseudo-terminals and child programs rather than
-# compute: two at a time per core (ZOV_TEST_JOBS sets another count).
-ctest --output-on-failure --parallel "${ZOV_TEST_JOBS:-$(( 2 * $(nproc) ))}" "$@"
+# compute: three at a time per core (ZOV_TEST_JOBS sets another count).
+ctest --output-on-failure --parallel "${ZOV_TEST_JOBS:-$(( 3 * $(nproc) ))}" "$@"

@@ -124,9 +124,13 @@ void tst_VyrIphoneUsbTethering::cleanup()
 void tst_VyrIphoneUsbTethering::startRun()
 {
     const int runs = m_log.count(QStringLiteral("run --\r"));
+    const int starts = ZovTest::fakeCalls("usbmuxd").size();
     QVERIFY(m_tethering->init());
     QVERIFY(m_tethering->start(nullptr));
     QTRY_COMPARE_WITH_TIMEOUT(m_log.count(QStringLiteral("run --\r")), runs + 1, 10000);
+    // The run's own usbmuxd, started detached, has recorded its call: none
+    // arrives late into the next test's calls.
+    QTRY_COMPARE_WITH_TIMEOUT(ZovTest::fakeCalls("usbmuxd").size(), starts + 1, 10000);
 }
 
 void tst_VyrIphoneUsbTethering::endRun()
@@ -147,7 +151,7 @@ void tst_VyrIphoneUsbTethering::sync()
 void tst_VyrIphoneUsbTethering::startsUsbmuxd()
 {
     startRun();
-    QTRY_COMPARE_WITH_TIMEOUT(ZovTest::fakeCalls("usbmuxd"), (QList<QStringList>{{"usbmuxd", "-v", "-s"}}), 10000);
+    QCOMPARE(ZovTest::fakeCalls("usbmuxd"), (QList<QStringList>{{"usbmuxd", "-v", "-s"}}));
     QVERIFY(m_log.contains(QStringLiteral("usbmuxd start \r")));
     endRun();
     QVERIFY(m_recorder.notices().isEmpty());
@@ -219,7 +223,6 @@ void tst_VyrIphoneUsbTethering::otherInterfaceIgnored()
 void tst_VyrIphoneUsbTethering::markerFollowed()
 {
     startRun();
-    QTRY_VERIFY_WITH_TIMEOUT(!ZovTest::fakeCalls("usbmuxd").isEmpty(), 10000);
 
     // Directories and other names are only logged.
     QVERIFY(QDir().mkpath(tmpPath("iphone_notify")));

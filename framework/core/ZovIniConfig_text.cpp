@@ -63,18 +63,27 @@ bool variantIsSafe(QDataStream &s, int depth)
     if (s.status() != QDataStream::Ok)
         return true;
     // The ids of Qt 4, as QVariant::load maps them.
-    int typeId = int(stored);
-    if (stored == 127) {
+    quint32 typeId = stored;
+    if (stored == 127)
+        typeId = QMetaType::User;
+    else if (stored >= 128 && stored != QMetaType::User)
+        typeId = stored - 97;
+    else if (stored == 75)
+        typeId = QMetaType::QSizePolicy;
+    else if (stored > 75 && stored <= 86)
+        typeId = stored - 1;
+    if (typeId == QMetaType::User) {
+        // A named type; an unknown name ends the read there.
         QByteArray name;
         s >> name;
-        typeId = QMetaType::type(name.constData());
-    } else if (stored >= 128) {
-        typeId = int(stored - 97);
-    } else if (stored == 75) {
-        typeId = QMetaType::QSizePolicy;
-    } else if (stored > 75 && stored <= 86) {
-        typeId = int(stored) - 1;
+        typeId = quint32(QMetaType::type(name.constData()));
+        if (s.status() != QDataStream::Ok || typeId == QMetaType::UnknownType)
+            return true;
     }
+    // QVariant keeps a type in 30 bits: a larger id is read as another
+    // type, created as one and destroyed as the other.
+    if (typeId >= (1u << 30))
+        return false;
     // Their readers size a list by a length from the stream, in Qt Gui,
     // which is built without exceptions: a damaged length crashes them.
     switch (typeId) {
@@ -129,13 +138,17 @@ bool variantIsSafe(QDataStream &s, int depth)
     default:
         break;
     }
+    // An invalid or unknown type is followed by a string, read and dropped.
+    if (typeId == QMetaType::UnknownType || !QMetaType::isRegistered(int(typeId))) {
+        QString dropped;
+        s >> dropped;
+        return true;
+    }
     // Any other type is read (Core readers throw bad_alloc, which the
     // caller catches) to find where the next value starts.
-    if (typeId == QMetaType::UnknownType || !QMetaType::isRegistered(typeId))
-        return true;
     const std::unique_ptr<void, std::function<void(void *)>> value(
-            QMetaType::create(typeId), [typeId](void *v) { QMetaType::destroy(typeId, v); });
-    if (value && !QMetaType::load(s, typeId, value.get()))
+            QMetaType::create(int(typeId)), [typeId](void *v) { QMetaType::destroy(int(typeId), v); });
+    if (value && !QMetaType::load(s, int(typeId), value.get()))
         s.setStatus(QDataStream::ReadCorruptData);
     return true;
 }

@@ -299,6 +299,14 @@ void tst_ZovIniConfig::readRaw_data()
     QTest::newRow("polygon in a variant list kept as text")
             << QByteArray("k=@Variant(\\0\\0\\0\\x09\\0\\0\\0\\x01\\0\\0\\0G\\x40\\0\\0\\0)")
             << QVariant(QString::fromLatin1("@Variant(\0\0\0\x09\0\0\0\x01\0\0\0G\x40\0\0\0)", 26));
+    // a type id past 30 bits, which QVariant would take for a palette
+    QTest::newRow("variant of a type id past 30 bits kept as text")
+            << QByteArray("k=@Variant(\\x40\\0\\0\\xa5\\x0b@)")
+            << QVariant(QString::fromLatin1("@Variant(\x40\0\0\xa5\x0b@)", 16));
+    // an invalid value is written with an empty string after it
+    QTest::newRow("invalid in a variant list read whole")
+            << QByteArray("k=@Variant(\\0\\0\\0\\x09\\0\\0\\0\\x02\\0\\0\\0\\0\\xff\\xff\\xff\\xff\\0\\0\\0\\x02\\0\\0\\0\\x05)")
+            << QVariant(QVariantList{ QVariant(), 5 });
     QTest::newRow("widest rect kept") << QByteArray("k=@Rect(-2147483648 0 2147483647 1)")
                                       << QVariant(QRect(-2147483647 - 1, 0, 2147483647, 1));
     QTest::newRow("bad size") << QByteArray("k=@Size(1)") << QVariant("@Size(1)");

@@ -12,9 +12,7 @@
 #include <QTextCodec>
 #include <QtEndian>
 
-#include <functional>
 #include <limits>
-#include <memory>
 #include <new>
 
 namespace {
@@ -138,17 +136,17 @@ bool variantIsSafe(QDataStream &s, int depth)
     default:
         break;
     }
-    // An invalid or unknown type is followed by a string, read and dropped.
-    if (typeId == QMetaType::UnknownType || !QMetaType::isRegistered(int(typeId))) {
+    // What QVariant::load makes of the id: a type it cannot hold (unknown,
+    // void) is followed by a string, read and dropped.
+    QVariant value(int(typeId), nullptr);
+    if (!value.isValid()) {
         QString dropped;
         s >> dropped;
         return true;
     }
-    // Any other type is read (Core readers throw bad_alloc, which the
-    // caller catches) to find where the next value starts.
-    const std::unique_ptr<void, std::function<void(void *)>> value(
-            QMetaType::create(int(typeId)), [typeId](void *v) { QMetaType::destroy(int(typeId), v); });
-    if (value && !QMetaType::load(s, int(typeId), value.get()))
+    // Any other type is read as QVariant::load reads it (Core readers throw
+    // bad_alloc, which the caller catches) to find where the next value starts.
+    if (!QMetaType::load(s, value.userType(), value.data()))
         s.setStatus(QDataStream::ReadCorruptData);
     return true;
 }

@@ -1,6 +1,6 @@
 // The value text of the INI store: read the bytes as a stored value, write
-// the value back, read and write again. Written texts must be equal: a
-// value survives a save and a load as the format defines it.
+// the value back, read and write again. Written texts (or the values read)
+// must be equal: a value survives a save and a load as the format defines it.
 #include "FuzzWorld.h"
 
 #include "ZovIniConfig.h"
@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     g_store->setValue(QStringLiteral("G/k"), second);
     std::string rewritten;
     g_store->getValue("G", "k", &rewritten);
-    ZOV_FUZZ_CHECK(written == rewritten, "a value changed after a write and a read");
+    // The same text, or the same value: a hash read with a key twice may
+    // write its two entries the other way round.
+    ZOV_FUZZ_CHECK(written == rewritten || first == second, "a value changed after a write and a read");
     g_store->clear(false);
     return 0;
 }

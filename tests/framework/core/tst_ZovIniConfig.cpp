@@ -307,6 +307,10 @@ void tst_ZovIniConfig::readRaw_data()
     QTest::newRow("invalid in a variant list read whole")
             << QByteArray("k=@Variant(\\0\\0\\0\\x09\\0\\0\\0\\x02\\0\\0\\0\\0\\xff\\xff\\xff\\xff\\0\\0\\0\\x02\\0\\0\\0\\x05)")
             << QVariant(QVariantList{ QVariant(), 5 });
+    // a void value is read as an invalid one, a string after it
+    QTest::newRow("polygon after a void in a variant list kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0\\x09\\0\\0\\0\\x02\\0\\0\\0\\x8c\\0\\0\\0\\0\\0\\0\\0G\\0\\0\\0\\0)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0\x09\0\0\0\x02\0\0\0\x8c\0\0\0\0\0\0\0G\0\0\0\0)", 34));
     QTest::newRow("widest rect kept") << QByteArray("k=@Rect(-2147483648 0 2147483647 1)")
                                       << QVariant(QRect(-2147483647 - 1, 0, 2147483647, 1));
     QTest::newRow("bad size") << QByteArray("k=@Size(1)") << QVariant("@Size(1)");

@@ -157,14 +157,6 @@ QByteArray scoreBytes(std::initializer_list<int> head, const QList<int> &samples
     return data;
 }
 
-QList<int> rampSamples(int n)
-{
-    QList<int> samples;
-    for (int k = 0; k < n; ++k)
-        samples << 10 + (k % 4) * 5;
-    return samples;
-}
-
 // Every event a widget got, by type.
 class EventRecorder : public QWidget
 {

@@ -67,12 +67,12 @@ void tst_AudioSenderPanelDemo::discoverAndConnect()
     QTimer::singleShot(0, this, [window, listed] {
         OptionListDialog *dialog = nullptr;
         QListView *list = nullptr;
-        QTest::qWaitFor([&] {
+        const bool filled = QTest::qWaitFor([&] {
             dialog = window->findChild<OptionListDialog *>(QStringLiteral("discoverDialog"));
             list = dialog ? dialog->findChild<QListView *>() : nullptr;
             return list && list->model()->rowCount() == 2;
         }, 10000);
-        if (!list)
+        if (!filled)
             return;
         *listed = qobject_cast<QStringListModel *>(list->model())->stringList();
         emit list->clicked(list->model()->index(1, 0));

@@ -63,6 +63,7 @@ struct Platform {
     const char *name;
     QProcessEnvironment env;   // what the platform adds
     std::vector<double> frame, endInit, bare;
+    std::vector<double> rss, rssAnon;   // MB at "End init"
 };
 
 double median(std::vector<double> values)
@@ -92,6 +93,16 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+// A "VmRSS:"-style line of /proc/<pid>/status in MB, -1 without it.
+double statusMegabytes(const QByteArray &status, const QByteArray &field)
+{
+    for (const QByteArray &line : status.split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
 }
 
 void emptyFolder(const QString &path)
@@ -172,6 +183,12 @@ bool runUnit(const QString &root, Platform *platform)
     const bool done = waitFor([&] { return frame >= 0 && endInit >= 0; }, 30000);
     if (!done)
         std::fprintf(stderr, "ZovHub run incomplete; its output:\n%s\n", output.constData());
+    QFile status(QStringLiteral("/proc/%1/status").arg(hub.processId()));
+    if (done && status.open(QIODevice::ReadOnly)) {
+        const QByteArray text = status.readAll();
+        platform->rss.push_back(statusMegabytes(text, "VmRSS:"));
+        platform->rssAnon.push_back(statusMegabytes(text, "RssAnon:"));
+    }
     ::kill(pid_t(hub.processId()), SIGHUP);
     if (!hub.waitForFinished(5000)) {
         hub.kill();
@@ -259,10 +276,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Xvfb did not start: the xcb runs are left out\n");
 
     std::vector<Platform> platforms;
-    platforms.push_back({ "offscreen", {}, {}, {}, {} });
+    platforms.push_back({ "offscreen", {}, {}, {}, {}, {}, {} });
     platforms.back().env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (!xDisplay.isEmpty()) {
-        platforms.push_back({ "xcb without GL", {}, {}, {}, {} });
+        platforms.push_back({ "xcb without GL", {}, {}, {}, {}, {}, {} });
         platforms.back().env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         platforms.back().env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
         platforms.back().env.insert(QStringLiteral("DISPLAY"), xDisplay);
@@ -294,5 +311,9 @@ int main(int argc, char **argv)
                     qPrintable(range(platform.endInit)), qPrintable(range(platform.bare)), platform.frame.size(),
                     platform.endInit.size(), platform.bare.size());
     }
+    std::printf("ZovHub memory at \"End init\", medians, MB:\n");
+    for (const Platform &platform : platforms)
+        std::printf("  %-15s VmRSS %.1f, RssAnon %.1f\n", platform.name, median(platform.rss),
+                    median(platform.rssAnon));
     return 0;
 }

@@ -99,8 +99,9 @@ bool variantIsSafe(QDataStream &s, int depth)
     switch (typeId) {
     case QMetaType::QVariant:
         return variantIsSafe(s, depth + 1);
-    case QMetaType::QStringList: {
-        // Its reader reserves the stored count first: each string takes at
+    case QMetaType::QStringList:
+    case QMetaType::QByteArrayList: {
+        // Their readers reserve the stored count first: each string takes at
         // least its 4-byte length, so a longer count is damage. Peeked, so
         // that the list is then read whole below.
         const QByteArray count = s.device() ? s.device()->peek(4) : QByteArray();

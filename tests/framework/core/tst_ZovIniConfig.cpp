@@ -292,6 +292,10 @@ void tst_ZovIniConfig::readRaw_data()
     QTest::newRow("variant of a list longer than its bytes kept as text")
             << QByteArray("k=@Variant(\\0\\0\\0\\x0b\\x01\\0\\0\\0)")
             << QVariant(QString::fromLatin1("@Variant(\0\0\0\x0b\x01\0\0\0)", 18));
+    // a list of byte arrays that claims more than its bytes can hold
+    QTest::newRow("variant of a byte array list longer than its bytes kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0\\x31\\x05\\0\\0\\0\\x12)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0\x31\x05\0\0\0\x12)", 19));
     // polygons, pens, brushes ... are not read from files: their readers crash on a damaged length
     QTest::newRow("variant of a polygon kept as text")
             << QByteArray("k=@Variant(\\0\\0\\0G\\x40\\0\\0\\0)")

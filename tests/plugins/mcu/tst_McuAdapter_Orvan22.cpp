@@ -343,27 +343,33 @@ void tst_McuAdapter_Orvan22::startUp()
 void tst_McuAdapter_Orvan22::readyFrames()
 {
     McuAdapter_Orvan22::setReadyInterval(80);
-    QVERIFY(start());
+    // Timed from before the start: no frame can have left earlier, however
+    // late the reads are.
     QElapsedTimer clock;
     clock.start();
+    QVERIFY(start());
     QStringList line = readLine(6);
     QCOMPARE(line.size(), 6);
     QCOMPARE(line.count(QStringLiteral("2e 81 01 01 7c")), 5);
-    // Five ready frames: four intervals, of which a busy machine may hide
-    // one in a late read.
-    QVERIFY2(clock.elapsed() >= 240, qPrintable(QString::number(clock.elapsed())));
+    // Five ready frames: four intervals (a coarse timer may fire 5% early).
+    QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
 
     QVERIFY(m_pty.write(box(0x7F, "V1")));
     QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/tmp/mcu_version")), QByteArray("V1\n"));
     QVERIFY(!m_adapter->isReadyTimerActive());
-    // A ready frame queued before the version may still leave; none after.
+    // Before the version's acknowledgement, the ready frames sent while it
+    // waited to be read (more than one on a busy machine); after it, at
+    // most the one already queued; then none.
     QVERIFY(ZovTest::passTimers(300));
     line = drainLine();
-    QVERIFY(line.contains(QStringLiteral("ack")));
-    line.removeAll(QStringLiteral("ack"));
-    QVERIFY(line.size() <= 1);
-    if (!line.isEmpty())
-        QCOMPARE(line.first(), QStringLiteral("2e 81 01 01 7c"));
+    const int ack = line.indexOf(QStringLiteral("ack"));
+    QVERIFY(ack >= 0);
+    for (const QString &frame : line.mid(0, ack))
+        QCOMPARE(frame, QStringLiteral("2e 81 01 01 7c"));
+    const QStringList after = line.mid(ack + 1);
+    QVERIFY(after.size() <= 1);
+    if (!after.isEmpty())
+        QCOMPARE(after.first(), QStringLiteral("2e 81 01 01 7c"));
     QVERIFY(ZovTest::passTimers(400));
     QCOMPARE(drainLine(), QStringList());
 }

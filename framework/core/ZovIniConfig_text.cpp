@@ -88,6 +88,7 @@ bool variantIsSafe(QDataStream &s, int depth)
     case QMetaType::QBrush:
     case QMetaType::QPalette:
     case QMetaType::QPolygon:
+    case QMetaType::QRegion:   // may hold a polygon
     case QMetaType::QPen:
     case QMetaType::QTextFormat:
     case QMetaType::QPolygonF:

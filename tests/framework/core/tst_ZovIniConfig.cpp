@@ -300,6 +300,9 @@ void tst_ZovIniConfig::readRaw_data()
     QTest::newRow("variant of a polygon kept as text")
             << QByteArray("k=@Variant(\\0\\0\\0G\\x40\\0\\0\\0)")
             << QVariant(QString::fromLatin1("@Variant(\0\0\0G\x40\0\0\0)", 18));
+    QTest::newRow("variant of a region holding a damaged polygon kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0H\\0\\0\\0\\x08\\0\\0\\0\\x03\\x0f\\xff\\xff\\xff)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0H\0\0\0\x08\0\0\0\x03\x0f\xff\xff\xff)", 26));
     QTest::newRow("polygon in a variant list kept as text")
             << QByteArray("k=@Variant(\\0\\0\\0\\x09\\0\\0\\0\\x01\\0\\0\\0G\\x40\\0\\0\\0)")
             << QVariant(QString::fromLatin1("@Variant(\0\0\0\x09\0\0\0\x01\0\0\0G\x40\0\0\0)", 26));

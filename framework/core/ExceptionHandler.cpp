@@ -18,6 +18,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,18 @@ char s_logDir[1024];
 
 useconds_t s_settleUs = 200000;
 useconds_t s_pollUs = 100000;
+
+// The faulting thread's call stack, taken in the handler.
+void *s_frames[512];
+int s_frameCount = 0;
+
+// The handler wakes the crash thread through this pipe and waits: the crash
+// thread writes the log and ends the process. It holds no lock that the
+// interrupted code may hold (a signal landing inside malloc must not stop
+// the log, the reboot or the end).
+int s_wakeFds[2] = { -1, -1 };
+
+const int kSignals[] = { SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGTERM };
 
 void copyPath(char *to, size_t size, const QString &path)
 {
@@ -65,35 +78,39 @@ void copyFileTo(const char *from, int to)
     close(in);
 }
 
-// Appends the kernel log to fd: dmesg with its output on the file.
+// Appends the kernel log to fd: dmesg with its output on the file, started
+// without fork() (whose handlers take the heap's locks) and with no signal
+// blocked.
 void appendKernelLog(int fd)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fd, STDOUT_FILENO);
-        execlp("dmesg", "dmesg", static_cast<char *>(nullptr));
-        _exit(127);
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return;
     }
-    if (pid > 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+    char program[] = "dmesg";
+    char *argv[] = { program, nullptr };
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, program, &actions, &attributes, argv, environ) == 0) {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
 }
 
-void crashHandler(int sig)
+// The crash log, the reboot and the end, for the signal sig.
+[[noreturn]] void writeLogAndEnd(int sig)
 {
-    if (s_handling.test_and_set()) {
-        // The handler itself failed: end here. Another thread's fault waits
-        // for the handling thread, which ends the process; returning would
-        // run the faulting code again.
-        if (pthread_equal(pthread_self(), s_handlingThread))
-            takeDefaultAction(sig);
-        for (;;)
-            pause();
-    }
-    s_handlingThread = pthread_self();
-
     srand(unsigned(GetTickCountMs()));
     char logPath[1100];
     snprintf(logPath, sizeof(logPath), "%s/err-%d.log", s_logDir, rand() % 10);
@@ -103,8 +120,6 @@ void crashHandler(int sig)
                                    .arg(GetAppVersionString(), GetSystemVersionString(),
                                         GetHardwareInfoString())
                                    .arg(sig);
-    void *frames[512];
-    const int frameCount = backtrace(frames, 512);
 
     const int fd = open(s_tmpLog, O_RDWR | O_CREAT | O_TRUNC, 0664);
     if (fd < 0) {
@@ -112,7 +127,7 @@ void crashHandler(int sig)
     } else {
         const QByteArray text = header.toLocal8Bit();
         ZovWriteFull(fd, text.constData(), size_t(text.size()));
-        backtrace_symbols_fd(frames, frameCount, fd);
+        backtrace_symbols_fd(s_frames, s_frameCount, fd);
         appendKernelLog(fd);
         close(fd);
     }
@@ -141,6 +156,39 @@ void crashHandler(int sig)
     takeDefaultAction(sig);
 }
 
+void *crashThread(void *)
+{
+    free(malloc(1));   // this thread's own heap from the start
+    for (;;) {
+        int sig = 0;
+        if (!ZovReadFull(s_wakeFds[0], &sig, sizeof(sig)))
+            return nullptr;
+        writeLogAndEnd(sig);
+    }
+}
+
+void crashHandler(int sig)
+{
+    if (s_handling.test_and_set()) {
+        // The handler itself failed: end here. Another thread's fault waits
+        // for the handling, which ends the process; returning would run the
+        // faulting code again.
+        if (pthread_equal(pthread_self(), s_handlingThread))
+            takeDefaultAction(sig);
+        for (;;)
+            pause();
+    }
+    s_handlingThread = pthread_self();
+    s_frameCount = backtrace(s_frames, 512);
+
+    // Only write(2) and pause(2) here: the crash thread does the rest.
+    if (s_wakeFds[1] >= 0 && ZovWriteFull(s_wakeFds[1], &sig, sizeof(sig))) {
+        for (;;)
+            pause();
+    }
+    writeLogAndEnd(sig);   // no crash thread: here, as well as it goes
+}
+
 } // namespace
 
 ExceptionHandler::ExceptionHandler()
@@ -158,12 +206,37 @@ void ExceptionHandler::init()
     copyPath(s_tmpLog, sizeof(s_tmpLog), QStringLiteral("/tmp/minidump"));
     copyPath(s_logDir, sizeof(s_logDir), QStringLiteral("/data/minidump"));
 
+    // backtrace() loads its unwinder on first use: not in the handler.
+    void *frame = nullptr;
+    backtrace(&frame, 1);
+
+    // The crash thread, with the caught signals blocked: they never run the
+    // handler there.
+    if (s_wakeFds[0] < 0 && pipe2(s_wakeFds, O_CLOEXEC) == 0) {
+        sigset_t caught, before;
+        sigemptyset(&caught);
+        for (int sig : kSignals)
+            sigaddset(&caught, sig);
+        pthread_sigmask(SIG_BLOCK, &caught, &before);
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+        pthread_t thread;
+        if (pthread_create(&thread, &attributes, crashThread, nullptr) != 0) {
+            close(s_wakeFds[0]);
+            close(s_wakeFds[1]);
+            s_wakeFds[0] = s_wakeFds[1] = -1;
+        }
+        pthread_attr_destroy(&attributes);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+
     struct sigaction action;
     memset(&action, 0, sizeof(action));
     action.sa_handler = crashHandler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
-    for (int sig : { SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGTERM })
+    for (int sig : kSignals)
         sigaction(sig, &action, nullptr);
     // SIGCHLD keeps its default action (it never ends the process): ignoring
     // it makes the kernel reap children itself, and then QProcess and

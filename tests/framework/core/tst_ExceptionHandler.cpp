@@ -123,6 +123,7 @@ void tst_ExceptionHandler::terminateEndsWithoutLooping_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("terminate") << "term";
     QTest::newRow("terminate, then a fault") << "term-then-segv";
+    QTest::newRow("terminate inside malloc") << "term-in-malloc";
 }
 
 void tst_ExceptionHandler::terminateEndsWithoutLooping()

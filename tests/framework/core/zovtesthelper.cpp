@@ -3,7 +3,7 @@
 //                           framebuffer query answers that size
 //   second-instance         prints "running" (exit 1) or "first" (exit 0)
 //   singleton NAME          the same for a ZovSingletonApp named NAME
-//   crash segv|abort|fpe|term|term-then-segv|locked-segv|pipe
+//   crash segv|abort|fpe|term|term-then-segv|term-in-malloc|locked-segv|pipe
 //                           installs the crash handler, then fails that way
 #include "ExceptionHandler.h"
 #include "SystemHelpers.h"
@@ -23,6 +23,11 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +86,38 @@ void segv()
     *p = 1;
 }
 
+// SIGTERM lands on the main thread while it holds the main heap's lock:
+// malloc_stats() keeps it while it writes, here to a full pipe, which blocks.
+void termInMalloc()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    char block[4096] = {};
+    while (write(fds[1], block, sizeof(block)) > 0) {
+    }
+    fcntl(fds[1], F_SETFL, 0);
+    FILE *full = fdopen(fds[1], "w");
+    setvbuf(full, nullptr, _IONBF, 0);
+
+    FILE *const saved = stderr;
+    const pthread_t mainThread = pthread_self();
+    const QByteArray blocked = QByteArray::number(SYS_write) + " 0x" + QByteArray::number(fds[1], 16) + ' ';
+    std::thread([saved, mainThread, blocked] {
+        // Until the main thread sits in write(2) on the full pipe.
+        const QString syscall = QStringLiteral("/proc/self/task/%1/syscall").arg(getpid());
+        waitFor([&] {
+            QFile file(syscall);
+            return file.open(QIODevice::ReadOnly) && file.readAll().startsWith(blocked);
+        });
+        stderr = saved;
+        pthread_kill(mainThread, SIGTERM);
+    }).detach();
+    stderr = full;
+    malloc_stats();
+}
+
 int crash(int argc, char **argv)
 {
     TestHostApp app(argc, argv);
@@ -105,6 +142,8 @@ int crash(int argc, char **argv)
     } else if (!strcmp(how, "term-then-segv")) {
         raise(SIGTERM);
         segv();
+    } else if (!strcmp(how, "term-in-malloc")) {
+        termInMalloc();
     } else if (!strcmp(how, "pipe")) {
         int fds[2];
         if (pipe(fds) != 0)

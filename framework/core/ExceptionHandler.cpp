@@ -44,6 +44,7 @@ int s_frameCount = 0;
 // interrupted code may hold (a signal landing inside malloc must not stop
 // the log, the reboot or the end).
 int s_wakeFds[2] = { -1, -1 };
+pthread_t s_crashThread;
 
 const int kSignals[] = { SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGTERM };
 
@@ -170,10 +171,12 @@ void *crashThread(void *)
 void crashHandler(int sig)
 {
     if (s_handling.test_and_set()) {
-        // The handler itself failed: end here. Another thread's fault waits
-        // for the handling, which ends the process; returning would run the
+        // The handling itself failed (an abort() in the crash thread
+        // unblocks its signal): end here. Another thread's fault waits for
+        // the handling, which ends the process; returning would run the
         // faulting code again.
-        if (pthread_equal(pthread_self(), s_handlingThread))
+        if (pthread_equal(pthread_self(), s_handlingThread)
+                || (s_wakeFds[1] >= 0 && pthread_equal(pthread_self(), s_crashThread)))
             takeDefaultAction(sig);
         for (;;)
             pause();
@@ -221,8 +224,7 @@ void ExceptionHandler::init()
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
         pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-        pthread_t thread;
-        if (pthread_create(&thread, &attributes, crashThread, nullptr) != 0) {
+        if (pthread_create(&s_crashThread, &attributes, crashThread, nullptr) != 0) {
             close(s_wakeFds[0]);
             close(s_wakeFds[1]);
             s_wakeFds[0] = s_wakeFds[1] = -1;

@@ -18,9 +18,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -79,34 +77,12 @@ void copyFileTo(const char *from, int to)
     close(in);
 }
 
-// Appends the kernel log to fd: dmesg with its output on the file, started
-// without fork() (whose handlers take the heap's locks) and with no signal
-// blocked.
+// Appends the kernel log to fd (dmesg's output).
 void appendKernelLog(int fd)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return;
-    if (posix_spawnattr_init(&attributes) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return;
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
-    char program[] = "dmesg";
-    char *argv[] = { program, nullptr };
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, program, &actions, &attributes, argv, environ) == 0) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    QByteArray log;
+    RunProgram(QStringLiteral("dmesg"), QStringList(), 10000, &log);
+    ZovWriteFull(fd, log.constData(), size_t(log.size()));
 }
 
 // The crash log, the reboot and the end, for the signal sig.

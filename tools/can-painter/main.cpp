@@ -3,6 +3,8 @@
 // White line pictures on a transparent ground at the size they are shown at
 // on an 800x480 screen; the lit parts in the unit's blue.
 
+#include "SavePicture.h"
+
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -33,7 +35,7 @@ bool paint(const QString &dir, const QString &name, const QSize &size, const Dra
     draw(painter);
     painter.end();
     const QString path = dir + QLatin1Char('/') + name;
-    if (!image.save(path, "PNG")) {
+    if (!savePicture(image, path)) {
         std::fprintf(stderr, "can-painter: cannot write %s\n", qPrintable(path));
         return false;
     }

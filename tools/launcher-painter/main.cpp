@@ -12,6 +12,8 @@
 // backdrop and the item-row icons scaled to the class.
 // Every skin also carries the head-up instrument window's pictures.
 
+#include "SavePicture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -149,7 +151,7 @@ void drawGlyph(QPainter &p, Glyph glyph, const QRectF &box)
 bool save(const QImage &image, const QString &dir, const QString &name, QStringList &files)
 {
     const QString file = name + QStringLiteral(".png");
-    if (!image.save(dir + QLatin1Char('/') + file, "PNG")) {
+    if (!savePicture(image, dir + QLatin1Char('/') + file)) {
         std::fprintf(stderr, "launcher-painter: cannot write %s/%s\n", qPrintable(dir), qPrintable(file));
         return false;
     }

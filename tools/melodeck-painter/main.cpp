@@ -4,6 +4,8 @@
 // where an 800x480 button shows them (the style sheets place them top left);
 // "_h" is the pressed look.
 
+#include "SavePicture.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -23,7 +25,7 @@ using Draw = std::function<void(QPainter &, const QColor &)>;
 bool save(const QImage &image, const QString &dir, const QString &name)
 {
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (!image.save(path, "PNG")) {
+    if (!savePicture(image, path)) {
         std::fprintf(stderr, "melodeck-painter: cannot write %s\n", qPrintable(path));
         return false;
     }

@@ -1,4 +1,5 @@
 #include "IconSheet.h"
+#include "SavePicture.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ void IconSheet::paint(const QString &name, const QSize &size, const Draw &draw, 
     // A ".jpg" name is an opaque JPEG (backgrounds); everything else PNG.
     const bool jpeg = name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
     const bool saved = jpeg ? image.convertToFormat(QImage::Format_RGB32).save(path, "JPG", 92)
-                            : image.save(path, "PNG");
+                            : savePicture(image, path);
     if (!saved) {
         std::fprintf(stderr, "%s: cannot write %s\n", m_tool, qPrintable(path));
         m_ok = false;

@@ -3,6 +3,8 @@
 // Line icons on a transparent ground, drawn at twice the size they are shown
 // at on an 800x480 screen so they stay sharp when scaled up.
 
+#include "SavePicture.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -37,7 +39,7 @@ bool paint(const QString &dir, const QString &name, const QSize &size, const QCo
     draw(painter, color);
     painter.end();
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (!image.save(path, "PNG")) {
+    if (!savePicture(image, path)) {
         std::fprintf(stderr, "skin-painter: cannot write %s\n", qPrintable(path));
         return false;
     }

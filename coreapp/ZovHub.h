@@ -6,6 +6,7 @@
 #include "FileSystemService.h"
 #include "GPIOOperater.h"
 #include "SoftVolCtrl.h"
+#include "SystemHelpers.h"
 #include "TouchKeyMonitor.h"
 #include "WIFIManager.h"
 #include "ZovApplication.h"
@@ -244,7 +245,7 @@ private:
 
     // Members in construction order.
     QTimer m_modeAppRestoryTimer;
-    QProcess m_driverProcess;
+    ChildProgram m_driverProcess;   // "/etc/all.sh", started without a fork
     QList<unsigned int> m_modeAppList;
     QMap<unsigned int, bool> m_audioRequests;
     QTranslator m_translator;

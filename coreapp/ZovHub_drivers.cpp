@@ -145,11 +145,11 @@ void ZovHub::loadDriver()
     }
 
     qDebug() << "Start Load Driver";
-    connect(&m_driverProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+    connect(&m_driverProcess, &ChildProgram::finished,
             this, &ZovHub::onLoadDriverFinished, Qt::UniqueConnection);
-    connect(&m_driverProcess, &QProcess::errorOccurred,
+    connect(&m_driverProcess, &ChildProgram::errorOccurred,
             this, &ZovHub::onLoadDriverFinished, Qt::UniqueConnection);
-    m_driverProcess.start(ZovPath(QStringLiteral("/etc/all.sh")), QStringList(), QIODevice::ReadWrite);
+    m_driverProcess.start(ZovPath(QStringLiteral("/etc/all.sh")));
 
     if (getZovProductValue(QStringLiteral("ProductType"), 0).toInt() == 1) {
         StartProgram(QStringLiteral("insmod"),
@@ -167,7 +167,7 @@ void ZovHub::onLoadDriverFinished()
     }
     m_driverFinished = true;
 
-    RunProgram(QStringLiteral("touch"), { ZovPath(QString::fromLatin1(kDriverMarker)) });
+    TouchFile(QString::fromLatin1(kDriverMarker));
     if (!m_wifiFitted)
         return;
 

@@ -6,6 +6,7 @@
 #include "ZovRoot.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDebug>
@@ -25,9 +26,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -172,6 +175,20 @@ bool WriteStatusFile(const QString &path, const QString &text)
         qCWarning(lcZovApp) << "cannot write" << target << ":" << file.errorString();
         return false;
     }
+    return true;
+}
+
+bool TouchFile(const QString &path)
+{
+    const QByteArray target = QFile::encodeName(ZovPath(path));
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0 || futimens(fd, nullptr) != 0) {
+        qCWarning(lcZovApp) << "cannot touch" << target << ":" << strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
     return true;
 }
 
@@ -493,6 +510,96 @@ bool StartProgram(const QString &program, const QStringList &arguments)
     qCInfo(lcZovApp).noquote() << "start:" << commandLineText(program, arguments)
                                 << (started ? "" : "(failed)");
     return started;
+}
+
+// The waiting thread hands the end over only while the object lives; the
+// object kills the program only while it has not been collected.
+struct ChildProgram::Watch {
+    std::mutex mutex;
+    ChildProgram *receiver = nullptr;
+    pid_t pid = -1;
+};
+
+namespace {
+
+class ChildEndEvent : public QEvent
+{
+public:
+    static QEvent::Type kind()
+    {
+        static const int type = QEvent::registerEventType();
+        return QEvent::Type(type);
+    }
+    ChildEndEvent(bool started, int status) : QEvent(kind()), started(started), status(status) {}
+    const bool started;
+    const int status;   // as waitpid gives it
+};
+
+} // namespace
+
+ChildProgram::ChildProgram(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ChildProgram::~ChildProgram()
+{
+    if (!m_watch)
+        return;
+    std::lock_guard<std::mutex> lock(m_watch->mutex);
+    m_watch->receiver = nullptr;
+    if (m_watch->pid > 0)
+        kill(m_watch->pid, SIGKILL);
+}
+
+bool ChildProgram::start(const QString &program, const QStringList &arguments)
+{
+    if (m_running) {
+        qCWarning(lcZovApp).noquote() << "child already running, not started:"
+                                      << commandLineText(program, arguments);
+        return false;
+    }
+    const pid_t pid = spawnProgram(program, arguments, -1, false);
+    if (pid <= 0) {
+        qCWarning(lcZovApp).noquote() << "child not started:" << commandLineText(program, arguments);
+        QCoreApplication::postEvent(this, new ChildEndEvent(false, 0));
+        return false;
+    }
+    m_running = true;
+    auto watch = std::make_shared<Watch>();
+    watch->receiver = this;
+    watch->pid = pid;
+    m_watch = watch;
+    std::thread([watch, pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        std::lock_guard<std::mutex> lock(watch->mutex);
+        watch->pid = -1;
+        if (watch->receiver)
+            QCoreApplication::postEvent(watch->receiver, new ChildEndEvent(true, status));
+    }).detach();
+    return true;
+}
+
+void ChildProgram::customEvent(QEvent *event)
+{
+    if (event->type() != ChildEndEvent::kind()) {
+        QObject::customEvent(event);
+        return;
+    }
+    const auto *end = static_cast<const ChildEndEvent *>(event);
+    if (!end->started) {
+        emit errorOccurred();
+        return;
+    }
+    m_running = false;
+    if (WIFEXITED(end->status)) {
+        emit finished(WEXITSTATUS(end->status));
+        return;
+    }
+    emit errorOccurred();
+    emit finished(-1);
 }
 
 // ---------------------------------------------------------------- display data set

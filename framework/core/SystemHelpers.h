@@ -3,11 +3,13 @@
 #include "AppTagId.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 
 // Milliseconds of the monotonic clock; does not jump when the date is set.
 quint64 GetTickCountMs();
@@ -38,6 +40,10 @@ QString SystemVersionFromKernelText(const QString &kernelVersion, const QString 
 // break, replacing what was there. No shell is involved.
 bool WriteStatusFile(const QString &path, const QString &text);
 
+// What "touch" does to a file such as "/tmp/zovloaddriver", without running
+// it: created empty when missing, its times set to now.
+bool TouchFile(const QString &path);
+
 // Outside programs: by name through PATH (or a full path), with an argument
 // list and no shell. RunProgram waits up to timeoutMs and answers the exit
 // code, -1 when the program did not start, did not end in time (it is then
@@ -48,6 +54,38 @@ bool WriteStatusFile(const QString &path, const QString &text);
 int RunProgram(const QString &program, const QStringList &arguments = QStringList(),
                int timeoutMs = 30000, QByteArray *output = nullptr);
 bool StartProgram(const QString &program, const QStringList &arguments = QStringList());
+
+// A program run as a child whose end matters: started as RunProgram starts
+// one (standard input and output on /dev/null) while the caller goes on.
+// finished(exitCode) follows a normal end. As with QProcess, a program that
+// cannot be started reports errorOccurred(), and one ended by a signal
+// reports errorOccurred() and then finished(-1). The signals come in the
+// object's thread. A program still running when the object goes is killed.
+class ChildProgram : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ChildProgram(QObject *parent = nullptr);
+    ~ChildProgram() override;
+
+    // False, and errorOccurred() later, when it did not start; false at
+    // once while an earlier start still runs.
+    bool start(const QString &program, const QStringList &arguments = QStringList());
+    bool isRunning() const { return m_running; }
+
+signals:
+    void finished(int exitCode);
+    void errorOccurred();
+
+protected:
+    void customEvent(QEvent *event) override;
+
+private:
+    struct Watch;
+    std::shared_ptr<Watch> m_watch;
+    bool m_running = false;
+};
 
 // Command output. get_command_output stores at most max lines (line breaks
 // removed, each newly allocated); free them with free_command_output.

@@ -3,10 +3,13 @@
 #include "TestHostApp.h"
 #include "ZovTestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <signal.h>
@@ -29,12 +32,16 @@ private slots:
     void hardwareInfo();
     void mcuVersionReadOnce();
     void statusFileReplaces();
+    void touchFile();
 
     void commandOutput();
     void runProgram_data();
     void runProgram();
     void runProgramTimeout();
     void startProgramDetached();
+    void childProgramEnd_data();
+    void childProgramEnd();
+    void childProgramKilledWithItsObject();
     void commandOutputLines_data();
     void commandOutputLines();
 
@@ -160,6 +167,28 @@ void tst_SystemHelpers::mcuVersionReadOnce()
     QCOMPARE(GetMCUVersion_ZOV(), QStringLiteral("ZOV-MCU-7\n"));
 }
 
+// Created when missing, its time set to now when old; its content kept.
+void tst_SystemHelpers::touchFile()
+{
+    const QString path = QStringLiteral("/tmp/touched");
+    const QString file = ZovTest::rootPath(path);
+    QFile::remove(file);
+    QVERIFY(TouchFile(path));
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(QFileInfo(file).size(), 0);
+
+    QVERIFY(ZovTest::writeFile(path, "kept"));
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    QVERIFY(old.setFileTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+    old.close();
+    QVERIFY(TouchFile(path));
+    QVERIFY(QFileInfo(file).lastModified().secsTo(QDateTime::currentDateTime()) < 60);
+    QCOMPARE(ZovTest::readFile(path), QByteArray("kept"));
+
+    QVERIFY(!TouchFile(QStringLiteral("/tmp/no-such-folder/touched")));
+}
+
 void tst_SystemHelpers::statusFileReplaces()
 {
     const QString path = QStringLiteral("/tmp/can_version");
@@ -274,6 +303,74 @@ void tst_SystemHelpers::startProgramDetached()
     QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0, 10000);
 
     QVERIFY(!StartProgram(QStringLiteral("zov-no-such-program")));
+}
+
+void tst_SystemHelpers::childProgramEnd_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("reported");   // in the order they came
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("started");
+
+    QTest::newRow("ends with 0") << QStringList{ "sh", "-c", "exit 0" } << "finished" << 0 << true;
+    QTest::newRow("ends with 3") << QStringList{ "sh", "-c", "exit 3" } << "finished" << 3 << true;
+    QTest::newRow("killed by a signal") << QStringList{ "sh", "-c", "kill -9 $$" }
+                                        << "error finished" << -1 << true;
+    QTest::newRow("no such program") << QStringList{ "zov-no-such-program" } << "error" << 0 << false;
+    // Its standard input is empty, not a pipe left open: a read ends at once.
+    QTest::newRow("reads its input") << QStringList{ "sh", "-c", "read -r line; exit 5" }
+                                     << "finished" << 5 << true;
+}
+
+// The end of a child comes as QProcess reports it, after start() returned.
+void tst_SystemHelpers::childProgramEnd()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, reported);
+    QFETCH(int, exitCode);
+    QFETCH(bool, started);
+
+    ChildProgram child;
+    QStringList seen;
+    int code = 0;
+    connect(&child, &ChildProgram::errorOccurred, this, [&] { seen << QStringLiteral("error"); });
+    connect(&child, &ChildProgram::finished, this, [&](int c) {
+        seen << QStringLiteral("finished");
+        code = c;
+    });
+    QCOMPARE(child.start(command.first(), command.mid(1)), started);
+    QVERIFY(seen.isEmpty());
+    QCOMPARE(child.isRunning(), started);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.join(QLatin1Char(' ')), reported, 10000);
+    QCOMPARE(code, exitCode);
+    QVERIFY(!child.isRunning());
+    QVERIFY(ZovTest::passTimers(50));
+    QCOMPARE(seen.join(QLatin1Char(' ')), reported);
+}
+
+// Its object gone, a running child is killed and collected; a second start
+// while one runs is refused.
+void tst_SystemHelpers::childProgramKilledWithItsObject()
+{
+    const QString pidFile = ZovTest::rootPath(QStringLiteral("/tmp/child-pid"));
+    QFile::remove(pidFile);
+    pid_t pid = 0;
+    {
+        ChildProgram child;
+        QSignalSpy finished(&child, &ChildProgram::finished);
+        QVERIFY(child.start(QStringLiteral("sh"),
+                            { QStringLiteral("-c"), QStringLiteral("echo $$ > \"$1\"; exec sleep 60"),
+                              QStringLiteral("sh"), pidFile }));
+        QVERIFY(!child.start(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("exit 0") }));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 10000);
+        QFile file(pidFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        pid = pid_t(file.readAll().trimmed().toInt());
+        QVERIFY(pid > 0);
+        QVERIFY(finished.isEmpty());
+    }
+    // Gone, not a zombie: the waiting thread collected it.
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0, 10000);
 }
 
 void tst_SystemHelpers::commandOutputLines_data()

@@ -1,5 +1,6 @@
 // Start-up time of the main program in a full unit root, against a bare Qt
-// program showing one 800x480 window on the same platform.
+// program showing one window of the same size (the screen's, which the unit
+// takes without a framebuffer) on the same platform.
 //
 //   scripts/bench.sh bench_ZovHubStartup [runs]     (default 10)
 //
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QProcess>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -54,7 +56,7 @@ int runBare(int argc, char **argv)
 {
     QApplication app(argc, argv);
     BareWindow window;
-    window.resize(800, 480);
+    window.resize(QGuiApplication::primaryScreen()->size());
     window.show();
     return app.exec();
 }
@@ -174,8 +176,11 @@ bool runUnit(const QString &root, Platform *platform)
         if (endInit < 0 && output.contains("ZovHub End init"))
             endInit = clock.nsecsElapsed() / 1e6;
     });
+    // Other commands go to the same file before it (the camera's OSD layer
+    // "24 1"): the first frame is the "23".
     QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, [&] {
-        if (frame < 0 && QFile(display).size() > 0)
+        QFile file(display);
+        if (frame < 0 && file.open(QIODevice::ReadOnly) && file.read(2) == "23")
             frame = clock.nsecsElapsed() / 1e6;
     });
     clock.start();

@@ -110,6 +110,10 @@ public:
         scrollAreaWidgetContents = new QWidget();
         scrollAreaWidgetContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
         scrollAreaWidgetContents->setGeometry(QRect(0, 0, 1122, 570));
+        // Set before the tiles exist: setWidget() shows the content, which
+        // polishes all it holds, so the tiles (and their pictures) are
+        // polished once, when the window installs its layouts.
+        scrollArea->setWidget(scrollAreaWidgetContents);
         horizontalLayoutWidget = new QWidget(scrollAreaWidgetContents);
         horizontalLayoutWidget->setObjectName(QStringLiteral("horizontalLayoutWidget"));
         horizontalLayoutWidget->setGeometry(QRect(0, 0, 1152, 568));
@@ -159,7 +163,6 @@ public:
         horizontalLayout->addLayout(verticalLayout_4);
 
         layoutList->addWidget(layoutPageWidget1);
-        scrollArea->setWidget(scrollAreaWidgetContents);
         layoutMain->addWidget(scrollArea);
         verticalSpacer = new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding);
         layoutMain->addItem(verticalSpacer);
@@ -228,6 +231,10 @@ public:
         scrollAreaWidgetContents = new QWidget();
         scrollAreaWidgetContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
         scrollAreaWidgetContents->setGeometry(QRect(0, 0, 1251, 320));
+        // Set before the tiles exist: setWidget() shows the content, which
+        // polishes all it holds, so the tiles (and their pictures) are
+        // polished once, when the window installs its layouts.
+        scrollArea->setWidget(scrollAreaWidgetContents);
         horizontalLayoutWidget = new QWidget(scrollAreaWidgetContents);
         horizontalLayoutWidget->setObjectName(QStringLiteral("horizontalLayoutWidget"));
         horizontalLayoutWidget->setGeometry(QRect(0, 0, 1241, 322));
@@ -284,7 +291,6 @@ public:
         horizontalLayout->addLayout(verticalLayout_3);
 
         layoutList->addWidget(layoutPageWidget1);
-        scrollArea->setWidget(scrollAreaWidgetContents);
         layoutMain->addWidget(scrollArea);
         verticalSpacer = new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
         layoutMain->addItem(verticalSpacer);

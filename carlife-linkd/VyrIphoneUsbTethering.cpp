@@ -2,11 +2,11 @@
 
 #include "IUsbTetheringCallbacks.h"
 #include "LinkdPause.h"
+#include "SystemHelpers.h"
 #include "ZovRoot.h"
 #include "VyrUtils.h"
 
 #include <QDebug>
-#include <QProcess>
 #include <QStringList>
 
 #include <cerrno>
@@ -191,7 +191,10 @@ void VyrIphoneUsbTethering::run()
         return;
     int highest = std::max(std::max(inotifyFd, quit), packet);
     qDebug("run --\r");
-    QProcess::startDetached(QStringLiteral("usbmuxd"), {QStringLiteral("-v"), QStringLiteral("-s")});
+    // Spawned, not forked: this thread runs beside others, and a forked
+    // child that allocates before its exec can hang on a lock another
+    // thread held at the fork.
+    StartProgram(QStringLiteral("usbmuxd"), {QStringLiteral("-v"), QStringLiteral("-s")});
     qDebug("usbmuxd start \r");
     m_running = true;
 

@@ -130,6 +130,11 @@ public:
         scrollAreaWidgetContents = new QWidget();
         scrollAreaWidgetContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
         scrollAreaWidgetContents->setMinimumWidth(1024);
+        // Set before the tiles exist: setWidget() shows the content, which
+        // polishes all it holds, so the tiles (and their pictures) are
+        // polished once, when the window has renamed them and installed its
+        // own content.
+        scrollArea->setWidget(scrollAreaWidgetContents);
         horizontalLayoutWidget = new QWidget(scrollAreaWidgetContents);
         horizontalLayoutWidget->setObjectName(QStringLiteral("horizontalLayoutWidget"));
         horizontalLayoutWidget->setGeometry(QRect(0, 0, 2054, 376));
@@ -160,7 +165,6 @@ public:
         layoutPage2->addLayout(verticalLayout_8);
         layoutPage2->addLayout(verticalLayout_9);
         layoutList->addLayout(layoutPage2);
-        scrollArea->setWidget(scrollAreaWidgetContents);
         layoutMain->addWidget(scrollArea);
 
         layoutPage = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "StatusBar.h"
 
 #include "FileSystemService.h"
+#include "SystemHelpers.h"
 #include "Ui_StatusBar.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
@@ -13,7 +14,6 @@
 #include <QLayout>
 #include <QPalette>
 #include <QPixmap>
-#include <QProcess>
 #include <QResizeEvent>
 #include <QResource>
 
@@ -214,7 +214,7 @@ void StatusBar::updateTime()
     const int hour = now.time().hour();
     if (hour != s_lastRtcSyncHour && hour % 4 == 0) {
         s_lastRtcSyncHour = hour;
-        const int ret = QProcess::execute(QStringLiteral("hwclock"), { QStringLiteral("-s") });
+        const int ret = RunProgram(QStringLiteral("hwclock"), { QStringLiteral("-s") });
         qDebug() << "Sync RTC Time:" << hour << ret;
     }
 }

@@ -12,7 +12,7 @@ armhf=0
 packages=(
     build-essential cmake ninja-build ccache lld pkg-config git
     qtbase5-dev qttools5-dev qttools5-dev-tools
-    libasound2-dev libsqlite3-dev libtag1-dev
+    libasound2-dev libsqlite3-dev libtag1-dev libpng-dev
     libprotobuf-dev protobuf-compiler libusb-1.0-0-dev libssl-dev
     libwebrtc-audio-processing-dev libts-dev libxtst-dev
     dbus mplayer sox libsox-fmt-mp3 xvfb xserver-xephyr x11-apps imagemagick id3v2 eyed3
@@ -27,7 +27,7 @@ packages=(
 if [ $armhf = 1 ]; then
     packages+=(
         crossbuild-essential-armhf qemu-user-static file
-        qtbase5-dev:armhf libasound2-dev:armhf libsqlite3-dev:armhf libtag1-dev:armhf
+        qtbase5-dev:armhf libasound2-dev:armhf libsqlite3-dev:armhf libtag1-dev:armhf libpng-dev:armhf
         libprotobuf-dev:armhf libusb-1.0-0-dev:armhf libssl-dev:armhf
         libwebrtc-audio-processing-dev:armhf libts-dev:armhf
     )

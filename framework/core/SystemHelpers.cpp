@@ -418,11 +418,14 @@ qint64 monotonicMs()
 // child ended; status gets its wait status.
 bool waitForChild(pid_t pid, int &outFd, qint64 deadline, QByteArray *output, int *status)
 {
-    int pauseMs = 1;
+    // Most programs run here end within a few milliseconds: looked for every
+    // millisecond at first, every 10 ms after the first 50.
+    const qint64 started = monotonicMs();
     for (;;) {
         const pid_t done = waitpid(pid, status, WNOHANG);
         if (done == pid || (done < 0 && errno != EINTR))
             break;
+        const int pauseMs = monotonicMs() - started < 50 ? 1 : 10;
         const qint64 left = deadline < 0 ? pauseMs : deadline - monotonicMs();
         if (left <= 0)
             return false;
@@ -446,7 +449,6 @@ bool waitForChild(pid_t pid, int &outFd, qint64 deadline, QByteArray *output, in
             const timespec pause = { 0, long(slice) * 1000000L };
             nanosleep(&pause, nullptr);
         }
-        pauseMs = qMin(pauseMs * 2, 10);
     }
     // What it wrote before it ended.
     if (outFd >= 0) {

@@ -13,6 +13,7 @@
 // codes, with the real pauses of the driver, beside the sums of the pauses
 // and I2C write delays the driver is built from.
 
+#include "BenchClock.h"
 #include "BenchWrapper.h"
 #include "FMAdapter_ST7786.h"
 #include "FakeTda7786Chip.h"
@@ -70,12 +71,6 @@ RdsRun runRds(int seconds, bool seekSteps)
         ++tick;
     }
     return { chip.blocksProduced(), chip.blocksHandedOver(), groups };
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace

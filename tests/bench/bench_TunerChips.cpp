@@ -18,6 +18,7 @@
 // 155 ms per FM and 55 ms per AM band change; 100 us before each reply
 // read, eleven per seek step).
 
+#include "BenchClock.h"
 #include "BenchWrapper.h"
 #include "FMAdapter_QN8035.h"
 #include "FMAdapter_ST7703.h"
@@ -50,12 +51,6 @@ bool writeRootFile(const QString &path)
     QDir().mkpath(QFileInfo(full).absolutePath());
     QFile f(full);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 double msecs(const std::function<void()> &f)

@@ -13,6 +13,7 @@
 // log, and the bare program's exec to its first paint, on the offscreen
 // platform and on an X server (Xvfb) without OpenGL. Build in Release for
 // figures that mean something (see README).
+#include "BenchClock.h"
 #include "BenchWrapper.h"
 #include "ZovTestSupport.h"
 
@@ -67,15 +68,6 @@ struct Platform {
     std::vector<double> frame, endInit, bare;
     std::vector<double> rss, rssAnon;   // MB at "End init"
 };
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 QString range(std::vector<double> values)
 {

@@ -413,6 +413,15 @@ qint64 monotonicMs()
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// Blocks until the child ends and collects it; answers its wait status.
+int collectChild(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
 // Waits for the child until the deadline (-1: none), reading its output from
 // outFd meanwhile (closed, and set to -1, at its end). Answers whether the
 // child ended; status gets its wait status.
@@ -503,11 +512,7 @@ bool StartProgram(const QString &program, const QStringList &arguments)
     const pid_t pid = spawnProgram(program, arguments, -1, true);
     const bool started = pid > 0;
     if (started) {
-        std::thread([pid] {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
+        std::thread([pid] { collectChild(pid); }).detach();
     }
     qCInfo(lcZovApp).noquote() << "start:" << commandLineText(program, arguments)
                                 << (started ? "" : "(failed)");
@@ -573,9 +578,7 @@ bool ChildProgram::start(const QString &program, const QStringList &arguments)
     watch->pid = pid;
     m_watch = watch;
     std::thread([watch, pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        const int status = collectChild(pid);
         std::lock_guard<std::mutex> lock(watch->mutex);
         watch->pid = -1;
         if (watch->receiver)

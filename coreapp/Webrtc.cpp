@@ -5,6 +5,7 @@
 #include <webrtc/modules/audio_processing/include/audio_processing.h>
 #include <webrtc/modules/interface/module_common_types.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -115,7 +116,11 @@ void WebRtcAecFrameProcess(void *handle, const short *far, const short *near, sh
     const float *nearBands[] = { nearFloat };
     float *outBands[] = { outFloat };
     WebRtcAec_Process(handle, nearBands, 1, outBands, kAecFrameSamples, delay, 0);
-    // Truncated toward zero; the low 16 bits kept.
-    for (int i = 0; i < kAecFrameSamples; ++i)
-        out[i] = short(int(outFloat[i]));
+    // Truncated toward zero; the low 16 bits kept. The canceller can give
+    // NaN for some inputs, and C++ defines no int for it nor for a value past
+    // int's range: those become 0, as the x86 and ARM conversions give for NaN.
+    for (int i = 0; i < kAecFrameSamples; ++i) {
+        const float value = outFloat[i];
+        out[i] = std::fabs(value) < 2147483648.0f ? short(int(value)) : short(0);
+    }
 }

@@ -8,8 +8,9 @@
 class QTimer;
 
 // The product's Bluetooth audio sender module (the product value
-// "AirluteType"); 0 means the product has none.
-enum AirluteType {
+// "AirluteType"); 0 means the product has none. Callers pass the product
+// value as it is, whatever number it holds: the type takes every int.
+enum AirluteType : int {
     AIRLUTE_TYPE_NONE = 0,
     AIRLUTE_TYPE_SENDER = 1
 };

@@ -40,6 +40,9 @@ QMap<QString, QStringList> readReport(const QByteArray &text)
 // program but main (readelf reads the unit's ARM programs too).
 void tst_ZovHubAudioExport::exportsTheInterfaceOnly()
 {
+#ifdef ZOV_SANITIZED
+    QSKIP("the sanitizer runtime exports its interceptors from the program (sanitizer build)");
+#endif
     QProcess readelf;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));

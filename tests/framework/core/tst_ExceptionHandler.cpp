@@ -129,6 +129,13 @@ void tst_ExceptionHandler::terminateEndsWithoutLooping_data()
 void tst_ExceptionHandler::terminateEndsWithoutLooping()
 {
     QFETCH(QString, how);
+#ifdef ZOV_SANITIZED
+    // The sanitizer's allocator stands in for glibc's: its malloc_stats()
+    // neither takes glibc's heap lock nor writes through stderr, so it
+    // never blocks.
+    if (how == QLatin1String("term-in-malloc"))
+        QSKIP("glibc's allocator is replaced (sanitizer build)");
+#endif
 
     const Run run = runHelper(how);
     QCOMPARE(run.status, 128 + 15);

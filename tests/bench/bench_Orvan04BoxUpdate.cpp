@@ -9,9 +9,9 @@
 // one-byte replies), and their ratio. A pty passes bytes at once: what the
 // ratio shows is the cost of the replies' round trips and the writer.
 
+#include "BenchUpdate.h"
 #include "BenchWrapper.h"
 #include "FileSystemService.h"
-#include "PtyPair.h"
 #include "SystemHelpers.h"
 #include "TestHostApp.h"
 #include "ZovTestSupport.h"
@@ -19,13 +19,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdio.h>
-#include <stdlib.h>
 
 namespace {
 
@@ -38,43 +35,17 @@ int main(int argc, char **argv)
     if (!benchInTestWrapper("bench_Orvan04BoxUpdate"))
         return 2;
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i) {
-        const int kilobytes = atoi(argv[i]);
-        if (kilobytes > 0 && kilobytes <= 8191)
-            sizes << kilobytes;
-    }
-    if (sizes.isEmpty())
-        sizes = { 256 };
-    QTemporaryDir root;
-    if (!root.isValid())
-        return 1;
-    qputenv("ZOV_ROOT", QFile::encodeName(root.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QList<int> sizes = updateSizes(argc, argv, 8191, { 256 });
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false");
-    const QString runtime = root.path() + QStringLiteral("/run");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     TestHostApp app(argc, argv);
     // The reboot at the end of each transfer stays locked.
     LockRebootSystem();
 
-    QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev")));
     QProcess sim;
     QByteArray output;
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(&sim, &QProcess::readyReadStandardOutput, [&] { output += sim.readAllStandardOutput(); });
-    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
-                        { QStringLiteral("--box"), QStringLiteral("4"), QStringLiteral("--link"),
-                          ZovTest::rootPath(QStringLiteral("/dev/ttyS2")), QStringLiteral("--stay"),
-                          QStringLiteral("--delay"), QStringLiteral("0") });
-    sim.start();
-    if (!sim.waitForStarted(10000) || !QTest::qWaitFor([&] { return output.contains("link: "); }, 10000)) {
-        fprintf(stderr, "mcu-sim did not start: %s\n", output.constData());
+    if (!startUpdateSimulator(&sim, &output, "/mcu-sim", { QStringLiteral("--box"), QStringLiteral("4") },
+                              QStringLiteral("/dev/ttyS2")))
         return 1;
-    }
 
     MCUAdapter_Orvan04 adapter;
     if (!adapter.initAdapter()) {
@@ -82,24 +53,16 @@ int main(int argc, char **argv)
         return 1;
     }
     QTest::qWait(500);   // start-up frames out of the way
-    const QString disk = ZovTest::rootPath(QStringLiteral("/media/bench/"));
+    const QString disk = bindUpdateDisk();
     QDir().mkpath(disk + QStringLiteral("flashwright4"));
-    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { disk });
 
     printf("19200 baud 8N1: %.0f bytes/s; a 1024-byte block is 1029 bytes (%.0f ms of line)\n\n",
            kLineBytesPerSecond, 1029 * 1000.0 / kLineBytesPerSecond);
     printf("file       blocks   measured s   line s   measured/line\n");
     for (int kilobytes : sizes) {
         const int size = kilobytes * 1024;
-        QByteArray bytes(size, '\0');
-        for (int i = 0; i < size; ++i)
-            bytes[i] = char(i * 31 + i / 4096);
-        QFile file(disk + QStringLiteral("flashwright4/mcu_update.bin"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size) {
-            fprintf(stderr, "cannot write the file\n");
+        if (writeUpdateFile(disk + QStringLiteral("flashwright4/mcu_update.bin"), size).isEmpty())
             return 1;
-        }
-        file.close();
         QMetaObject::invokeMethod(&adapter, "onDiskStatusChange", Q_ARG(int, DISK_TYPE_UDISK), Q_ARG(int, 1));
         output.clear();
         QElapsedTimer clock;
@@ -120,7 +83,6 @@ int main(int argc, char **argv)
         printf("%5d KiB   %6d   %10.2f   %6.2f   %13.3f\n", kilobytes, blocks, seconds, lineSeconds,
                seconds / lineSeconds);
     }
-    sim.write("quit\n");
-    sim.waitForFinished(10000);
+    stopUpdateSimulator(&sim);
     return 0;
 }

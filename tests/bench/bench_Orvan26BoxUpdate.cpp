@@ -9,23 +9,19 @@
 // the box's requests of 6) and the pacing of the unit's writer (one frame
 // per 35 ms). A pty passes bytes at once, so the pacing is what remains.
 
+#include "BenchUpdate.h"
 #include "BenchWrapper.h"
 #include "FileSystemService.h"
-#include "PtyPair.h"
 #include "TestHostApp.h"
 #include "ZovTestSupport.h"
 #include "carsetting/BoxFirmwareUpdate.h"
 #include "carsetting/MCUAdapter_Orvan26.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdio.h>
-#include <stdlib.h>
 
 namespace {
 
@@ -39,41 +35,16 @@ int main(int argc, char **argv)
     if (!benchInTestWrapper("bench_Orvan26BoxUpdate"))
         return 2;
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i) {
-        const int kilobytes = atoi(argv[i]);
-        if (kilobytes > 0 && kilobytes <= 8191)
-            sizes << kilobytes;
-    }
-    if (sizes.isEmpty())
-        sizes = { 64, 1024 };
-    QTemporaryDir root;
-    if (!root.isValid())
-        return 1;
-    qputenv("ZOV_ROOT", QFile::encodeName(root.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QList<int> sizes = updateSizes(argc, argv, 8191, { 64, 1024 });
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false");
-    const QString runtime = root.path() + QStringLiteral("/run");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     TestHostApp app(argc, argv);
 
-    QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev")));
     QProcess sim;
     QByteArray output;
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(&sim, &QProcess::readyReadStandardOutput, [&] { output += sim.readAllStandardOutput(); });
-    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
-                        { QStringLiteral("--box"), QStringLiteral("26"), QStringLiteral("--update"),
-                          QStringLiteral("--link"), ZovTest::rootPath(QStringLiteral("/dev/ttyS2")),
-                          QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0") });
-    sim.start();
-    if (!sim.waitForStarted(10000) || !QTest::qWaitFor([&] { return output.contains("link: "); }, 10000)) {
-        fprintf(stderr, "mcu-sim did not start: %s\n", output.constData());
+    if (!startUpdateSimulator(&sim, &output, "/mcu-sim",
+                              { QStringLiteral("--box"), QStringLiteral("26"), QStringLiteral("--update") },
+                              QStringLiteral("/dev/ttyS2")))
         return 1;
-    }
 
     MCUAdapter_Orvan26 adapter;
     if (!adapter.initAdapter()) {
@@ -82,9 +53,7 @@ int main(int argc, char **argv)
     }
     QTest::qWait(500);   // start-up frames out of the way
     BoxFirmwareUpdate *update = adapter.firmwareUpdate();
-    const QString disk = ZovTest::rootPath(QStringLiteral("/media/bench/"));
-    QDir().mkpath(disk);
-    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { disk });
+    const QString disk = bindUpdateDisk();
 
     printf("38400 baud 8N1: %.0f bytes/s; a packet is 134 bytes (%.1f ms of line), a request 6;\n"
            "the unit writes one frame per %d ms\n\n",
@@ -92,15 +61,8 @@ int main(int argc, char **argv)
     printf("file        packets   measured s   KiB/s   line least s   pacing s\n");
     for (int kilobytes : sizes) {
         const int size = kilobytes * 1024;
-        QByteArray bytes(size, '\0');
-        for (int i = 0; i < size; ++i)
-            bytes[i] = char(i * 31 + i / 4096);
-        QFile file(disk + QStringLiteral("can_app.bin"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size) {
-            fprintf(stderr, "cannot write the file\n");
+        if (writeUpdateFile(disk + QStringLiteral("can_app.bin"), size).isEmpty())
             return 1;
-        }
-        file.close();
         adapter.onDiskStatusChange(DISK_TYPE_UDISK, 1);
         if (update->updatePath().isEmpty()) {
             fprintf(stderr, "the file was not found\n");
@@ -122,7 +84,6 @@ int main(int argc, char **argv)
                kilobytes / seconds, lineBytes / kLineBytesPerSecond,
                double(packets + 1) * kWriteIntervalMs / 1000.0);
     }
-    sim.write("quit\n");
-    sim.waitForFinished(10000);
+    stopUpdateSimulator(&sim);
     return 0;
 }

@@ -10,21 +10,18 @@
 // bytes take on a 38400 baud 8N1 line; the ratio of measured to pacing. A
 // pty passes bytes at once, so the pacing and the round trips remain.
 
+#include "BenchUpdate.h"
 #include "BenchWrapper.h"
 #include "FileSystemService.h"
 #include "TestHostApp.h"
 #include "ZovTestSupport.h"
 #include "ulvenka/Kanvio_Ulvenka.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdio.h>
-#include <stdlib.h>
 
 namespace {
 
@@ -40,45 +37,18 @@ int main(int argc, char **argv)
     if (!benchInTestWrapper("bench_UlvenkaUpdate"))
         return 2;
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i) {
-        const int kilobytes = atoi(argv[i]);
-        if (kilobytes > 0 && kilobytes <= 4096)
-            sizes << kilobytes;
-    }
-    if (sizes.isEmpty())
-        sizes = { 256 };
-    QTemporaryDir root;
-    if (!root.isValid())
-        return 1;
-    qputenv("ZOV_ROOT", QFile::encodeName(root.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QList<int> sizes = updateSizes(argc, argv, 4096, { 256 });
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false");
-    const QString runtime = root.path() + QStringLiteral("/run");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     TestHostApp app(argc, argv);
 
-    QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev")));
     if (!ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), "CanType=6\n"))
         return 1;
     ZovApplication::instance()->setTag(APP_TAG_CAN_TYPE, 6);
     QProcess sim;
     QByteArray output;
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(&sim, &QProcess::readyReadStandardOutput, [&] { output += sim.readAllStandardOutput(); });
-    ZovTest::setProgram(sim, ZovTest::binPath("/can-sim"),
-                        { QStringLiteral("--profile"), QStringLiteral("ulvenka"), QStringLiteral("--link"),
-                          ZovTest::rootPath(QStringLiteral("/dev/ttyHS0")), QStringLiteral("--stay"),
-                          QStringLiteral("--delay"), QStringLiteral("0") });
-    sim.start();
-    if (!sim.waitForStarted(10000)
-            || !QTest::qWaitFor([] { return QFileInfo::exists(ZovTest::rootPath("/dev/ttyHS0")); }, 10000)) {
-        fprintf(stderr, "can-sim did not start: %s\n", output.constData());
+    if (!startUpdateSimulator(&sim, &output, "/can-sim", { QStringLiteral("--profile"), QStringLiteral("ulvenka") },
+                              QStringLiteral("/dev/ttyHS0")))
         return 1;
-    }
     auto *adapter = qobject_cast<Kanvio_Ulvenka *>(KanvioAdapter::getAdapterInstance(6));
     if (!adapter || !QTest::qWaitFor([&] { return output.contains("box: car functions"); }, 10000)) {
         fprintf(stderr, "the adapter did not start: %s\n", output.constData());
@@ -90,9 +60,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "can-sim took no update mode: %s\n", output.constData());
         return 1;
     }
-    const QString disk = ZovTest::rootPath(QStringLiteral("/media/bench/"));
-    QDir().mkpath(disk);
-    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { disk });
+    const QString disk = bindUpdateDisk();
 
     printf("38400 baud 8N1: %.0f bytes/s; a block frame is %d bytes (%.1f ms of line), its answer %d;\n"
            "the unit writes one frame per %d ms\n\n",
@@ -101,15 +69,8 @@ int main(int argc, char **argv)
     printf("file       blocks   measured s   blocks/s   pacing s   line least s   measured/pacing\n");
     for (int kilobytes : sizes) {
         const int size = kilobytes * 1024;
-        QByteArray bytes(size, '\0');
-        for (int i = 0; i < size; ++i)
-            bytes[i] = char(i * 31 + i / 4096);
-        QFile file(disk + QStringLiteral("KVT_ARMG2.bin"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size) {
-            fprintf(stderr, "cannot write the file\n");
+        if (writeUpdateFile(disk + QStringLiteral("KVT_ARMG2.bin"), size).isEmpty())
             return 1;
-        }
-        file.close();
         adapter->onDiskStatusChange(DISK_TYPE_UDISK, 1);
         if (adapter->updatePath().isEmpty() || !adapter->updateDialog()) {
             fprintf(stderr, "the file was not found\n");
@@ -133,7 +94,6 @@ int main(int argc, char **argv)
         printf("%5d KiB   %6d   %10.1f   %8.1f   %8.1f   %12.1f   %15.2f\n", kilobytes, blocks, seconds,
                blocks / seconds, pacing, lineBytes / kLineBytesPerSecond, seconds / pacing);
     }
-    sim.write("quit\n");
-    sim.waitForFinished(10000);
+    stopUpdateSimulator(&sim);
     return 0;
 }

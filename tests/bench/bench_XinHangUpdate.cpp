@@ -9,6 +9,7 @@
 // unit's answer of 138), and the ratio. A pty passes bytes at once; the
 // unit's writer keeps its frames 10 ms apart.
 
+#include "BenchUpdate.h"
 #include "BenchWrapper.h"
 #include "FileSystemService.h"
 #include "TestHostApp.h"
@@ -19,11 +20,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdio.h>
-#include <stdlib.h>
 
 namespace {
 
@@ -36,53 +35,24 @@ int main(int argc, char **argv)
     if (!benchInTestWrapper("bench_XinHangUpdate"))
         return 2;
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i) {
-        const int kilobytes = atoi(argv[i]);
-        if (kilobytes > 0 && kilobytes <= 1024)
-            sizes << kilobytes;
-    }
-    if (sizes.isEmpty())
-        sizes = { 256 };
-    QTemporaryDir root;
-    if (!root.isValid())
-        return 1;
-    qputenv("ZOV_ROOT", QFile::encodeName(root.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QList<int> sizes = updateSizes(argc, argv, 1024, { 256 });
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false");
-    const QString runtime = root.path() + QStringLiteral("/run");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     TestHostApp app(argc, argv);
 
-    QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev")));
     QProcess sim;
     QByteArray output;
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(&sim, &QProcess::readyReadStandardOutput, [&] { output += sim.readAllStandardOutput(); });
-    ZovTest::setProgram(sim, ZovTest::binPath("/can-sim"),
-                        { QStringLiteral("--profile"), QStringLiteral("xinhang"), QStringLiteral("--car-type"),
-                          QStringLiteral("4"), QStringLiteral("--link"),
-                          ZovTest::rootPath(QStringLiteral("/dev/ttyHS0")), QStringLiteral("--stay"),
-                          QStringLiteral("--delay"), QStringLiteral("0") });
-    sim.start();
-    if (!sim.waitForStarted(10000)
-        || !QTest::qWaitFor([&] { return QFile::exists(ZovTest::rootPath(QStringLiteral("/dev/ttyHS0"))); },
-                            10000)) {
-        fprintf(stderr, "can-sim did not start: %s\n", output.constData());
+    if (!startUpdateSimulator(&sim, &output, "/can-sim",
+                              { QStringLiteral("--profile"), QStringLiteral("xinhang"),
+                                QStringLiteral("--car-type"), QStringLiteral("4") },
+                              QStringLiteral("/dev/ttyHS0")))
         return 1;
-    }
     auto *adapter = qobject_cast<Kanvio_XinHang *>(KanvioAdapter::getAdapterInstance(KANVIO_XINHANG));
     if (!adapter || !QTest::qWaitFor([&] { return adapter->carType() == 4; }, 10000)) {
         fprintf(stderr, "the box did not tell its car type\n");
         return 1;
     }
     QTest::qWait(500);   // start-up frames out of the way
-    const QString disk = ZovTest::rootPath(QStringLiteral("/media/bench/"));
-    QDir().mkpath(disk);
-    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { disk });
+    const QString disk = bindUpdateDisk();
     const QString got = ZovTest::rootPath(QStringLiteral("/tmp/got.bin"));
     QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp")));
 
@@ -92,15 +62,9 @@ int main(int argc, char **argv)
     printf("file        blocks   measured s   line alone s   ratio\n");
     for (int kilobytes : sizes) {
         const int size = kilobytes * 1024;
-        QByteArray bytes(size, '\0');
-        for (int i = 0; i < size; ++i)
-            bytes[i] = char(i * 31 + i / 4096);
-        QFile file(disk + QStringLiteral("can_xinhang_4.bin"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != size) {
-            fprintf(stderr, "cannot write the file\n");
+        const QByteArray bytes = writeUpdateFile(disk + QStringLiteral("can_xinhang_4.bin"), size);
+        if (bytes.isEmpty())
             return 1;
-        }
-        file.close();
         QFile::remove(got);
         sim.write(QStringLiteral("update %1\n").arg(got).toLocal8Bit());
         if (!QTest::qWaitFor([&] { return output.contains("update armed"); }, 10000)) {
@@ -131,7 +95,6 @@ int main(int argc, char **argv)
         const double line = lineBytes / kXinHangLineBytesPerSecond;
         printf("%5d KiB   %6d   %10.2f   %12.2f   %5.2f\n", kilobytes, blocks, seconds, line, seconds / line);
     }
-    sim.write("quit\n");
-    sim.waitForFinished(10000);
+    stopUpdateSimulator(&sim);
     return 0;
 }

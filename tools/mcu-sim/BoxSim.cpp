@@ -113,28 +113,25 @@ public:
 
     bool run(const QString &text)
     {
-        const QString line = text.trimmed();
-        if (line.isEmpty())
+        Sim::Command c(text);
+        if (c.isEmpty())
             return true;
-        const QString verb = line.section(QLatin1Char(' '), 0, 0).toLower();
-        const QString rest = line.section(QLatin1Char(' '), 1).trimmed();
-        const QStringList words = rest.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        int handled = named(verb, words);
+        int handled = named(c.verb, c.words);
         if (handled >= 0)
             return handled == 1;
-        if (verb == QLatin1String("=")) {
+        if (c.verb == QLatin1String("=")) {
             QByteArray bytes;
-            if (!Sim::parseHex(rest, &bytes) || bytes.isEmpty() || bytes.size() > 1 + 255)
+            if (!Sim::parseHex(c.rest, &bytes) || bytes.isEmpty() || bytes.size() > 1 + 255)
                 return false;
             send(quint8(bytes.at(0)), bytes.mid(1));
-        } else if (verb == QLatin1String("version") && !rest.isEmpty()) {
-            const QByteArray version = rest.toLatin1();
+        } else if (c.verb == QLatin1String("version") && !c.rest.isEmpty()) {
+            const QByteArray version = c.rest.toLatin1();
             if (version.size() > 255)
                 return false;
             send(0x7F, version);
         } else {
             QByteArray bytes;
-            if (!Sim::parseHex(line, &bytes))
+            if (!Sim::parseHex(c.line, &bytes))
                 return false;
             m_line.send(bytes);
         }

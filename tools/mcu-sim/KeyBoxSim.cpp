@@ -178,17 +178,15 @@ public:
 
     bool run(const QString &text)
     {
-        const QString line = text.trimmed();
-        if (line.isEmpty())
+        Sim::Command c(text);
+        if (c.isEmpty())
             return true;
-        const QString verb = line.section(QLatin1Char(' '), 0, 0).toLower();
-        const QStringList words = line.section(QLatin1Char(' '), 1).toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const int handled = named(verb, words);
+        const int handled = named(c.verb, c.words);
         if (handled >= 0)
             return handled == 1;
         QByteArray bytes;
-        if (verb == QLatin1String("=")) {
-            if (!Sim::parseHex(words.join(QString()), &bytes))
+        if (c.verb == QLatin1String("=")) {
+            if (!Sim::parseHex(c.words.join(QString()), &bytes))
                 return false;
             switch (m_type) {
             case 7: case 9:
@@ -216,7 +214,7 @@ public:
                 return false;
             }
         }
-        if (!Sim::parseHex(line, &bytes))
+        if (!Sim::parseHex(c.line, &bytes))
             return false;
         m_line.send(bytes);
         return true;

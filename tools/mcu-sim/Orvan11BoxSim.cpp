@@ -40,24 +40,14 @@ public:
 
     bool run(const QString &text)
     {
-        const QString line = text.trimmed();
-        if (line.isEmpty())
+        Sim::Command c(text);
+        if (c.isEmpty())
             return true;
-        const QString verb = line.section(QLatin1Char(' '), 0, 0).toLower();
-        const QString rest = line.section(QLatin1Char(' '), 1).trimmed();
-        const QStringList words = rest.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        bool ok = true;
-        auto number = [&ok](const QString &word, int low, int high, int base) {
-            bool good = false;
-            const int value = word.toInt(&good, base);
-            ok = ok && good && value >= low && value <= high;
-            return value;
-        };
 
-        if (verb == QLatin1String("key") && !words.isEmpty() && words.size() <= 2) {
-            const int bits = number(words.at(0), 0, 255, 16);
-            const QString how = words.value(1);
-            if (!ok)
+        if (c.verb == QLatin1String("key") && !c.words.isEmpty() && c.words.size() <= 2) {
+            const int bits = c.number(c.words.at(0), 0, 255, 16);
+            const QString how = c.words.value(1);
+            if (!c.ok)
                 return false;
             if (how.isEmpty()) {
                 key(bits);
@@ -69,40 +59,40 @@ public:
             } else {
                 return false;
             }
-        } else if ((verb == QLatin1String("touch") && words.size() == 3) || (verb == QLatin1String("tap") && words.size() == 2)) {
-            const int offset = verb == QLatin1String("touch") ? 1 : 0;
-            const int x = number(words.at(offset), 0, 0xFFFF, 10);
-            const int y = number(words.at(offset + 1), 0, 0xFFFF, 10);
-            if (!ok)
+        } else if ((c.verb == QLatin1String("touch") && c.words.size() == 3) || (c.verb == QLatin1String("tap") && c.words.size() == 2)) {
+            const int offset = c.verb == QLatin1String("touch") ? 1 : 0;
+            const int x = c.number(c.words.at(offset), 0, 0xFFFF, 10);
+            const int y = c.number(c.words.at(offset + 1), 0, 0xFFFF, 10);
+            if (!c.ok)
                 return false;
             if (!offset) {
                 touch(0x61, x, y);
                 touch(0xE1, x, y);
-            } else if (words.at(0) == QLatin1String("press")) {
+            } else if (c.words.at(0) == QLatin1String("press")) {
                 touch(0x61, x, y);
-            } else if (words.at(0) == QLatin1String("move")) {
+            } else if (c.words.at(0) == QLatin1String("move")) {
                 touch(0xA1, x, y);
-            } else if (words.at(0) == QLatin1String("release")) {
+            } else if (c.words.at(0) == QLatin1String("release")) {
                 touch(0xE1, x, y);
             } else {
                 return false;
             }
-        } else if (verb == QLatin1String("version")) {
-            const QByteArray version = rest.isEmpty() ? QByteArray(kDefaultVersion) : rest.toLatin1();
+        } else if (c.verb == QLatin1String("version")) {
+            const QByteArray version = c.rest.isEmpty() ? QByteArray(kDefaultVersion) : c.rest.toLatin1();
             if (version.size() > 40)
                 return false;
             sendVersion(version);
-        } else if (verb == QLatin1String("silent") && words.size() == 1
-                   && (words.at(0) == QLatin1String("on") || words.at(0) == QLatin1String("off"))) {
-            m_silent = words.at(0) == QLatin1String("on");
-        } else if (verb == QLatin1String("=")) {
+        } else if (c.verb == QLatin1String("silent") && c.words.size() == 1
+                   && (c.words.at(0) == QLatin1String("on") || c.words.at(0) == QLatin1String("off"))) {
+            m_silent = c.words.at(0) == QLatin1String("on");
+        } else if (c.verb == QLatin1String("=")) {
             QByteArray bytes;
-            if (!Sim::parseHex(rest, &bytes) || bytes.isEmpty() || bytes.size() > 255)
+            if (!Sim::parseHex(c.rest, &bytes) || bytes.isEmpty() || bytes.size() > 255)
                 return false;
             m_line.send(frame(quint8(bytes.at(0)), bytes.mid(1)));
         } else {
             QByteArray bytes;
-            if (!Sim::parseHex(line, &bytes))
+            if (!Sim::parseHex(c.line, &bytes))
                 return false;
             m_line.send(bytes);
         }

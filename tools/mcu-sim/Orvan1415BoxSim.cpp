@@ -72,18 +72,16 @@ public:
 
     bool run(const QString &text)
     {
-        const QString line = text.trimmed();
-        if (line.isEmpty())
+        Sim::Command c(text);
+        if (c.isEmpty())
             return true;
-        const QString verb = line.section(QLatin1Char(' '), 0, 0).toLower();
-        const QStringList words = line.section(QLatin1Char(' '), 1).toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (verb == QLatin1String("key") && !words.isEmpty() && words.size() <= 2) {
+        if (c.verb == QLatin1String("key") && !c.words.isEmpty() && c.words.size() <= 2) {
             bool ok = true;
-            const int number = keyNames().contains(words.at(0)) ? keyNames().value(words.at(0))
-                                                                  : words.at(0).toInt(&ok, 0);
+            const int number = keyNames().contains(c.words.at(0)) ? keyNames().value(c.words.at(0))
+                                                                  : c.words.at(0).toInt(&ok, 0);
             if (!ok || number < 0 || number > 255)
                 return false;
-            const QString how = words.value(1);
+            const QString how = c.words.value(1);
             // The box sets b3 so that the frame is taken: bit 0 differs from the number.
             const QByteArray press = QByteArray::fromHex("00ff") + char(number) + char(number == 0 ? 0xFF : 0xFE);
             const QByteArray release = QByteArray::fromHex("ff0000ff");
@@ -95,11 +93,11 @@ public:
                 m_line.send(release);
             else
                 return false;
-        } else if (verb == QLatin1String("touch") || verb == QLatin1String("tap")) {
+        } else if (c.verb == QLatin1String("touch") || c.verb == QLatin1String("tap")) {
             QString action;
             int x = 0;
             int y = 0;
-            if (!touchArgs(words, verb == QLatin1String("tap"), true, &action, &x, &y))
+            if (!touchArgs(c.words, c.verb == QLatin1String("tap"), true, &action, &x, &y))
                 return false;
             const QByteArray down = QByteArray::fromHex("55ff") + char(x) + char(y);
             const QByteArray up = QByteArray::fromHex("ff550000");
@@ -111,7 +109,7 @@ public:
                 m_line.send(down);
         } else {
             QByteArray bytes;
-            if (!Sim::parseHex(line, &bytes) || bytes.isEmpty())
+            if (!Sim::parseHex(c.line, &bytes) || bytes.isEmpty())
                 return false;
             m_line.send(bytes);
         }
@@ -213,85 +211,75 @@ public:
 
     bool run(const QString &text)
     {
-        const QString line = text.trimmed();
-        if (line.isEmpty())
+        Sim::Command c(text);
+        if (c.isEmpty())
             return true;
-        const QString verb = line.section(QLatin1Char(' '), 0, 0).toLower();
-        const QString rest = line.section(QLatin1Char(' '), 1).trimmed();
-        const QStringList words = rest.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        bool ok = true;
-        auto number = [&ok](const QString &word, int low, int high) {
-            bool good = false;
-            const int value = word.toInt(&good, 0);
-            ok = ok && good && value >= low && value <= high;
-            return value;
-        };
-        if (verb == QLatin1String("key") && words.size() == 1) {
+        if (c.verb == QLatin1String("key") && c.words.size() == 1) {
             int sub = 0;
             int key = 0;
             for (const KeyName &row : kKeys) {
-                if (words.at(0) == QLatin1String(row.name)) {
+                if (c.words.at(0) == QLatin1String(row.name)) {
                     sub = row.sub;
                     key = row.number;
                 }
             }
             if (!sub) {
-                const QStringList parts = words.at(0).split(QLatin1Char(':'));
+                const QStringList parts = c.words.at(0).split(QLatin1Char(':'));
                 if (parts.size() != 2)
                     return false;
-                sub = number(parts.at(0), 0, 255);
-                key = number(parts.at(1), 0, 255);
+                sub = c.number(parts.at(0), 0, 255);
+                key = c.number(parts.at(1), 0, 255);
             }
-            if (!ok)
+            if (!c.ok)
                 return false;
             send(1, quint8(sub), QByteArray(1, char(key)));
-        } else if (verb == QLatin1String("touch") || verb == QLatin1String("tap")) {
+        } else if (c.verb == QLatin1String("touch") || c.verb == QLatin1String("tap")) {
             QString action;
             int x = 0;
             int y = 0;
-            if (!touchArgs(words, verb == QLatin1String("tap"), false, &action, &x, &y))
+            if (!touchArgs(c.words, c.verb == QLatin1String("tap"), false, &action, &x, &y))
                 return false;
             const QByteArray point = QByteArray() + char(x) + char(y);
             if (action != QLatin1String("release"))
                 send(1, 2, point + char(1));
             if (action != QLatin1String("press"))
                 send(1, 2, point + char(0));
-        } else if (verb == QLatin1String("radar") && words.size() == 8) {
+        } else if (c.verb == QLatin1String("radar") && c.words.size() == 8) {
             QByteArray levels;
-            for (const QString &word : words)
-                levels.append(char(number(word, 0, 255)));
-            if (!ok)
+            for (const QString &word : c.words)
+                levels.append(char(c.number(word, 0, 255)));
+            if (!c.ok)
                 return false;
             send(0, 3, levels);
-        } else if (verb == QLatin1String("steer") && !words.isEmpty()) {
-            if (words.at(0) == QLatin1String("straight") && words.size() == 1) {
+        } else if (c.verb == QLatin1String("steer") && !c.words.isEmpty()) {
+            if (c.words.at(0) == QLatin1String("straight") && c.words.size() == 1) {
                 send(0, 4, QByteArray(2, 0));
-            } else if ((words.at(0) == QLatin1String("left") || words.at(0) == QLatin1String("right"))
-                       && words.size() == 2) {
-                const int value = number(words.at(1), 0, 255);
-                if (!ok)
+            } else if ((c.words.at(0) == QLatin1String("left") || c.words.at(0) == QLatin1String("right"))
+                       && c.words.size() == 2) {
+                const int value = c.number(c.words.at(1), 0, 255);
+                if (!c.ok)
                     return false;
-                send(0, 4, QByteArray() + char(words.at(0) == QLatin1String("left") ? 1 : 2) + char(value));
+                send(0, 4, QByteArray() + char(c.words.at(0) == QLatin1String("left") ? 1 : 2) + char(value));
             } else {
                 return false;
             }
-        } else if (verb == QLatin1String("version") && !rest.isEmpty()) {
-            send(0, 2, rest.toLatin1());
-        } else if (verb == QLatin1String("state") && words.isEmpty()) {
+        } else if (c.verb == QLatin1String("version") && !c.rest.isEmpty()) {
+            send(0, 2, c.rest.toLatin1());
+        } else if (c.verb == QLatin1String("state") && c.words.isEmpty()) {
             send(0, 1, QByteArray(1, 1));
-        } else if (verb == QLatin1String("update") && words.size() <= 1) {
-            const int type = words.isEmpty() ? 0 : number(words.at(0), 0, 255);
-            if (!ok)
+        } else if (c.verb == QLatin1String("update") && c.words.size() <= 1) {
+            const int type = c.words.isEmpty() ? 0 : c.number(c.words.at(0), 0, 255);
+            if (!c.ok)
                 return false;
             send(2, 1, QByteArray(1, char(type)));
-        } else if (verb == QLatin1String("=")) {
+        } else if (c.verb == QLatin1String("=")) {
             QByteArray bytes;
-            if (!Sim::parseHex(rest, &bytes) || bytes.size() < 2 || bytes.size() > 2 + Box55AAFrame::MaxData)
+            if (!Sim::parseHex(c.rest, &bytes) || bytes.size() < 2 || bytes.size() > 2 + Box55AAFrame::MaxData)
                 return false;
             send(quint8(bytes.at(0)), quint8(bytes.at(1)), bytes.mid(2));
         } else {
             QByteArray bytes;
-            if (!Sim::parseHex(line, &bytes) || bytes.isEmpty())
+            if (!Sim::parseHex(c.line, &bytes) || bytes.isEmpty())
                 return false;
             m_line.send(bytes);
         }

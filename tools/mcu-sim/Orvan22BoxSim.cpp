@@ -1,14 +1,13 @@
 #include "Orvan22BoxSim.h"
 
+#include "RaiseBoxSim.h"
 #include "RaiseFrame.h"
-#include "SimLine.h"
 
 #include <QCoreApplication>
 #include <QMap>
 
 #include <cmath>
 
-using Sim::hex;
 using Sim::say;
 
 namespace Orvan22BoxSim {
@@ -86,45 +85,29 @@ QString frameName(quint8 type, const QByteArray &data)
     }
 }
 
-class Box
+class Box : public RaiseBox
 {
 public:
     int readyCount = 3;
 
-    bool openPty(const QString &linkPath)
+    Box()
+        : RaiseBox(38400)
     {
-        return m_line.open(linkPath, 38400, [this](const QByteArray &bytes) {
-            m_buffer.append(bytes);
-            cut();
-        });
     }
 
-    bool run(const QString &text)
+protected:
+    Handled runOwn(Sim::Command &c) override
     {
-        const QString line = text.trimmed();
-        if (line.isEmpty())
-            return true;
-        const QString verb = line.section(QLatin1Char(' '), 0, 0).toLower();
-        const QString rest = line.section(QLatin1Char(' '), 1).trimmed();
-        const QStringList words = rest.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        bool ok = true;
-        auto number = [&ok](const QString &word, int low, int high) {
-            bool good = false;
-            const int value = word.toInt(&good, 0);
-            ok = ok && good && value >= low && value <= high;
-            return value;
-        };
-
-        if (verb == QLatin1String("ready") && words.size() == 1) {
-            if (!parseReadyCount(words.at(0), &readyCount))
-                return false;
+        if (c.verb == QLatin1String("ready") && c.words.size() == 1) {
+            if (!parseReadyCount(c.words.at(0), &readyCount))
+                return Handled::Bad;
             m_readySeen = 0;
-        } else if (verb == QLatin1String("key") && !words.isEmpty() && words.size() <= 2) {
-            const QString name = words.at(0);
-            const int code = keyNames().contains(name) ? keyNames().value(name) : number(name, 0, 255);
-            const QString how = words.value(1);
-            if (!ok)
-                return false;
+        } else if (c.verb == QLatin1String("key") && !c.words.isEmpty() && c.words.size() <= 2) {
+            const QString name = c.words.at(0);
+            const int code = keyNames().contains(name) ? keyNames().value(name) : c.number(name, 0, 255);
+            const QString how = c.words.value(1);
+            if (!c.ok)
+                return Handled::Bad;
             if (how.isEmpty()) {
                 key(code, 1);
                 key(code, 0);
@@ -138,57 +121,57 @@ public:
                     key(code, 2);
                 key(code, 0);
             } else {
-                return false;
+                return Handled::Bad;
             }
-        } else if (verb == QLatin1String("status")) {
+        } else if (c.verb == QLatin1String("status")) {
             quint8 status = 0x01;
             QByteArray raw;
-            if (words.size() == 1 && words.at(0) != QLatin1String("lights") && words.at(0) != QLatin1String("camera")) {
-                if (!Sim::parseHex(words.at(0), &raw) || raw.size() != 1)
-                    return false;
+            if (c.words.size() == 1 && c.words.at(0) != QLatin1String("lights") && c.words.at(0) != QLatin1String("camera")) {
+                if (!Sim::parseHex(c.words.at(0), &raw) || raw.size() != 1)
+                    return Handled::Bad;
                 status = quint8(raw.at(0));
             } else {
-                for (const QString &word : words) {
+                for (const QString &word : c.words) {
                     if (word == QLatin1String("lights"))
                         status |= 0x02;
                     else if (word == QLatin1String("camera"))
                         status |= 0x04;
                     else
-                        return false;
+                        return Handled::Bad;
                 }
             }
             QByteArray data(6, 0);
             data[0] = char(status);
             send(0x01, data);
-        } else if (verb == QLatin1String("radar") && words.size() == 5) {
-            const bool rear = words.at(0) == QLatin1String("rear");
-            if (!rear && words.at(0) != QLatin1String("front"))
-                return false;
+        } else if (c.verb == QLatin1String("radar") && c.words.size() == 5) {
+            const bool rear = c.words.at(0) == QLatin1String("rear");
+            if (!rear && c.words.at(0) != QLatin1String("front"))
+                return Handled::Bad;
             QByteArray data;
             for (int i = 1; i < 5; ++i)
-                data.append(char(number(words.at(i), 0, 255)));
-            if (!ok)
-                return false;
+                data.append(char(c.number(c.words.at(i), 0, 255)));
+            if (!c.ok)
+                return Handled::Bad;
             send(rear ? 0x04 : 0x05, data);
-        } else if (verb == QLatin1String("doors") && words.size() == 1) {
+        } else if (c.verb == QLatin1String("doors") && c.words.size() == 1) {
             QByteArray data;
-            if (!Sim::parseHex(words.at(0), &data) || data.size() != 1)
-                return false;
+            if (!Sim::parseHex(c.words.at(0), &data) || data.size() != 1)
+                return Handled::Bad;
             send(0x06, data);
-        } else if (verb == QLatin1String("angle") && words.size() == 1) {
+        } else if (c.verb == QLatin1String("angle") && c.words.size() == 1) {
             bool good = false;
-            const double degrees = words.at(0).toDouble(&good);
+            const double degrees = c.words.at(0).toDouble(&good);
             if (!good || std::fabs(degrees) > 4800)
-                return false;
+                return Handled::Bad;
             const int raw = int(std::lround(std::fabs(degrees) * 540.0 / 40.0));
             send(0x0A, QByteArray() + char(degrees < 0 ? 1 : 0) + char(raw & 0xFF) + char(raw >> 8));
-        } else if ((verb == QLatin1String("touch") && words.size() == 3) || (verb == QLatin1String("tap") && words.size() == 2)) {
-            const int offset = verb == QLatin1String("touch") ? 1 : 0;
-            const int x = number(words.at(offset), 0, 0xFFFF);
-            const int y = number(words.at(offset + 1), 0, 0xFFFF);
-            const QString action = offset ? words.at(0) : QString();
-            if (!ok)
-                return false;
+        } else if ((c.verb == QLatin1String("touch") && c.words.size() == 3) || (c.verb == QLatin1String("tap") && c.words.size() == 2)) {
+            const int offset = c.verb == QLatin1String("touch") ? 1 : 0;
+            const int x = c.number(c.words.at(offset), 0, 0xFFFF);
+            const int y = c.number(c.words.at(offset + 1), 0, 0xFFFF);
+            const QString action = offset ? c.words.at(0) : QString();
+            if (!c.ok)
+                return Handled::Bad;
             auto touch = [&](int state) {
                 send(0x20, QByteArray() + char(x) + char(x >> 8) + char(y) + char(y >> 8) + char(state));
             };
@@ -202,48 +185,30 @@ public:
             } else if (action == QLatin1String("release")) {
                 touch(0);
             } else {
-                return false;
+                return Handled::Bad;
             }
-        } else if (verb == QLatin1String("version")) {
-            sendVersion(rest.isEmpty() ? QByteArrayLiteral("ORVAN22-SIM V1.0") : rest.toLatin1());
-        } else if (verb == QLatin1String("=")) {
-            QByteArray bytes;
-            if (!Sim::parseHex(rest, &bytes) || bytes.isEmpty() || bytes.size() > 1 + 255)
-                return false;
-            send(quint8(bytes.at(0)), bytes.mid(1));
+        } else if (c.verb == QLatin1String("version")) {
+            sendVersion(c.rest.isEmpty() ? QByteArrayLiteral("ORVAN22-SIM V1.0") : c.rest.toLatin1());
         } else {
-            QByteArray bytes;
-            if (!Sim::parseHex(line, &bytes))
-                return false;
-            m_line.send(bytes);
+            return Handled::No;
         }
-        return true;
+        return Handled::Done;
     }
 
 private:
-    void key(int code, int state)
-    {
-        send(0x02, QByteArray() + char(code) + char(state));
-    }
-
     void sendVersion(const QByteArray &text)
     {
         send(0x7F, text.left(255));
     }
 
-    void send(quint8 type, const QByteArray &data)
-    {
-        m_line.send(RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()), data.size()));
-    }
-
     // Acknowledgements are single 0xFF bytes between frames.
-    void cut()
+    void cut() override
     {
-        QByteArray skipped;
+        QByteArray stray;
         auto flushSkipped = [&] {
-            if (!skipped.isEmpty())
-                say(m_line.stamp() + QStringLiteral("skip %1").arg(hex(skipped)));
-            skipped.clear();
+            if (!stray.isEmpty())
+                skipped(stray);
+            stray.clear();
         };
         while (!m_buffer.isEmpty()) {
             const quint8 first = quint8(m_buffer.at(0));
@@ -266,23 +231,19 @@ private:
                     continue;
                 }
             }
-            skipped.append(m_buffer.at(0));
+            stray.append(m_buffer.at(0));
             m_buffer.remove(0, 1);
         }
         flushSkipped();
     }
 
-    void received(const QByteArray &frame)
+    QString describe(quint8 type, const QByteArray &data) const override
     {
-        const quint8 type = quint8(frame.at(1));
-        const int n = quint8(frame.at(2));
-        const QByteArray data = frame.mid(3, n);
-        QString line = m_line.stamp() + QString::asprintf("recv type=%02X len=%d data=%s check=%02X ok", type, n,
-                                                   data.toHex().toUpper().constData(), quint8(frame.at(3 + n)));
-        const QString name = frameName(type, data);
-        if (!name.isEmpty())
-            line += QLatin1Char(' ') + name;
-        say(line);
+        return frameName(type, data);
+    }
+
+    void answer(quint8 type, const QByteArray &, const QString &) override
+    {
         if (type == 0x81 && readyCount >= 0 && ++m_readySeen >= readyCount) {
             m_readySeen = 0;
             readyCount = -1;   // one answer; the unit stops asking
@@ -290,8 +251,6 @@ private:
         }
     }
 
-    Sim::Line m_line;
-    QByteArray m_buffer;
     int m_readySeen = 0;
 };
 

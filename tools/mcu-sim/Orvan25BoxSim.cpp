@@ -69,32 +69,30 @@ public:
 
     bool run(const QString &text)
     {
-        const QString line = text.trimmed();
-        if (line.isEmpty())
+        Sim::Command c(text);
+        if (c.isEmpty())
             return true;
-        const QString verb = line.section(QLatin1Char(' '), 0, 0).toLower();
-        const QString rest = line.section(QLatin1Char(' '), 1).trimmed();
-        if (verb == QLatin1String("answer") && (rest == QLatin1String("on") || rest == QLatin1String("off"))) {
-            m_answer = rest == QLatin1String("on");
-        } else if (verb == QLatin1String("version") && !rest.isEmpty()) {
-            const QByteArray version = rest.toLatin1();
+        if (c.verb == QLatin1String("answer") && (c.rest == QLatin1String("on") || c.rest == QLatin1String("off"))) {
+            m_answer = c.rest == QLatin1String("on");
+        } else if (c.verb == QLatin1String("version") && !c.rest.isEmpty()) {
+            const QByteArray version = c.rest.toLatin1();
             if (version.size() > 254)
                 return false;
             m_version = version;
-        } else if (verb == QLatin1String("request")) {
+        } else if (c.verb == QLatin1String("request")) {
             bool ok = false;
-            const int index = rest.toInt(&ok, 0);
+            const int index = c.rest.toInt(&ok, 0);
             if (!ok || index < 0 || index > 0xFFFF)
                 return false;
             request(index);
-        } else if (verb == QLatin1String("=")) {
+        } else if (c.verb == QLatin1String("=")) {
             QByteArray bytes;
-            if (!Sim::parseHex(rest, &bytes) || bytes.size() < 2 || bytes.size() > 2 + 255)
+            if (!Sim::parseHex(c.rest, &bytes) || bytes.size() < 2 || bytes.size() > 2 + 255)
                 return false;
             m_line.send(frame(quint8(bytes.at(0)), quint8(bytes.at(1)), bytes.mid(2)));
         } else {
             QByteArray bytes;
-            if (!Sim::parseHex(line, &bytes))
+            if (!Sim::parseHex(c.line, &bytes))
                 return false;
             m_line.send(bytes);
         }

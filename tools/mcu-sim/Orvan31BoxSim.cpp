@@ -75,110 +75,100 @@ public:
 
     bool run(const QString &text)
     {
-        const QString line = text.trimmed();
-        if (line.isEmpty())
+        Sim::Command c(text);
+        if (c.isEmpty())
             return true;
-        const QString verb = line.section(QLatin1Char(' '), 0, 0).toLower();
-        const QString rest = line.section(QLatin1Char(' '), 1).trimmed();
-        const QStringList words = rest.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        bool ok = true;
-        auto number = [&ok](const QString &word, int low, int high) {
-            bool good = false;
-            const int value = word.toInt(&good, 0);
-            ok = ok && good && value >= low && value <= high;
-            return value;
-        };
 
-        if (verb == QLatin1String("key") && words.size() == 1) {
-            const int code = keyNames().contains(words.at(0)) ? keyNames().value(words.at(0)) : number(words.at(0), 0, 255);
-            if (!ok)
+        if (c.verb == QLatin1String("key") && c.words.size() == 1) {
+            const int code = keyNames().contains(c.words.at(0)) ? keyNames().value(c.words.at(0)) : c.number(c.words.at(0), 0, 255);
+            if (!c.ok)
                 return false;
             send(0x05, 0x12, QByteArray(1, char(code)));
-        } else if ((verb == QLatin1String("touch") && words.size() == 3) || (verb == QLatin1String("tap") && words.size() == 2)) {
-            const int offset = verb == QLatin1String("touch") ? 1 : 0;
-            const int x = number(words.at(offset), 0, 0xFFFF);
-            const int y = number(words.at(offset + 1), 0, 0xFFFF);
+        } else if ((c.verb == QLatin1String("touch") && c.words.size() == 3) || (c.verb == QLatin1String("tap") && c.words.size() == 2)) {
+            const int offset = c.verb == QLatin1String("touch") ? 1 : 0;
+            const int x = c.number(c.words.at(offset), 0, 0xFFFF);
+            const int y = c.number(c.words.at(offset + 1), 0, 0xFFFF);
             static const QMap<QString, int> actions = { { "press", 1 }, { "move", 2 }, { "release", 3 } };
-            if (!ok || (offset && !actions.contains(words.at(0))))
+            if (!c.ok || (offset && !actions.contains(c.words.at(0))))
                 return false;
             auto touch = [&](int state) {
                 send(0x05, 0x13, QByteArray() + char(state) + char(x) + char(x >> 8) + char(y) + char(y >> 8));
             };
             if (offset) {
-                touch(actions.value(words.at(0)));
+                touch(actions.value(c.words.at(0)));
             } else {
                 touch(1);
                 touch(3);
             }
-        } else if (verb == QLatin1String("power") && words.size() == 1) {
+        } else if (c.verb == QLatin1String("power") && c.words.size() == 1) {
             static const QMap<QString, int> requests = { { "off", 1 }, { "on", 2 }, { "on3", 3 } };
-            if (!requests.contains(words.at(0)))
+            if (!requests.contains(c.words.at(0)))
                 return false;
-            send(0x01, 0x03, QByteArray(1, char(requests.value(words.at(0)))));
-        } else if (verb == QLatin1String("volume") && words.size() == 1) {
-            const int value = number(words.at(0), 0, 255);
-            if (!ok)
+            send(0x01, 0x03, QByteArray(1, char(requests.value(c.words.at(0)))));
+        } else if (c.verb == QLatin1String("volume") && c.words.size() == 1) {
+            const int value = c.number(c.words.at(0), 0, 255);
+            if (!c.ok)
                 return false;
             send(0x01, 0x0A, QByteArray(1, char(value)));
-        } else if (verb == QLatin1String("setup") && words.size() == 1) {
-            const quint32 value = words.at(0).toUInt(&ok, 16);
-            if (!ok)
+        } else if (c.verb == QLatin1String("setup") && c.words.size() == 1) {
+            const quint32 value = c.words.at(0).toUInt(&c.ok, 16);
+            if (!c.ok)
                 return false;
             send(0x01, 0x75, low32Bytes(value));
-        } else if (verb == QLatin1String("dataset") && words.size() == 1) {
-            const int set = number(words.at(0), 0, 255);
-            if (!ok)
+        } else if (c.verb == QLatin1String("dataset") && c.words.size() == 1) {
+            const int set = c.number(c.words.at(0), 0, 255);
+            if (!c.ok)
                 return false;
             send(0x01, 0x76, QByteArray(1, char(set)));
-        } else if (verb == QLatin1String("steer") && words.size() == 1) {
-            const int degrees = number(words.at(0), -40, 40);
-            if (!ok)
+        } else if (c.verb == QLatin1String("steer") && c.words.size() == 1) {
+            const int degrees = c.number(c.words.at(0), -40, 40);
+            if (!c.ok)
                 return false;
             const int magnitude = int(std::lround(std::abs(degrees) * 127.0 / 40));
             send(0x02, 0x09, QByteArray(1, char((degrees < 0 ? 0x80 : 0) | magnitude)));
-        } else if (verb == QLatin1String("radar") && words.size() == 8) {
+        } else if (c.verb == QLatin1String("radar") && c.words.size() == 8) {
             QByteArray levels;
-            for (const QString &word : words)
-                levels.append(char(number(word, 0, 255)));
-            if (!ok)
+            for (const QString &word : c.words)
+                levels.append(char(c.number(word, 0, 255)));
+            if (!c.ok)
                 return false;
             send(0x02, 0x0B, levels);
-        } else if (verb == QLatin1String("climate")) {
-            return climate(words);
-        } else if (verb == QLatin1String("lights") && words.size() == 1
-                   && (words.at(0) == QLatin1String("on") || words.at(0) == QLatin1String("off"))) {
-            send(0x02, 0x30, QByteArray(1, char(words.at(0) == QLatin1String("on") ? 1 : 0)));
-        } else if (verb == QLatin1String("echo")) {
+        } else if (c.verb == QLatin1String("climate")) {
+            return climate(c.words);
+        } else if (c.verb == QLatin1String("lights") && c.words.size() == 1
+                   && (c.words.at(0) == QLatin1String("on") || c.words.at(0) == QLatin1String("off"))) {
+            send(0x02, 0x30, QByteArray(1, char(c.words.at(0) == QLatin1String("on") ? 1 : 0)));
+        } else if (c.verb == QLatin1String("echo")) {
             QByteArray data;
-            if (!rest.isEmpty() && !Sim::parseHex(rest, &data))
+            if (!c.rest.isEmpty() && !Sim::parseHex(c.rest, &data))
                 return false;
             m_echo = KeyBoxFrame::make55AA(0x01, 0x02, data.constData(), data.size());
             m_line.send(m_echo);
-        } else if (verb == QLatin1String("version") && !words.isEmpty() && words.size() <= 2) {
-            const QStringList parts = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        } else if (c.verb == QLatin1String("version") && !c.words.isEmpty() && c.words.size() <= 2) {
+            const QStringList parts = c.rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (parts.size() == 2)
                 send(0x07, 0x20, parts.at(1).toLatin1());
             send(0x07, 0x21, parts.at(0).toLatin1() + '\0');
-        } else if (verb == QLatin1String("state") && words.size() == 1) {
-            const int state = number(words.at(0), 0, 255);
-            if (!ok)
+        } else if (c.verb == QLatin1String("state") && c.words.size() == 1) {
+            const int state = c.number(c.words.at(0), 0, 255);
+            if (!c.ok)
                 return false;
             send(0x07, 0x12, QByteArray(1, char(state)));
-        } else if (verb == QLatin1String("request") && words.size() == 1) {
-            const quint32 index = words.at(0).toUInt(&ok, 0);
-            if (!ok)
+        } else if (c.verb == QLatin1String("request") && c.words.size() == 1) {
+            const quint32 index = c.words.at(0).toUInt(&c.ok, 0);
+            if (!c.ok)
                 return false;
             send(0x07, 0x11, low32Bytes(index));
-        } else if (verb == QLatin1String("reannounce") && words.isEmpty()) {
+        } else if (c.verb == QLatin1String("reannounce") && c.words.isEmpty()) {
             send(0x07, 0x10, QByteArray());
-        } else if (verb == QLatin1String("=")) {
+        } else if (c.verb == QLatin1String("=")) {
             QByteArray bytes;
-            if (!Sim::parseHex(rest, &bytes) || bytes.size() < 2 || bytes.size() > 2 + 253)
+            if (!Sim::parseHex(c.rest, &bytes) || bytes.size() < 2 || bytes.size() > 2 + 253)
                 return false;
             send(quint8(bytes.at(0)), quint8(bytes.at(1)), bytes.mid(2));
         } else {
             QByteArray bytes;
-            if (!Sim::parseHex(line, &bytes))
+            if (!Sim::parseHex(c.line, &bytes))
                 return false;
             m_line.send(bytes);
         }

@@ -263,4 +263,20 @@ bool parseHex(QString text, QByteArray *bytes)
     return true;
 }
 
+Command::Command(const QString &text)
+    : line(text.trimmed())
+    , verb(line.section(QLatin1Char(' '), 0, 0).toLower())
+    , rest(line.section(QLatin1Char(' '), 1).trimmed())
+    , words(rest.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+{
+}
+
+int Command::number(const QString &word, int low, int high, int base)
+{
+    bool good = false;
+    const int value = word.toInt(&good, base);
+    ok = ok && good && value >= low && value <= high;
+    return value;
+}
+
 } // namespace Sim

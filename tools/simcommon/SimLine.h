@@ -90,4 +90,20 @@ int parseOptions(const QStringList &args, const char *name, void (*usage)(), Opt
 // Hex bytes with optional blanks and colons; false when text is not that.
 bool parseHex(QString text, QByteArray *bytes);
 
+// One command line: its first word in lower case, the rest as typed and the
+// rest's words in lower case.
+struct Command {
+    QString line;
+    QString verb;
+    QString rest;
+    QStringList words;
+    // Cleared by number() when a word is not a number in its range.
+    bool ok = true;
+
+    explicit Command(const QString &text);
+    bool isEmpty() const { return line.isEmpty(); }
+    // The word as a number (decimal, 0x hex or 0 octal with base 0).
+    int number(const QString &word, int low, int high, int base = 0);
+};
+
 } // namespace Sim

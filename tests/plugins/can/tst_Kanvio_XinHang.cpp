@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "OptionDialogAnswer.h"
 #include "PtyPair.h"
+#include "SettingPages.h"
 #include "SettingTestRoot.h"
 #include "TestHostApp.h"
 #include "UpdateDialog.h"
@@ -154,9 +155,9 @@ private:
     // touches. A version frame and a backlight notice behind them mark
     // the end.
     QStringList observe(const QByteArray &fromBox, const std::function<void()> &first = {});
-    QStringList rows() const;
-    QListView *carSettingView() const;
-    QStringList settingsPages() const;
+    QStringList rows() const { return SettingPages::carSettingRows(SettingPages::Icons::Checked); }
+    QListView *carSettingView() const { return SettingPages::carSettingView(); }
+    QStringList settingsPages() const { return SettingPages::titles(); }
     void answerDialog(int pick, std::function<void()> whileOpen = {});
 
     LogCapture m_log;
@@ -649,43 +650,7 @@ void tst_Kanvio_XinHang::storedItemsAfterRestart()
     QCOMPARE(adapter->updateFileName(), QStringLiteral("can_xinhang.bin"));
 }
 
-QListView *tst_Kanvio_XinHang::carSettingView() const
-{
-    for (QWidget *widget : QApplication::allWidgets()) {
-        if (widget->objectName() == QLatin1String("carSettingListView"))
-            return qobject_cast<QListView *>(widget);
-    }
-    return nullptr;
-}
-
-QStringList tst_Kanvio_XinHang::settingsPages() const
-{
-    ZovPlugin *plugin = app()->getPlugin(APP_ID_SETTING);
-    ZovMainWindow *window = plugin ? plugin->getMainWindow() : nullptr;
-    auto *list = window ? window->findChild<QListView *>(QStringLiteral("setItemListView")) : nullptr;
-    QStringList texts;
-    for (int row = 0; list && row < list->model()->rowCount(); ++row)
-        texts << list->model()->index(row, 0).data().toString();
-    return texts;
-}
-
 // "title | value" per row, " | no icon" when the drop-down mark is missing.
-QStringList tst_Kanvio_XinHang::rows() const
-{
-    QListView *view = carSettingView();
-    if (!view)
-        return { QStringLiteral("no list view") };
-    QStringList texts;
-    QAbstractItemModel *model = view->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QIcon icon = model->index(row, 2).data().value<QIcon>();
-        texts << QStringLiteral("%1 | %2%3")
-                         .arg(model->index(row, 0).data().toString(), model->index(row, 1).data().toString(),
-                              icon.isNull() || icon.availableSizes().isEmpty() ? QStringLiteral(" | no icon")
-                                                                              : QString());
-    }
-    return texts;
-}
 
 void tst_Kanvio_XinHang::answerDialog(int pick, std::function<void()> whileOpen)
 {

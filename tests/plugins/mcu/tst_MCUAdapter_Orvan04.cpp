@@ -7,6 +7,7 @@
 #include "McuTestLine.h"
 #include "OptionDialogAnswer.h"
 #include "PtyPair.h"
+#include "SettingPages.h"
 #include "SettingTestRoot.h"
 #include "SystemHelpers_p.h"
 #include "TestHostApp.h"
@@ -71,7 +72,11 @@ private:
     bool start(bool linkPort = true);
     bool ensureStarted();
     // The A0 frames the box got until count of them arrived.
-    QList<QByteArray> readFrames(int count);
+    QList<QByteArray> readFrames(int count) const
+    {
+        const auto size = [](const QByteArray &b, int start) { return quint8(b.at(start + 1)) + 3; };
+        return readMcuFrames(m_pty, count, 6, size).frames;
+    }
     // As "GG/CC:data", the ready frame included.
     static QStringList toBox(QByteArray bytes);
     QStringList toBoxUntilMarker() const { return toBox(::lineUntilMarker(m_pty)); }
@@ -80,9 +85,9 @@ private:
     // got, the stubs' lines and the keys injected; a version frame behind
     // them marks the end.
     QStringList observe(const QByteArray &bytes);
-    QStringList settingsPages() const;
-    QListView *carSettingView() const;
-    QStringList rows() const;
+    QStringList settingsPages() const { return SettingPages::titles(); }
+    QListView *carSettingView() const { return SettingPages::carSettingView(); }
+    QStringList rows() const { return SettingPages::carSettingRows(SettingPages::Icons::Ignored); }
     QStringList stubLines(const QString &prefix) const;
     // Update files on disk slots (slot, file name), the disk announced.
     bool mountUpdate(const O4Files &files);
@@ -190,24 +195,6 @@ bool tst_MCUAdapter_Orvan04::ensureStarted()
     return start() && readFrames(1).size() == 1;
 }
 
-QList<QByteArray> tst_MCUAdapter_Orvan04::readFrames(int count)
-{
-    QList<QByteArray> frames;
-    QByteArray pending;
-    static_cast<void>(QTest::qWaitFor([&] {
-        pending += m_pty.drain();
-        while (pending.size() >= 6 && pending.size() >= quint8(pending.at(1)) + 3) {
-            const int size = quint8(pending.at(1)) + 3;
-            frames << pending.left(size);
-            pending.remove(0, size);
-        }
-        return frames.size() >= count;
-    }, 10000));
-    if (!pending.isEmpty())
-        frames << pending;
-    return frames;
-}
-
 QStringList tst_MCUAdapter_Orvan04::toBox(QByteArray bytes)
 {
     QStringList frames;
@@ -271,38 +258,6 @@ QStringList tst_MCUAdapter_Orvan04::observe(const QByteArray &bytes)
     if (!touched.isEmpty())
         seen << QStringLiteral("touches ") + touched.join(QLatin1Char(','));
     return seen;
-}
-
-QStringList tst_MCUAdapter_Orvan04::settingsPages() const
-{
-    ZovPlugin *plugin = app()->getPlugin(APP_ID_SETTING);
-    ZovMainWindow *window = plugin ? plugin->getMainWindow() : nullptr;
-    auto *list = window ? window->findChild<QListView *>(QStringLiteral("setItemListView")) : nullptr;
-    QStringList texts;
-    for (int row = 0; list && row < list->model()->rowCount(); ++row)
-        texts << list->model()->index(row, 0).data().toString();
-    return texts;
-}
-
-QListView *tst_MCUAdapter_Orvan04::carSettingView() const
-{
-    for (QWidget *widget : QApplication::allWidgets()) {
-        if (widget->objectName() == QLatin1String("carSettingListView"))
-            return qobject_cast<QListView *>(widget);
-    }
-    return nullptr;
-}
-
-QStringList tst_MCUAdapter_Orvan04::rows() const
-{
-    QStringList texts;
-    QListView *view = carSettingView();
-    if (!view)
-        return { QStringLiteral("no list view") };
-    for (int row = 0; row < view->model()->rowCount(); ++row)
-        texts << QStringLiteral("%1 | %2").arg(view->model()->index(row, 0).data().toString(),
-                                              view->model()->index(row, 1).data().toString());
-    return texts;
 }
 
 QStringList tst_MCUAdapter_Orvan04::stubLines(const QString &prefix) const

@@ -5,6 +5,7 @@
 #include "OptionDialogAnswer.h"
 #include "PtyPair.h"
 #include "RaiseFrame.h"
+#include "SettingPages.h"
 #include "SettingTestRoot.h"
 #include "TestHostApp.h"
 #include "UpdateDialog.h"
@@ -84,12 +85,14 @@ private:
     static QString overlayState();
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
     bool start(bool linkPort = true);
-    struct Wire { QList<QByteArray> frames; QList<qint64> times; };
-    Wire readFrames(int count);
+    McuWire readFrames(int count) const
+    {
+        return readMcuFrames(m_pty, count, RaiseFrame::MinSize, &RaiseFrame::packageSize);
+    }
     QByteArray lineUntilMarker() const { return ::lineUntilMarker(m_pty); }
-    QStringList settingsPages() const;
-    QStringList rows() const;
-    QListView *carSettingView() const;
+    QStringList settingsPages() const { return SettingPages::titles(); }
+    QStringList rows() const { return SettingPages::carSettingRows(SettingPages::Icons::Ignored); }
+    QListView *carSettingView() const { return SettingPages::carSettingView(); }
     QStringList noticesToCamera() const;
     // Types digits (then OK, or Cancel when ok is false) on the PIN dialog
     // once it shows.
@@ -189,64 +192,6 @@ bool tst_MCUAdapter_Orvan06::start(bool linkPort)
     app()->setTag(APP_TAG_PRODUCT_TYPE, 2);
     app()->setTag(APP_TAG_MCU_TYPE, 6);
     return app()->loadPlugin(APP_ID_MCU);
-}
-
-tst_MCUAdapter_Orvan06::Wire tst_MCUAdapter_Orvan06::readFrames(int count)
-{
-    Wire wire;
-    QByteArray pending;
-    QElapsedTimer clock;
-    clock.start();
-    static_cast<void>(QTest::qWaitFor([&] {
-        const QByteArray got = m_pty.drain();
-        if (!got.isEmpty()) {
-            pending += got;
-            while (pending.size() >= RaiseFrame::MinSize
-                   && pending.size() >= RaiseFrame::packageSize(pending, 0)) {
-                const int size = RaiseFrame::packageSize(pending, 0);
-                wire.frames << pending.left(size);
-                wire.times << clock.elapsed();
-                pending.remove(0, size);
-            }
-        }
-        return wire.frames.size() >= count;
-    }, 10000));
-    if (!pending.isEmpty())
-        wire.frames << pending;
-    return wire;
-}
-
-QStringList tst_MCUAdapter_Orvan06::settingsPages() const
-{
-    ZovPlugin *plugin = app()->getPlugin(APP_ID_SETTING);
-    ZovMainWindow *window = plugin ? plugin->getMainWindow() : nullptr;
-    auto *list = window ? window->findChild<QListView *>(QStringLiteral("setItemListView")) : nullptr;
-    QStringList texts;
-    for (int row = 0; list && row < list->model()->rowCount(); ++row)
-        texts << list->model()->index(row, 0).data().toString();
-    return texts;
-}
-
-QListView *tst_MCUAdapter_Orvan06::carSettingView() const
-{
-    for (QWidget *widget : QApplication::allWidgets()) {
-        if (widget->objectName() == QLatin1String("carSettingListView"))
-            return qobject_cast<QListView *>(widget);
-    }
-    return nullptr;
-}
-
-QStringList tst_MCUAdapter_Orvan06::rows() const
-{
-    QStringList texts;
-    QListView *view = carSettingView();
-    if (!view)
-        return { QStringLiteral("no list view") };
-    QAbstractItemModel *model = view->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << QStringLiteral("%1 | %2").arg(model->index(row, 0).data().toString(),
-                                                model->index(row, 1).data().toString());
-    return texts;
 }
 
 QStringList tst_MCUAdapter_Orvan06::noticesToCamera() const
@@ -387,7 +332,7 @@ void tst_MCUAdapter_Orvan06::startUp()
     QCOMPARE(cfgetospeed(&tio), speed_t(B38400));
     QCOMPARE(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
 
-    const Wire wire = readFrames(1 + kItemCount);
+    const McuWire wire = readFrames(1 + kItemCount);
     QCOMPARE(wire.frames.size(), 1 + kItemCount);
     QCOMPARE(wire.frames.at(0).toHex(' '), QByteArray("2e 81 01 01 7c"));
     // 0xA index 2 goes out as 3; 0xB index 3 ("10 s") as item 0xC with 10.
@@ -472,7 +417,7 @@ void tst_MCUAdapter_Orvan06::restartSendsStoredChoice()
 {
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/carsetting.ini"), "[General]\nSetItem10=14\nSetItem8=1\n"));
     QVERIFY(start());
-    const Wire wire = readFrames(1 + kItemCount);
+    const McuWire wire = readFrames(1 + kItemCount);
     QCOMPARE(wire.frames.size(), 1 + kItemCount);
     QCOMPARE(wire.frames.at(3).toHex(' '), setting(0x08, 1).toHex(' '));
     QCOMPARE(wire.frames.at(5).toHex(' '), setting(0x0A, 15).toHex(' '));

@@ -3,7 +3,9 @@
 #include "LogCapture.h"
 #include "MCUAdapter_Orvan11.h"
 #include "Orvan11SettingWindow.h"
+#include "McuTestLine.h"
 #include "PtyPair.h"
+#include "SettingPages.h"
 #include "SettingTestRoot.h"
 #include "TestHostApp.h"
 #include "ZovIniConfig.h"
@@ -62,18 +64,17 @@ private slots:
 private:
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
     bool start();
-    // Frames the box got, each with the milliseconds since the call.
-    struct Wire {
-        QList<QByteArray> frames;
-        QList<qint64> times;
-    };
-    Wire readFrames(int count, int timeoutMs = 10000);
+    McuWire readFrames(int count, int timeoutMs = 10000) const
+    {
+        const auto size = [](const QByteArray &b, int start) { return quint8(b.at(start + 2)) + 4; };
+        return readMcuFrames(m_pty, count, 3, size, timeoutMs);
+    }
     // The box acknowledges the start-up status; the line is quiet after.
     bool acknowledgeStatus();
     // Nothing more on the line for a while.
     QByteArray quietLine();
     QStringList coreFrames() const;
-    QStringList settingsPages() const;
+    QStringList settingsPages() const { return SettingPages::titles(); }
     // The window's controls by name, taken when its form was built: the
     // settings app takes them over as it shows the pages.
     template <typename T>
@@ -197,25 +198,6 @@ bool tst_MCUAdapter_Orvan11::start()
     return true;
 }
 
-tst_MCUAdapter_Orvan11::Wire tst_MCUAdapter_Orvan11::readFrames(int count, int timeoutMs)
-{
-    Wire wire;
-    QByteArray buffer;
-    QElapsedTimer clock;
-    clock.start();
-    static_cast<void>(QTest::qWaitFor([&] {
-        buffer += m_pty.drain();
-        while (buffer.size() >= 3 && buffer.size() >= quint8(buffer.at(2)) + 4) {
-            const int size = quint8(buffer.at(2)) + 4;
-            wire.frames << buffer.left(size);
-            wire.times << clock.elapsed();
-            buffer.remove(0, size);
-        }
-        return wire.frames.size() >= count;
-    }, timeoutMs));
-    return wire;
-}
-
 bool tst_MCUAdapter_Orvan11::acknowledgeStatus()
 {
     if (readFrames(1).frames.value(0).toHex(' ') != kStatus)
@@ -244,17 +226,6 @@ QStringList tst_MCUAdapter_Orvan11::coreFrames() const
     return frames;
 }
 
-QStringList tst_MCUAdapter_Orvan11::settingsPages() const
-{
-    ZovPlugin *plugin = app()->getPlugin(APP_ID_SETTING);
-    ZovMainWindow *window = plugin ? plugin->getMainWindow() : nullptr;
-    auto *list = window ? window->findChild<QListView *>(QStringLiteral("setItemListView")) : nullptr;
-    QStringList texts;
-    for (int row = 0; list && row < list->model()->rowCount(); ++row)
-        texts << list->model()->index(row, 0).data().toString();
-    return texts;
-}
-
 // 115200 8N1; the status frame every 200 ms until the exact answer (a near
 // miss or another length does not stop it); the "Exit" icon and title.
 void tst_MCUAdapter_Orvan11::startUp()
@@ -269,7 +240,7 @@ void tst_MCUAdapter_Orvan11::startUp()
     // Two intervals of 200 ms, of which a busy machine may hide one in a
     // late read of the first frame.
     m_pty.drain();
-    Wire wire = readFrames(3);
+    McuWire wire = readFrames(3);
     QCOMPARE(hexFrames(wire.frames), QByteArray("0d 24 03 00 01 ff 02|0d 24 03 00 01 ff 02|0d 24 03 00 01 ff 02"));
     QVERIFY2(wire.times.at(2) - wire.times.at(0) >= 200, qPrintable(QString::number(wire.times.at(2) - wire.times.at(0))));
 
@@ -415,7 +386,7 @@ void tst_MCUAdapter_Orvan11::version()
 
     QVERIFY(m_pty.write(versionPiece(0x07, QByteArray("V1.2.3\0\0", 8))));
     QVERIFY(m_pty.write(versionPiece(0x0B, QByteArray(8, 0))));
-    Wire wire = readFrames(3);
+    McuWire wire = readFrames(3);
     QCOMPARE(hexFrames(wire.frames), QByteArray(kDefaultCamera) + '|' + kDefaultCamera + '|' + kDefaultCamera);
     QVERIFY2(wire.times.at(2) - wire.times.at(0) >= 200, qPrintable(QString::number(wire.times.at(2) - wire.times.at(0))));
     QCOMPARE(ZovTest::readFile(QStringLiteral("/tmp/mcu_version")), QByteArray("V1.2.3\n"));
@@ -518,7 +489,7 @@ void tst_MCUAdapter_Orvan11::controls()
     if (key == QLatin1String("TransmiterFreq"))
         QCOMPARE(control<QLabel>("txtFreq")->text(), QString::number(value.toInt() / 1000.0, 'f', 1) + "Mhz");
     if (!frame.isEmpty()) {
-        const Wire wire = readFrames(1);
+        const McuWire wire = readFrames(1);
         QCOMPARE(hexFrames(wire.frames), frame);
         QVERIFY2(clock.elapsed() >= 450, qPrintable(QString::number(clock.elapsed())));
     }
@@ -535,7 +506,7 @@ void tst_MCUAdapter_Orvan11::cameraAndFmTogether()
     control<QAbstractButton>("radioAdd")->click();
     control<QAbstractButton>("pushButton_2")->click();
     control<QAbstractButton>("chkTrack")->click();
-    const Wire wire = readFrames(2);
+    const McuWire wire = readFrames(2);
     QCOMPARE(hexFrames(wire.frames), QByteArray("0d 24 07 06 01 00 00 00 00 02 fd|0d 24 04 72 00 7e 6c 9b"));
     QCOMPARE(changes.size(), 1);
     QCOMPARE(changes.at(0).at(0).toInt(), 3);

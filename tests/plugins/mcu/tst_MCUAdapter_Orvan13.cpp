@@ -1,6 +1,7 @@
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "MCUAdapter_Orvan13.h"
+#include "McuTestLine.h"
 #include "PtyPair.h"
 #include "RaiseFrame.h"
 #include "StatusBar.h"
@@ -57,7 +58,10 @@ private:
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
     bool start();
     void clear();
-    QList<QByteArray> readFrames(int count);
+    QList<QByteArray> readFrames(int count) const
+    {
+        return readMcuFrames(m_pty, count, RaiseFrame::MinSize, &RaiseFrame::packageSize).frames;
+    }
 
     LogCapture m_log;
     PtyPair m_pty;
@@ -206,22 +210,6 @@ bool tst_MCUAdapter_Orvan13::start()
     m_adapter = qobject_cast<MCUAdapter_Orvan13 *>(MCUAdapter::getAdapterInstance(13));
     // The start work runs 50 ms after the line opened.
     return m_adapter && m_adapter->isInited() && ZovTest::passTimers(200);
-}
-
-QList<QByteArray> tst_MCUAdapter_Orvan13::readFrames(int count)
-{
-    QList<QByteArray> frames;
-    QByteArray buffer;
-    static_cast<void>(QTest::qWaitFor([&] {
-        buffer += m_pty.drain();
-        while (buffer.size() >= 3 && buffer.size() >= quint8(buffer.at(2)) + 4) {
-            const int size = quint8(buffer.at(2)) + 4;
-            frames << buffer.left(size);
-            buffer.remove(0, size);
-        }
-        return frames.size() >= count;
-    }, 5000));
-    return frames;
 }
 
 void tst_MCUAdapter_Orvan13::clear()

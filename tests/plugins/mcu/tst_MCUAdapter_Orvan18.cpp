@@ -3,6 +3,7 @@
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "OptionDialogAnswer.h"
+#include "McuTestLine.h"
 #include "PtyPair.h"
 #include "RaiseFrame.h"
 #include "TestHostApp.h"
@@ -52,8 +53,10 @@ private:
     // The adapter made once; takeStartFrames: its start-up frames (the
     // start frame and the nine settings) read off the line.
     bool start(bool takeStartFrames = true);
-    struct Wire { QList<QByteArray> frames; QList<qint64> times; };
-    Wire readFrames(int count);
+    McuWire readFrames(int count) const
+    {
+        return readMcuFrames(m_pty, count, RaiseFrame::MinSize, &RaiseFrame::packageSize);
+    }
     void clear();
     // The internal frames the main program got since clear(), as hex.
     QStringList coreFrames() const;
@@ -138,27 +141,6 @@ bool tst_MCUAdapter_Orvan18::start(bool takeStartFrames)
     return !takeStartFrames || readFrames(10).frames.size() == 10;
 }
 
-tst_MCUAdapter_Orvan18::Wire tst_MCUAdapter_Orvan18::readFrames(int count)
-{
-    Wire wire;
-    QByteArray pending;
-    QElapsedTimer clock;
-    clock.start();
-    static_cast<void>(QTest::qWaitFor([&] {
-        pending += m_pty.drain();
-        while (pending.size() >= RaiseFrame::MinSize && pending.size() >= RaiseFrame::packageSize(pending, 0)) {
-            const int size = RaiseFrame::packageSize(pending, 0);
-            wire.frames << pending.left(size);
-            wire.times << clock.elapsed();
-            pending.remove(0, size);
-        }
-        return wire.frames.size() >= count;
-    }, 10000));
-    if (!pending.isEmpty())
-        wire.frames << pending;
-    return wire;
-}
-
 void tst_MCUAdapter_Orvan18::clear()
 {
     m_keys->takeUntilSentinel();
@@ -203,7 +185,7 @@ void tst_MCUAdapter_Orvan18::startUp()
     QCOMPARE(cfgetospeed(&tio), speed_t(B38400));
     QCOMPARE(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
 
-    const Wire wire = readFrames(10);
+    const McuWire wire = readFrames(10);
     QCOMPARE(wire.frames.size(), 10);
     QCOMPARE(wire.frames.at(0).toHex(' '), QByteArray("2e 81 01 01 7c"));
     const int ids[] = { 0, 7, 8, 9, 10, 11, 12, 13, 14 };
@@ -354,7 +336,7 @@ void tst_MCUAdapter_Orvan18::dvrEntry()
         m_adapter->showApp(id);
     m_adapter->showApp(514);
     m_adapter->showApp(514);
-    const Wire wire = readFrames(2);
+    const McuWire wire = readFrames(2);
     QCOMPARE(wire.frames.size(), 2);
     QCOMPARE(wire.frames.at(0).toHex(' '), QByteArray("2e 82 04 01 0a 00 00 6e"));
     QCOMPARE(wire.frames.at(1).toHex(' '), QByteArray("2e 82 04 01 0a 00 00 6e"));
@@ -404,7 +386,7 @@ void tst_MCUAdapter_Orvan18::settingPicks()
     // A restart would send the stored values: the list sends them again.
     for (int id : { 10, 12 })
         m_adapter->syncSettingDataToMcu(id);
-    const Wire again = readFrames(2);
+    const McuWire again = readFrames(2);
     QCOMPARE(again.frames.size(), 2);
     QCOMPARE(again.frames.at(0).toHex(' '), setting(10, 15).toHex(' '));
     QCOMPARE(again.frames.at(1).toHex(' '), setting(12, 10).toHex(' '));
@@ -416,7 +398,7 @@ void tst_MCUAdapter_Orvan18::settingOutsideTheList()
 {
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/carsetting.ini"), "[General]\nSetItem12=7\nSetItem1=1\n"));
     QVERIFY(start(false));
-    const Wire wire = readFrames(10);
+    const McuWire wire = readFrames(10);
     QCOMPARE(wire.frames.size(), 10);
     QCOMPARE(wire.frames.at(7).toHex(' '), setting(12, 40).toHex(' '));
     QCOMPARE(m_adapter->settingList()->getSetItemText(12), QStringList({ "Front camera time", "" }));

@@ -1,5 +1,6 @@
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
+#include "McuTestLine.h"
 #include "PtyPair.h"
 #include "RaiseFrame.h"
 #include "StatusBar.h"
@@ -57,12 +58,10 @@ private slots:
 private:
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
     bool start();
-    // Frames the box got: each with the milliseconds since the call.
-    struct Wire {
-        QList<QByteArray> frames;
-        QList<qint64> times;
-    };
-    Wire readFrames(int count, int timeoutMs = 10000);
+    McuWire readFrames(int count, int timeoutMs = 10000) const
+    {
+        return readMcuFrames(m_pty, count, RaiseFrame::MinSize, &RaiseFrame::packageSize, timeoutMs);
+    }
     void clear();
 
     LogCapture m_log;
@@ -189,28 +188,6 @@ bool tst_MCUAdapter_Orvan24::start()
     return m_adapter && QTest::qWaitFor([this] { return app()->swcFilters.contains(m_adapter); });
 }
 
-tst_MCUAdapter_Orvan24::Wire tst_MCUAdapter_Orvan24::readFrames(int count, int timeoutMs)
-{
-    Wire wire;
-    QByteArray buffer;
-    QElapsedTimer clock;
-    clock.start();
-    static_cast<void>(QTest::qWaitFor([&] {
-        const QByteArray got = m_pty.drain();
-        if (!got.isEmpty()) {
-            buffer += got;
-            while (buffer.size() >= 3 && buffer.size() >= quint8(buffer.at(2)) + 4) {
-                const int size = quint8(buffer.at(2)) + 4;
-                wire.frames << buffer.left(size);
-                wire.times << clock.elapsed();
-                buffer.remove(0, size);
-            }
-        }
-        return wire.frames.size() >= count;
-    }, timeoutMs));
-    return wire;
-}
-
 void tst_MCUAdapter_Orvan24::clear()
 {
     m_keys->takeUntilSentinel();
@@ -232,7 +209,7 @@ void tst_MCUAdapter_Orvan24::startUp()
     QCOMPARE(cfgetospeed(&tio), speed_t(B19200));
     QCOMPARE(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
 
-    const Wire wire = readFrames(4);
+    const McuWire wire = readFrames(4);
     QCOMPARE(wire.frames.size(), 4);
     QCOMPARE(wire.frames.at(0).toHex(' '), QByteArray("2e f1 01 71 9c"));
     QCOMPARE(wire.frames.at(1).toHex(' '), QByteArray("2e f1 01 04 09"));
@@ -268,7 +245,7 @@ void tst_MCUAdapter_Orvan24::displayRequests()
     MCUAdapter_Orvan24::setDisplayRequestInterval(60);
     QVERIFY(start());
     const QByteArray request = box(0xFD, QByteArray(26, 0));
-    Wire wire = readFrames(6);
+    McuWire wire = readFrames(6);
     QCOMPARE(wire.frames.size(), 6);
     QCOMPARE(wire.frames.count(request), 3);
 
@@ -419,7 +396,7 @@ void tst_MCUAdapter_Orvan24::displayRequestsEnd()
     MCUAdapter_Orvan24::setDisplayRequestInterval(40);
     QVERIFY(start());
     const QByteArray request = box(0xFD, QByteArray(26, 0));
-    const Wire wire = readFrames(4 + 20, 20000);
+    const McuWire wire = readFrames(4 + 20, 20000);
     QCOMPARE(wire.frames.count(request), 21);
     QVERIFY(ZovTest::passTimers(400));
     QCOMPARE(m_pty.drain().toHex(' '), QByteArray());

@@ -5,6 +5,7 @@
 #include "OptionDialogAnswer.h"
 #include "PtyPair.h"
 #include "RaiseFrame.h"
+#include "SettingPages.h"
 #include "SettingTestRoot.h"
 #include "TestHostApp.h"
 #include "UpdateDialog.h"
@@ -89,12 +90,14 @@ private:
     bool start(bool linkPort = true);
     // The 2E frames the box got up to the marker frame, each with the time
     // it was read.
-    struct Wire { QList<QByteArray> frames; QList<qint64> times; };
-    Wire readFrames(int count);
+    McuWire readFrames(int count) const
+    {
+        return readMcuFrames(m_pty, count, RaiseFrame::MinSize, &RaiseFrame::packageSize);
+    }
     QByteArray lineUntilMarker() const { return ::lineUntilMarker(m_pty); }
-    QStringList settingsPages() const;
-    QStringList rows() const;
-    QListView *carSettingView() const;
+    QStringList settingsPages() const { return SettingPages::titles(); }
+    QStringList rows() const { return SettingPages::carSettingRows(SettingPages::Icons::Checked); }
+    QListView *carSettingView() const { return SettingPages::carSettingView(); }
     QStringList noticesToCamera() const;
     // Picks option `pick` (-1: Cancel) of the option dialog once it shows,
     // after running `whileOpen`.
@@ -169,67 +172,7 @@ bool tst_MCUAdapter_Orvan26::start(bool linkPort)
     return app()->loadPlugin(APP_ID_MCU);
 }
 
-tst_MCUAdapter_Orvan26::Wire tst_MCUAdapter_Orvan26::readFrames(int count)
-{
-    Wire wire;
-    QByteArray pending;
-    QElapsedTimer clock;
-    clock.start();
-    static_cast<void>(QTest::qWaitFor([&] {
-        const QByteArray got = m_pty.drain();
-        if (!got.isEmpty()) {
-            pending += got;
-            while (pending.size() >= RaiseFrame::MinSize
-                   && pending.size() >= RaiseFrame::packageSize(pending, 0)) {
-                const int size = RaiseFrame::packageSize(pending, 0);
-                wire.frames << pending.left(size);
-                wire.times << clock.elapsed();
-                pending.remove(0, size);
-            }
-        }
-        return wire.frames.size() >= count;
-    }, 10000));
-    if (!pending.isEmpty())
-        wire.frames << pending;
-    return wire;
-}
-
-QStringList tst_MCUAdapter_Orvan26::settingsPages() const
-{
-    ZovPlugin *plugin = app()->getPlugin(APP_ID_SETTING);
-    ZovMainWindow *window = plugin ? plugin->getMainWindow() : nullptr;
-    auto *list = window ? window->findChild<QListView *>(QStringLiteral("setItemListView")) : nullptr;
-    QStringList texts;
-    for (int row = 0; list && row < list->model()->rowCount(); ++row)
-        texts << list->model()->index(row, 0).data().toString();
-    return texts;
-}
-
-QListView *tst_MCUAdapter_Orvan26::carSettingView() const
-{
-    for (QWidget *widget : QApplication::allWidgets()) {
-        if (widget->objectName() == QLatin1String("carSettingListView"))
-            return qobject_cast<QListView *>(widget);
-    }
-    return nullptr;
-}
-
 // "name | value | icon?" per row, in row order.
-QStringList tst_MCUAdapter_Orvan26::rows() const
-{
-    QStringList texts;
-    QListView *view = carSettingView();
-    if (!view)
-        return { QStringLiteral("no list view") };
-    QAbstractItemModel *model = view->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QIcon icon = model->index(row, 2).data().value<QIcon>();
-        texts << QStringLiteral("%1 | %2%3")
-                         .arg(model->index(row, 0).data().toString(), model->index(row, 1).data().toString(),
-                              icon.isNull() ? QStringLiteral(" | no icon") : QString());
-    }
-    return texts;
-}
 
 QStringList tst_MCUAdapter_Orvan26::noticesToCamera() const
 {
@@ -355,7 +298,7 @@ void tst_MCUAdapter_Orvan26::startUp()
     QCOMPARE(cfgetospeed(&tio), speed_t(B38400));
     QCOMPARE(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
 
-    const Wire wire = readFrames(9);
+    const McuWire wire = readFrames(9);
     QCOMPARE(wire.frames.size(), 9);
     QCOMPARE(wire.frames.at(0).toHex(' '), QByteArray("2e 81 01 01 7c"));
     QCOMPARE(wire.frames.at(2).toHex(' '), QByteArray("2e a0 02 07 01 55"));
@@ -445,7 +388,7 @@ void tst_MCUAdapter_Orvan26::restartSendsStoredChoice()
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/carsetting.ini"),
                                "[General]\nSetItem7=0\nSetItem9=2\nSetItem19=7\n"));
     QVERIFY(start());
-    const Wire wire = readFrames(9);
+    const McuWire wire = readFrames(9);
     QCOMPARE(wire.frames.size(), 9);
     QByteArray expected = box(0x81, QByteArray(1, 1));
     const int ids[] = { 0, 7, 8, 9, 11, 18, 17, 19 };
@@ -465,7 +408,7 @@ void tst_MCUAdapter_Orvan26::itemTypesWithWords()
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"),
                                "SettingItemTypes=0x13, camera, 0x7,, 3 , 0xZZ, 0x0C\n"));
     QVERIFY(start());
-    const Wire wire = readFrames(5);
+    const McuWire wire = readFrames(5);
     QCOMPARE(wire.frames.join().toHex(' '), (box(0x81, QByteArray(1, 1)) + setting(0x13, 0) + setting(7, 0)
                                              + setting(3, 0) + setting(12, 0)).toHex(' '));
     QCOMPARE(rows(), QStringList({ "Volume Control | Off", "Parking Sensor | ON", " | ", "Front camera time | 5 s" }));

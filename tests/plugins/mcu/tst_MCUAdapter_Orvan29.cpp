@@ -2,6 +2,7 @@
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "OptionDialogAnswer.h"
+#include "McuTestLine.h"
 #include "PtyPair.h"
 #include "RaiseFrame.h"
 #include "StatusBar.h"
@@ -65,7 +66,10 @@ private slots:
 private:
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
     bool start();
-    QList<QByteArray> readFrames(int count);
+    QList<QByteArray> readFrames(int count) const
+    {
+        return readMcuFrames(m_pty, count, RaiseFrame::MinSize, &RaiseFrame::packageSize).frames;
+    }
     void clear();
     // The notices the box's data became: "camera CODE VALUE[ extras]" for
     // app 12, "main CODE VALUE" for the main program.
@@ -187,24 +191,6 @@ bool tst_MCUAdapter_Orvan29::start()
     return m_adapter && QTest::qWaitFor([this] {
         return m_adapter->settingList()->listModel()->rowCount() == 2;
     });
-}
-
-QList<QByteArray> tst_MCUAdapter_Orvan29::readFrames(int count)
-{
-    QList<QByteArray> frames;
-    QByteArray pending;
-    static_cast<void>(QTest::qWaitFor([&] {
-        pending += m_pty.drain();
-        while (pending.size() >= RaiseFrame::MinSize && pending.size() >= RaiseFrame::packageSize(pending, 0)) {
-            const int size = RaiseFrame::packageSize(pending, 0);
-            frames << pending.left(size);
-            pending.remove(0, size);
-        }
-        return frames.size() >= count;
-    }, 10000));
-    if (!pending.isEmpty())
-        frames << pending;
-    return frames;
 }
 
 void tst_MCUAdapter_Orvan29::clear()

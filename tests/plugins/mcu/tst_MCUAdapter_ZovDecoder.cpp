@@ -3,6 +3,7 @@
 #include "McuTestLine.h"
 #include "OptionDialogAnswer.h"
 #include "PtyPair.h"
+#include "SettingPages.h"
 #include "SettingTestRoot.h"
 #include "StatusBar.h"
 #include "TestHostApp.h"
@@ -63,7 +64,11 @@ private:
     bool start(bool linkPort = true);
     bool ensureStarted();
     // The internal frames the box got until count of them arrived.
-    QList<QByteArray> readFrames(int count);
+    QList<QByteArray> readFrames(int count) const
+    {
+        const auto size = [](const QByteArray &b, int start) { return quint8(b.at(start + 4)) + 7; };
+        return readMcuFrames(m_pty, count, 7, size).frames;
+    }
     // The same without the ready frames (19/89), as "cmd:data" of group 22.
     static QStringList toBox(const QList<QByteArray> &frames);
     QStringList toBoxUntilMarker() const;
@@ -73,9 +78,9 @@ private:
     // events to other apps, the stub plugins' lines, "run PROGRAM ARGS" for
     // the fakes; a version frame behind them marks the end.
     QStringList observe(const QByteArray &frames);
-    QStringList settingsPages() const;
-    QListView *carSettingView() const;
-    QStringList rows() const;
+    QStringList settingsPages() const { return SettingPages::titles(); }
+    QListView *carSettingView() const { return SettingPages::carSettingView(); }
+    QStringList rows() const { return SettingPages::carSettingRows(SettingPages::Icons::Ignored); }
     QStringList stubLines(const QString &prefix) const;
     static QString overlayState();
 
@@ -152,24 +157,6 @@ bool tst_MCUAdapter_ZovDecoder::start(bool linkPort)
     return app()->loadPlugin(APP_ID_MCU);
 }
 
-QList<QByteArray> tst_MCUAdapter_ZovDecoder::readFrames(int count)
-{
-    QList<QByteArray> frames;
-    QByteArray pending;
-    static_cast<void>(QTest::qWaitFor([&] {
-        pending += m_pty.drain();
-        while (pending.size() >= 7 && pending.size() >= quint8(pending.at(4)) + 7) {
-            const int size = quint8(pending.at(4)) + 7;
-            frames << pending.left(size);
-            pending.remove(0, size);
-        }
-        return frames.size() >= count;
-    }, 10000));
-    if (!pending.isEmpty())
-        frames << pending;
-    return frames;
-}
-
 QStringList tst_MCUAdapter_ZovDecoder::toBox(const QList<QByteArray> &frames)
 {
     QStringList commands;
@@ -211,38 +198,6 @@ bool tst_MCUAdapter_ZovDecoder::ensureStarted()
         return false;
     // 160, 112 twice, 155 and the three ready frames.
     return readFrames(7).size() == 7;
-}
-
-QStringList tst_MCUAdapter_ZovDecoder::settingsPages() const
-{
-    ZovPlugin *plugin = app()->getPlugin(APP_ID_SETTING);
-    ZovMainWindow *window = plugin ? plugin->getMainWindow() : nullptr;
-    auto *list = window ? window->findChild<QListView *>(QStringLiteral("setItemListView")) : nullptr;
-    QStringList texts;
-    for (int row = 0; list && row < list->model()->rowCount(); ++row)
-        texts << list->model()->index(row, 0).data().toString();
-    return texts;
-}
-
-QListView *tst_MCUAdapter_ZovDecoder::carSettingView() const
-{
-    for (QWidget *widget : QApplication::allWidgets()) {
-        if (widget->objectName() == QLatin1String("carSettingListView"))
-            return qobject_cast<QListView *>(widget);
-    }
-    return nullptr;
-}
-
-QStringList tst_MCUAdapter_ZovDecoder::rows() const
-{
-    QStringList texts;
-    QListView *view = carSettingView();
-    if (!view)
-        return { QStringLiteral("no list view") };
-    for (int row = 0; row < view->model()->rowCount(); ++row)
-        texts << QStringLiteral("%1 | %2").arg(view->model()->index(row, 0).data().toString(),
-                                              view->model()->index(row, 1).data().toString());
-    return texts;
 }
 
 QStringList tst_MCUAdapter_ZovDecoder::stubLines(const QString &prefix) const

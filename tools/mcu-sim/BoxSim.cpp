@@ -1,7 +1,6 @@
 #include "BoxSim.h"
 
-#include "RaiseFrame.h"
-#include "SimLine.h"
+#include "RaiseBoxSim.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,7 +9,6 @@
 
 #include <cmath>
 
-using Sim::hex;
 using Sim::say;
 
 namespace BoxSim {
@@ -95,7 +93,7 @@ quint32 crc32(const QByteArray &bytes)
     return ~crc;
 }
 
-class Box
+class Box : public RaiseBox
 {
 public:
     int mcuType = 26;
@@ -103,39 +101,25 @@ public:
     bool update = false;
     QString updateOut;
 
-    bool openPty(const QString &linkPath)
+    Box()
+        : RaiseBox(38400)
     {
-        return m_line.open(linkPath, 38400, [this](const QByteArray &bytes) {
-            m_buffer.append(bytes);
-            cut();
-        });
     }
 
-    bool run(const QString &text)
+protected:
+    Handled runOwn(Sim::Command &c) override
     {
-        Sim::Command c(text);
-        if (c.isEmpty())
-            return true;
-        int handled = named(c.verb, c.words);
-        if (handled >= 0)
-            return handled == 1;
-        if (c.verb == QLatin1String("=")) {
-            QByteArray bytes;
-            if (!Sim::parseHex(c.rest, &bytes) || bytes.isEmpty() || bytes.size() > 1 + 255)
-                return false;
-            send(quint8(bytes.at(0)), bytes.mid(1));
-        } else if (c.verb == QLatin1String("version") && !c.rest.isEmpty()) {
+        const int result = named(c.verb, c.words);
+        if (result >= 0)
+            return handled(result == 1);
+        if (c.verb == QLatin1String("version") && !c.rest.isEmpty()) {
             const QByteArray version = c.rest.toLatin1();
             if (version.size() > 255)
-                return false;
+                return Handled::Bad;
             send(0x7F, version);
-        } else {
-            QByteArray bytes;
-            if (!Sim::parseHex(c.line, &bytes))
-                return false;
-            m_line.send(bytes);
+            return Handled::Done;
         }
-        return true;
+        return Handled::No;
     }
 
 private:
@@ -426,40 +410,17 @@ private:
         return true;
     }
 
-    void send(quint8 type, const QByteArray &data)
+    QString describe(quint8 type, const QByteArray &data) const override
     {
-        m_line.send(RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()), data.size()));
+        return frameName(mcuType, type, data);
     }
 
-    // Tries every 0x2E; a candidate whose check byte fails is skipped by one
-    // byte, as the head unit's cutter does.
-    void cut()
+    void answer(quint8 type, const QByteArray &data, const QString &) override
     {
-        static const Sim::FrameShape shape = {
-            char(RaiseFrame::StartByte), RaiseFrame::MinSize, &RaiseFrame::packageSize,
-            [](const QByteArray &frame) { return RaiseFrame::isAvailable(frame, 0, frame.size() - 1, frame.size()); },
-        };
-        Sim::cutFrames(&m_buffer, shape, [this](const QByteArray &frame) { received(frame); },
-                       [this](const QByteArray &skipped) { say(m_line.stamp() + QStringLiteral("skip %1").arg(hex(skipped))); });
-    }
-
-    void received(const QByteArray &frame)
-    {
-        const quint8 type = quint8(frame.at(1));
-        const int n = quint8(frame.at(2));
-        const QByteArray data = frame.mid(3, n);
-        QString line = m_line.stamp() + QString::asprintf("recv type=%02X len=%d data=%s check=%02X ok", type, n,
-                                                   data.toHex().toUpper().constData(), quint8(frame.at(3 + n)));
-        const QString name = frameName(mcuType, type, data);
-        if (!name.isEmpty())
-            line += QLatin1Char(' ') + name;
-        say(line);
         if (update)
             playUpdate(type, data);
     }
 
-    Sim::Line m_line;
-    QByteArray m_buffer;
     QString m_answer = QStringLiteral("ready");
     int m_requestDelay = 0;
     int m_stopAfter = -1;

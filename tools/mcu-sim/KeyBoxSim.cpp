@@ -181,7 +181,7 @@ public:
         Sim::Command c(text);
         if (c.isEmpty())
             return true;
-        const int handled = named(c.verb, c.words);
+        const int handled = named(c);
         if (handled >= 0)
             return handled == 1;
         QByteArray bytes;
@@ -222,63 +222,56 @@ public:
 
 private:
     // 1 sent, 0 bad arguments, -1 not a named command.
-    int named(const QString &verb, const QStringList &words)
+    int named(Sim::Command &c)
     {
-        bool ok = true;
-        auto number = [&ok](const QString &word, int low, int high) {
-            bool good = false;
-            const int value = word.toInt(&good, 0);
-            ok = ok && good && value >= low && value <= high;
-            return value;
-        };
-        if (verb == QLatin1String("key") && !words.isEmpty() && words.size() <= 3 && !keyNames(m_type).isEmpty()) {
-            const QString name = words.at(0);
+        if (c.verb == QLatin1String("key") && !c.words.isEmpty() && c.words.size() <= 3 && !keyNames(m_type).isEmpty()) {
+            const QString name = c.words.at(0);
             const int code = keyNames(m_type).contains(name) ? keyNames(m_type).value(name)
-                                                             : number(name, 0, maxCode(m_type));
-            const QString how = words.value(1);
-            if (!ok)
+                                                             : c.number(name, 0, maxCode(m_type));
+            const QString how = c.words.value(1);
+            if (!c.ok)
                 return 0;
             if (how.isEmpty() || how == QLatin1String("held")) {
                 sendKey(KeyBoxFrame::ActionPress, code);
                 for (int i = 0; how == QLatin1String("held") && m_type != 21 && i < 3; ++i)
                     sendKey(KeyBoxFrame::ActionHeld, code);
                 sendKey(KeyBoxFrame::ActionRelease, code);
-            } else if (how == QLatin1String("press") && words.size() == 2) {
+            } else if (how == QLatin1String("press") && c.words.size() == 2) {
                 press(code);
-            } else if (how == QLatin1String("release") && words.size() == 2) {
+            } else if (how == QLatin1String("release") && c.words.size() == 2) {
                 release(code);
-            } else if (how == QLatin1String("hold") && words.size() == 3) {
-                const int ms = number(words.at(2), 0, 60000);
-                if (!ok)
+            } else if (how == QLatin1String("hold") && c.words.size() == 3) {
+                const int ms = c.number(c.words.at(2), 0, 60000);
+                if (!c.ok)
                     return 0;
                 press(code);
                 QTimer::singleShot(ms, [this, code] { release(code); });
             } else {
                 return 0;
             }
-        } else if (verb == QLatin1String("touch") && words.size() == 3 && hasTouch()) {
-            const QString action = words.at(0);
+        } else if (c.verb == QLatin1String("touch") && c.words.size() == 3 && hasTouch()) {
+            const QString action = c.words.at(0);
             const int state = action == QLatin1String("press") ? 1
                     : action == QLatin1String("move") && m_type != 21 ? 2
                     : action == QLatin1String("release") ? 3 : -1;
-            const int x = number(words.at(1), 0, maxCoordinate(m_type));
-            const int y = number(words.at(2), 0, maxCoordinate(m_type));
-            if (!ok || state < 0)
+            const int x = c.number(c.words.at(1), 0, maxCoordinate(m_type));
+            const int y = c.number(c.words.at(2), 0, maxCoordinate(m_type));
+            if (!c.ok || state < 0)
                 return 0;
             sendTouch(state, x, y);
-        } else if (verb == QLatin1String("tap") && words.size() == 2 && hasTouch()) {
-            const int x = number(words.at(0), 0, maxCoordinate(m_type));
-            const int y = number(words.at(1), 0, maxCoordinate(m_type));
-            if (!ok)
+        } else if (c.verb == QLatin1String("tap") && c.words.size() == 2 && hasTouch()) {
+            const int x = c.number(c.words.at(0), 0, maxCoordinate(m_type));
+            const int y = c.number(c.words.at(1), 0, maxCoordinate(m_type));
+            if (!c.ok)
                 return 0;
             sendTouch(1, x, y);
             sendTouch(3, x, y);
-        } else if (verb == QLatin1String("taps") && (words.size() == 3 || words.size() == 4) && hasTouch()) {
-            const int count = number(words.at(0), 1, 100);
-            const int x = number(words.at(1), 0, maxCoordinate(m_type));
-            const int y = number(words.at(2), 0, maxCoordinate(m_type));
-            const int gap = words.size() == 4 ? number(words.at(3), 0, 10000) : 100;
-            if (!ok)
+        } else if (c.verb == QLatin1String("taps") && (c.words.size() == 3 || c.words.size() == 4) && hasTouch()) {
+            const int count = c.number(c.words.at(0), 1, 100);
+            const int x = c.number(c.words.at(1), 0, maxCoordinate(m_type));
+            const int y = c.number(c.words.at(2), 0, maxCoordinate(m_type));
+            const int gap = c.words.size() == 4 ? c.number(c.words.at(3), 0, 10000) : 100;
+            if (!c.ok)
                 return 0;
             for (int i = 0; i < count; ++i) {
                 QTimer::singleShot(i * gap, [this, x, y] {
@@ -286,28 +279,28 @@ private:
                     sendTouch(3, x, y);
                 });
             }
-        } else if (verb == QLatin1String("resolution") && words.size() == 2 && m_type == 17) {
-            const int width = number(words.at(0), 0, 0xFFFF);
-            const int height = number(words.at(1), 0, 0xFFFF);
-            if (!ok)
+        } else if (c.verb == QLatin1String("resolution") && c.words.size() == 2 && m_type == 17) {
+            const int width = c.number(c.words.at(0), 0, 0xFFFF);
+            const int height = c.number(c.words.at(1), 0, 0xFFFF);
+            if (!c.ok)
                 return 0;
             m_width = width;
             m_height = height;
-        } else if (verb == QLatin1String("lights") && words.size() == 1 && m_type != 12 && m_type != 17
-                   && m_type != 30 && (words.at(0) == QLatin1String("on") || words.at(0) == QLatin1String("off"))) {
+        } else if (c.verb == QLatin1String("lights") && c.words.size() == 1 && m_type != 12 && m_type != 17
+                   && m_type != 30 && (c.words.at(0) == QLatin1String("on") || c.words.at(0) == QLatin1String("off"))) {
             if (m_type == 27) {
                 // the status frame, bit 3 the headlights
-                const char status = words.at(0) == QLatin1String("on") ? 0x08 : 0x00;
+                const char status = c.words.at(0) == QLatin1String("on") ? 0x08 : 0x00;
                 m_line.send(KeyBoxFrame::make0D0A(0x71, &status, 1));
                 return 1;
             }
             const Light codes = lightCodes(m_type);
-            const int code = words.at(0) == QLatin1String("on") ? codes.on : codes.off;
+            const int code = c.words.at(0) == QLatin1String("on") ? codes.on : codes.off;
             // one press frame: the unit acts on every frame of these codes
             sendKey(KeyBoxFrame::ActionPress, code);
-        } else if (verb == QLatin1String("dataset") && words.size() == 1 && m_type == 7) {
-            const int set = number(words.at(0), 0, 0xFFFF);
-            if (!ok)
+        } else if (c.verb == QLatin1String("dataset") && c.words.size() == 1 && m_type == 7) {
+            const int set = c.number(c.words.at(0), 0, 0xFFFF);
+            if (!c.ok)
                 return 0;
             const char data[4] = { char(0xFF), char(0xFF), char(set >> 8), char(set & 0xFF) };
             m_line.send(KeyBoxFrame::make(0x51, data));

@@ -124,6 +124,7 @@ calibrate=0
 radio=
 eq=16
 launcher_choice=
+options=("$@")
 while [ $# -gt 0 ]; do
     case "$1" in
         --screenshot)
@@ -418,6 +419,8 @@ run_unit() {
     elif [ "$mcu" = 7 ] || [ "$mcu" = 9 ] || [ "$mcu" = 21 ]; then
         echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key enter hold 1200', 'tap 400 240',"
         echo "    'lights on' (see tools/mcu-sim/KeyBoxSim.h; what the unit sends is in mcu-sim.log)."
+        [ "$mcu" = 9 ] && echo "    'taps 10 400 240' opens the touch calibration."
+        [ "$mcu" = 7 ] && echo "    'dataset 3' asks for the display data set vyrdata3_800x480.ini (zovhub.log; the tools are fakes)."
     elif [ "$mcu" = 14 ]; then
         echo "Drive the box: echo 'key home' > $root/mcu-sim.in; also 'key vol+ press', 'key vol+ release',"
         echo "    'tap 128 128' (0..255); the amplifier and speaker frames it gets are in mcu-sim.log."
@@ -455,8 +458,6 @@ run_unit() {
     elif [ "$mcu" = 30 ]; then
         echo "Drive the wheel box: echo 'key next' > $root/mcu-sim.in; 'key enter' is Enter 150 ms after the"
         echo "    last byte, 'key enter hold 500' voice dialling (a byte every 50 ms while held)."
-        [ "$mcu" = 9 ] && echo "    'taps 10 400 240' opens the touch calibration."
-        [ "$mcu" = 7 ] && echo "    'dataset 3' asks for the display data set vyrdata3_800x480.ini (zovhub.log; the tools are fakes)."
     elif [ "$mcu" = 18 ]; then
         echo "Drive the box: echo 'key next' > $root/mcu-sim.in; also 'knob right 3', 'key volup held',"
         echo "    'tap 400 240', 'version V2.0' (see tools/mcu-sim/Orvan18BoxSim.h); the DVR entry of the"
@@ -769,10 +770,6 @@ if [ -n "${DISPLAY:-}" ]; then
     fi
 else
     echo "No desktop display: starting a virtual one (Xvfb, 800x480x24)."
-    args=(--inside --can "$can:$can_subtype" --mcu "$mcu")
-    [ "$calibrate" = 1 ] && args+=(--calibrate)
-    [ -n "$radio" ] && args+=(--radio "$radio")
-    args+=(--sound "$eq")
-    [ -n "$shot" ] && args+=(--screenshot "$shot")
-    exec xvfb-run -a -s "-screen 0 800x480x24 -nolisten tcp" bash "$0" "${args[@]}"
+    # The same options again inside, where they were all accepted once.
+    exec xvfb-run -a -s "-screen 0 800x480x24 -nolisten tcp" bash "$0" --inside "${options[@]}"
 fi

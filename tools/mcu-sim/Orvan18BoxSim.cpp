@@ -66,30 +66,10 @@ protected:
             if (!c.ok || (side != QLatin1String("left") && side != QLatin1String("right")))
                 return Handled::Bad;
             key(side == QLatin1String("left") ? 0x40 : 0x41, steps);
-        } else if ((c.verb == QLatin1String("touch") && c.words.size() == 3)
-                   || (c.verb == QLatin1String("tap") && c.words.size() == 2)) {
-            const int offset = c.verb == QLatin1String("touch") ? 1 : 0;
-            const int x = c.number(c.words.at(offset), 0, 0xFFFF);
-            const int y = c.number(c.words.at(offset + 1), 0, 0xFFFF);
-            const QString action = offset ? c.words.at(0) : QString();
-            int state = 1;
-            if (action == QLatin1String("move"))
-                state = 2;
-            else if (action == QLatin1String("release"))
-                state = 0;
-            else if (offset && action != QLatin1String("press"))
-                c.ok = false;
-            if (!c.ok)
-                return Handled::Bad;
-            auto touch = [&](int s) {
-                send(0x20, QByteArray() + char(x) + char(x >> 8) + char(y) + char(y >> 8) + char(s));
-            };
-            if (offset) {
-                touch(state);
-            } else {
-                touch(1);
-                touch(0);
-            }
+        } else if (c.verb == QLatin1String("touch") || c.verb == QLatin1String("tap")) {
+            return touchCommand(c, 2, [this](int state, int x, int y) {
+                send(0x20, QByteArray() + char(x) + char(x >> 8) + char(y) + char(y >> 8) + char(state));
+            });
         } else if (c.verb == QLatin1String("version")) {
             const QByteArray version = c.rest.isEmpty() ? QByteArray("ORVAN18_V1.02") : c.rest.toLatin1();
             if (version.size() > 255)

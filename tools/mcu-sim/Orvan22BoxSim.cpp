@@ -165,28 +165,10 @@ protected:
                 return Handled::Bad;
             const int raw = int(std::lround(std::fabs(degrees) * 540.0 / 40.0));
             send(0x0A, QByteArray() + char(degrees < 0 ? 1 : 0) + char(raw & 0xFF) + char(raw >> 8));
-        } else if ((c.verb == QLatin1String("touch") && c.words.size() == 3) || (c.verb == QLatin1String("tap") && c.words.size() == 2)) {
-            const int offset = c.verb == QLatin1String("touch") ? 1 : 0;
-            const int x = c.number(c.words.at(offset), 0, 0xFFFF);
-            const int y = c.number(c.words.at(offset + 1), 0, 0xFFFF);
-            const QString action = offset ? c.words.at(0) : QString();
-            if (!c.ok)
-                return Handled::Bad;
-            auto touch = [&](int state) {
+        } else if (c.verb == QLatin1String("touch") || c.verb == QLatin1String("tap")) {
+            return touchCommand(c, 2, [this](int state, int x, int y) {
                 send(0x20, QByteArray() + char(x) + char(x >> 8) + char(y) + char(y >> 8) + char(state));
-            };
-            if (!offset) {
-                touch(1);
-                touch(0);
-            } else if (action == QLatin1String("press")) {
-                touch(1);
-            } else if (action == QLatin1String("move")) {
-                touch(2);
-            } else if (action == QLatin1String("release")) {
-                touch(0);
-            } else {
-                return Handled::Bad;
-            }
+            });
         } else if (c.verb == QLatin1String("version")) {
             sendVersion(c.rest.isEmpty() ? QByteArrayLiteral("ORVAN22-SIM V1.0") : c.rest.toLatin1());
         } else {

@@ -93,6 +93,32 @@ RaiseBox::Handled RaiseBox::keyCommand(Sim::Command &c, const QMap<QString, int>
     return Handled::Done;
 }
 
+RaiseBox::Handled RaiseBox::touchCommand(Sim::Command &c, int moveState,
+                                         const std::function<void(int state, int x, int y)> &touch)
+{
+    const int offset = c.verb == QLatin1String("touch") ? 1 : 0;
+    if ((!offset && c.verb != QLatin1String("tap")) || c.words.size() != 2 + offset)
+        return Handled::No;
+    const int x = c.number(c.words.at(offset), 0, 0xFFFF);
+    const int y = c.number(c.words.at(offset + 1), 0, 0xFFFF);
+    const QString action = offset ? c.words.at(0) : QString();
+    if (!c.ok)
+        return Handled::Bad;
+    if (!offset) {
+        touch(1, x, y);
+        touch(0, x, y);
+    } else if (action == QLatin1String("press")) {
+        touch(1, x, y);
+    } else if (action == QLatin1String("move")) {
+        touch(moveState, x, y);
+    } else if (action == QLatin1String("release")) {
+        touch(0, x, y);
+    } else {
+        return Handled::Bad;
+    }
+    return Handled::Done;
+}
+
 void RaiseBox::key(int code, int state)
 {
     send(0x02, QByteArray() + char(code) + char(state));
@@ -140,8 +166,11 @@ RaiseBox::Handled SettingBox::runOwn(Sim::Command &c)
         return extra;
     if (c.verb == QLatin1String("key"))
         return keyCommand(c, m_keyNames);
-    if (c.verb == QLatin1String("touch") || c.verb == QLatin1String("tap"))
-        return touchCommand(c);
+    if (c.verb == QLatin1String("touch") || c.verb == QLatin1String("tap")) {
+        return touchCommand(c, 1, [this](int state, int x, int y) {
+            send(0x05, QByteArray() + char(state) + char(x >> 8) + char(x) + char(y >> 8) + char(y));
+        });
+    }
     if (c.verb == QLatin1String("clock"))
         return clockCommand(c);
     if (c.verb == QLatin1String("version") && c.words.isEmpty()) {
@@ -162,29 +191,6 @@ RaiseBox::Handled SettingBox::runOwn(Sim::Command &c)
         return Handled::Done;
     }
     return Handled::No;
-}
-
-RaiseBox::Handled SettingBox::touchCommand(Sim::Command &c)
-{
-    const int offset = c.verb == QLatin1String("touch") ? 1 : 0;
-    if (c.words.size() != 2 + offset)
-        return Handled::No;
-    const int x = c.number(c.words.at(offset), 0, 0xFFFF);
-    const int y = c.number(c.words.at(offset + 1), 0, 0xFFFF);
-    const QString action = offset ? c.words.at(0) : QString();
-    if (!c.ok || (offset && action != QLatin1String("press") && action != QLatin1String("move")
-                  && action != QLatin1String("release")))
-        return Handled::Bad;
-    auto touch = [&](int state) {
-        send(0x05, QByteArray() + char(state) + char(x >> 8) + char(x) + char(y >> 8) + char(y));
-    };
-    if (!offset) {
-        touch(1);
-        touch(0);
-    } else {
-        touch(action == QLatin1String("release") ? 0 : 1);
-    }
-    return Handled::Done;
 }
 
 RaiseBox::Handled SettingBox::clockCommand(Sim::Command &c)

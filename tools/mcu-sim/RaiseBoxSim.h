@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
 // What the boxes on the 2E frame share: the line, the frames to and from the
 // unit, and the two commands every such box takes after its own:
 // "= TYPE DATA" (the box builds the frame) and bare hex (sent as it is).
@@ -40,6 +42,10 @@ protected:
     // key NAME|NUMBER [press|release|hold MS], and [held] (state 2) where
     // the box has it: the key frame, type 02 (code, 1 pressed, 0 released).
     Handled keyCommand(Sim::Command &command, const QMap<QString, int> &names, bool held = false);
+    // touch press|move|release X Y, tap X Y (pressed, then released): each
+    // touch to send with its state, 1 pressed, 0 released, moveState moved.
+    Handled touchCommand(Sim::Command &command, int moveState,
+                         const std::function<void(int state, int x, int y)> &touch);
     void key(int code, int state);
     // Prints a good frame from the unit and answers it.
     void received(const QByteArray &frame);
@@ -82,7 +88,6 @@ protected:
     void answer(quint8 type, const QByteArray &data, const QString &meaning) override;
 
 private:
-    Handled touchCommand(Sim::Command &command);
     Handled clockCommand(Sim::Command &command);
     void sendClock();
 

@@ -1,3 +1,4 @@
+#include "CarSetBoxTest.h"
 #include "DialogTestScreen.h"
 #include "FileSystemService.h"
 #include "LogCapture.h"
@@ -71,23 +72,12 @@ private slots:
     void firmwareUpdate();
     void firmwareUpdateWithSimulator();
 
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     // Started once per process, the start-up frames read.
     bool ensureStarted();
-    // What the unit did with the box's frames, as the user would see it:
-    // "core G/C DATA" internal frames to the main program, "main TYPE SOURCE
-    // CODE VALUE" events the main program got, "app TYPE SOURCE->TARGET P1 P2"
-    // events from the MCU or CAN plugin to another app, the stub plugins'
-    // lines ("Backsight event ...", "Avin event ..."), "run PROGRAM ARGS"
-    // for the fakes and "overlay STATE" when the climate overlay changed.
-    // A version frame behind them marks the end.
-    QStringList observe(const QByteArray &frames);
-    static QString overlayState();
+    QStringList observe(const QByteArray &frames) { return CarSetBoxTest::observe(m_pty, &m_eventLog, frames); }
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
-    bool start(bool linkPort = true);
+    bool start(bool linkPort = true) { return CarSetBoxTest::start(m_pty, 26, linkPort); }
     // The 2E frames the box got up to the marker frame, each with the time
     // it was read.
     McuWire readFrames(int count) const
@@ -98,32 +88,18 @@ private:
     QStringList settingsPages() const { return SettingPages::titles(); }
     QStringList rows() const { return SettingPages::carSettingRows(SettingPages::Icons::Checked); }
     QListView *carSettingView() const { return SettingPages::carSettingView(); }
-    QStringList noticesToCamera() const;
     // Picks option `pick` (-1: Cancel) of the option dialog once it shows,
     // after running `whileOpen`.
     void answerDialog(int pick, std::function<void()> whileOpen = {});
 
     PtyPair m_pty;
     LogCapture m_log;
-    QStringList m_events;
+    CarSetBoxTest::EventLog m_eventLog;
 };
 
+using namespace CarSetBoxTest;
+
 namespace {
-
-QByteArray box(quint8 type, const QByteArray &data)
-{
-    return RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()), data.size());
-}
-
-QByteArray setting(int id, int value)
-{
-    return box(0xA0, QByteArray(1, char(id)) + char(value));
-}
-
-QString notice(quint64 code, quint64 value)
-{
-    return QStringLiteral("Backsight event 51007 401 12 %1 %2 ").arg(code).arg(value);
-}
 
 // Every text of the MCU plugin's car-setting list and page in "German": the
 // text with "DE " in front.
@@ -160,124 +136,14 @@ void tst_MCUAdapter_Orvan26::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
 }
 
-bool tst_MCUAdapter_Orvan26::start(bool linkPort)
-{
-    if (linkPort && !m_pty.link(QStringLiteral("/dev/ttyS2")))
-        return false;
-    // The factory settings the scenario wrote, read afresh.
-    app()->getFactorySetting(QStringLiteral("CarSetDefValue"), QVariant(), QString(), true);
-    // A box product: the store writes 100 ms after a change.
-    app()->setTag(APP_TAG_PRODUCT_TYPE, 2);
-    app()->setTag(APP_TAG_MCU_TYPE, 26);
-    return app()->loadPlugin(APP_ID_MCU);
-}
-
 // "name | value | icon?" per row, in row order.
-
-QStringList tst_MCUAdapter_Orvan26::noticesToCamera() const
-{
-    QStringList lines;
-    for (const QString &line : ZovTest::stubLog()) {
-        if (line.startsWith(QLatin1String("Backsight event 51007")))
-            lines << line;
-    }
-    return lines;
-}
-
-bool tst_MCUAdapter_Orvan26::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == app() && ZovEvent::isZovEventType(event->type())) {
-        auto *e = static_cast<ZovEvent *>(event);
-        if (e->getTargetApp() != APP_ID_MAIN && (e->getSourceApp() == APP_ID_MCU || e->getSourceApp() == APP_ID_CAN))
-            m_events << QStringLiteral("app %1 %2->%3 0x%4 0x%5")
-                                .arg(int(e->type()))
-                                .arg(e->getSourceApp())
-                                .arg(e->getTargetApp())
-                                .arg(e->getParam(), 0, 16)
-                                .arg(e->getParam2(), 0, 16);
-    }
-    return false;
-}
 
 bool tst_MCUAdapter_Orvan26::ensureStarted()
 {
     if (app()->isPluginLoaded(APP_ID_MCU))
         return true;
-    app()->installEventFilter(this);
+    app()->installEventFilter(&m_eventLog);
     return start() && readFrames(9).frames.size() == 9;
-}
-
-QString tst_MCUAdapter_Orvan26::overlayState()
-{
-    QWidget *dialog = nullptr;
-    for (QWidget *widget : QApplication::allWidgets()) {
-        if (widget->objectName() == QLatin1String("AirConditionDlg"))
-            dialog = widget;
-    }
-    if (!dialog)
-        return QStringLiteral("none");
-    auto child = [dialog](const char *name) { return dialog->findChild<QWidget *>(QLatin1String(name)); };
-    auto image = [](QWidget *widget) {
-        if (widget->isHidden())
-            return QStringLiteral("hidden");
-        const QRegularExpressionMatch match
-                = QRegularExpression(QStringLiteral("canimages/([^.)]+)")).match(widget->styleSheet());
-        return match.hasMatch() ? match.captured(1) : QStringLiteral("-");
-    };
-    auto text = [dialog](const char *name) { return dialog->findChild<QLabel *>(QLatin1String(name))->text(); };
-    QWidget *ac = child("txtACMode");
-    return QStringLiteral("%1 ac=%2%3 air=%4 dir=%5/%6 fan=%7 %8|%9%10")
-            .arg(child("horizontalLayoutWidget")->isHidden() ? QStringLiteral("off") : QStringLiteral("on"))
-            .arg(ac->styleSheet().contains(QLatin1String("#fff")) ? QStringLiteral("on") : QStringLiteral("off"))
-            .arg(ac->isHidden() ? QStringLiteral(" hidden") : QString())
-            .arg(image(child("imgCircMode")), image(child("imgMode")), image(child("imgModeRight")),
-                 image(child("imgAirVolume")), text("txtLeftTemp"), text("txtRightTemp"))
-            .arg(dialog->isVisible() ? QString() : QStringLiteral(" not shown"));
-}
-
-QStringList tst_MCUAdapter_Orvan26::observe(const QByteArray &frames)
-{
-    static int mark = 0;
-    app()->calls.clear();
-    app()->received.clear();
-    m_events.clear();
-    ZovTest::clearStubLog();
-    ZovTest::clearFakeCalls();
-    const QString overlayBefore = overlayState();
-    const QByteArray sentinel = "mark " + QByteArray::number(++mark);
-    if (!m_pty.write(frames + box(0x7F, sentinel)))
-        return { QStringLiteral("pty write failed") };
-    if (!QTest::qWaitFor([&] { return ZovTest::readFile(QStringLiteral("/tmp/mcu_version")) == sentinel + '\n'; },
-                         5000))
-        return { QStringLiteral("sentinel not seen") };
-
-    QStringList seen;
-    for (const QString &call : app()->calls) {
-        if (!call.startsWith(QLatin1String("onRecvMessage "))) {
-            seen << call;
-            continue;
-        }
-        const QByteArray frame = QByteArray::fromHex(call.mid(14).toLatin1());
-        seen << QStringLiteral("core %1/%2 %3")
-                        .arg(quint8(frame.at(2)))
-                        .arg(quint8(frame.at(3)))
-                        .arg(QString::fromLatin1(frame.mid(5, quint8(frame.at(4))).toHex()));
-    }
-    for (const TestHostApp::Received &r : app()->received) {
-        if (r.source == APP_ID_MCU || r.source == APP_ID_CAN)
-            seen << QStringLiteral("main %1 %2 0x%3 %4").arg(r.type).arg(r.source).arg(r.p1, 0, 16).arg(r.p2);
-    }
-    seen << m_events;
-    for (const QString &line : ZovTest::stubLog()) {
-        if (!line.endsWith(QLatin1String(" create")))
-            seen << line.trimmed();
-    }
-    for (const QStringList &call : ZovTest::fakeCalls())
-        seen << QStringLiteral("run ") + call.join(QLatin1Char(' '));
-    const QString overlayAfter = overlayState();
-    if (overlayAfter != overlayBefore)
-        seen << QStringLiteral("overlay ") + overlayAfter;
-    return seen;
 }
 
 void tst_MCUAdapter_Orvan26::answerDialog(int pick, std::function<void()> whileOpen)
@@ -498,28 +364,6 @@ void tst_MCUAdapter_Orvan26::withSimulator()
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(10000));
 }
-
-namespace {
-
-QByteArray frames(std::initializer_list<std::pair<int, const char *>> list)
-{
-    QByteArray bytes;
-    for (const auto &frame : list)
-        bytes += box(quint8(frame.first), QByteArray::fromHex(frame.second));
-    return bytes;
-}
-
-QString core(int command, const char *data)
-{
-    return QStringLiteral("core 19/%1 %2").arg(command).arg(QLatin1String(data));
-}
-
-QString camera(int source, quint64 code, quint64 value, const QString &more = QString())
-{
-    return QStringLiteral("Backsight event 51007 %1 12 %2 %3%4").arg(source).arg(code).arg(value).arg(more);
-}
-
-} // namespace
 
 // Box frames in, what the main program, the settings and the reversing
 // camera get out. The rows run in order in one process: the lights-on flag
@@ -864,7 +708,7 @@ void tst_MCUAdapter_Orvan26::drivenBySimulator()
     sim.start();
     QVERIFY(sim.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("link: "), 10000);
-    app()->installEventFilter(this);
+    app()->installEventFilter(&m_eventLog);
     QVERIFY(start(false));
     QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("setting item 19 = 0\n"), 10000);
 

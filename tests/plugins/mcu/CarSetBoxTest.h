@@ -1,0 +1,197 @@
+#pragma once
+
+#include "AppIdDefine.h"
+#include "AppTagId.h"
+#include "PtyPair.h"
+#include "RaiseFrame.h"
+#include "TestHostApp.h"
+#include "ZovApplication.h"
+#include "ZovEvent.h"
+#include "ZovTestSupport.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QEvent>
+#include <QLabel>
+#include <QObject>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+#include <initializer_list>
+#include <utility>
+
+// What the tests of the car-setting boxes on the 2E frame (McuType 6 and 26)
+// share: the box's frames, the lines they expect, and an observer of what the
+// unit did with frames the box wrote.
+namespace CarSetBoxTest {
+
+inline TestHostApp *app()
+{
+    return static_cast<TestHostApp *>(ZovApplication::instance());
+}
+
+inline QByteArray box(quint8 type, const QByteArray &data)
+{
+    return RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()), data.size());
+}
+
+inline QByteArray setting(int id, int value)
+{
+    return box(0xA0, QByteArray(1, char(id)) + char(value));
+}
+
+// Frames of the box, each type with its data in hex.
+inline QByteArray frames(std::initializer_list<std::pair<int, const char *>> list)
+{
+    QByteArray bytes;
+    for (const auto &frame : list)
+        bytes += box(quint8(frame.first), QByteArray::fromHex(frame.second));
+    return bytes;
+}
+
+inline QString notice(quint64 code, quint64 value)
+{
+    return QStringLiteral("Backsight event 51007 401 12 %1 %2 ").arg(code).arg(value);
+}
+
+inline QString core(int command, const char *data)
+{
+    return QStringLiteral("core 19/%1 %2").arg(command).arg(QLatin1String(data));
+}
+
+inline QString camera(int source, quint64 code, quint64 value, const QString &more = QString())
+{
+    return QStringLiteral("Backsight event 51007 %1 12 %2 %3%4").arg(source).arg(code).arg(value).arg(more);
+}
+
+// The MCU plugin of the box product with this McuType, its port linked to
+// the test's pseudo-terminal (unless linkPort is false).
+inline bool start(PtyPair &pty, int mcuType, bool linkPort)
+{
+    if (linkPort && !pty.link(QStringLiteral("/dev/ttyS2")))
+        return false;
+    app()->getFactorySetting(QStringLiteral("CarSetDefValue"), QVariant(), QString(), true);
+    app()->setTag(APP_TAG_PRODUCT_TYPE, 2);
+    app()->setTag(APP_TAG_MCU_TYPE, mcuType);
+    return app()->loadPlugin(APP_ID_MCU);
+}
+
+// The reversing camera stub's notices.
+inline QStringList noticesToCamera()
+{
+    QStringList lines;
+    for (const QString &line : ZovTest::stubLog()) {
+        if (line.startsWith(QLatin1String("Backsight event 51007")))
+            lines << line;
+    }
+    return lines;
+}
+
+// The events the MCU or CAN plugin sends to other apps than the main
+// program, as "app TYPE SOURCE->TARGET P1 P2"; an event filter of the
+// application object.
+class EventLog : public QObject
+{
+public:
+    QStringList events;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == app() && ZovEvent::isZovEventType(event->type())) {
+            auto *e = static_cast<ZovEvent *>(event);
+            if (e->getTargetApp() != APP_ID_MAIN
+                    && (e->getSourceApp() == APP_ID_MCU || e->getSourceApp() == APP_ID_CAN))
+                events << QStringLiteral("app %1 %2->%3 0x%4 0x%5")
+                                  .arg(int(e->type()))
+                                  .arg(e->getSourceApp())
+                                  .arg(e->getTargetApp())
+                                  .arg(e->getParam(), 0, 16)
+                                  .arg(e->getParam2(), 0, 16);
+        }
+        return false;
+    }
+};
+
+// The climate overlay: "on|off ac=on|off[ hidden] air=.. dir=../.. fan=..
+// LEFT|RIGHT[ not shown]", "none" before it exists.
+inline QString overlayState()
+{
+    QWidget *dialog = nullptr;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->objectName() == QLatin1String("AirConditionDlg"))
+            dialog = widget;
+    }
+    if (!dialog)
+        return QStringLiteral("none");
+    auto child = [dialog](const char *name) { return dialog->findChild<QWidget *>(QLatin1String(name)); };
+    auto image = [](QWidget *widget) {
+        if (widget->isHidden())
+            return QStringLiteral("hidden");
+        const QRegularExpressionMatch match
+                = QRegularExpression(QStringLiteral("canimages/([^.)]+)")).match(widget->styleSheet());
+        return match.hasMatch() ? match.captured(1) : QStringLiteral("-");
+    };
+    auto text = [dialog](const char *name) { return dialog->findChild<QLabel *>(QLatin1String(name))->text(); };
+    QWidget *ac = child("txtACMode");
+    return QStringLiteral("%1 ac=%2%3 air=%4 dir=%5/%6 fan=%7 %8|%9%10")
+            .arg(child("horizontalLayoutWidget")->isHidden() ? QStringLiteral("off") : QStringLiteral("on"))
+            .arg(ac->styleSheet().contains(QLatin1String("#fff")) ? QStringLiteral("on") : QStringLiteral("off"))
+            .arg(ac->isHidden() ? QStringLiteral(" hidden") : QString())
+            .arg(image(child("imgCircMode")), image(child("imgMode")), image(child("imgModeRight")),
+                 image(child("imgAirVolume")), text("txtLeftTemp"), text("txtRightTemp"))
+            .arg(dialog->isVisible() ? QString() : QStringLiteral(" not shown"));
+}
+
+// What the unit did with the box's frames: "core G/C DATA" internal frames
+// to the main program, "main TYPE SOURCE CODE VALUE" events the main program
+// got, the log's "app ..." events, the stub plugins' lines, "run PROGRAM
+// ARGS" for the fakes and "overlay STATE" when the climate overlay changed.
+// A version frame behind them marks the end.
+inline QStringList observe(const PtyPair &pty, EventLog *log, const QByteArray &frames)
+{
+    static int mark = 0;
+    app()->calls.clear();
+    app()->received.clear();
+    log->events.clear();
+    ZovTest::clearStubLog();
+    ZovTest::clearFakeCalls();
+    const QString overlayBefore = overlayState();
+    const QByteArray sentinel = "mark " + QByteArray::number(++mark);
+    if (!pty.write(frames + box(0x7F, sentinel)))
+        return { QStringLiteral("pty write failed") };
+    if (!QTest::qWaitFor([&] { return ZovTest::readFile(QStringLiteral("/tmp/mcu_version")) == sentinel + '\n'; },
+                         5000))
+        return { QStringLiteral("sentinel not seen") };
+
+    QStringList seen;
+    for (const QString &call : app()->calls) {
+        if (!call.startsWith(QLatin1String("onRecvMessage "))) {
+            seen << call;
+            continue;
+        }
+        const QByteArray frame = QByteArray::fromHex(call.mid(14).toLatin1());
+        seen << QStringLiteral("core %1/%2 %3")
+                        .arg(quint8(frame.at(2)))
+                        .arg(quint8(frame.at(3)))
+                        .arg(QString::fromLatin1(frame.mid(5, quint8(frame.at(4))).toHex()));
+    }
+    for (const TestHostApp::Received &r : app()->received) {
+        if (r.source == APP_ID_MCU || r.source == APP_ID_CAN)
+            seen << QStringLiteral("main %1 %2 0x%3 %4").arg(r.type).arg(r.source).arg(r.p1, 0, 16).arg(r.p2);
+    }
+    seen << log->events;
+    for (const QString &line : ZovTest::stubLog()) {
+        if (!line.endsWith(QLatin1String(" create")))
+            seen << line.trimmed();
+    }
+    for (const QStringList &call : ZovTest::fakeCalls())
+        seen << QStringLiteral("run ") + call.join(QLatin1Char(' '));
+    const QString overlayAfter = overlayState();
+    if (overlayAfter != overlayBefore)
+        seen << QStringLiteral("overlay ") + overlayAfter;
+    return seen;
+}
+
+} // namespace CarSetBoxTest

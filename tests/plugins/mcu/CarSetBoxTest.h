@@ -22,9 +22,9 @@
 #include <initializer_list>
 #include <utility>
 
-// What the tests of the car-setting boxes on the 2E frame (McuType 6 and 26)
-// share: the box's frames, the lines they expect, and an observer of what the
-// unit did with frames the box wrote.
+// What the tests of the car-setting boxes on the 2E frame (McuType 6, 13,
+// 24, 26 and 29) share: the box's frames, the lines they expect, and an
+// observer of what the unit did with frames the box wrote.
 namespace CarSetBoxTest {
 
 inline TestHostApp *app()
@@ -35,6 +35,20 @@ inline TestHostApp *app()
 inline QByteArray box(quint8 type, const QByteArray &data)
 {
     return RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()), data.size());
+}
+
+inline QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray data;
+    for (int value : values)
+        data.append(char(value));
+    return data;
+}
+
+// A key frame: the code, 1 pressed, 0 released (2 held where the box has it).
+inline QByteArray keyFrame(int code, int state)
+{
+    return box(0x02, bytes({ code, state }));
 }
 
 inline QByteArray setting(int id, int value)
@@ -76,6 +90,17 @@ inline bool start(PtyPair &pty, int mcuType, bool linkPort)
     app()->setTag(APP_TAG_PRODUCT_TYPE, 2);
     app()->setTag(APP_TAG_MCU_TYPE, mcuType);
     return app()->loadPlugin(APP_ID_MCU);
+}
+
+// The fakes' calls of "date" and "hwclock", each as one line.
+inline QStringList dateCalls()
+{
+    QStringList lines;
+    for (const QStringList &call : ZovTest::fakeCalls()) {
+        if (call.value(0) == QLatin1String("date") || call.value(0) == QLatin1String("hwclock"))
+            lines << call.join(QLatin1Char(' '));
+    }
+    return lines;
 }
 
 // The reversing camera stub's notices.

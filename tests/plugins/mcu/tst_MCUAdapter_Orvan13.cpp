@@ -1,3 +1,4 @@
+#include "CarSetBoxTest.h"
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "MCUAdapter_Orvan13.h"
@@ -69,6 +70,8 @@ private:
     KanvioTest::KeyLog *m_keys = nullptr;
 };
 
+using namespace CarSetBoxTest;
+
 namespace {
 
 using namespace KanvioTest;
@@ -84,24 +87,6 @@ quint64 testClock()
     return clockMs();
 }
 
-QByteArray box(quint8 type, const QByteArray &data)
-{
-    return RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()), data.size());
-}
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray data;
-    for (int value : values)
-        data.append(char(value));
-    return data;
-}
-
-QByteArray keyFrame(int code, int state)
-{
-    return box(0x02, bytes({ code, state }));
-}
-
 QByteArray status(int bits, int steer)
 {
     return box(0x03, bytes({ bits, 0, 0, steer }));
@@ -112,16 +97,6 @@ QByteArray gpio102(const char *file)
     QByteArray text = ZovTest::readFile(QStringLiteral("/sys/class/gpio/gpio102/%1").arg(QLatin1String(file)));
     const int nul = text.indexOf('\0');
     return (nul < 0 ? text : text.left(nul)).trimmed();
-}
-
-QStringList dateCalls()
-{
-    QStringList lines;
-    for (const QStringList &call : ZovTest::fakeCalls()) {
-        if (call.value(0) == QLatin1String("date") || call.value(0) == QLatin1String("hwclock"))
-            lines << call.join(QLatin1Char(' '));
-    }
-    return lines;
 }
 
 // The notices the adapter sent to the main program, as "0x5004 8".

@@ -1,3 +1,4 @@
+#include "CarSetBoxTest.h"
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "McuTestLine.h"
@@ -70,30 +71,14 @@ private:
     KanvioTest::KeyLog *m_keys = nullptr;
 };
 
+using namespace CarSetBoxTest;
+
 namespace {
 
 using namespace KanvioTest;
 
 const unsigned kHome = Qt::Key_Home;
 const unsigned kUnknown = Qt::Key_unknown;
-
-QByteArray box(quint8 type, const QByteArray &data)
-{
-    return RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()), data.size());
-}
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray data;
-    for (int value : values)
-        data.append(char(value));
-    return data;
-}
-
-QByteArray keyFrame(int code, int state)
-{
-    return box(0x02, bytes({ code, state }));
-}
 
 QByteArray gpio98(const char *file)
 {
@@ -105,16 +90,6 @@ QByteArray gpio98(const char *file)
 bool setGpio98(const QByteArray &value)
 {
     return ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio98/value"), value);
-}
-
-QStringList dateCalls()
-{
-    QStringList lines;
-    for (const QStringList &call : ZovTest::fakeCalls()) {
-        if (call.value(0) == QLatin1String("date") || call.value(0) == QLatin1String("hwclock"))
-            lines << call.join(QLatin1Char(' '));
-    }
-    return lines;
 }
 
 // A panel-timing frame: clock, width, height, HBP, HFP, HSW, VBP, VFP, VSW,

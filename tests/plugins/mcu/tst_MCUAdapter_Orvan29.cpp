@@ -1,3 +1,4 @@
+#include "CarSetBoxTest.h"
 #include "AppTagId.h"
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
@@ -81,30 +82,14 @@ private:
     KanvioTest::KeyLog *m_keys = nullptr;
 };
 
+using namespace CarSetBoxTest;
+
 namespace {
 
 using namespace KanvioTest;
 
 const unsigned kUnknown = Qt::Key_unknown;
 const unsigned kVoice = Qt::Key_VoiceDial;
-
-QByteArray box(quint8 type, const QByteArray &data)
-{
-    return RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()), data.size());
-}
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray data;
-    for (int value : values)
-        data.append(char(value));
-    return data;
-}
-
-QByteArray keyFrame(int code, int state)
-{
-    return box(0x02, bytes({ code, state }));
-}
 
 //   d[0] status bits, d[3] steering, d[4] front, d[5] rear, d[6] doors; the
 //   unused bytes carry marks
@@ -118,16 +103,6 @@ QByteArray gpio37(const char *file)
     QByteArray text = ZovTest::readFile(QStringLiteral("/sys/class/gpio/gpio37/%1").arg(QLatin1String(file)));
     const int nul = text.indexOf('\0');
     return (nul < 0 ? text : text.left(nul)).trimmed();
-}
-
-QStringList dateCalls()
-{
-    QStringList lines;
-    for (const QStringList &call : ZovTest::fakeCalls()) {
-        if (call.value(0) == QLatin1String("date") || call.value(0) == QLatin1String("hwclock"))
-            lines << call.join(QLatin1Char(' '));
-    }
-    return lines;
 }
 
 // A panel-timing frame: every number little-endian 32-bit.

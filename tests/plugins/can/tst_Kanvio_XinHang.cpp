@@ -155,6 +155,7 @@ private:
     // touches. A version frame and a backlight notice behind them mark
     // the end.
     QStringList observe(const QByteArray &fromBox, const std::function<void()> &first = {});
+    // "title | value" per row, " | no icon" when the drop-down mark is missing.
     QStringList rows() const { return SettingPages::carSettingRows(SettingPages::Icons::Checked); }
     QListView *carSettingView() const { return SettingPages::carSettingView(); }
     QStringList settingsPages() const { return SettingPages::titles(); }
@@ -649,8 +650,6 @@ void tst_Kanvio_XinHang::storedItemsAfterRestart()
     QCOMPARE(written(2), QList<QByteArray>({ xh(0x82, "0000"), xh(0x8B, "0409") }));
     QCOMPARE(adapter->updateFileName(), QStringLiteral("can_xinhang.bin"));
 }
-
-// "title | value" per row, " | no icon" when the drop-down mark is missing.
 
 void tst_Kanvio_XinHang::answerDialog(int pick, std::function<void()> whileOpen)
 {

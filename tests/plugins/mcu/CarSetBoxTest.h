@@ -86,7 +86,9 @@ inline bool start(PtyPair &pty, int mcuType, bool linkPort)
 {
     if (linkPort && !pty.link(QStringLiteral("/dev/ttyS2")))
         return false;
+    // The factory settings the scenario wrote, read afresh.
     app()->getFactorySetting(QStringLiteral("CarSetDefValue"), QVariant(), QString(), true);
+    // A box product: the store writes 100 ms after a change.
     app()->setTag(APP_TAG_PRODUCT_TYPE, 2);
     app()->setTag(APP_TAG_MCU_TYPE, mcuType);
     return app()->loadPlugin(APP_ID_MCU);

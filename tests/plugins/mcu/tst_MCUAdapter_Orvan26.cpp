@@ -86,6 +86,7 @@ private:
     }
     QByteArray lineUntilMarker() const { return ::lineUntilMarker(m_pty); }
     QStringList settingsPages() const { return SettingPages::titles(); }
+    // "name | value[ | no icon]" per row, in row order.
     QStringList rows() const { return SettingPages::carSettingRows(SettingPages::Icons::Checked); }
     QListView *carSettingView() const { return SettingPages::carSettingView(); }
     // Picks option `pick` (-1: Cancel) of the option dialog once it shows,
@@ -135,8 +136,6 @@ void tst_MCUAdapter_Orvan26::initTestCase()
     ZovWindowManager::instance()->show();
     QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
 }
-
-// "name | value | icon?" per row, in row order.
 
 bool tst_MCUAdapter_Orvan26::ensureStarted()
 {

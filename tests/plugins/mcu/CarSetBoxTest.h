@@ -2,6 +2,8 @@
 
 #include "AppIdDefine.h"
 #include "AppTagId.h"
+#include "ClimateOverlay.h"
+#include "McuTestLine.h"
 #include "PtyPair.h"
 #include "RaiseFrame.h"
 #include "TestHostApp.h"
@@ -9,15 +11,9 @@
 #include "ZovEvent.h"
 #include "ZovTestSupport.h"
 
-#include <QApplication>
 #include <QByteArray>
-#include <QEvent>
-#include <QLabel>
-#include <QObject>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
-#include <QWidget>
 
 #include <initializer_list>
 #include <utility>
@@ -116,59 +112,19 @@ inline QStringList noticesToCamera()
     return lines;
 }
 
-// The events the MCU or CAN plugin sends to other apps than the main
-// program, as "app TYPE SOURCE->TARGET P1 P2"; an event filter of the
-// application object.
-class EventLog : public QObject
-{
-public:
-    QStringList events;
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == app() && ZovEvent::isZovEventType(event->type())) {
-            auto *e = static_cast<ZovEvent *>(event);
-            if (e->getTargetApp() != APP_ID_MAIN
-                    && (e->getSourceApp() == APP_ID_MCU || e->getSourceApp() == APP_ID_CAN))
-                events << QStringLiteral("app %1 %2->%3 0x%4 0x%5")
-                                  .arg(int(e->type()))
-                                  .arg(e->getSourceApp())
-                                  .arg(e->getTargetApp())
-                                  .arg(e->getParam(), 0, 16)
-                                  .arg(e->getParam2(), 0, 16);
-        }
-        return false;
-    }
-};
 
 // The climate overlay: "on|off ac=on|off[ hidden] air=.. dir=../.. fan=..
 // LEFT|RIGHT[ not shown]", "none" before it exists.
 inline QString overlayState()
 {
-    QWidget *dialog = nullptr;
-    for (QWidget *widget : QApplication::allWidgets()) {
-        if (widget->objectName() == QLatin1String("AirConditionDlg"))
-            dialog = widget;
-    }
-    if (!dialog)
+    const ClimateOverlay o = ClimateOverlay::read();
+    if (!o.exists)
         return QStringLiteral("none");
-    auto child = [dialog](const char *name) { return dialog->findChild<QWidget *>(QLatin1String(name)); };
-    auto image = [](QWidget *widget) {
-        if (widget->isHidden())
-            return QStringLiteral("hidden");
-        const QRegularExpressionMatch match
-                = QRegularExpression(QStringLiteral("canimages/([^.)]+)")).match(widget->styleSheet());
-        return match.hasMatch() ? match.captured(1) : QStringLiteral("-");
-    };
-    auto text = [dialog](const char *name) { return dialog->findChild<QLabel *>(QLatin1String(name))->text(); };
-    QWidget *ac = child("txtACMode");
     return QStringLiteral("%1 ac=%2%3 air=%4 dir=%5/%6 fan=%7 %8|%9%10")
-            .arg(child("horizontalLayoutWidget")->isHidden() ? QStringLiteral("off") : QStringLiteral("on"))
-            .arg(ac->styleSheet().contains(QLatin1String("#fff")) ? QStringLiteral("on") : QStringLiteral("off"))
-            .arg(ac->isHidden() ? QStringLiteral(" hidden") : QString())
-            .arg(image(child("imgCircMode")), image(child("imgMode")), image(child("imgModeRight")),
-                 image(child("imgAirVolume")), text("txtLeftTemp"), text("txtRightTemp"))
-            .arg(dialog->isVisible() ? QString() : QStringLiteral(" not shown"));
+            .arg(o.on ? QStringLiteral("on") : QStringLiteral("off"), o.acOn ? QStringLiteral("on") : QStringLiteral("off"),
+                 o.acHidden ? QStringLiteral(" hidden") : QString())
+            .arg(o.circulation, o.mode, o.modeRight, o.fan, o.left, o.right)
+            .arg(o.shown ? QString() : QStringLiteral(" not shown"));
 }
 
 // What the unit did with the box's frames: "core G/C DATA" internal frames
@@ -176,34 +132,20 @@ inline QString overlayState()
 // got, the log's "app ..." events, the stub plugins' lines, "run PROGRAM
 // ARGS" for the fakes and "overlay STATE" when the climate overlay changed.
 // A version frame behind them marks the end.
-inline QStringList observe(const PtyPair &pty, EventLog *log, const QByteArray &frames)
+inline QStringList observe(const PtyPair &pty, McuEventLog *log, const QByteArray &frames)
 {
-    static int mark = 0;
     app()->calls.clear();
     app()->received.clear();
     log->events.clear();
     ZovTest::clearStubLog();
     ZovTest::clearFakeCalls();
     const QString overlayBefore = overlayState();
-    const QByteArray sentinel = "mark " + QByteArray::number(++mark);
-    if (!pty.write(frames + box(0x7F, sentinel)))
-        return { QStringLiteral("pty write failed") };
-    if (!QTest::qWaitFor([&] { return ZovTest::readFile(QStringLiteral("/tmp/mcu_version")) == sentinel + '\n'; },
-                         5000))
-        return { QStringLiteral("sentinel not seen") };
+    const QByteArray mark = nextVersionMark();
+    const QString failed = writeUntilVersion(pty, frames + box(0x7F, mark), mark);
+    if (!failed.isEmpty())
+        return { failed };
 
-    QStringList seen;
-    for (const QString &call : app()->calls) {
-        if (!call.startsWith(QLatin1String("onRecvMessage "))) {
-            seen << call;
-            continue;
-        }
-        const QByteArray frame = QByteArray::fromHex(call.mid(14).toLatin1());
-        seen << QStringLiteral("core %1/%2 %3")
-                        .arg(quint8(frame.at(2)))
-                        .arg(quint8(frame.at(3)))
-                        .arg(QString::fromLatin1(frame.mid(5, quint8(frame.at(4))).toHex()));
-    }
+    QStringList seen = coreLines(app()->calls);
     for (const TestHostApp::Received &r : app()->received) {
         if (r.source == APP_ID_MCU || r.source == APP_ID_CAN)
             seen << QStringLiteral("main %1 %2 0x%3 %4").arg(r.type).arg(r.source).arg(r.p1, 0, 16).arg(r.p2);

@@ -2,14 +2,20 @@
 
 #include "AppIdDefine.h"
 #include "PtyPair.h"
+#include "ZovTestSupport.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovProtocol.h"
 
 #include <QByteArray>
+#include <QEvent>
+#include <QObject>
 #include <QElapsedTimer>
 #include <QList>
+#include <QStringList>
 #include <QTest>
+
+#include <initializer_list>
 
 // What the MCU line got up to a marker that the MCU plugin writes after it
 // (a pass-through frame, group 80 command 36, sent to app 401); queued
@@ -64,3 +70,73 @@ inline McuWire readMcuFrames(const PtyPair &pty, int count, int minSize, int (*f
         wire.frames << pending;
     return wire;
 }
+
+// A new mark for the version frame that ends what a test writes.
+inline QByteArray nextVersionMark()
+{
+    static int mark = 0;
+    return "mark " + QByteArray::number(++mark);
+}
+
+// Writes bytes that end in a version frame carrying mark and waits until
+// the MCU plugin has stored that version: everything before it has been
+// handled then. An empty text, or what went wrong.
+inline QString writeUntilVersion(const PtyPair &pty, const QByteArray &bytes, const QByteArray &mark)
+{
+    if (!pty.write(bytes))
+        return QStringLiteral("pty write failed");
+    if (!QTest::qWaitFor([&] { return ZovTest::readFile(QStringLiteral("/tmp/mcu_version")) == mark + '\n'; }, 5000))
+        return QStringLiteral("sentinel not seen");
+    return QString();
+}
+
+// The host's recorded calls: the internal frames to the main program as
+// "core G/C DATA", the other calls as they are (left out without others).
+inline QStringList coreLines(const QStringList &calls, bool others = true)
+{
+    QStringList lines;
+    for (const QString &call : calls) {
+        if (!call.startsWith(QLatin1String("onRecvMessage "))) {
+            if (others)
+                lines << call;
+            continue;
+        }
+        const QByteArray frame = QByteArray::fromHex(call.mid(14).toLatin1());
+        lines << QStringLiteral("core %1/%2 %3")
+                         .arg(quint8(frame.at(2)))
+                         .arg(quint8(frame.at(3)))
+                         .arg(QString::fromLatin1(frame.mid(5, quint8(frame.at(4))).toHex()));
+    }
+    return lines;
+}
+
+// The events the given plugins send to other apps than the main program, as
+// "app TYPE SOURCE->TARGET P1 P2"; an event filter of the application object.
+class McuEventLog : public QObject
+{
+public:
+    explicit McuEventLog(std::initializer_list<unsigned> sources = { APP_ID_MCU, APP_ID_CAN })
+        : m_sources(sources)
+    {
+    }
+
+    QStringList events;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != ZovApplication::instance() || !ZovEvent::isZovEventType(event->type()))
+            return false;
+        auto *e = static_cast<ZovEvent *>(event);
+        if (e->getTargetApp() != APP_ID_MAIN && m_sources.contains(e->getSourceApp()))
+            events << QStringLiteral("app %1 %2->%3 0x%4 0x%5")
+                              .arg(int(e->type()))
+                              .arg(e->getSourceApp())
+                              .arg(e->getTargetApp())
+                              .arg(e->getParam(), 0, 16)
+                              .arg(e->getParam2(), 0, 16);
+        return false;
+    }
+
+private:
+    QList<unsigned> m_sources;
+};

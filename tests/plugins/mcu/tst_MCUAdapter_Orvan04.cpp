@@ -218,31 +218,17 @@ QStringList tst_MCUAdapter_Orvan04::toBox(QByteArray bytes)
 
 QStringList tst_MCUAdapter_Orvan04::observe(const QByteArray &bytes)
 {
-    static int mark = 0;
     m_keys->takeUntilSentinel(false);
     static_cast<void>(ZovTest::injectedTouches());
     app()->calls.clear();
     app()->received.clear();
     ZovTest::clearStubLog();
-    const QByteArray sentinel = "mark " + QByteArray::number(++mark);
-    if (!m_pty.write(bytes + version(sentinel)))
-        return { QStringLiteral("pty write failed") };
-    if (!QTest::qWaitFor([&] { return ZovTest::readFile(QStringLiteral("/tmp/mcu_version")) == sentinel + '\n'; },
-                         5000))
-        return { QStringLiteral("sentinel not seen") };
+    const QByteArray mark = nextVersionMark();
+    const QString failed = writeUntilVersion(m_pty, bytes + version(mark), mark);
+    if (!failed.isEmpty())
+        return { failed };
 
-    QStringList seen;
-    for (const QString &call : app()->calls) {
-        if (!call.startsWith(QLatin1String("onRecvMessage "))) {
-            seen << call;
-            continue;
-        }
-        const QByteArray frame = QByteArray::fromHex(call.mid(14).toLatin1());
-        seen << QStringLiteral("core %1/%2 %3")
-                        .arg(quint8(frame.at(2)))
-                        .arg(quint8(frame.at(3)))
-                        .arg(QString::fromLatin1(frame.mid(5, quint8(frame.at(4))).toHex()));
-    }
+    QStringList seen = coreLines(app()->calls);
     for (const TestHostApp::Received &r : app()->received) {
         if (r.source == APP_ID_MCU || r.source == APP_ID_MAIN)
             seen << QStringLiteral("main %1 %2 0x%3 %4").arg(r.type).arg(r.source).arg(r.p1, 0, 16).arg(r.p2);

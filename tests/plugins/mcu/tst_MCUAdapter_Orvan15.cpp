@@ -5,6 +5,7 @@
 #include "ZovPlugin.h"
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
+#include "McuTestLine.h"
 #include "PtyPair.h"
 #include "SystemHelpers_p.h"
 #include "TestHostApp.h"
@@ -204,16 +205,13 @@ QStringList tst_MCUAdapter_Orvan15::wireFrames()
 
 QStringList tst_MCUAdapter_Orvan15::observe(const QByteArray &frames)
 {
-    static int mark = 0;
     m_keys->takeUntilSentinel();
     ZovTest::clearStubLog();
     ZovTest::clearFakeCalls();
-    const QByteArray sentinel = "mark " + QByteArray::number(++mark);
-    if (!m_pty.write(frames + fromBox(0, 2, sentinel)))
-        return { QStringLiteral("pty write failed") };
-    if (!QTest::qWaitFor([&] { return ZovTest::readFile(QStringLiteral("/tmp/mcu_version")) == sentinel + '\n'; },
-                         5000))
-        return { QStringLiteral("sentinel not seen") };
+    const QByteArray mark = nextVersionMark();
+    const QString failed = writeUntilVersion(m_pty, frames + fromBox(0, 2, mark), mark);
+    if (!failed.isEmpty())
+        return { failed };
     QStringList seen = m_keys->takeUntilSentinel(false);
     for (const QString &line : ZovTest::stubLog()) {
         if (!line.endsWith(QLatin1String(" create")))

@@ -95,7 +95,7 @@ private:
 
     PtyPair m_pty;
     LogCapture m_log;
-    CarSetBoxTest::EventLog m_eventLog;
+    McuEventLog m_eventLog;
 };
 
 using namespace CarSetBoxTest;

@@ -1,3 +1,4 @@
+#include "ClimateOverlay.h"
 #include "DialogTestScreen.h"
 #include "LogCapture.h"
 #include "McuTestLine.h"
@@ -56,9 +57,6 @@ private slots:
     void versionText();
     void drivenBySimulator();
 
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
     bool start(bool linkPort = true);
@@ -86,7 +84,7 @@ private:
 
     PtyPair m_pty;
     LogCapture m_log;
-    QStringList m_events;
+    McuEventLog m_eventLog{ APP_ID_MCU };
 };
 
 namespace {
@@ -131,21 +129,6 @@ void tst_MCUAdapter_ZovDecoder::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
 }
 
-bool tst_MCUAdapter_ZovDecoder::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == app() && ZovEvent::isZovEventType(event->type())) {
-        auto *e = static_cast<ZovEvent *>(event);
-        if (e->getTargetApp() != APP_ID_MAIN && e->getSourceApp() == APP_ID_MCU)
-            m_events << QStringLiteral("app %1 %2->%3 0x%4 0x%5")
-                                .arg(int(e->type()))
-                                .arg(e->getSourceApp())
-                                .arg(e->getTargetApp())
-                                .arg(e->getParam(), 0, 16)
-                                .arg(e->getParam2(), 0, 16);
-    }
-    return false;
-}
-
 bool tst_MCUAdapter_ZovDecoder::start(bool linkPort)
 {
     if (linkPort && !m_pty.link(QStringLiteral("/dev/ttyS2")))
@@ -153,7 +136,7 @@ bool tst_MCUAdapter_ZovDecoder::start(bool linkPort)
     app()->getFactorySetting(QStringLiteral("CarSetDefValue"), QVariant(), QString(), true);
     app()->setTag(APP_TAG_PRODUCT_TYPE, 2);
     app()->setTag(APP_TAG_MCU_TYPE, 16);
-    app()->installEventFilter(this);
+    app()->installEventFilter(&m_eventLog);
     return app()->loadPlugin(APP_ID_MCU);
 }
 
@@ -212,65 +195,35 @@ QStringList tst_MCUAdapter_ZovDecoder::stubLines(const QString &prefix) const
 
 QString tst_MCUAdapter_ZovDecoder::overlayState()
 {
-    QWidget *dialog = nullptr;
-    for (QWidget *widget : QApplication::allWidgets()) {
-        if (widget->objectName() == QLatin1String("AirConditionDlg"))
-            dialog = widget;
-    }
-    if (!dialog)
+    const ClimateOverlay o = ClimateOverlay::read();
+    if (!o.exists)
         return QStringLiteral("none");
-    auto child = [dialog](const char *name) { return dialog->findChild<QWidget *>(QLatin1String(name)); };
-    auto image = [](QWidget *widget) {
-        if (widget->isHidden())
-            return QStringLiteral("hidden");
-        const QRegularExpressionMatch match
-                = QRegularExpression(QStringLiteral("canimages/([^.)]+)")).match(widget->styleSheet());
-        return match.hasMatch() ? match.captured(1) : QStringLiteral("-");
-    };
-    auto text = [dialog](const char *name) { return dialog->findChild<QLabel *>(QLatin1String(name))->text(); };
-    QWidget *ac = child("txtACMode");
     return QStringLiteral("%1 ac=%2 air=%3 dir=%4 fan=%5 %6|%7%8")
-            .arg(child("horizontalLayoutWidget")->isHidden() ? QStringLiteral("off") : QStringLiteral("on"))
-            .arg(ac->styleSheet().contains(QLatin1String("#fff")) ? QStringLiteral("on") : QStringLiteral("off"))
-            .arg(image(child("imgCircMode")), image(child("imgMode")), image(child("imgAirVolume")),
-                 text("txtLeftTemp"), text("txtRightTemp"))
-            .arg(dialog->isVisible() ? QString() : QStringLiteral(" not shown"));
+            .arg(o.on ? QStringLiteral("on") : QStringLiteral("off"), o.acOn ? QStringLiteral("on") : QStringLiteral("off"))
+            .arg(o.circulation, o.mode, o.fan, o.left, o.right)
+            .arg(o.shown ? QString() : QStringLiteral(" not shown"));
 }
 
 QStringList tst_MCUAdapter_ZovDecoder::observe(const QByteArray &frames)
 {
-    static int mark = 0;
     app()->calls.clear();
     app()->received.clear();
-    m_events.clear();
+    m_eventLog.events.clear();
     ZovTest::clearStubLog();
     ZovTest::clearFakeCalls();
-    const QByteArray sentinel = "mark " + QByteArray::number(++mark);
-    if (!m_pty.write(frames + internal(19, 50, sentinel)))
-        return { QStringLiteral("pty write failed") };
-    if (!QTest::qWaitFor([&] { return ZovTest::readFile(QStringLiteral("/tmp/mcu_version")) == sentinel + '\n'; },
-                         5000))
-        return { QStringLiteral("sentinel not seen") };
+    const QByteArray mark = nextVersionMark();
+    const QString failed = writeUntilVersion(m_pty, frames + internal(19, 50, mark), mark);
+    if (!failed.isEmpty())
+        return { failed };
     // Posted events (the calibration request) are delivered by now too.
     QCoreApplication::sendPostedEvents();
 
-    QStringList seen;
-    for (const QString &call : app()->calls) {
-        if (!call.startsWith(QLatin1String("onRecvMessage "))) {
-            seen << call;
-            continue;
-        }
-        const QByteArray frame = QByteArray::fromHex(call.mid(14).toLatin1());
-        seen << QStringLiteral("core %1/%2 %3")
-                        .arg(quint8(frame.at(2)))
-                        .arg(quint8(frame.at(3)))
-                        .arg(QString::fromLatin1(frame.mid(5, quint8(frame.at(4))).toHex()));
-    }
+    QStringList seen = coreLines(app()->calls);
     for (const TestHostApp::Received &r : app()->received) {
         if (r.source == APP_ID_MCU || r.source == APP_ID_MAIN)
             seen << QStringLiteral("main %1 %2 0x%3 %4").arg(r.type).arg(r.source).arg(r.p1, 0, 16).arg(r.p2);
     }
-    seen << m_events;
+    seen << m_eventLog.events;
     // The sound processor's lines are the settings app's business.
     for (const QString &line : ZovTest::stubLog()) {
         if (!line.endsWith(QLatin1String(" create")) && !line.startsWith(QLatin1String("ZovSound ")))

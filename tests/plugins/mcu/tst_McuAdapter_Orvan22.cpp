@@ -2,6 +2,7 @@
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "OptionDialogAnswer.h"
+#include "McuTestLine.h"
 #include "PtyPair.h"
 #include "RaiseFrame.h"
 #include "TestHostApp.h"
@@ -258,29 +259,17 @@ bool tst_McuAdapter_Orvan22::stopReady()
 
 QStringList tst_McuAdapter_Orvan22::observe(const QByteArray &frames)
 {
-    static int mark = 0;
     m_keys->takeUntilSentinel();
     app()->calls.clear();
     app()->received.clear();
     m_events.clear();
     ZovTest::clearStubLog();
-    const QByteArray sentinel = "mark " + QByteArray::number(++mark);
-    if (!m_pty.write(frames + box(0x7F, sentinel)))
-        return { QStringLiteral("pty write failed") };
-    if (!QTest::qWaitFor([&] { return ZovTest::readFile(QStringLiteral("/tmp/mcu_version")) == sentinel + '\n'; },
-                         5000))
-        return { QStringLiteral("sentinel not seen") };
+    const QByteArray mark = nextVersionMark();
+    const QString failed = writeUntilVersion(m_pty, frames + box(0x7F, mark), mark);
+    if (!failed.isEmpty())
+        return { failed };
 
-    QStringList seen;
-    for (const QString &call : app()->calls) {
-        if (!call.startsWith(QLatin1String("onRecvMessage ")))
-            continue;
-        const QByteArray frame = QByteArray::fromHex(call.mid(14).toLatin1());
-        seen << QStringLiteral("core %1/%2 %3")
-                        .arg(quint8(frame.at(2)))
-                        .arg(quint8(frame.at(3)))
-                        .arg(QString::fromLatin1(frame.mid(5, quint8(frame.at(4))).toHex()));
-    }
+    QStringList seen = coreLines(app()->calls, false);
     for (const TestHostApp::Received &r : app()->received) {
         if (r.type == ZOV_EVENT_NOTIFY)
             seen << QStringLiteral("main %1 %2 0x%3 %4").arg(r.type).arg(r.source).arg(r.p1, 0, 16).arg(r.p2);

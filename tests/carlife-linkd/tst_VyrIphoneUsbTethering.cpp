@@ -152,7 +152,9 @@ void tst_VyrIphoneUsbTethering::startsUsbmuxd()
 {
     startRun();
     QCOMPARE(ZovTest::fakeCalls("usbmuxd"), (QList<QStringList>{{"usbmuxd", "-v", "-s"}}));
-    QVERIFY(m_log.contains(QStringLiteral("usbmuxd start \r")));
+    // The child can record its call before the run's thread, which spawned
+    // it, has logged the start.
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("usbmuxd start \r")), 10000);
     endRun();
     QVERIFY(m_recorder.notices().isEmpty());
 }

@@ -14,6 +14,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QProcess>
 #include <QThread>
@@ -171,8 +172,10 @@ int CarlifePlayer::startLink(QTimer *videoTimer)
     CarLife *wrapper;
     {
         std::lock_guard<std::recursive_mutex> guard(m_wrapperLock);
-        if (!m_pCarLife)
+        if (!m_pCarLife) {
             m_pCarLife = new CarLife;
+            ++m_session;
+        }
         wrapper = m_pCarLife;
     }
     if (m_bExitProcess && carlifeSettings().aoa && m_pUsbManager) {
@@ -196,7 +199,8 @@ int CarlifePlayer::startLink(QTimer *videoTimer)
     qDebug("try wait\r");
     if (m_nLinkType == 2 && !m_bLinkEap) {
         while (ipAddress().isEmpty()) {
-            if (!m_bOnline) {
+            // An exit waiting for this start ends the wait too.
+            if (!m_bOnline || m_exitsWaiting > 0) {
                 qDebug("==== failed\r");
                 return -1;
             }
@@ -259,34 +263,51 @@ bool CarlifePlayer::stopSound(bool stop)
     return true;
 }
 
+// The teardown lock keeps the wrapper alive through the waits below; the
+// wrapper lock is taken per call, so that keys and touches are not held up.
+CarLife *CarlifePlayer::currentWrapper() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_wrapperLock);
+    return m_pCarLife;
+}
+
 void CarlifePlayer::exitLink()
 {
     g_exiting = true;
-    std::lock_guard<std::recursive_mutex> guard(m_wrapperLock);
-    if (!m_pCarLife)
+    std::lock_guard<std::recursive_mutex> teardown(m_teardownLock);
+    CarLife *wrapper = currentWrapper();
+    if (!wrapper)
         return;
     qDebug("++ exit link ++\r");
-    m_pCarLife->setVideoPaused(true);
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_wrapperLock);
+        wrapper->setVideoPaused(true);
+    }
     eventWait(linkEvent(DecoderIdleEvent), LinkdWaitLimit(5000));
-    m_pCarLife->uninitVideo();
-    m_pCarLife->pauseEncoder();
+    wrapper->uninitVideo();
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_wrapperLock);
+        wrapper->pauseEncoder();
+    }
     qDebug("-- exit link --\r");
 }
 
 void CarlifePlayer::restartLink()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_wrapperLock);
-    if (!m_pCarLife)
+    std::lock_guard<std::recursive_mutex> teardown(m_teardownLock);
+    CarLife *wrapper = currentWrapper();
+    if (!wrapper)
         return;
     qDebug("++ restart link ++\r");
     g_exiting = false;
     eventWait(linkEvent(DecoderIdleEvent), LinkdWaitLimit(5000));
-    m_pCarLife->setWaitForKeyFrame(true);
+    std::lock_guard<std::recursive_mutex> guard(m_wrapperLock);
+    wrapper->setWaitForKeyFrame(true);
     eventReset(linkEvent(RestartGateEvent));
-    m_pCarLife->initVideoLayer();
+    wrapper->initVideoLayer();
     eventSet(linkEvent(RestartGateEvent));
-    m_pCarLife->setVideoPaused(false);
-    m_pCarLife->startEncoder();
+    wrapper->setVideoPaused(false);
+    wrapper->startEncoder();
     qDebug("-- restart link --\r");
 }
 
@@ -327,7 +348,9 @@ int CarlifePlayer::HandleFailed(int result)
 
 int CarlifePlayer::exitSession()
 {
+    ++m_exitsWaiting;
     std::lock_guard<std::recursive_mutex> teardown(m_teardownLock);
+    --m_exitsWaiting;
     CarLife *wrapper = takeWrapper();
     if (!wrapper)
         return 1;
@@ -352,12 +375,16 @@ void CarlifePlayer::onSocketDisconnect(void *owner)
     if (self->m_bTearingDown)
         return;
     qDebug("++ socket disconnect ++\r");
+    const unsigned session = self->m_session;
     self->m_semStartDone.tryAcquire(1, 10000);
     std::lock_guard<std::recursive_mutex> teardown(self->m_teardownLock);
     qDebug("=== carlife wait finished\r");
+    // Torn down by another path meanwhile, perhaps with a new session up.
+    if (self->m_session != session)
+        return;
     CarLife *wrapper = self->takeWrapper();
     if (!wrapper)
-        return;   // torn down by another path meanwhile
+        return;
     self->m_bDisconnected = true;
     self->cleanupLinkFiles();
     const int kind = self->m_nLinkType;
@@ -380,7 +407,9 @@ void CarlifePlayer::onSocketDisconnect(void *owner)
 int CarlifePlayer::mic_disconnect_callback_func(void *owner)
 {
     CarlifePlayer *self = static_cast<CarlifePlayer *>(owner);
-    if (self->m_bLinked) {
+    const unsigned session = self->m_session;
+    std::lock_guard<std::recursive_mutex> teardown(self->m_teardownLock);
+    if (self->m_bLinked && self->m_session == session) {
         qDebug("++ mic_disconnect_callback_func ++\r");
         self->exitSession();
         self->m_bExitProcess = true;
@@ -447,8 +476,11 @@ void CarlifePlayer::cleanupLinkFiles()
         removeMarker("/tmp/carlife");
         qDebug("=== carlife exited\r");
     }
-    if (ZovFileExists(QStringLiteral("/tmp/iphone_notify"))) {
-        QDir(ZovPath(QStringLiteral("/tmp/iphone_notify"))).removeRecursively();
+    // Removed as "rm -rf" would: a link is removed, never followed.
+    const QFileInfo notify(ZovPath(QStringLiteral("/tmp/iphone_notify")));
+    if (notify.exists() || notify.isSymLink()) {
+        if (notify.isDir() && !notify.isSymLink())
+            QDir(notify.filePath()).removeRecursively();
         removeMarker("/tmp/iphone_notify");
         runProgram(QStringLiteral("sync"), {});
         qDebug("=== carlife iphone_notify exited\r");

@@ -86,6 +86,7 @@ private:
     QString ipAddress() const;
     void setIpAddress(const QString &address);
     CarLife *takeWrapper();
+    CarLife *currentWrapper() const;
     void resetEvents();
 
     static void onSocketDisconnect(void *owner);
@@ -101,6 +102,8 @@ private:
     std::atomic<bool> m_bTearingDown{false};
     UsbManager *m_pUsbManager = nullptr;
     CarLife *m_pCarLife = nullptr;           // guarded by m_wrapperLock
+    std::atomic<unsigned> m_session{0};      // counts the wrappers created
+    std::atomic<int> m_exitsWaiting{0};      // exitSession calls waiting for the teardown lock
     std::atomic<int> m_nPhoneType;
     std::atomic<int> m_nLinkType{0};
     std::atomic<bool> m_bOnline;

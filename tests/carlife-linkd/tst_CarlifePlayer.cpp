@@ -4,8 +4,10 @@
 #include "LinkGlobals.h"
 #include "LinkTeardown.h"
 #include "LinkdPause.h"
+#include "LogCapture.h"
 #include "ZovTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <mutex>
@@ -41,9 +43,14 @@ private slots:
     void exitWithoutSession();
     void concurrentTeardowns();
     void carplayMarker();
+    void exitEndsAddressWait();
+    void keyDuringExitLink();
+    void notifyCleanup_data();
+    void notifyCleanup();
 
 private:
     CarlifePlayer *m_player = nullptr;
+    LogCapture m_log;
 };
 
 void tst_CarlifePlayer::initTestCase()
@@ -54,6 +61,7 @@ void tst_CarlifePlayer::initTestCase()
     loadIdentity();
     QDir().mkpath(ZovTest::rootPath("/tmp"));
     QDir().mkpath(ZovTest::rootPath("/sys/bus/usb/devices"));
+    m_log.install();
 }
 
 void tst_CarlifePlayer::init()
@@ -147,6 +155,83 @@ void tst_CarlifePlayer::carplayMarker()
     QVERIFY(QFile::remove(ZovTest::rootPath("/tmp/carplay")));
     QTRY_VERIFY(!m_player->isOnline());
     QVERIFY(!g_carplay_active);
+}
+
+// An iPhone on tethering whose address never comes: an exit request must
+// not wait for the phone to be pulled out.
+void tst_CarlifePlayer::exitEndsAddressWait()
+{
+    CarlifePlayer::onUsbChange(1, 2, 0x05ac, m_player);
+    m_player->setLinkEap(false);
+    m_player->setLinkType(4);
+    int result = 0;
+    std::thread start([&] { result = m_player->startLink(nullptr); });
+    QTRY_VERIFY(m_player->hasSession());
+    // Pulled out after 5 s at the latest, so that a hang ends as a failure.
+    std::atomic<bool> exited{false};
+    std::thread unplug([&] {
+        for (int i = 0; i < 500 && !exited; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!exited)
+            CarlifePlayer::onUsbChange(0, 2, 0x05ac, m_player);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(m_player->exitSession(), 1);
+    exited = true;
+    const qint64 took = clock.elapsed();
+    start.join();
+    unplug.join();
+    QVERIFY2(took < 4000, qPrintable(QString::number(took)));
+    QCOMPARE(result, -1);
+    QVERIFY(!m_player->hasSession());
+    QCOMPARE(m_player->HandleFailed(result), 1);
+    QCOMPARE(statuses(), (QList<int>{18, 16}));
+}
+
+// Leaving the projection waits for the decoder (no video runs here, so the
+// waits run out); a key pressed meanwhile goes to the phone at once.
+void tst_CarlifePlayer::keyDuringExitLink()
+{
+    QCOMPARE(m_player->startLink(nullptr), 0);
+    CarLifeFakePhone::clearCalls();
+    m_log.clear();
+    std::thread exit([this] { m_player->exitLink(); });
+    QTRY_VERIFY(m_log.contains(QStringLiteral("++ exit link ++\r")));
+    m_player->sendKey(7);
+    const bool exitStillWaiting = !m_log.contains(QStringLiteral("-- exit link --\r"));
+    exit.join();
+    QVERIFY(exitStillWaiting);
+    QCOMPARE(CarLifeFakePhone::calls("ctrlTouchCarHardKeyCode").size(), size_t(1));
+    QVERIFY(m_log.contains(QStringLiteral("-- exit link --\r")));
+    QCOMPARE(m_player->exitSession(), 1);
+}
+
+// The notice is removed as "rm -rf" would remove it: a link to a folder goes,
+// the folder it names stays as it was.
+void tst_CarlifePlayer::notifyCleanup_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("link to a folder") << "link";
+    QTest::newRow("dangling link") << "dangling";
+}
+
+void tst_CarlifePlayer::notifyCleanup()
+{
+    QFETCH(QString, kind);
+    const QString notify = ZovTest::rootPath("/tmp/iphone_notify");
+    const QString kept = ZovTest::rootPath("/data/kept");
+    QVERIFY(ZovTest::writeFile("/data/kept/song.mp3", "id3"));
+    if (kind == "folder")
+        QVERIFY(ZovTest::writeFile("/tmp/iphone_notify/sub/x", "1"));
+    else
+        QVERIFY(QFile::link(kind == "link" ? kept : kept + "-gone", notify));
+    CarLifeFakePhone::setResult("cmdHUProtoclVersion", -1);
+    QCOMPARE(m_player->HandleFailed(m_player->startLink(nullptr)), 1);
+    QVERIFY(!QFileInfo(notify).exists() && !QFileInfo(notify).isSymLink());
+    QVERIFY(QFile::exists(kept + "/song.mp3"));
+    QDir(kept).removeRecursively();
 }
 
 QTEST_GUILESS_MAIN(tst_CarlifePlayer)

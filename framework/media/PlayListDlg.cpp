@@ -189,7 +189,11 @@ void PlayListDlg::onRefreshFileList()
 
 void PlayListDlg::onUpdateFileList()
 {
-    const uint lastId = m_playList.isEmpty() ? 0 : m_playList.last().value(0).toUInt();
+    // Rows of several disks come sorted by disk, not by id: the newest row
+    // held is the one with the largest id, wherever it stands.
+    uint lastId = 0;
+    for (const QStringList &row : qAsConst(m_playList))
+        lastId = qMax(lastId, row.value(0).toUInt());
     QList<QStringList> rows;
     if (m_database && m_database->getMediaList(rows, int(lastId))) {
         m_playList.append(rows);

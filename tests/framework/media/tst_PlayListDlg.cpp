@@ -78,6 +78,7 @@ private slots:
 
     void listsFilesOfScannedDisks();
     void scanReportsAppendNewRows();
+    void scanOfSecondDiskAppendsOnce();
     void scanReportWithHiddenParentOnlyUpdatesBusyDialog();
     void busyDialogFollowsScan();
     void noDiskTip();
@@ -170,6 +171,27 @@ void tst_PlayListDlg::scanReportsAppendNewRows()
     setDisk(DISK_TYPE_UDISK, DISK_STATUS_SCANNED);
     dlg->onDiskDeviceStatusChange(DISK_TYPE_UDISK, DISK_STATUS_SCANNED);
     QCOMPARE(dlg->getPlayListCount(), 4);
+}
+
+// The SD card (a lower slot than the USB disk) is scanned after the USB disk:
+// its rows have the newer ids but are listed first.
+void tst_PlayListDlg::scanOfSecondDiskAppendsOnce()
+{
+    setDisk(DISK_TYPE_UDISK, DISK_STATUS_SCANNED);
+    scan(DISK_TYPE_UDISK, { QStringLiteral("u1.mp3"), QStringLiteral("u2.mp3") });
+    setDisk(DISK_TYPE_SDISK, DISK_STATUS_SCANNING);
+    scan(DISK_TYPE_SDISK, { QStringLiteral("s1.mp3"), QStringLiteral("s2.mp3") });
+    PlayListDlg *dlg = makeDialog();
+    QCOMPARE(dlg->getPlayListCount(), 4);
+
+    scan(DISK_TYPE_SDISK, { QStringLiteral("s3.mp3") });
+    dlg->onDiskDeviceStatusChange(DISK_TYPE_SDISK, DISK_STATUS_SCANNING);
+    dlg->onDiskDeviceStatusChange(DISK_TYPE_SDISK, DISK_STATUS_SCANNING);
+    QStringList held = names(*dlg);
+    held.sort();
+    QCOMPARE(held, (QStringList { QStringLiteral("s1.mp3"), QStringLiteral("s2.mp3"), QStringLiteral("s3.mp3"),
+                                  QStringLiteral("u1.mp3"), QStringLiteral("u2.mp3") }));
+    QCOMPARE(dlg->getPlayListCount(), 5);
 }
 
 void tst_PlayListDlg::scanReportWithHiddenParentOnlyUpdatesBusyDialog()

@@ -38,17 +38,21 @@ UpdateDialog::UpdateDialog(QWidget *)
 UpdateDialog::~UpdateDialog()
 {
     // A dialog destroyed while shown still gives its reboot lock back.
-    if (isVisible())
+    if (m_rebootLocked)
         UnLockRebootSystem();
     delete m_ui;
 }
 
 void UpdateDialog::setVisible(bool visible)
 {
-    if (visible && !isVisible())
-        LockRebootSystem();
-    else if (!visible && isVisible())
-        UnLockRebootSystem();
+    // Held while shown, whether or not a top window (the camera) covers it.
+    if (visible != m_rebootLocked) {
+        m_rebootLocked = visible;
+        if (visible)
+            LockRebootSystem();
+        else
+            UnLockRebootSystem();
+    }
     ZovDialog::setVisible(visible);
 }
 
@@ -83,7 +87,7 @@ void UpdateDialog::updatePercent(int percent)
     m_ui->progressBar->setValue(percent);
     m_ui->btnOk->hide();
     m_ui->btnCancel->hide();
-    if (!isVisible())
+    if (isHidden())
         setVisible(true);
 }
 

@@ -40,6 +40,7 @@ private slots:
 private:
     Ui_UpdateDialog *m_ui;
     int m_progress = -1;
+    bool m_rebootLocked = false;
 
     Q_DISABLE_COPY(UpdateDialog)
 };

@@ -1,6 +1,7 @@
 #include "DialogTestScreen.h"
 #include "SystemHelpers.h"
 #include "TestHostApp.h"
+#include "TestWindow.h"
 #include "UpdateDialog.h"
 
 #include <QRegularExpression>
@@ -32,6 +33,7 @@ private slots:
     void keysDoNothing_data();
     void keysDoNothing();
     void lockTakenOncePerShownPeriod();
+    void lockUnderTopWindow();
     void copyIntoTempDir();
     void copyMissingFile();
     void copyNameWithShellCharacters_data();
@@ -235,6 +237,28 @@ void tst_UpdateDialog::lockTakenOncePerShownPeriod()
     m_dialog->updatePercent(6);
     QCOMPARE(GetRebootSystemLockCount(), 1);
     // Destroyed while shown: the lock goes with it.
+    delete m_dialog;
+    QCOMPARE(GetRebootSystemLockCount(), 0);
+}
+
+// An update while the reversing camera is in front: the dialog's parent is
+// hidden behind it, and the lock still follows the dialog's own showing.
+void tst_UpdateDialog::lockUnderTopWindow()
+{
+    TestWindow app(2);
+    app.show();
+    TestTopWindow top(12);
+    top.show();
+    QVERIFY(ZovWindowManager::instance()->centralWidget()->isHidden());
+    m_dialog->showUpdateDlg(true);
+    for (int percent = 0; percent <= 100; percent += 25)
+        m_dialog->updatePercent(percent);
+    QCOMPARE(GetRebootSystemLockCount(), 1);
+    m_dialog->setVisible(false);
+    QCOMPARE(GetRebootSystemLockCount(), 0);
+    m_dialog->updatePercent(50);
+    QCOMPARE(GetRebootSystemLockCount(), 1);
+    top.hide();
     delete m_dialog;
     QCOMPARE(GetRebootSystemLockCount(), 0);
 }

@@ -1,5 +1,8 @@
 #include "ZovIniConfig.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <cstdlib>
 
 namespace {
@@ -8,6 +11,7 @@ bool s_accOn = true;                 // the write gate
 bool s_boxProduct = false;           // set by the application object; tools are car products
 int s_saveDelayMs = 1000;            // quiet time before a deferred save
 QList<ZovIniConfig *> s_stores;      // stores that loaded a file, in load order
+QMutex s_storesLock;                 // stores are made on scan threads too
 
 } // namespace
 
@@ -35,7 +39,10 @@ ZovIniConfig::ZovIniConfig(const QString &path, int autoSaveType)
 ZovIniConfig::~ZovIniConfig()
 {
     m_syncTimer.stop();
-    s_stores.removeAll(this);
+    {
+        QMutexLocker lock(&s_storesLock);
+        s_stores.removeAll(this);
+    }
     if (m_dirty && m_autoSaveType != 0)
         flush(true);
 }
@@ -43,6 +50,7 @@ ZovIniConfig::~ZovIniConfig()
 void ZovIniConfig::loadConfig(const QString &path)
 {
     load(path.toUtf8().toStdString());
+    QMutexLocker lock(&s_storesLock);
     if (!s_stores.contains(this))
         s_stores.append(this);
 }
@@ -242,10 +250,13 @@ void ZovIniConfig::setSaveDelay(int milliseconds)
 
 void ZovIniConfig::saveAllConfigOnACCOff()
 {
-    const QList<ZovIniConfig *> stores = s_stores;
-    for (ZovIniConfig *store : stores) {
-        if (store->m_autoSaveType & 1)
-            store->flush(true);
+    {
+        // Held through the writes: no store goes away while it is written.
+        QMutexLocker lock(&s_storesLock);
+        for (ZovIniConfig *store : qAsConst(s_stores)) {
+            if (store->m_autoSaveType & 1)
+                store->flush(true);
+        }
     }
     const int rc = std::system("sync");
     Q_UNUSED(rc);

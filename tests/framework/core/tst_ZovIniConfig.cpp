@@ -17,6 +17,7 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -81,6 +82,7 @@ private slots:
     void destructorByType_data();
     void destructorByType();
     void accOffWritesBitOneStores();
+    void storesOnTwoThreads();
     void nothingWrittenWhileAccOff();
     void failedWriteIsRetried();
 
@@ -682,6 +684,27 @@ void tst_ZovIniConfig::accOffWritesBitOneStores()
     QCOMPARE(ZovTest::fakeCalls("sync"), QList<QStringList>({ { "sync" } }));
     QVERIFY(!ZovIniConfig::isAccOn());
     QVERIFY(stores[2]->isDirty());
+}
+
+// The media scan reads and writes its stores on its own thread while the GUI
+// thread makes and drops its own.
+void tst_ZovIniConfig::storesOnTwoThreads()
+{
+    const QString scanPath = path("scan.ini"), guiPath = path("gui.ini");
+    auto churn = [](const QString &file) {
+        for (int i = 0; i < 20000; ++i) {
+            ZovIniConfig store(file, 0);
+            store.value("k", 1);
+        }
+    };
+    QScopedPointer<QThread> scan(QThread::create([&] { churn(scanPath); }));
+    scan->start();
+    churn(guiPath);
+    QVERIFY(scan->wait(60000));
+    ZovIniConfig kept(path("kept.ini"), 1);
+    kept.setValue("k", 2);
+    ZovIniConfig::setAccOff();
+    QCOMPARE(read("kept.ini"), QByteArray("[General]\nk=2\n"));
 }
 
 void tst_ZovIniConfig::nothingWrittenWhileAccOff()

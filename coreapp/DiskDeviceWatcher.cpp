@@ -279,13 +279,18 @@ bool DiskDeviceWatcher::isSDDiskDevPath(QString path)
 void DiskDeviceWatcher::onMountTimer()
 {
     const unsigned now = unsigned(GetTickCountMs());
+    // Taken out first: a mount may ask the user, and uevents handled while
+    // the question is shown change the pending list.
+    QList<DiskDeviceType> due;
     for (auto it = mPendingMounts.begin(); it != mPendingMounts.end();) {
         if (qint32(now - it.value()) < 300) {
             ++it;
             continue;
         }
-        const DiskDeviceType slot = it.key();
+        due << it.key();
         it = mPendingMounts.erase(it);
+    }
+    for (DiskDeviceType slot : qAsConst(due)) {
         mountDiskPartitions(slot);
         // Each mount run during the start-up wait moves its end.
         if (mIsBootWaiting)

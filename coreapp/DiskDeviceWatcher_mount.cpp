@@ -56,11 +56,19 @@ int DiskDeviceWatcher::mountDiskPartitions(DiskDeviceType slot)
     if (!partitions || partitions->isEmpty())
         return 0;
     const QString base = FileSystemService::GetDiskWillMountPath(slot);
-    QStringList paths;
-    for (const QString &node : qAsConst(*partitions)) {
+    // The auto-copy question runs an event loop of its own, in which the
+    // disk may be pulled: the walk goes over a copy, and only partitions
+    // still there and mounted at its end count.
+    const QStringList nodes = *partitions;
+    for (const QString &node : nodes) {
         QString mountedPath;
-        if (mountDiskPartition(slot, node, mountedPath) != -1)
-            paths << mountedPath;
+        if (partitions->contains(node))
+            mountDiskPartition(slot, node, mountedPath);
+    }
+    QStringList paths;
+    for (const QString &node : nodes) {
+        if (partitions->contains(node) && mMountedPartitions.contains(node))
+            paths << mMountedPartitions.value(node);
     }
     if (!paths.isEmpty() && FileSystemService::GetDiskMountedPath(slot).isEmpty()) {
         FileSystemService::BindDiskPartitionPaths(slot, paths);
@@ -139,6 +147,10 @@ void DiskDeviceWatcher::afterMount(const QString &mountPoint)
         }
         if (ask.showModel() != QDialog::Accepted) {
             qDebug() << "zov autocopy refused";
+            return;
+        }
+        if (!mMountedPartitions.values().contains(mountPoint)) {
+            qDebug() << "zov autocopy: disk removed";
             return;
         }
         LockRebootSystem();

@@ -104,7 +104,14 @@ void ZovHub::onDiskDeviceStatusChange(int diskType, int diskStatus)
     qDebug() << "ZovHub::onDiskDeviceStatusChange" << diskType << diskStatus;
     if (diskStatus == DISK_STATUS_MOUNTED) {
         addAppStates(APP_STATE_DISK_MOUNTED);
+        const QString mountedPath = FileSystemService::GetDiskMountedPath(DiskDeviceType(diskType));
         checkFactoryConfig(DiskDeviceType(diskType));
+        // Its questions run event loops of their own: the disk may be gone.
+        if (!mountedPath.isEmpty()
+            && FileSystemService::GetDiskMountedPath(DiskDeviceType(diskType)) != mountedPath) {
+            qDebug() << "disk removed during the factory check:" << diskType;
+            return;
+        }
         onMediaFileChange(DiskDeviceType(diskType), DISK_STATUS_MOUNTED);
         emit diskDeviceStatusChange(diskType, diskStatus);
         const int autoStart = getFactorySetting(QStringLiteral("AutoStartMedia"), 0).toInt();
@@ -292,6 +299,7 @@ void ZovHub::checkFactoryConfig(DiskDeviceType disk)
 
     int succeeded = 0;
     int failed = 0;
+    QStringList shadowing;
     for (int i = 0; i < sources.size(); ++i) {
         const FactoryFile &file = *found.at(i);
         const QString destination = file.toProfile ? ZovPath(QStringLiteral("/zovprofile/")) : carPlayIconPath();
@@ -300,11 +308,16 @@ void ZovHub::checkFactoryConfig(DiskDeviceType disk)
             ++succeeded;
         else
             ++failed;
-        // The user-data copy shadows the profile's; it goes only once the
-        // new profile copy is there, so a failed copy loses nothing.
         if (copied && file.toProfile)
-            RunProgram(QStringLiteral("rm"),
-                       { QStringLiteral("-f"), FileSystemService::GetUserDataAbsolutePath(QLatin1String(file.name)) });
+            shadowing << FileSystemService::GetUserDataAbsolutePath(QLatin1String(file.name));
+    }
+    // The user-data copies shadow the profile's; they go only once the new
+    // profile copies are on the disk, so neither a failed copy nor a power
+    // cut loses both.
+    if (!shadowing.isEmpty()) {
+        RunProgram(QStringLiteral("sync"));
+        for (const QString &path : qAsConst(shadowing))
+            RunProgram(QStringLiteral("rm"), { QStringLiteral("-f"), path });
     }
 
     QString result = tr("Copy factory configuration file %1 successed %2 failed!").arg(succeeded).arg(failed);

@@ -19,10 +19,12 @@
 #include <fcntl.h>
 #include <linux/input.h>
 #include <linux/netlink.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 // The disk and USB phone watcher with the kernel's uevents written into a
@@ -148,6 +150,8 @@ private slots:
     void existingMountAdopted();
     void autoCopy_data();
     void autoCopy();
+    void stickPulledDuringQuestion();
+    void otherStickPulledDuringQuestion();
     void calibrationMarker();
     void unexpectedNodesIgnored_data();
     void unexpectedNodesIgnored();
@@ -162,6 +166,8 @@ private:
     void startAfterWait();
     void send(const QByteArray &action, const QByteArray &devPath);
     QList<QStringList> mountCalls() const;
+    bool ueventsHandled() const;
+    void whileAsked(const std::function<bool()> &step, const char *button);
 
     std::unique_ptr<DiskDeviceWatcher> m_watcher;
     std::unique_ptr<QSignalSpy> m_disks;
@@ -499,6 +505,94 @@ void tst_DiskDeviceWatcher::autoCopy()
     }
     QCoreApplication::sendPostedEvents();
     QVERIFY(app->received.isEmpty());
+}
+
+// Every message written has been read (and handled: the watcher reads one
+// at a time on this thread).
+bool tst_DiskDeviceWatcher::ueventsHandled() const
+{
+    int pending = -1;
+    return ::ioctl(m_sockets[0], FIONREAD, &pending) == 0 && pending == 0;
+}
+
+// Once the auto-copy question shows, runs step until it says done, then
+// answers with the button.
+void tst_DiskDeviceWatcher::whileAsked(const std::function<bool()> &step, const char *button)
+{
+    auto *answer = new QTimer(this);
+    connect(answer, &QTimer::timeout, this, [=] {
+        for (ZovChooseDialog *dialog : ZovWindowManager::instance()->findChildren<ZovChooseDialog *>()) {
+            if (!dialog->isVisible() || !step())
+                continue;
+            answer->stop();
+            answer->deleteLater();
+            dialog->findChild<QPushButton *>(button)->click();
+        }
+    });
+    answer->start(20);
+}
+
+// The stick goes while its question is shown (one partition mounted, one
+// not yet): nothing is copied from it, nor reported, nor left bound.
+void tst_DiskDeviceWatcher::stickPulledDuringQuestion()
+{
+    QVERIFY(makeNode("/dev/sda1", "vfat"));
+    QVERIFY(makeNode("/dev/sda2", "ext4"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/udisk/p1/zov_autocopy/etc/zov-update.txt"), "new\n"));
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/etc/zov-update.txt")));
+    startAfterWait();
+    bool pulled = false;
+    bool answered = false;
+    whileAsked([&] {
+        if (!pulled) {
+            pulled = true;
+            send("remove", QByteArray(kPort1) + "sda/sda1");
+            send("remove", QByteArray(kPort1) + "sda/sda2");
+            return false;
+        }
+        return answered = ueventsHandled();
+    }, "btnOk");
+    send("add", QByteArray(kPort1) + "sda/sda1");
+    send("add", QByteArray(kPort1) + "sda/sda2");
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
+    QVERIFY(!m_disks->wait(700));
+    QVERIFY(FileSystemService::GetDiskMountedPath(DISK_TYPE_UDISK).isEmpty());
+    QVERIFY(!QFileInfo::exists(ZovTest::rootPath(QStringLiteral("/etc/zov-update.txt"))));
+    QCOMPARE(mountCalls(), QList<QStringList>({ { "mount", ZovTest::rootPath("/dev/sda1"), "-o", "utf8",
+                                                  mountPoint("/media/udisk/p1/") },
+                                                { "umount", "-l", mountPoint("/media/udisk/p1/") } }));
+
+    // The next stick on the port takes the slot again.
+    send("add", QByteArray(kPort1) + "sda/sda2");
+    QVERIFY(m_disks->wait(3000));
+    QCOMPARE(m_disks->takeFirst(), QVariantList({ 3, 1 }));
+}
+
+// Two sticks mount together; the second goes while the first one's question
+// is shown.
+void tst_DiskDeviceWatcher::otherStickPulledDuringQuestion()
+{
+    QVERIFY(makeNode("/dev/sda1", "vfat"));
+    QVERIFY(makeNode("/dev/sdb1", "vfat"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/udisk/p1/zov_autocopy/etc/zov-update.txt"), "new\n"));
+    startAfterWait();
+    bool pulled = false;
+    bool answered = false;
+    whileAsked([&] {
+        if (!pulled) {
+            pulled = true;
+            send("remove", QByteArray(kPort2) + "sdb/sdb1");
+            return false;
+        }
+        return answered = ueventsHandled();
+    }, "btnCancel");
+    send("add", QByteArray(kPort1) + "sda/sda1");
+    send("add", QByteArray(kPort2) + "sdb/sdb1");
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_disks->isEmpty(), 3000);
+    QCOMPARE(m_disks->takeFirst(), QVariantList({ 3, 1 }));
+    QVERIFY(!m_disks->wait(700));
+    QCOMPARE(FileSystemService::GetMounteDiskTypes(), QList<DiskDeviceType>({ DISK_TYPE_UDISK }));
 }
 
 void tst_DiskDeviceWatcher::calibrationMarker()

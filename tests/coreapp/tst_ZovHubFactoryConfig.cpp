@@ -214,6 +214,7 @@ private slots:
     void refusals_data();
     void refusals();
     void secondDiskGetsNoQuestion();
+    void diskPulledDuringQuestion();
     void resultOkRequestsReboot();
     void rebootWaitsForLock();
 };
@@ -272,15 +273,18 @@ void tst_ZovHubFactoryConfig::copies_data()
     };
     auto rmUser = [](const QString &name) { return QStringLiteral("rm -f /data/zovcfg/") + name; };
 
+    // The user-data copies go after the new profile copies are synced.
     QStringList allCalls = rw;
+    QStringList removals = { "sync" };
     for (const QString &name : kTableOrder) {
         if (name.endsWith(QLatin1String(".png"))) {
             allCalls << cpTo(p1, name, "/etc/icon_120x120.png");
         } else {
-            allCalls << cpTo(p1, name, "/zovprofile/") << rmUser(name);
+            allCalls << cpTo(p1, name, "/zovprofile/");
+            removals << rmUser(name);
         }
     }
-    allCalls << ro;
+    allCalls << removals << ro;
     // Written in reverse: the order copied is the table's, not the disk's.
     QStringList reversed = kTableOrder;
     std::reverse(reversed.begin(), reversed.end());
@@ -294,14 +298,15 @@ void tst_ZovHubFactoryConfig::copies_data()
     QTest::newRow("second partition only")
             << QList<QStringList>{ QStringList{ "" }, QStringList{ "FactoryConfig.ini", "notes.txt" } } << QString()
             << QString() << QStringLiteral("Copy factory configuration file 1 successed 0 failed!") + kRestart
-            << rw + QStringList{ cpTo(p2, "FactoryConfig.ini", "/zovprofile/"), rmUser("FactoryConfig.ini") } + ro
+            << rw + QStringList{ cpTo(p2, "FactoryConfig.ini", "/zovprofile/"), "sync",
+                                 rmUser("FactoryConfig.ini") } + ro
             << QStringList{ "/zovprofile/FactoryConfig.ini" }
             << QStringList{ "IRKey.config", "VirKey.config", "DoziDeve.config" };
 
     QTest::newRow("first partition with files wins")
             << QList<QStringList>{ QStringList{ "VirKey.config" }, QStringList{ "IRKey.config" } } << QString()
             << QString() << QStringLiteral("Copy factory configuration file 1 successed 0 failed!") + kRestart
-            << rw + QStringList{ cpTo(p1, "VirKey.config", "/zovprofile/"), rmUser("VirKey.config") } + ro
+            << rw + QStringList{ cpTo(p1, "VirKey.config", "/zovprofile/"), "sync", rmUser("VirKey.config") } + ro
             << QStringList{ "/zovprofile/VirKey.config" }
             << QStringList{ "IRKey.config", "FactoryConfig.ini", "DoziDeve.config" };
 
@@ -331,8 +336,9 @@ void tst_ZovHubFactoryConfig::copies_data()
     QTest::newRow("icon fails, key map copied")
             << QList<QStringList>{ QStringList{ "VirKey.config", "carplay_120x120.png" } } << "/opt/oem/carplay.png"
             << "/opt/oem" << QStringLiteral("Copy factory configuration file 1 successed 1 failed!") + kRestart
-            << rw + QStringList{ cpTo(p1, "VirKey.config", "/zovprofile/"), rmUser("VirKey.config"),
-                                 cpTo(p1, "carplay_120x120.png", "/opt/oem/carplay.png") } + ro
+            << rw + QStringList{ cpTo(p1, "VirKey.config", "/zovprofile/"),
+                                 cpTo(p1, "carplay_120x120.png", "/opt/oem/carplay.png"), "sync",
+                                 rmUser("VirKey.config") } + ro
             << QStringList{ "/zovprofile/VirKey.config" }
             << QStringList{ "IRKey.config", "FactoryConfig.ini", "DoziDeve.config" };
 }
@@ -473,6 +479,24 @@ void tst_ZovHubFactoryConfig::secondDiskGetsNoQuestion()
         mountAndScan();
         QCOMPARE(driver.showings.size(), 1);
     }
+    QVERIFY(copyCalls().isEmpty());
+}
+
+// The disk goes while its question is shown: it is not reported mounted
+// again after its removal, nor scanned.
+void tst_ZovHubFactoryConfig::diskPulledDuringQuestion()
+{
+    registerDisk(3, { { "FactoryConfig.ini" } });
+    QSignalSpy statuses(hub(), SIGNAL(diskDeviceStatusChange(int, int)));
+    const Step pull = [](CopyFactoryConfigDialog *dialog, Showing &) {
+        FileSystemService::UnBindDiskMountedDiskPath(DiskDeviceType(3));
+        QMetaObject::invokeMethod(hub(), "onDiskDeviceStatusChange", Q_ARG(int, 3), Q_ARG(int, 0));
+        QTest::mouseClick(button(dialog, "btnCancel"), Qt::LeftButton);
+    };
+    DialogDriver driver({ pull });
+    QMetaObject::invokeMethod(hub(), "onDiskDeviceStatusChange", Q_ARG(int, 3), Q_ARG(int, 1));
+    QCOMPARE(driver.showings.size(), 1);
+    QCOMPARE(statuses, QList<QVariantList>({ { 3, 0 } }));
     QVERIFY(copyCalls().isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "ZovRoot.h"
 
 #include <QDir>
+#include <QDebug>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -143,6 +144,11 @@ QString FileSystemService::FindDiskFolder(const QString &folderName)
             if (!partition.endsWith(QLatin1Char('/')))
                 partition += QLatin1Char('/');
             const QString folder = partition + folderName + QLatin1Char('/');
+            // A link would lead the writes off the disk, into the unit.
+            if (QFileInfo(partition + folderName).isSymLink()) {
+                qWarning() << "FileSystemService: folder is a link, not used:" << partition + folderName;
+                continue;
+            }
             if (CheckPath(folder))
                 return folder;
         }

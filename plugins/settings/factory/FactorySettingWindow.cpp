@@ -773,6 +773,12 @@ void FactorySettingWindow::keyPressEvent(QKeyEvent *event)
 
 bool FactorySettingWindow::applyConfigs()
 {
+    // With ACC off the stores write nothing, yet say they did.
+    if (!ZovIniConfig::isAccOn()) {
+        qCWarning(lcSetting) << "FactorySettingWindow: ACC off, nothing saved";
+        showTip(tr("Failed to save the factory configuration!"));
+        return false;
+    }
     bool ok = m_factoryConfig->saveFile(FileSystemService::GetUserDataAbsolutePath(QLatin1String(kFactoryConfigFile)),
                                         true, true);
     if (!ok)
@@ -845,8 +851,14 @@ void FactorySettingWindow::on_btnSaveToSystem_clicked()
     delete question.data();
     if (!self || answer != QDialog::Accepted)
         return;
-    if (RunProgram(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,rw"), QStringLiteral("/") })
-            != 0) {
+    // Nothing would reach the profile, and the user-data copies would go.
+    if (!ZovIniConfig::isAccOn()) {
+        qCWarning(lcSetting) << "FactorySettingWindow: ACC off, nothing synchronized";
+        showTip(tr("Failed to save the factory configuration!"));
+        return;
+    }
+    const QString root = ZovPath(QStringLiteral("/"));
+    if (RunProgram(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,rw"), root }) != 0) {
         qCWarning(lcSetting) << "FactorySettingWindow: cannot remount / writable";
         return;
     }
@@ -860,8 +872,7 @@ void FactorySettingWindow::on_btnSaveToSystem_clicked()
 
     if (RunProgram(QStringLiteral("sync")) != 0)
         qCWarning(lcSetting) << "FactorySettingWindow: sync failed";
-    if (RunProgram(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,ro"), QStringLiteral("/") })
-            != 0)
+    if (RunProgram(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,ro"), root }) != 0)
         qCWarning(lcSetting) << "FactorySettingWindow: cannot remount / read-only";
     showTip(ok ? tr("Successful change, effective after restart!")
                : tr("Failed to save the factory configuration!"));

@@ -13,6 +13,7 @@
 #include "ZovWindowManager.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringListModel>
 
 namespace {
@@ -244,6 +245,9 @@ void ProtocolCaptureWindow::startRecord()
         return;
     }
     m_recordFile = new QFile(m_savePath + QLatin1String(kCaptureFile));
+    // A link of that name on the disk is replaced, never written through.
+    if (QFileInfo(m_recordFile->fileName()).isSymLink())
+        QFile::remove(m_recordFile->fileName());
     if (!m_recordFile->open(QIODevice::WriteOnly)) {
         qCWarning(lcSetting) << "ProtocolCaptureWindow: cannot create" << m_recordFile->fileName()
                              << m_recordFile->errorString();

@@ -185,6 +185,7 @@ private slots:
     void sync_data();
     void sync();
     void noWriteAtAccOff();
+    void applyAndSyncRefusedAtAccOff();
     void screenshots();
 
 private:
@@ -826,9 +827,10 @@ void tst_FactorySettingWindowScreen::sync_data()
     QTest::addColumn<bool>("userKept");
     QTest::addColumn<QString>("tip");
 
-    const QStringList all = { "mount\t-o\tremount,rw\t/", "sync", "mount\t-o\tremount,ro\t/" };
+    const QString root = ZovTest::rootPath(QStringLiteral("/"));
+    const QStringList all = { "mount\t-o\tremount,rw\t" + root, "sync", "mount\t-o\tremount,ro\t" + root };
     QTest::newRow("cancel") << 0 << 0 << false << QStringList() << false << true << QString();
-    QTest::newRow("remount fails") << 1 << 1 << false << QStringList{ "mount\t-o\tremount,rw\t/" } << false
+    QTest::newRow("remount fails") << 1 << 1 << false << QStringList{ "mount\t-o\tremount,rw\t" + root } << false
                                    << true << QString();
     QTest::newRow("profile save fails") << 1 << 0 << true << all << false << true << kSaveFailed;
     QTest::newRow("success") << 1 << 0 << false << all << true << false << kApplied;
@@ -920,6 +922,31 @@ void tst_FactorySettingWindowScreen::noWriteAtAccOff()
     QCOMPARE(ZovTest::readFile(kUserProduct), QByteArray("McuType=3\n"));
     QVERIFY(!exists(kUserFactory));
     QVERIFY(ZovTest::fakeCalls().isEmpty());
+}
+
+// With ACC off the stores cannot write: Apply and Sync say so, and Sync
+// keeps the user-data copies.
+void tst_FactorySettingWindowScreen::applyAndSyncRefusedAtAccOff()
+{
+    QVERIFY(ZovTest::writeFile(kUserProduct, "McuType=3\n"));
+    QVERIFY(ZovTest::writeFile(kUserFactory, "DoorPrompt=0\n"));
+    QVERIFY(ZovTest::writeFile(kProfileFactory, "DoorPrompt=1\n"));
+    QVERIFY(open(303));
+    DialogDriver driver({ 1 });
+    clickRow(rowOf(QStringLiteral("Door prompt")));
+    ZovIniConfig::setAccOff();
+    ZovTest::clearFakeCalls();
+    button("btnApply")->click();
+    QTRY_COMPARE(DialogTestScreen::tipText(), QLatin1String(kSaveFailed));
+    DialogTestScreen::hideTip();
+    button("btnSaveToSystem")->click();
+    QCOMPARE(driver.showings.size(), 1);
+    QTRY_COMPARE(DialogTestScreen::tipText(), QLatin1String(kSaveFailed));
+    ZovIniConfig::setAccOn();
+    QVERIFY(ZovTest::fakeCalls().isEmpty());
+    QCOMPARE(ZovTest::readFile(kUserProduct), QByteArray("McuType=3\n"));
+    QCOMPARE(ZovTest::readFile(kUserFactory), QByteArray("DoorPrompt=0\n"));
+    QCOMPARE(ZovTest::readFile(kProfileFactory), QByteArray("DoorPrompt=1\n"));
 }
 
 // Pictures of both modes and the variant chooser (ZOV_SHOT_DIR).

@@ -99,6 +99,7 @@ private slots:
     void recordFolder();
     void recordFailures();
     void secondRecordingEmpties();
+    void linksOnTheDiskNotFollowed();
     void backAndHome_data();
     void backAndHome();
     void screenshots();
@@ -352,6 +353,30 @@ void tst_ProtocolCaptureWindow::secondRecordingEmpties()
     notify(APP_ID_MCU, APP_NOTIFY_CAPTURED_RECV, QByteArray::fromHex("02"));
     QCOMPARE(ZovTest::readFile(log), QByteArray("[12-12 14:03:07.045] [RX] [02]\n"));
     button("btnStartRecord")->click();
+}
+
+// A disk whose capture folder or log is a link into the unit: the unit's
+// files stay as they are.
+void tst_ProtocolCaptureWindow::linksOnTheDiskNotFollowed()
+{
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/Setting.config"), "Volume=9\n"));
+    bindDisk(DISK_TYPE_SDISK, { QStringLiteral("/media/sd1") });
+    bindDisk(DISK_TYPE_UDISK, { QStringLiteral("/media/usb1") });
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/media/sd1"))));
+    QVERIFY(QFile::link(ZovTest::rootPath(QStringLiteral("/data/zovcfg")),
+                        ZovTest::rootPath(QStringLiteral("/media/sd1/protocol_capture"))));
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/media/usb1/protocol_capture"))));
+    const QString usbLog = QStringLiteral("/media/usb1/protocol_capture/protocol_capture.log");
+    QVERIFY(QFile::link(ZovTest::rootPath(QStringLiteral("/data/zovcfg/Setting.config")), ZovTest::rootPath(usbLog)));
+
+    button("btnStartRecord")->click();
+    QVERIFY(m_window->isRecording());
+    notify(APP_ID_MCU, APP_NOTIFY_CAPTURED_RECV, QByteArray::fromHex("01"));
+    button("btnStartRecord")->click();
+    QCOMPARE(ZovTest::readFile(QStringLiteral("/data/zovcfg/Setting.config")), QByteArray("Volume=9\n"));
+    QVERIFY(!QFileInfo::exists(ZovTest::rootPath(QStringLiteral("/data/zovcfg/protocol_capture.log"))));
+    QVERIFY(!QFileInfo(ZovTest::rootPath(usbLog)).isSymLink());
+    QCOMPARE(ZovTest::readFile(usbLog), QByteArray("[12-12 14:03:07.045] [RX] [01]\n"));
 }
 
 void tst_ProtocolCaptureWindow::backAndHome_data()

@@ -201,6 +201,7 @@ void SettingWindow::setBackLightValue(int percent, bool close)
         level = m_backLightClose;
         m_backLightPercent = -1;
     } else {
+        percent = qBound(0, percent, 100);   // a stored value may be anything
         m_backLightPercent = percent;
         const float min = float(m_backLightMin);
         const float max = float(m_backLightMax);

@@ -973,6 +973,9 @@ void tst_SettingWindow::backLightLevels_data()
     QTest::newRow("not numbers") << QByteArray("BackLightMin=dim\nBackLightMax=x\nBackLightClose=?") << 50
                                  << true << QByteArray("60");
     QTest::newRow("close level") << QByteArray("BackLightClose=255") << 50 << true << QByteArray("255");
+    QTest::newRow("stored above 100 %") << QByteArray() << 300 << false << QByteArray("0");
+    QTest::newRow("stored below 0 %") << QByteArray("BackLightMin=10\nBackLightMax=255") << -40 << false
+                                      << QByteArray("10");
 }
 
 void tst_SettingWindow::backLightLevels()

@@ -28,7 +28,7 @@ void ZovBeep::setToneIoctl(ToneIoctl toneIoctl)
 }
 
 ZovBeep::ZovBeep()
-    : m_fd(::open(ZovPathNative(QStringLiteral("/dev/tty10")).constData(), O_RDONLY))
+    : m_fd(::open(ZovPathNative(QStringLiteral("/dev/tty10")).constData(), O_RDONLY | O_CLOEXEC))
 {
 }
 

@@ -9,7 +9,7 @@ namespace {
 class SystemI2cIo : public I2cIo
 {
 public:
-    int open(const char *path, int flags) override { return ::open(path, flags); }
+    int open(const char *path, int flags) override { return ::open(path, flags | O_CLOEXEC); }
     int close(int fd) override { return ::close(fd); }
     int ioctl(int fd, unsigned long request, unsigned long arg) override
     {

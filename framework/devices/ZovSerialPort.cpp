@@ -65,7 +65,7 @@ bool ZovSerialPort::open()
 {
     if (isOpen())
         return false;
-    const int fd = ::open(ZovPathNative(m_path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(ZovPathNative(m_path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         qWarning("\nZOVSerialPort open %s failed\n", qPrintable(m_path));
         return false;

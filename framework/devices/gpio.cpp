@@ -23,7 +23,7 @@ QByteArray pinPath(const char *file, unsigned int gpio)
 
 int openSysfs(const QByteArray &path, int flags)
 {
-    return open(path.constData(), flags);
+    return open(path.constData(), flags | O_CLOEXEC);
 }
 
 // Writes len bytes of data to a sysfs file; the kernel's answer is not

@@ -2,6 +2,7 @@
 #include "ZovTestSupport.h"
 #include "ZovSerialPort.h"
 
+#include <QProcess>
 #include <QTest>
 #include <QThread>
 
@@ -51,6 +52,11 @@ void tst_ZovSerialPort::openByDevicePath()
     QVERIFY(port.isOpen());
     QVERIFY(port.getSerialPortFD() >= 0);
     QVERIFY(fcntl(port.getSerialPortFD(), F_GETFL) & O_NONBLOCK);
+    // Programs the unit starts do not hold the line.
+    QProcess child;
+    child.start(QStringLiteral("ls"), { QStringLiteral("/proc/self/fd/%1").arg(port.getSerialPortFD()) });
+    QVERIFY(child.waitForFinished(10000));
+    QVERIFY(child.exitCode() != 0);
     port.close();
     QVERIFY(!port.isOpen());
     QCOMPARE(port.getSerialPortFD(), -1);

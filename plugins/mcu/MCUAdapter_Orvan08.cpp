@@ -323,15 +323,13 @@ void MCUAdapter_Orvan08::handleUpdate(const QByteArray &frame)
         if (m_dialog)
             m_dialog->updatePercent(percent);
         qDebug() << "update percent:" << percent;
-        if (quint32(served) == m_packetCount) {
-            // Every packet went out: the dialog (and its reboot lock) goes.
-            m_accepted = false;
-            closeUpdateFile();
-            if (m_dialog) {
-                m_dialog->hide();
-                m_dialog->deleteLater();
-                m_dialog = nullptr;
-            }
+        if (quint32(served) == m_packetCount && m_dialog) {
+            // Every packet went out: the dialog (and its reboot lock) goes,
+            // so that the next start searches the disk again. The file stays
+            // open: a packet the box asks for again is still answered.
+            m_dialog->hide();
+            m_dialog->deleteLater();
+            m_dialog = nullptr;
         }
         return;
     }

@@ -637,17 +637,21 @@ void tst_MCUAdapter_FF55Box::orvan08Update()
     QVERIFY(LogCapture::contains(QStringLiteral("update percent: 66")));
     QVERIFY(!LogCapture::contains(QStringLiteral("update percent: 100")));
 
-    // the last packet: 44 bytes and 84 zeros; then the dialog goes
+    // the last packet: 44 bytes and 84 zeros; then the dialog goes, and
+    // its reboot lock with it
     QPointer<UpdateDialog> watched(dialog);
     m_adapter->onRecvMcuProtocol(updateRequest(2, 2));
     QCOMPARE(toBox(), answer(hexBytes("0200000000000100000002") + firmware.mid(256) + QByteArray(84, '\0')));
     QVERIFY(LogCapture::contains(QStringLiteral("update percent: 100")));
     QTRY_VERIFY(!watched);
     QVERIFY(!box->updateDialog());
+    QCOMPARE(GetRebootSystemLockCount(), 0);
 
-    // done: packet requests get no answer until the next start
+    // a packet the box asks for again (its answer lost on the line) is sent again
     m_adapter->onRecvMcuProtocol(updateRequest(2, 0));
-    QCOMPARE(toBox(), QByteArray());
+    QCOMPARE(toBox(), answer(hexBytes("0200000000000100000000") + firmware.mid(0, 128)));
+    QVERIFY(!box->updateDialog());
+    QCOMPARE(GetRebootSystemLockCount(), 0);
 }
 
 // No file (Cancel answers with the state report), an empty file, an index

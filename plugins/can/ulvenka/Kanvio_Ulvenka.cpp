@@ -428,8 +428,10 @@ void Kanvio_Ulvenka::onUpdateReady(const QByteArray &frame)
 {
     if (!updateRunning() || RaiseFrame::dataByte(frame, 0) != 1)
         return;
+    // The file's first bytes, also when the box says "ready" once more.
     quint8 header[UpdateHeaderSize] = {};
-    if (m_updateFile->read(reinterpret_cast<char *>(header), UpdateHeaderSize) != UpdateHeaderSize) {
+    if (!m_updateFile->seek(0)
+        || m_updateFile->read(reinterpret_cast<char *>(header), UpdateHeaderSize) != UpdateHeaderSize) {
         updateFailed();
         return;
     }

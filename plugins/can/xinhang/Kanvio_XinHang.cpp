@@ -798,6 +798,9 @@ void Kanvio_XinHang::onDiskStatusChange(int device, int status)
             }
         }
     }
+    // A running update is not offered again over its own progress.
+    if (m_updateDialog && m_updateFile && m_updateDialog->isUpdateing())
+        return;
     if (!m_updateDialog) {
         m_updateDialog = new UpdateDialog(nullptr);
         connect(m_updateDialog, &UpdateDialog::acceptUpdate, this, &Kanvio_XinHang::onStartUpdateMCU);

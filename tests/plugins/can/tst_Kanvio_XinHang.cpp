@@ -1332,6 +1332,10 @@ void tst_Kanvio_XinHang::updateExchange()
         QCOMPARE(block(file, 2), file.mid(256) + QByteArray(84, char(0xFF)));
         QCOMPARE(progress(), 33);
     }
+    // Another disk mounted meanwhile: the running update is not offered again.
+    mountDisk(DISK_TYPE_SDISK, { QStringLiteral("/media/usb/p1") });
+    QCOMPARE(dialogText(), QStringLiteral("Upgrading MCU, please do not power off!"));
+    QCOMPARE(adapter->updateBlockCount(), quint32(count));
 
     // Past the count: the failure, nothing sent.
     QVERIFY(m_pty.write(xh(0x08, QByteArray("\x02\x00", 2) + be32(quint32(count)))));

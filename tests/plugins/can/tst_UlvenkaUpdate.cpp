@@ -277,6 +277,9 @@ void tst_UlvenkaUpdate::blockAfterAcknowledged()
     // Another byte 0 than "ready" is no answer.
     Harness::feed(adapter(), { raiseHex(0x82, "00"), raiseHex(0x82, "02") });
     QVERIFY(m_box.nothingWritten());
+    // "Ready" once more (our header lost on the line): the header again.
+    Harness::feed(adapter(), { raiseHex(0x82, "01") });
+    QCOMPARE(m_box.written(1), QList<QByteArray>{ raise(0x8A, file.left(16)) });
     QCOMPARE(dialogText(), kUpgrading);
 }
 

@@ -519,6 +519,17 @@ void MCUAdapter_Orvan31::onStartUpdateMCU()
         return;
     }
     updateData = loadUpdateText(file, file.size(), &packetCount);
+    // The reading ends at the first piece shorter than a record: a record of
+    // more than 63 characters (or a read error) would leave the rest of the
+    // image unsent, under a size and check value that match what was sent.
+    if (file.error() != QFileDevice::NoError || !file.readAll().trimmed().isEmpty()) {
+        qWarning() << "update file not read to its end, refused:" << m_updateFilePath;
+        updateData.clear();
+        packetCount = 0;
+        if (m_updateDialog)
+            m_updateDialog->setUpdateFailed(kReadFailed);
+        return;
+    }
     file.close();
     sendAnnouncement();
 }

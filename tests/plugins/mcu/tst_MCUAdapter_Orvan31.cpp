@@ -61,6 +61,7 @@ private slots:
     void hexSearch();
     void updateTransfer();
     void updateRequestsWithoutFile();
+    void updateFileReadToItsEnd();
     void version();
     void drivenBySimulator();
 
@@ -862,6 +863,23 @@ void tst_MCUAdapter_Orvan31::updateRequestsWithoutFile()
     m_adapter->onStartUpdateMCU();
     QCOMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));
     QCOMPARE(toBox().toHex(' '), QByteArray());
+}
+
+// A file read only in part (a record of 28 data bytes, 69 characters with
+// its line end, ends the reading) is refused rather than sent under a
+// matching size and check value.
+void tst_MCUAdapter_Orvan31::updateFileReadToItsEnd()
+{
+    QVERIFY(start());
+    QByteArray hex = firmware("#SW_UP#BOX31_V2#");
+    hex.insert(hex.indexOf(":00000001FF"), ":1C010000" + QByteArray(56, 'A') + "C3\r\n");
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/mnt/udisk3/p1/box.hex"), hex));
+    clear();
+    insertDisk({ QStringLiteral("/mnt/udisk3/p1/") });
+    QVERIFY(dialog() && dialog()->isVisible());
+    dialog()->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    QCOMPARE(toBox().toHex(' '), QByteArray());
+    QCOMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));
 }
 
 // The two parts joined; the marker dropped from the file; quotes kept; no

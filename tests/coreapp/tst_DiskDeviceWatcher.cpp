@@ -24,7 +24,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <functional>
 #include <memory>
 
 // The disk and USB phone watcher with the kernel's uevents written into a
@@ -167,7 +166,7 @@ private:
     void send(const QByteArray &action, const QByteArray &devPath);
     QList<QStringList> mountCalls() const;
     bool ueventsHandled() const;
-    void whileAsked(const std::function<bool()> &step, const char *button);
+    std::shared_ptr<bool> pullWhileAsked(const QList<QByteArray> &removed, const char *button);
 
     std::unique_ptr<DiskDeviceWatcher> m_watcher;
     std::unique_ptr<QSignalSpy> m_disks;
@@ -515,21 +514,34 @@ bool tst_DiskDeviceWatcher::ueventsHandled() const
     return ::ioctl(m_sockets[0], FIONREAD, &pending) == 0 && pending == 0;
 }
 
-// Once the auto-copy question shows, runs step until it says done, then
-// answers with the button.
-void tst_DiskDeviceWatcher::whileAsked(const std::function<bool()> &step, const char *button)
+// Once the auto-copy question shows, the kernel reports the removed devices
+// gone; once the watcher has read that, the button answers. The flag says
+// when it did.
+std::shared_ptr<bool> tst_DiskDeviceWatcher::pullWhileAsked(const QList<QByteArray> &removed, const char *button)
 {
+    auto answered = std::make_shared<bool>(false);
+    auto pulled = std::make_shared<bool>(false);
     auto *answer = new QTimer(this);
     connect(answer, &QTimer::timeout, this, [=] {
         for (ZovChooseDialog *dialog : ZovWindowManager::instance()->findChildren<ZovChooseDialog *>()) {
-            if (!dialog->isVisible() || !step())
+            if (!dialog->isVisible())
+                continue;
+            if (!*pulled) {
+                *pulled = true;
+                for (const QByteArray &devPath : removed)
+                    send("remove", devPath);
+                continue;
+            }
+            if (!ueventsHandled())
                 continue;
             answer->stop();
             answer->deleteLater();
+            *answered = true;
             dialog->findChild<QPushButton *>(button)->click();
         }
     });
     answer->start(20);
+    return answered;
 }
 
 // The stick goes while its question is shown (one partition mounted, one
@@ -541,20 +553,10 @@ void tst_DiskDeviceWatcher::stickPulledDuringQuestion()
     QVERIFY(ZovTest::writeFile(QStringLiteral("/media/udisk/p1/zov_autocopy/etc/zov-update.txt"), "new\n"));
     QFile::remove(ZovTest::rootPath(QStringLiteral("/etc/zov-update.txt")));
     startAfterWait();
-    bool pulled = false;
-    bool answered = false;
-    whileAsked([&] {
-        if (!pulled) {
-            pulled = true;
-            send("remove", QByteArray(kPort1) + "sda/sda1");
-            send("remove", QByteArray(kPort1) + "sda/sda2");
-            return false;
-        }
-        return answered = ueventsHandled();
-    }, "btnOk");
+    const auto answered = pullWhileAsked({ QByteArray(kPort1) + "sda/sda1", QByteArray(kPort1) + "sda/sda2" }, "btnOk");
     send("add", QByteArray(kPort1) + "sda/sda1");
     send("add", QByteArray(kPort1) + "sda/sda2");
-    QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(*answered, 5000);
     QVERIFY(!m_disks->wait(700));
     QVERIFY(FileSystemService::GetDiskMountedPath(DISK_TYPE_UDISK).isEmpty());
     QVERIFY(!QFileInfo::exists(ZovTest::rootPath(QStringLiteral("/etc/zov-update.txt"))));
@@ -576,19 +578,10 @@ void tst_DiskDeviceWatcher::otherStickPulledDuringQuestion()
     QVERIFY(makeNode("/dev/sdb1", "vfat"));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/media/udisk/p1/zov_autocopy/etc/zov-update.txt"), "new\n"));
     startAfterWait();
-    bool pulled = false;
-    bool answered = false;
-    whileAsked([&] {
-        if (!pulled) {
-            pulled = true;
-            send("remove", QByteArray(kPort2) + "sdb/sdb1");
-            return false;
-        }
-        return answered = ueventsHandled();
-    }, "btnCancel");
+    const auto answered = pullWhileAsked({ QByteArray(kPort2) + "sdb/sdb1" }, "btnCancel");
     send("add", QByteArray(kPort1) + "sda/sda1");
     send("add", QByteArray(kPort2) + "sdb/sdb1");
-    QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(*answered, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_disks->isEmpty(), 3000);
     QCOMPARE(m_disks->takeFirst(), QVariantList({ 3, 1 }));
     QVERIFY(!m_disks->wait(700));

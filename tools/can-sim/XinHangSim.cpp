@@ -235,8 +235,7 @@ void XinHangSim::updateReply(const QByteArray &data)
         break;
     }
     case 3: {
-        QFile out(m_updateOut);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(m_updateImage) != m_updateImage.size()) {
+        if (!Sim::writeImage(m_updateOut, m_updateImage)) {
             say(m_line.stamp() + QStringLiteral("box: cannot write %1").arg(m_updateOut));
             return;
         }

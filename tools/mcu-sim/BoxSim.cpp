@@ -321,8 +321,7 @@ private:
                                      .arg(m_image.size())
                                      .arg(crc32(m_image), 8, 16, QLatin1Char('0')));
         if (!updateOut.isEmpty()) {
-            QFile out(updateOut);
-            if (out.open(QIODevice::WriteOnly) && out.write(m_image) == m_image.size())
+            if (Sim::writeImage(updateOut, m_image))
                 say(m_line.stamp() + QStringLiteral("update: image written to %1").arg(updateOut));
             else
                 say(m_line.stamp() + QStringLiteral("update: cannot write %1").arg(updateOut));

@@ -265,8 +265,7 @@ private:
                 requestPacket(index + 1);
                 return;
             }
-            QFile out(m_updateOut);
-            const bool written = out.open(QIODevice::WriteOnly) && out.write(m_packets) == m_packets.size();
+            const bool written = Sim::writeImage(m_updateOut, m_packets);
             say(m_line.stamp() + QStringLiteral("update done, %1 packets %2 %3")
                         .arg(m_packetCount).arg(written ? "written to" : "NOT written to", m_updateOut));
             m_updateOut.clear();

@@ -381,8 +381,7 @@ private:
                                .arg(image.size())
                                .arg(m_nextBlock - 1);
         if (!updateOut.isEmpty()) {
-            QFile out(updateOut);
-            const bool written = out.open(QIODevice::WriteOnly) && out.write(image) == image.size();
+            const bool written = Sim::writeImage(updateOut, image);
             line += (written ? QStringLiteral(", written to ") : QStringLiteral(", NOT written to ")) + updateOut;
         }
         say(m_line.stamp() + line);

@@ -343,12 +343,9 @@ private:
 
     void updateEnded()
     {
+        if (!updateOut.isEmpty() && !Sim::writeImage(updateOut, m_image))
+            say(m_line.stamp() + QStringLiteral("update: cannot write %1").arg(updateOut));
         say(m_line.stamp() + QStringLiteral("update: image written, %1 packets").arg(m_packets));
-        if (!updateOut.isEmpty()) {
-            QFile file(updateOut);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.write(m_image);
-        }
     }
 
     Sim::Line m_line;

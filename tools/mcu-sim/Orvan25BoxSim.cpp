@@ -171,8 +171,7 @@ private:
         say(m_line.stamp() + QStringLiteral("update: done (%1), %2 bytes").arg(why).arg(m_image.size()));
         if (updateOut.isEmpty())
             return;
-        QFile out(updateOut);
-        if (out.open(QIODevice::WriteOnly) && out.write(m_image) == m_image.size())
+        if (Sim::writeImage(updateOut, m_image))
             say(m_line.stamp() + QStringLiteral("update: image written to %1").arg(updateOut));
         else
             say(m_line.stamp() + QStringLiteral("update: cannot write %1").arg(updateOut));

@@ -538,8 +538,7 @@ private:
             }
             say(stamp() + QStringLiteral("update: done, %1 bytes").arg(m_image.size()));
             if (!updateOut.isEmpty()) {
-                QFile out(updateOut);
-                if (out.open(QIODevice::WriteOnly) && out.write(m_image) == m_image.size())
+                if (Sim::writeImage(updateOut, m_image))
                     say(stamp() + QStringLiteral("update: image written to %1").arg(updateOut));
                 else
                     say(stamp() + QStringLiteral("update: cannot write %1").arg(updateOut));

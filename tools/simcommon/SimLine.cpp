@@ -158,6 +158,15 @@ bool readScript(const QString &path, const char *name, QStringList *lines)
     return true;
 }
 
+bool writeImage(const QString &path, const QByteArray &image)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(image) != image.size() || !out.flush())
+        return false;
+    out.close();
+    return out.error() == QFileDevice::NoError;
+}
+
 int parseOptions(const QStringList &args, const char *name, void (*usage)(), Options *options,
                  const std::function<Arg(const QStringList &args, int &i)> &own)
 {

@@ -64,6 +64,9 @@ void runScript(QStringList lines, const char *name, std::function<bool(const QSt
 // A script file's lines; false, reported on stderr under name, when it
 // cannot be read.
 bool readScript(const QString &path, const char *name, QStringList *lines);
+// Writes a received image to path and closes it, so that whoever reads the
+// line said next finds the whole file; false when it could not.
+bool writeImage(const QString &path, const QByteArray &image);
 
 // After delay ms runs commands as a script, then reads standard input as
 // readCommands does.

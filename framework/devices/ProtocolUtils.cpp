@@ -55,8 +55,17 @@ void ProtocolUtils::setWritePackageIntval(int milliseconds)
 
 void ProtocolUtils::setDebugMode(const QString &name, bool on)
 {
-    m_debugName = name;
+    {
+        QMutexLocker guard(&m_debugMutex);
+        m_debugName = name;
+    }
     m_debug = on;
+}
+
+QString ProtocolUtils::debugName() const
+{
+    QMutexLocker guard(&m_debugMutex);
+    return m_debugName;
 }
 
 quint8 ProtocolUtils::makePackageId()
@@ -96,7 +105,7 @@ void ProtocolUtils::onReadDeviceDatas(const QByteArray &bytes)
 {
     m_recvBuffer.append(bytes.constData(), bytes.size());   // bytes may borrow the reader's buffer
     if (m_debug)
-        qDebug() << m_debugName << "Recv datas:" << toHex(bytes).constData();
+        qDebug() << debugName() << "Recv datas:" << toHex(bytes).constData();
 
     if (m_protocolType == PROTOCOL_TYPE_LINES) {
         parserLines();
@@ -129,7 +138,7 @@ void ProtocolUtils::onReadDeviceDatas(const QByteArray &bytes)
             const QByteArray frame = m_recvBuffer.mid(s, size);
             emit recvProtocolData(frame);
             if (m_debug)
-                qDebug() << m_debugName << "Process protocol:" << toHex(frame).constData();
+                qDebug() << debugName() << "Process protocol:" << toHex(frame).constData();
             p = s + size;
         } else {
             p = s + 1;
@@ -156,12 +165,12 @@ void ProtocolUtils::parserLines()
             continue;
         }
         if (lineStart >= 0 && i - lineStart > MaxLineSize) {
-            qWarning() << m_debugName << "line longer than" << int(MaxLineSize) << "bytes, dropped";
+            qWarning() << debugName() << "line longer than" << int(MaxLineSize) << "bytes, dropped";
         } else if (lineStart >= 0 && i - lineStart >= 2) {
             const QByteArray line = m_recvBuffer.mid(lineStart, i - lineStart);
             emit recvProtocolData(line);
             if (m_debug)
-                qDebug() << m_debugName << QString::fromLocal8Bit(line) << toHex(line).constData();
+                qDebug() << debugName() << QString::fromLocal8Bit(line) << toHex(line).constData();
         }
         lineStart = -1;
         m_skipLine = false;
@@ -175,7 +184,7 @@ void ProtocolUtils::parserLines()
     // reader thread: the line is dropped up to its end, as a longer line
     // that came whole is.
     if (m_lineStart >= 0 && m_recvBuffer.size() - m_lineStart > MaxLineSize) {
-        qWarning() << m_debugName << "line longer than" << int(MaxLineSize)
+        qWarning() << debugName() << "line longer than" << int(MaxLineSize)
                    << "bytes without an end, dropped";
         m_skipLine = true;
     }
@@ -275,6 +284,6 @@ quint8 ProtocolUtils::writeDatas_direct(const QByteArray &bytes)
     }
 
     if (m_debug)
-        qDebug() << m_debugName << "Write:" << toHex(bytes).constData() << "WriteBytes:" << written;
+        qDebug() << debugName() << "Write:" << toHex(bytes).constData() << "WriteBytes:" << written;
     return quint8(written);
 }

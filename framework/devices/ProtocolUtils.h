@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 class QTimer;
 
 // Base of every serial protocol adapter. Receive side (serial reader thread):
@@ -56,11 +58,14 @@ public slots:
 
 protected:
     void parserLines();
+    // The name the reader thread logs under; set from the GUI thread.
+    QString debugName() const;
 
     int m_protocolType;
-    bool m_debug = false;
+    std::atomic<bool> m_debug{ false };
     QMutex m_writeMutex;
-    QString m_debugName;
+    mutable QMutex m_debugMutex;
+    QString m_debugName;   // under m_debugMutex
     quint8 m_packageId = 1;
     int m_writeIntval = 10;
     QTimer *m_writeTimer = nullptr;

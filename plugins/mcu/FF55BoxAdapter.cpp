@@ -69,11 +69,15 @@ bool FF55BoxAdapter::isAvaliablePackage2(int start, int end, int size)
 }
 
 // Both kinds in stream order: the earlier of the next FF 55 pair and the
-// next 0x2E is tried first; a good frame is consumed whole, a bad candidate
-// is skipped by one byte, and an incomplete one stops the walk and is kept
-// with what follows it. Bytes before the first candidate can begin no frame
-// and go. What stays is therefore always shorter than the longest frame (259
-// bytes), however the box's bytes fall into reads.
+// next 0x2E is tried first; a good frame is consumed whole and a bad
+// candidate is skipped by one byte. An incomplete candidate is held, and the
+// walk goes on past it: a good frame after it shows it was a false start (a
+// stray byte, or a read begun inside a frame) and it goes with the bytes
+// before that frame; otherwise it is kept with what follows it for the next
+// read. So a false start's length never holds back the frames behind it.
+// Bytes before the first candidate can begin no frame and go. What stays is
+// always shorter than the longest frame (259 bytes), however the box's bytes
+// fall into reads.
 void FF55BoxAdapter::onReadDeviceDatas(const QByteArray &bytes)
 {
     if (m_channel == No2E) {
@@ -82,10 +86,11 @@ void FF55BoxAdapter::onReadDeviceDatas(const QByteArray &bytes)
     }
     m_recvBuffer.append(bytes.constData(), bytes.size());   // bytes may borrow the reader's buffer
     if (m_debug)
-        qDebug() << m_debugName << "Recv datas:" << bytes.toHex().toUpper().constData();
+        qDebug() << debugName() << "Recv datas:" << bytes.toHex().toUpper().constData();
 
     const int n = m_recvBuffer.size();
     int p = 0;
+    int held = -1;   // the first incomplete candidate no good frame followed yet
     // The next start of each kind at or after p, searched again only once
     // p has passed it: a search runs to the end of the buffer.
     int i = findPackageStartSig(0);
@@ -99,51 +104,52 @@ void FF55BoxAdapter::onReadDeviceDatas(const QByteArray &bytes)
             p = n;
             break;
         }
-        if (i >= 0 && (c < 0 || i < c)) {
+        const bool ff55 = i >= 0 && (c < 0 || i < c);
+        int start;
+        int size = 0;   // 0 while the length is still to come
+        if (ff55) {
             if (m_debug)
                 qDebug() << "parser while1" << i;
-            if (i + 3 > n) {   // the length byte is still to come
-                p = i;
-                break;
+            start = i;
+            if (i + 3 <= n) {   // else the length byte is still to come
+                size = getPackageSize(i);
+                if (size < 5) {   // no room for a command and a sum
+                    p = i + 1;
+                    continue;
+                }
             }
-            const int size = getPackageSize(i);
-            if (size < 5) {   // no room for a command and a sum
-                p = i + 1;
-                continue;
-            }
-            if (i + size > n) {
-                p = i;
-                break;
-            }
-            if (isAvaliablePackage(i, i + size - 1, size)) {
-                const QByteArray frame = m_recvBuffer.mid(i, size);
-                emit recvProtocolData(frame);
-                if (m_debug)
-                    qDebug() << m_debugName << "Process protocol:" << frame.toHex().toUpper().constData();
-                p = i + size;
-            } else {
-                p = i + 1;
-            }
+        } else {
+            if (m_debug)
+                qDebug() << "parser while2" << c;
+            start = c;
+            if (c + getPackageMinSize2() <= n)
+                size = getPackageSize2(c);
+        }
+        if (size == 0 || start + size > n) {
+            if (held < 0)
+                held = start;
+            p = start + 1;
             continue;
         }
-        if (m_debug)
-            qDebug() << "parser while2" << c;
-        if (c + getPackageMinSize2() > n) {
-            p = c;
-            break;
+        const bool good = ff55 ? isAvaliablePackage(start, start + size - 1, size)
+                               : isAvaliablePackage2(start, start + size - 1, size);
+        if (!good) {
+            p = start + 1;
+            continue;
         }
-        const int size = getPackageSize2(c);
-        if (c + size > n) {
-            p = c;
-            break;
-        }
-        if (isAvaliablePackage2(c, c + size - 1, size)) {
-            deliverFrame2(m_recvBuffer.mid(c, size));
-            p = c + size;
+        const QByteArray frame = m_recvBuffer.mid(start, size);
+        if (ff55) {
+            emit recvProtocolData(frame);
+            if (m_debug)
+                qDebug() << debugName() << "Process protocol:" << frame.toHex().toUpper().constData();
         } else {
-            p = c + 1;
+            deliverFrame2(frame);
         }
+        held = -1;
+        p = start + size;
     }
+    if (held >= 0)
+        p = held;
 
     if (p >= n)
         m_recvBuffer.clear();

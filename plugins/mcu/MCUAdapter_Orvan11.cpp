@@ -64,10 +64,13 @@ int MCUAdapter_Orvan11::getPackageMinSize()
     return 5;
 }
 
+// A 0D that ends the buffer may be the first half of a 0D 24 pair: it is
+// where the next read goes on, not noise to clear.
 int MCUAdapter_Orvan11::findPackageStartSig(int from)
 {
-    for (int i = qMax(from, 0); i + 1 < m_recvBuffer.size(); ++i) {
-        if (quint8(m_recvBuffer.at(i)) == 0x0D && quint8(m_recvBuffer.at(i + 1)) == 0x24)
+    const int size = m_recvBuffer.size();
+    for (int i = qMax(from, 0); i < size; ++i) {
+        if (quint8(m_recvBuffer.at(i)) == 0x0D && (i + 1 == size || quint8(m_recvBuffer.at(i + 1)) == 0x24))
             return i;
     }
     return -1;

@@ -37,7 +37,7 @@ void MCUAdapter_Orvan30::onReadDeviceDatas(const QByteArray &bytes)
     // The reader's buffer is lent for the call only.
     const QByteArray chunk(bytes.constData(), bytes.size());
     if (m_debug)
-        qDebug() << m_debugName << "Recv datas:" << chunk.toHex().toUpper().constData();
+        qDebug() << debugName() << "Recv datas:" << chunk.toHex().toUpper().constData();
     emit recvProtocolData(chunk);
 }
 

@@ -48,6 +48,8 @@ private slots:
     void streams_data();
     void streams();
     void bufferBound();
+    void falseStarts_data();
+    void falseStarts();
     void frames_data();
     void frames();
     void touches_data();
@@ -331,6 +333,40 @@ void tst_MCUAdapter_FF55Box::streams()
     for (const QByteArray &read : reads)
         adapter.onReadDeviceDatas(read);
     QCOMPARE(mainFrames(), seen);
+}
+
+// A start whose length runs past the bytes read holds back nothing behind
+// it: the frames after it are read at once and it goes with them, and only
+// a start with no frame after it (a frame still coming) is kept.
+void tst_MCUAdapter_FF55Box::falseStarts_data()
+{
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<QStringList>("seen");
+    QTest::addColumn<int>("kept");
+
+    const QString press = QStringLiteral("key 1 6");
+    const QString release = QStringLiteral("key 3 6");
+    QTest::newRow("FF 55 of 243 bytes before keys") << hexBytes("ff55f0") + kPress + kRelease
+                                                    << QStringList{ press, release } << 0;
+    QTest::newRow("2E of 204 bytes before touches") << hexBytes("2e01c8") + kTouch + kTouch
+                                                    << QStringList{ kTouchSeen, kTouchSeen } << 0;
+    QTest::newRow("both before a key") << hexBytes("2e01c8ff55f0") + kPress << QStringList{ press } << 0;
+    QTest::newRow("FF 55 before a touch") << hexBytes("ff55f0") + kTouch << QStringList{ kTouchSeen } << 0;
+    QTest::newRow("a frame still coming after them") << hexBytes("ff55f0") + kPress + kTouch.left(7)
+                                                     << QStringList{ press } << 7;
+    QTest::newRow("nothing after it") << hexBytes("ff55f0") + QByteArray(10, '\0') << QStringList() << 13;
+}
+
+void tst_MCUAdapter_FF55Box::falseStarts()
+{
+    QFETCH(QByteArray, read);
+    QFETCH(QStringList, seen);
+    QFETCH(int, kept);
+    Probe02 adapter;
+    app()->calls.clear();
+    adapter.onReadDeviceDatas(read);
+    QCOMPARE(mainFrames(), seen);
+    QCOMPARE(adapter.buffered(), kept);
 }
 
 // Whatever comes, the buffer keeps less than the longest frame, and a good

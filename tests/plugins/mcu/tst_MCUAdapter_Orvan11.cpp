@@ -50,6 +50,8 @@ private slots:
     void calls();
     void keys_data();
     void keys();
+    void splitReads_data();
+    void splitReads();
     void touches_data();
     void touches();
     void version();
@@ -340,6 +342,29 @@ void tst_MCUAdapter_Orvan11::keys()
         QTRY_COMPARE(coreFrames().size(), frames.size());
     QVERIFY(ZovTest::passTimers(200));
     QCOMPARE(coreFrames(), frames);
+}
+
+void tst_MCUAdapter_Orvan11::splitReads_data()
+{
+    QTest::addColumn<QList<QByteArray>>("reads");
+    const QByteArray frame = keyFrame(0x01);
+    const QByteArray noise = QByteArray::fromHex("11223344");
+    QTest::newRow("whole") << QList<QByteArray>({ noise + frame });
+    QTest::newRow("after 0D behind noise") << QList<QByteArray>({ noise + frame.left(1), frame.mid(1) });
+    QTest::newRow("after 0D 24 behind noise") << QList<QByteArray>({ noise + frame.left(2), frame.mid(2) });
+    QTest::newRow("0D alone") << QList<QByteArray>({ frame.left(1), frame.mid(1) });
+}
+
+// However the box's bytes fall into reads, its frame is cut out whole.
+void tst_MCUAdapter_Orvan11::splitReads()
+{
+    QFETCH(QList<QByteArray>, reads);
+    MCUAdapter_Orvan11 adapter;
+    QSignalSpy frames(&adapter, &ProtocolUtils::recvProtocolData);
+    for (const QByteArray &read : reads)
+        adapter.onReadDeviceDatas(read);
+    QCOMPARE(frames.count(), 1);
+    QCOMPARE(frames.at(0).at(0).toByteArray(), keyFrame(0x01));
 }
 
 void tst_MCUAdapter_Orvan11::touches_data()

@@ -171,6 +171,12 @@ bool RfcommConnectionPrivate::send(uint16_t type, const google::protobuf::Messag
 {
     if (!m_transport)
         return false;
+    // The length field holds 16 bits: a longer message would put the
+    // phone's reader out of step with every frame after it.
+    if (message.ByteSizeLong() > 0xFFFF) {
+        qWarning("Message of type %u too long to send: %zu bytes", unsigned(type), message.ByteSizeLong());
+        return false;
+    }
     IoBuffer buffer;
     marshallProto(type, message, buffer);
     m_transport->write(buffer.raw(), static_cast<int32_t>(buffer.size()));

@@ -272,6 +272,13 @@ void tst_RfcommConnection::sendOperations_data()
     QTest::newRow("wifi info, long ssid")
         << "info" << QStringList{QString(300, 'a'), "", ""} << 8
         << hex("01 35 00 03 0a ac 02") + QByteArray(300, 'a') + hex("12 00 1a 00 20 08");
+    // The longest payload the length field holds, and one byte more: that
+    // one is refused and nothing is written (an empty frame below).
+    QTest::newRow("wifi info, 65535 payload bytes")
+        << "info" << QStringList{QString(65525, 'a'), "", ""} << 8
+        << hex("ff ff 00 03 0a f5 ff 03") + QByteArray(65525, 'a') + hex("12 00 1a 00 20 08");
+    QTest::newRow("wifi info, 65536 payload bytes")
+        << "info" << QStringList{QString(65526, 'a'), "", ""} << 8 << QByteArray();
 
     QTest::newRow("version request") << "version" << QStringList() << 0 << VersionRequestFrame;
 }
@@ -296,11 +303,16 @@ void tst_RfcommConnection::sendOperations()
         sent = m_connection->sendWifiInfoResponseMessage(a, b, c, number);
     else
         sent = m_connection->sendVersionRequestMessage();
-    QVERIFY(sent);
-
-    // One write call carrying the whole frame.
-    QCOMPARE(m_transport->writes(), (QList<QByteArray>{VersionRequestFrame, frame}));
-    QCOMPARE(phoneRead(frame.size()), frame);
+    if (frame.isEmpty()) {
+        QVERIFY(!sent);
+        QCOMPARE(m_transport->writes(), QList<QByteArray>{VersionRequestFrame});
+        QVERIFY(logLines().contains(QStringLiteral("Message of type 3 too long to send: 65536 bytes")));
+    } else {
+        QVERIFY(sent);
+        // One write call carrying the whole frame.
+        QCOMPARE(m_transport->writes(), (QList<QByteArray>{VersionRequestFrame, frame}));
+        QCOMPARE(phoneRead(frame.size()), frame);
+    }
     // The caller's strings are left as they were.
     QCOMPARE(QString::fromStdString(a), arguments.value(0));
     QCOMPARE(QString::fromStdString(b), arguments.value(1));

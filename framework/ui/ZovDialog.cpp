@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QSet>
 #include <QStyleOption>
 
 namespace {
@@ -24,6 +26,44 @@ bool listLoopSetting()
     }();
     return loop;
 }
+
+// While a dialog runs its loop, the widgets it lies in are not deleted
+// later: a window closed under it (and the dialog, its child, with it) goes
+// once the loop has returned to the code that opened the dialog.
+class DeleteHold : public QObject
+{
+public:
+    explicit DeleteHold(QWidget *dialog)
+    {
+        for (QWidget *w = dialog->parentWidget(); w; w = w->parentWidget()) {
+            m_widgets.append(w);
+            w->installEventFilter(this);
+        }
+    }
+    ~DeleteHold() override
+    {
+        for (const QPointer<QWidget> &w : qAsConst(m_widgets)) {
+            if (!w)
+                continue;
+            w->removeEventFilter(this);
+            if (m_held.contains(w.data()))
+                w->deleteLater();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::DeferredDelete)
+            return false;
+        m_held.insert(watched);
+        return true;
+    }
+
+private:
+    QList<QPointer<QWidget>> m_widgets;
+    QSet<QObject *> m_held;
+};
 
 } // namespace
 
@@ -92,7 +132,11 @@ int ZovDialog::showModel()
     setFocus(Qt::TabFocusReason);
     focusNextPrevChild(true);
 
-    const int result = m_eventLoop.exec(QEventLoop::DialogExec);
+    int result;
+    {
+        DeleteHold hold(this);
+        result = m_eventLoop.exec(QEventLoop::DialogExec);
+    }
     setVisible(false);
 
     if (window) {

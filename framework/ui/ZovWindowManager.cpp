@@ -333,7 +333,21 @@ void ZovWindowManager::backAllAppWindow(unsigned appId)
         if (window->getAppId() != appId && window->getAppId() != APP_ID_LAUNCHER)
             closing.append(window);
     }
+    // A dialog open in a window that closes ends first, unanswered: its
+    // loop must not go on over a window that is gone.
+    QList<QPointer<ZovDialog>> dialogs;
+    for (int i = mZovDialogStack.size() - 1; i >= 0; --i) {
+        ZovDialog *dialog = mZovDialogStack.at(i);
+        for (const QPointer<ZovMainWindow> &window : qAsConst(closing)) {
+            if (dialog && window && window->isAncestorOf(dialog))
+                dialogs.append(dialog);
+        }
+    }
     disablePainting();
+    for (const QPointer<ZovDialog> &dialog : qAsConst(dialogs)) {
+        if (dialog)
+            dialog->reject();
+    }
     for (const QPointer<ZovMainWindow> &window : qAsConst(closing)) {
         if (window)
             window->back();

@@ -124,6 +124,8 @@ private slots:
     void statusTexts();
     void clicks_data();
     void clicks();
+    void closedUnderDialog_data();
+    void closedUnderDialog();
     void toggles_data();
     void toggles();
     void profileRows();
@@ -272,6 +274,8 @@ void tst_VWFunctionSetting::queueAnswer()
                 dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
             else if (action == QLatin1String("back"))
                 QVERIFY(ZovWindowManager::backDialog());
+            else if (action == QLatin1String("off"))   // the unit switched off
+                ZovWindowManager::backAllAppWindow(APP_ID_LAUNCHER);
         }
     });
 }
@@ -881,6 +885,37 @@ void tst_VWFunctionSetting::clicks()
     QVERIFY(nothingWritten());
     QCOMPARE(changed(before, rowsOf(window)), rows);
     QCOMPARE(ZovWindowManager::instance()->findChildren<VWFunctionSetting *>().size(), 1);
+}
+
+void tst_VWFunctionSetting::closedUnderDialog_data()
+{
+    QTest::addColumn<unsigned>("appId");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("actions");
+
+    QTest::newRow("choice") << 782u << 0x10 << "pick:2 off";
+    QTest::newRow("slider") << 771u << 0x21 << "+ off";
+    QTest::newRow("confirmation") << 779u << 0x8D << "off";
+}
+
+// The page closes under its open dialog (the unit switched off): the dialog
+// ends unanswered, nothing goes to the car and the page goes.
+void tst_VWFunctionSetting::closedUnderDialog()
+{
+    QFETCH(unsigned, appId);
+    QFETCH(int, id);
+    QFETCH(QString, actions);
+
+    QPointer<VWFunctionSetting> window = open(appId);
+    QVERIFY(window);
+    QVERIFY(takeRequests(appId));
+    const int row = rowOfId(window, id);
+    QVERIFY(row >= 0);
+    answer(window, actions);
+    tap(window, row, false);
+    QVERIFY(m_shown.contains(QLatin1String(" | ")));
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(nothingWritten());
 }
 
 void tst_VWFunctionSetting::toggles_data()

@@ -187,6 +187,7 @@ void MelodeckWindow::onLoadUiSkin()
         ui->setupUi(this);
         takeWidgets(ui);
         txtMusicName = ui->txtMusicName;
+        txtMusicName->setTextFormat(Qt::PlainText);   // titles come from the files
         layoutForm(ui, scale, true);
     }
 

@@ -158,6 +158,7 @@ void Ui_FMMainWindow::setupUi(QMainWindow *window)
     layoutTop->addLayout(verticalLayout_3);
     txtPTYName = label(verticalLayoutWidget_2, "txtPTYName", QString());
     txtRDSName = label(verticalLayoutWidget_2, "txtRDSName", QString());
+    txtRDSName->setTextFormat(Qt::PlainText);   // names come from the stations
     txtFrequency = label(verticalLayoutWidget_2, "txtFrequency", QStringLiteral("87.50"));
     txtFrequency->setStyleSheet(QStringLiteral("font-size:22px"));
     txtFrequency->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -116,6 +116,7 @@ public:
         widgetMusicIcon->setMinimumSize(30, 30);
         txtMusicName = new QLabel(widgetMusic);
         txtMusicName->setObjectName(QStringLiteral("txtMusicName"));
+        txtMusicName->setTextFormat(Qt::PlainText);   // titles come from the files
         txtMusicName->setText(QStringLiteral("Music"));
         txtMusicName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         txtMusicName->setStyleSheet(QStringLiteral("padding-left:10px"));

@@ -217,6 +217,7 @@ void FactoryWindow::buildForm()
 
     ui.labMCUVersion = new QLabel(ui.centralwidget);
     ui.labMCUVersion->setObjectName(QStringLiteral("labMCUVersion"));
+    ui.labMCUVersion->setTextFormat(Qt::PlainText);
     ui.labMCUVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui.labMCUVersion->setStyleSheet(QStringLiteral("color:#ffffff;"));
     ui.verticalLayoutMain->addWidget(ui.labMCUVersion);

@@ -46,6 +46,7 @@ struct Ui_SetSysInfoPanel {
     {
         auto *l = new QLabel(parent);
         l->setObjectName(QLatin1String(name));
+        l->setTextFormat(Qt::PlainText);   // versions come from the devices
         column->addWidget(l);
         return l;
     }

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
@@ -53,6 +55,7 @@ private slots:
     void playState();
     void noticesOfOtherApps();
     void longTitleElided();
+    void titleAsWritten();
     void modeAppChange();
     void musicTap();
     void iconRow();
@@ -298,6 +301,26 @@ void tst_Clockhome::longTitleElided()
     QVERIFY(title()->fontMetrics().horizontalAdvance(shown) <= title()->width() - 10);
     notify(APP_ID_MUSIC, APP_NOTIFY_MEDIA_TEXT, 0, QStringLiteral("Short"));
     QCOMPARE(title()->text(), QStringLiteral("Short"));
+}
+
+// A title is shown as it is written: markup in a file's tag is text, and
+// the picture it names is not read.
+void tst_Clockhome::titleAsWritten()
+{
+    QImage red(24, 24, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(QStringLiteral("f"), "PNG"));
+    const QString name = QStringLiteral("<img src=f>");
+    notify(APP_ID_MUSIC, APP_NOTIFY_MEDIA_TEXT, 0, name);
+    QCOMPARE(title()->text(), name);
+    const QImage shown = title()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QFile::remove(QStringLiteral("f"));
+    int redPixels = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            redPixels += shown.pixel(x, y) == qRgb(255, 0, 0);
+    }
+    QCOMPARE(redPixels, 0);
 }
 
 // The title returns to "Music" when music stops being the mode app.

@@ -19,6 +19,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <sys/vfs.h>
 
 // Opens (creating or replacing a damaged file where needed) the database of
@@ -297,25 +301,42 @@ void ZovHub::checkFactoryConfig(DiskDeviceType disk)
                                      { QStringLiteral("-o"), QStringLiteral("remount,rw"), rootPath() });
     qDebug() << "remount rootfs rw:" << remounted;
 
+    // A profile file is copied beside the one it replaces and renamed over
+    // it once on the disk: a power cut leaves the old file or the new one,
+    // never a part of it.
     int succeeded = 0;
     int failed = 0;
-    QStringList shadowing;
+    QStringList copiedProfiles;
     for (int i = 0; i < sources.size(); ++i) {
         const FactoryFile &file = *found.at(i);
-        const QString destination = file.toProfile ? ZovPath(QStringLiteral("/zovprofile/")) : carPlayIconPath();
+        const QString profile = ZovPath(QStringLiteral("/zovprofile/")) + QLatin1String(file.name);
+        const QString destination = file.toProfile ? profile + QStringLiteral(".new") : carPlayIconPath();
         const bool copied = RunProgram(QStringLiteral("cp"), { QStringLiteral("-f"), sources.at(i), destination }) == 0;
-        if (copied)
+        if (copied && file.toProfile)
+            copiedProfiles << profile;
+        else if (copied)
             ++succeeded;
         else
             ++failed;
-        if (copied && file.toProfile)
-            shadowing << FileSystemService::GetUserDataAbsolutePath(QLatin1String(file.name));
+        if (!copied && file.toProfile)
+            QFile::remove(destination);
     }
     // The user-data copies shadow the profile's; they go only once the new
     // profile copies are on the disk, so neither a failed copy nor a power
     // cut loses both.
-    if (!shadowing.isEmpty()) {
+    if (!copiedProfiles.isEmpty()) {
         RunProgram(QStringLiteral("sync"));
+        QStringList shadowing;
+        for (const QString &profile : qAsConst(copiedProfiles)) {
+            if (::rename(QFile::encodeName(profile + QStringLiteral(".new")).constData(),
+                         QFile::encodeName(profile).constData()) == 0) {
+                ++succeeded;
+                shadowing << FileSystemService::GetUserDataAbsolutePath(QFileInfo(profile).fileName());
+            } else {
+                qWarning() << "factory copy: cannot replace" << profile << ::strerror(errno);
+                ++failed;
+            }
+        }
         for (const QString &path : qAsConst(shadowing))
             RunProgram(QStringLiteral("rm"), { QStringLiteral("-f"), path });
     }

@@ -268,8 +268,9 @@ void tst_ZovHubFactoryConfig::copies_data()
     const QString p2 = QStringLiteral("/media/udisk/p2/zov_factory_configs/");
     const QStringList rw = { "mount -o remount,rw /" };
     const QStringList ro = { "sync", "mount -o remount,ro /" };
+    // A profile file goes beside the old one first, then is renamed over it.
     auto cpTo = [](const QString &folder, const QString &name, const QString &to) {
-        return QStringLiteral("cp -f %1%2 %3").arg(folder, name, to);
+        return QStringLiteral("cp -f %1%2 %3").arg(folder, name, to.endsWith(QLatin1Char('/')) ? to + name + ".new" : to);
     };
     auto rmUser = [](const QString &name) { return QStringLiteral("rm -f /data/zovcfg/") + name; };
 
@@ -381,6 +382,8 @@ void tst_ZovHubFactoryConfig::copies()
     for (const char *name : { "IRKey.config", "VirKey.config", "FactoryConfig.ini", "DoziDeve.config" })
         QCOMPARE(QFileInfo::exists(ZovTest::rootPath(QStringLiteral("/data/zovcfg/") + QLatin1String(name))),
                  userDataKept.contains(QLatin1String(name)));
+    QCOMPARE(QDir(ZovTest::rootPath(QStringLiteral("/zovprofile"))).entryList({ QStringLiteral("*.new") }, QDir::AllEntries),
+             QStringList());
     QCOMPARE(GetRebootSystemLockCount(), 0);
     QVERIFY(gAutoCopyDlg == nullptr);
 }

@@ -108,6 +108,8 @@ void MediaFileScanner::flush(int type)
 
 void MediaFileScanner::startScannerFiles(const QString &path)
 {
+    if (interrupted())
+        return;
     m_music.deleteMediaList(m_disk);
     m_video.deleteMediaList(m_disk);
     m_image.deleteMediaList(m_disk);

@@ -16,6 +16,7 @@
 #include <QDomElement>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
@@ -253,6 +254,7 @@ private:
     CarSignalsWatch m_carSignalsWatch;
     DiskDeviceWatcher m_diskDeviceWatcher;
     QMap<int, ZovThread *> m_scanThreads;
+    QMap<int, QPointer<ZovThread>> m_lastScanThreads;   // interrupted or not, until deleted
     QMap<unsigned int, QList<unsigned int>> m_knobMaps;
     QMap<unsigned int, QList<CtrlKeyPair>> m_ctrlKeyMaps;
     TouchKeyMonitor m_touchKeyMonitor;

@@ -134,9 +134,9 @@ void ZovHub::onDiskDeviceStatusChange(int diskType, int diskStatus)
 
 void ZovHub::onMediaFileChange(DiskDeviceType device, DiskDeviceStatus status)
 {
-    if (ZovThread *old = m_scanThreads.take(device)) {
-        disconnect(old, nullptr, this, nullptr);
-        old->interrupt();
+    if (ZovThread *current = m_scanThreads.take(device)) {
+        disconnect(current, nullptr, this, nullptr);
+        current->interrupt();
     }
     if (status != DISK_STATUS_MOUNTED)
         return;
@@ -152,11 +152,27 @@ void ZovHub::onMediaFileChange(DiskDeviceType device, DiskDeviceStatus status)
     connect(thread, &QThread::finished, this, &ZovHub::onScannerFinished);
     // Every scan thread is deleted once it ended, interrupted or not.
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start(QThread::InheritPriority);
+    // The slot's earlier scan may still be in its set-up, about to clear the
+    // slot's rows: the new one waits for its end.
+    const QPointer<ZovThread> old = m_lastScanThreads.value(device);
+    m_lastScanThreads.insert(device, thread);
+    const auto start = [thread] {
+        if (!thread->isRunning() && !thread->isFinished())   // once only
+            thread->start(QThread::InheritPriority);
+    };
+    if (old && !old->isFinished()) {
+        connect(old, &QThread::finished, thread, start);
+        if (!old->isFinished())
+            return;
+    }
+    start();
 }
 
 void ZovHub::onScannerDiskDeviceStatusChange(int device, int status)
 {
+    // A report of a scan that ended with its disk's removal comes late.
+    if (FileSystemService::GetDiskMountedPath(DiskDeviceType(device)).isEmpty())
+        return;
     FileSystemService::UpdateDiskDeviceScanerStatus(DiskDeviceType(device), DiskDeviceStatus(status));
     emit diskDeviceStatusChange(device, status);
 }
@@ -175,7 +191,9 @@ void ZovHub::onScannerThreadMeoth()
     } else {
         MediaFileScanner scanner(disk);
         const QString stored = storedDiskIdentity(disk);
-        if (!stored.trimmed().isEmpty() && stored == getDiskIdentifyString(params) && !scanner.isEmptyDataBase()) {
+        if (thread->isInterrupted()) {
+            // the disk went while the databases opened: nothing to clear
+        } else if (!stored.trimmed().isEmpty() && stored == getDiskIdentifyString(params) && !scanner.isEmptyDataBase()) {
             qDebug() << "Insert Same Disk, Do not scanner!";
         } else {
             // Empty while scanning: a scan cut short is repeated next time.

@@ -3,6 +3,7 @@
 #include "MediaDatabase.h"
 #include "MediaFileScanner.h"
 
+#include <QMutex>
 #include <QSignalSpy>
 #include <atomic>
 #include <QTest>
@@ -86,10 +87,18 @@ QStringList names(MediaFileType type, int slot)
 std::atomic<int> s_threadEnds { 0 };
 QtMessageHandler s_previousHandler = nullptr;
 
+// Their first and last log lines, in order.
+QMutex s_threadLinesMutex;
+QStringList s_threadLines;
+
 void countThreadEnds(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (text.startsWith(QLatin1String("onScannerFiles thread end:")))
         ++s_threadEnds;
+    if (text.startsWith(QLatin1String("onScannerFiles thread "))) {
+        QMutexLocker guard(&s_threadLinesMutex);
+        s_threadLines << text.section(QLatin1Char(':'), 0, 0);
+    }
     if (s_previousHandler)
         s_previousHandler(type, context, text);
 }
@@ -114,6 +123,7 @@ private slots:
     void sameDiskNotScannedAgain();
     void changedDiskScannedAgain();
     void diskPulledDuringScan();
+    void diskReseatedDuringScan();
     void twoDisksAtOnce();
     void notMountedWhenTheThreadRuns();
 
@@ -231,6 +241,32 @@ void tst_ZovHubMediaScan::diskPulledDuringScan()
     QCOMPARE(statuses(spy, 4).last(), QVariantList({ 4, 0 }));
     QVERIFY(!statuses(spy, 4).contains(QVariantList({ 4, 3 })));
     QCOMPARE(storedIdentity(4), QString());
+}
+
+// Pulled and put back while its scan runs: the new scan starts once the
+// old one ended, and the disk's files are all listed.
+void tst_ZovHubMediaScan::diskReseatedDuringScan()
+{
+    QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+    mount(4);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, 4).contains(QVariantList({ 4, 2 })), kScanWait);
+    {
+        QMutexLocker guard(&s_threadLinesMutex);
+        s_threadLines.clear();
+    }
+    unmount(4);
+    mount(4);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, 4).contains(QVariantList({ 4, 3 })), kScanWait);
+    QCoreApplication::processEvents();
+    {
+        QMutexLocker guard(&s_threadLinesMutex);
+        QCOMPARE(s_threadLines, QStringList({ "onScannerFiles thread end", "onScannerFiles thread start",
+                                              "onScannerFiles thread end" }));
+    }
+    QCOMPARE(statuses(spy, 4).last(), QVariantList({ 4, 3 }));
+    QCOMPARE(names(MEDIA_FILE_MUSIC, 4).size(), 400);
+    QCOMPARE(storedIdentity(4), partition(4) + ":1000/8000/4096");
+    unmount(4);
 }
 
 void tst_ZovHubMediaScan::twoDisksAtOnce()

@@ -524,7 +524,7 @@ void FMMainWindow::storeValue(const QString &key, const QVariant &value)
 void FMMainWindow::onRestartPowerup()
 {
     if (activity != 0) {
-        if (loadingDlg && loadingDlg->isVisible())
+        if (searchDialogOpen())
             loadingDlg->reject();
         else
             stopSeekStationMode();
@@ -706,7 +706,7 @@ void FMMainWindow::onHomeEvent()
 {
     if (!adapter)
         return;
-    if (loadingDlg && loadingDlg->isVisible())
+    if (searchDialogOpen())
         loadingDlg->reject();
     sendLauncherNotify(1);
 }
@@ -716,6 +716,12 @@ void FMMainWindow::onBackEvent()
     if (!adapter)
         return;
     seekDebugTimer.stop();
+    // The window is hidden already and the busy dialog's loop returns only
+    // after this: a full search ends here, before the radio says it stopped.
+    if (activity == 2 && searchDialogOpen()) {
+        loadingDlg->reject();
+        endFullSearch(QDialog::Rejected);
+    }
     stopSeekStationMode();
     rdsCheckTimer.stop();
     if (hasRDSDecoder())

@@ -143,6 +143,8 @@ private:
     void startSeek(int direction, bool byUser);
     void onSeekedStation(bool fm, quint16 frequency, bool finded);
     void runFullSearch();
+    void endFullSearch(int result);
+    bool searchDialogOpen() const;
     void onSearchedStation(bool fm, quint16 frequency, bool finded, int quality);
     void searchStationEnded();
     void startLongPressAction(int action);
@@ -194,6 +196,7 @@ private:
     QList<QPair<int, int>> searchResults;
     bool bandEdge = false;
     bool searchCancelled = false;
+    quint16 searchReturnFrequency = 0;
     int longPressAction = 0;
     quint64 longPressStart = 0;
     int apsIndex = 0;

@@ -115,7 +115,7 @@ bool FMMainWindow::stopSeekStationMode()
         onPlayRadioFrequency(fmMode ? fmFrequency : amFrequency, false);
         stopped = true;
     } else if (activity == 2) {
-        if (loadingDlg && loadingDlg->isVisible()) {
+        if (searchDialogOpen()) {
             loadingDlg->reject();
             stopped = true;
         }
@@ -351,7 +351,7 @@ void FMMainWindow::on_sliderFrequency_sliderReleased()
 
 void FMMainWindow::on_btnBnd_clicked()
 {
-    if (!adapter || (loadingDlg && loadingDlg->isVisible()))
+    if (!adapter || searchDialogOpen())
         return;
     if (powerupTimerId) {
         killTimer(powerupTimerId);
@@ -435,7 +435,7 @@ void FMMainWindow::onLongPressStationLabel()
 // Previous (-1) or next (1) preset of the page, wrapping within 0..5.
 void FMMainWindow::onPreResultStation()
 {
-    if (loadingDlg && loadingDlg->isVisible())
+    if (searchDialogOpen())
         return;
     if (stopSeekStationMode())
         return;
@@ -449,7 +449,7 @@ void FMMainWindow::onPreResultStation()
 
 void FMMainWindow::onNextResultStation()
 {
-    if (loadingDlg && loadingDlg->isVisible())
+    if (searchDialogOpen())
         return;
     if (stopSeekStationMode())
         return;
@@ -619,7 +619,7 @@ void FMMainWindow::onStartSearchAMStation()
 // the watchdog and the dialog's close button are all handled there.
 void FMMainWindow::runFullSearch()
 {
-    if (!adapter || !loadingDlg || loadingDlg->isVisible())
+    if (!adapter || !loadingDlg || searchDialogOpen())
         return;
     stopSeekStationMode();
     clearRDSSearchFlags();
@@ -629,7 +629,7 @@ void FMMainWindow::runFullSearch()
     activity = 2;
     searchResults.clear();
     const bool fm = fmMode;
-    const quint16 oldFrequency = fm ? fmFrequency : amFrequency;
+    searchReturnFrequency = fm ? fmFrequency : amFrequency;
     const quint16 min = fm ? fmMin : amMin;
 
     showFrequency(min);
@@ -643,7 +643,14 @@ void FMMainWindow::runFullSearch()
     adapter->onStartSearch(min, 1);
     loadingDlg->setLoadingText(fm ? tr("Searching For FM Stations...") : tr("Searching For AM Stations..."));
     const int result = loadingDlg->showModel();
+    // Closing the radio ends the search before the loop returns.
+    if (searchCancelled)
+        return;
+    endFullSearch(result);
+}
 
+void FMMainWindow::endFullSearch(int result)
+{
     adapter->onEndSearch();
     adapter->onSetMute(false);
     activity = 0;
@@ -652,8 +659,15 @@ void FMMainWindow::runFullSearch()
         searchStationEnded();
     } else {
         searchCancelled = true;
-        onPlayRadioFrequency(oldFrequency, false);
+        onPlayRadioFrequency(searchReturnFrequency, false);
     }
+}
+
+// The busy dialog is a child of the window: hiding the window hides it too,
+// while it is still open and its loop still runs.
+bool FMMainWindow::searchDialogOpen() const
+{
+    return loadingDlg && !loadingDlg->isHidden();
 }
 
 void FMMainWindow::onSearchedFMStation(quint16 frequency, bool finded, int quality)

@@ -7,6 +7,7 @@
 #include "StationLabel.h"
 #include "SystemHelpers_p.h"
 #include "TipsDialog.h"
+#include "ZovPlugin.h"
 #include "ZovWindowManager.h"
 
 #include <QDir>
@@ -85,6 +86,18 @@ QStringList numbers(std::initializer_list<int> values)
     return list;
 }
 
+// The radio's plugin object on the test's window, as the main program's
+// events reach the window.
+class WindowPlugin : public ZovPlugin
+{
+public:
+    explicit WindowPlugin(ZovMainWindow *window) : m_window(window) {}
+    ZovMainWindow *createMainWindow() override { return m_window; }
+
+private:
+    ZovMainWindow *m_window;
+};
+
 } // namespace
 
 class tst_FMMainWindowTuning : public QObject
@@ -105,6 +118,8 @@ private slots:
     void fullSearchKeepsBest();
     void searchWatchdogOrCancel_data();
     void searchWatchdogOrCancel();
+    void closeDuringSearch_data();
+    void closeDuringSearch();
     void presetScan();
     void bandButtonCycle_data();
     void bandButtonCycle();
@@ -142,6 +157,7 @@ private:
 
     FMMainWindow *m_window = nullptr;
     FakeTuner *m_tuner = nullptr;
+    WindowPlugin *m_plugin = nullptr;
 };
 
 void tst_FMMainWindowTuning::initTestCase()
@@ -157,6 +173,8 @@ void tst_FMMainWindowTuning::init()
 
 void tst_FMMainWindowTuning::cleanup()
 {
+    delete m_plugin;   // before the window: it leaves the window a deleteLater
+    m_plugin = nullptr;
     endRadioRun(m_window, m_tuner);
 }
 
@@ -462,6 +480,62 @@ void tst_FMMainWindowTuning::searchWatchdogOrCancel()
     mark();
     emit m_tuner->searchedFMStation(9600, true, 80);
     QCOMPARE(tuning(), QStringList());
+}
+
+void tst_FMMainWindowTuning::closeDuringSearch_data()
+{
+    QTest::addColumn<QString>("close");
+    QTest::newRow("play/pause key") << "key";
+    QTest::newRow("back from the main program") << "event";
+    QTest::newRow("power off") << "power";
+}
+
+// Closing the radio hides the window before it ends what runs: a full
+// search still in the busy dialog ends with the close, back on the old
+// frequency, and nothing tunes or plays after the radio said it stopped.
+void tst_FMMainWindowTuning::closeDuringSearch()
+{
+    QFETCH(QString, close);
+    writeConfig("RadioArea=2\nFMFrequency=9500\nFMCount=5");
+    makeWindow();
+    // The tuner finds two stations, then falls silent: the search waits.
+    m_tuner->stations = { { 8800, 40 }, { 8900, 50 } };
+    m_tuner->answerSearch = true;
+    m_tuner->answersLeft = 20;
+    auto *dialog = m_window->findChild<LoadingDlg *>();
+    QStringList atClose;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_COMPARE(m_tuner->answersLeft, 0);
+        QVERIFY(dialog->isVisible());
+        mark();
+        ZovTest::clearStubLog();
+        host()->received.clear();
+        if (close == QLatin1String("key")) {
+            sendKey(m_window, QEvent::KeyPress, Qt::Key_MediaTogglePlayPause);
+        } else if (close == QLatin1String("event")) {
+            m_plugin = new WindowPlugin(m_window);
+            ZovEvent back(APP_ID_MAIN, APP_ID_RADIO, ZOV_EVENT_BACK);
+            m_plugin->customEvent(&back);
+        } else {
+            ZovWindowManager::backAllAppWindow(APP_ID_LAUNCHER);
+        }
+        QCOMPARE(m_window->getAppRunningState(), int(ZovMainWindow::NotRunning));
+        atClose = tuning();
+    });
+    m_window->onStartAMS();
+    QVERIFY(dialog->isHidden());
+
+    const QStringList ended{ "onEndSearch", "onSetMute 0", "onSetFMFrequency 9500" };
+    QCOMPARE(atClose, ended);
+    QCOMPARE(tuning(), ended);
+    QCOMPARE(audioRequests(), QStringList());
+    QTRY_COMPARE(launcherNotices(),
+                 QStringList({ "5003 95.00 MHz", "5002 1", "5003 95.00 MHz", "5002 0" }));
+    // Late answers of the tuner change nothing; the presets stay.
+    emit m_tuner->searchedFMStation(9600, true, 80);
+    QCOMPARE(tuning(), ended);
+    QCOMPARE(stored("FMCount").toInt(), 5);
+    QCOMPARE(storedList("FMStations").value(1), QStringLiteral("9010"));
 }
 
 // --- preset scan -----------------------------------------------------------

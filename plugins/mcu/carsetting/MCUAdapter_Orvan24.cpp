@@ -266,9 +266,14 @@ void MCUAdapter_Orvan24::switchDisplay(int type)
 
 // Home from the box and from the steering wheel: a release within the
 // long-press time gives a click of Home, a longer hold switches the display.
+// The wheel repeats its press while Home is held and the box may send its
+// press frame again: only the first press of a hold counts.
 void MCUAdapter_Orvan24::homeKey(bool pressed)
 {
     if (pressed) {
+        if (m_homeHeld)
+            return;
+        m_homeHeld = true;
         m_longPressKey = Qt::Key_Home;
         if (!m_longPressTimer.isActive()) {
             m_longPressTimer.setInterval(s_orvan24LongPressMs);
@@ -277,6 +282,7 @@ void MCUAdapter_Orvan24::homeKey(bool pressed)
         }
         return;
     }
+    m_homeHeld = false;
     m_longPressTimer.stop();
     if (m_longPressKey == unsigned(Qt::Key_unknown))
         return;

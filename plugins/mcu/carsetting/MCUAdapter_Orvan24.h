@@ -83,6 +83,7 @@ private:
     QTimer m_longPressTimer;
     int m_displayRequests = 0;
     unsigned m_longPressKey = 0;   // Qt::Key_Home while a press is pending
+    bool m_homeHeld = false;       // from a Home press to its release
     GPIOOperater *m_displaySwitch;
     BoxTouch m_touch;
     bool m_clockShown = false;

@@ -291,23 +291,27 @@ void tst_MCUAdapter_Orvan24::homeKey_data()
     QTest::addColumn<bool>("pressFromBox");
     QTest::addColumn<bool>("releaseFromBox");
     QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("pressAgain");   // once toggled, the press comes again
 
-    QTest::newRow("box short") << true << true << false;
-    QTest::newRow("wheel short") << false << false << false;
-    QTest::newRow("box long") << true << true << true;
-    QTest::newRow("wheel long") << false << false << true;
-    QTest::newRow("box press, wheel release") << true << false << false;
-    QTest::newRow("wheel press, box release, long") << false << true << true;
+    QTest::newRow("box short") << true << true << false << false;
+    QTest::newRow("wheel short") << false << false << false << false;
+    QTest::newRow("box long") << true << true << true << false;
+    QTest::newRow("wheel long") << false << false << true << false;
+    QTest::newRow("box press, wheel release") << true << false << false << false;
+    QTest::newRow("wheel press, box release, long") << false << true << true << false;
+    QTest::newRow("box long, press frame again") << true << true << true << true;
+    QTest::newRow("wheel long, repeated") << false << false << true << true;
 }
 
 // Short: one Home click at the release, the switch untouched. Long: the
-// switch toggled once at the time, nothing at the release. The box and the
-// wheel share the press.
+// switch toggled once at the time, nothing at the release, however long the
+// key is held. The box and the wheel share the press.
 void tst_MCUAdapter_Orvan24::homeKey()
 {
     QFETCH(bool, pressFromBox);
     QFETCH(bool, releaseFromBox);
     QFETCH(bool, held);
+    QFETCH(bool, pressAgain);
     MCUAdapter_Orvan24::setLongPressDelay(200);
     QVERIFY(start());
     clear();
@@ -322,6 +326,16 @@ void tst_MCUAdapter_Orvan24::homeKey()
     if (held) {
         QTRY_COMPARE(gpio98("value"), toggled);
         QVERIFY(LogCapture::lines().contains(QStringLiteral("switchDisplay 0")));
+    }
+    if (pressAgain) {
+        // Still held: the wheel repeats every 250 ms, the box may send its
+        // press frame again; held on past another long-press time.
+        if (pressFromBox)
+            m_adapter->onRecvMcuProtocol(keyFrame(4, 1));
+        else
+            QVERIFY(m_adapter->filterKey(kHome, true, true));
+        QVERIFY(ZovTest::passTimers(300));
+        QCOMPARE(gpio98("value"), toggled);
     }
     if (releaseFromBox)
         m_adapter->onRecvMcuProtocol(keyFrame(4, 0));

@@ -104,15 +104,19 @@ float DrivingScoreWindow::getAVGPowerConsumption() const
 }
 
 // Presses, releases, moves and keys stop here while the window is shown;
-// the Back key closes it.
+// the Back key closes it. A top window (the reversing camera) hides the
+// window without closing it: the filter stays, but lets everything pass
+// until the window is on screen again.
 bool DrivingScoreWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!isVisible())
+        return ZovMainWindow::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Back || key == Qt::Key_Escape) && event->type() == QEvent::KeyPress
-            && !static_cast<QKeyEvent *>(event)->isAutoRepeat() && isVisible())
+            && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
             back();
         return true;
     }

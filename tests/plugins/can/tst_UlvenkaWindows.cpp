@@ -1,5 +1,6 @@
 #include "RaiseAdapterHarness.h"
 #include "TestHostApp.h"
+#include "TestWindow.h"
 #include "ZovFramebuffer.h"
 #include "ZovWindowManager.h"
 #include "ulvenka/CarReportWindow_Ulvenka.h"
@@ -54,6 +55,7 @@ private slots:
     void scoreGraph();
     void scoreInputFilter_data();
     void scoreInputFilter();
+    void scoreUnderTopWindow();
     void scoreCloses();
     void malformedFramesDropped();
     void drivenBySimulator();
@@ -701,6 +703,48 @@ void tst_UlvenkaWindows::scoreInputFilter()
     adapter()->onRecvMcuProtocol(raiseHex(0x44, "01"));   // power on closes it
     QTRY_VERIFY(!window->isVisible());
     QVERIFY(deliver());
+}
+
+// The reversing camera in front hides the window without closing it: the
+// camera gets the touches and the Back key; once it goes, the window holds
+// the input again.
+void tst_UlvenkaWindows::scoreUnderTopWindow()
+{
+    adapter()->onRecvMcuProtocol(raise(0x45, scoreBytes({ 80, 0, 0, 0, 1, 0, 1 }, { 5 })));
+    DrivingScoreWindow *window = DrivingScoreWindow::instance();
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+
+    TestTopWindow camera(APP_ID_BACKSIGHT);
+    EventRecorder *picture = new EventRecorder;
+    picture->setParent(&camera);
+    auto touch = [picture] {
+        picture->types.clear();
+        const QPointF at(5, 5);
+        for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+            QMouseEvent event(type, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(picture, &event);
+        }
+        return picture->types;
+    };
+    const QList<int> pressAndRelease{ int(QEvent::MouseButtonPress), int(QEvent::MouseButtonRelease) };
+    camera.setVisible(true);
+    QTRY_VERIFY(camera.isVisible());
+    QVERIFY(!window->isVisible());
+    QCOMPARE(touch(), pressAndRelease);
+
+    // Back closes the camera, not the window behind it.
+    QTest::keyClick(ZovWindowManager::instance(), Qt::Key_Back);
+    QVERIFY(camera.hooks.contains(QStringLiteral("backEvent")));
+    QTRY_VERIFY(!camera.isVisible());
+    QTRY_VERIFY(window->isVisible());
+    QCOMPARE(gpio34(), QByteArray("0", 2));
+
+    // In front again, the window holds the touches; Back closes it.
+    QCOMPARE(touch(), QList<int>());
+    QTest::keyClick(ZovWindowManager::instance(), Qt::Key_Back);
+    QTRY_VERIFY(!window->isVisible());
+    QCOMPARE(touch(), pressAndRelease);
 }
 
 // The Back key, power on and the time-out each close the window; GPIO 34 is

@@ -113,6 +113,7 @@ void MediaPlayer::clear()
     m_totalTime = 0;
     m_curFilePath.clear();
     m_requests.clear();
+    m_startSecond = 0;
     m_clearing = false;
 }
 
@@ -157,8 +158,9 @@ void MediaPlayer::startPlayer(bool video, int startSecond)
              << QStringLiteral("-ao") << QStringLiteral("alsa") << QStringLiteral("-novideo")
              << QStringLiteral("-vo") << QStringLiteral("null");
     }
-    if (startSecond > 0)
-        args << QStringLiteral("-ss") << QString::number(startSecond);
+    // "-ss" would hold for every file the process loads: the start second
+    // goes to the first file only, as a seek after its load.
+    m_startSecond = qMax(startSecond, 0);
     qDebug().nospace() << "Start mplayer " << args.join(QLatin1Char(' '));
     m_process->start(QStringLiteral("mplayer"), args, QIODevice::ReadWrite);
     if (!m_process)
@@ -225,12 +227,18 @@ void MediaPlayer::playMediaFile(QString path, int)
 {
     m_stateTimer.stop();
     m_curFilePath = path;
+    const int startSecond = m_startSecond;
+    m_startSecond = 0;
     const bool usable = !path.isEmpty() && QFile::exists(path);
     if (usable && !isSafeSlaveArgument(path))
         qCWarning(lcZovMediaPlayer) << "refused a file name the player cannot take whole:" << path;
     if (usable && isSafeSlaveArgument(path)) {
         if (!writeCommand(QStringLiteral("loadfile \"%1\"\n").arg(path)))
             return;
+        if (startSecond > 0) {
+            m_seeking = true;
+            writeCommand(QStringLiteral("seek %1 2\n").arg(startSecond));
+        }
         m_playedTime = 0;
         m_totalTime = 0;
         m_loadPending = true;

@@ -104,6 +104,7 @@ private:
     int m_totalTime = 0;
     int m_playedTime = 0;
     int m_requestTimerId = 0;
+    int m_startSecond = 0;   // for the first load of a new process
     bool m_seeking = false;
     bool m_clearing = false;
     bool m_videoVisible = true;

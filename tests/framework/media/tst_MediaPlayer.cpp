@@ -2,6 +2,7 @@
 #include "ZovTestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -79,6 +80,86 @@ QStringList musicArgs()
              QStringLiteral("alsa"), QStringLiteral("-novideo"), QStringLiteral("-vo"), QStringLiteral("null") };
 }
 
+// Debian's mplayer, its sound going through ALSA into the WAV file out, as
+// fast as it decodes. It prints the answer lines only when asked and "EOF
+// code" only at a higher message level, so its config raises that level and,
+// with a FIFO, adds that as a second command input through which a test asks
+// for the length, the position and the pause state.
+bool useRealPlayer(const QString &out, const QString &fifo)
+{
+    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+    QFile asoundrc(home + QStringLiteral("/.asoundrc"));
+    if (!asoundrc.open(QIODevice::WriteOnly))
+        return false;
+    asoundrc.write(QStringLiteral("pcm.play_file { type file; slave.pcm \"null\"; file \"%1\"; format \"wav\" }\n"
+                                  "pcm.!default \"play_file\"\n").arg(out).toLocal8Bit());
+    asoundrc.close();
+    if (!QDir().mkpath(home + QStringLiteral("/.mplayer")))
+        return false;
+    QFile config(home + QStringLiteral("/.mplayer/config"));
+    if (!config.open(QIODevice::WriteOnly))
+        return false;
+    config.write("msglevel=global=6\n");
+    if (!fifo.isEmpty())
+        config.write(QStringLiteral("input=file=%1\n").arg(fifo).toLocal8Bit());
+    return true;
+}
+
+// The FIFO the real player reads as its second command input. Held open for
+// reading and writing, it never reports its end.
+class CommandFifo
+{
+public:
+    explicit CommandFifo(const QString &path)
+    {
+        QFile::remove(path);   // one made by an earlier test
+        if (mkfifo(QFile::encodeName(path).constData(), 0600) == 0)
+            m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+    }
+    ~CommandFifo()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isOpen() const { return m_fd >= 0; }
+
+    bool ask(const QByteArray &command) const
+    {
+        const QByteArray line = command + '\n';
+        return ::write(m_fd, line.constData(), size_t(line.size())) == ssize_t(line.size());
+    }
+
+    // The player reads the FIFO from its start, before it has opened the
+    // file: ask again until the answer comes.
+    bool askUntil(const QByteArray &command, const std::function<bool()> &done) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 20000) {
+            if (!ask(command))
+                return false;
+            QTest::qWait(200);
+        }
+        return done();
+    }
+
+private:
+    int m_fd = -1;
+
+    Q_DISABLE_COPY(CommandFifo)
+};
+
+bool makeTone(const QString &path, int seconds)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    return QProcess::execute(QStringLiteral("sox"),
+                             { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
+                               QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), path,
+                               QStringLiteral("synth"), QString::number(seconds), QStringLiteral("sine"),
+                               QStringLiteral("440") })
+            == 0;
+}
+
 } // namespace
 
 class tst_MediaPlayer : public QObject
@@ -94,6 +175,7 @@ private slots:
     void videoCommandLine_data();
     void videoCommandLine();
     void burstPlaysOnlyTheLast();
+    void startSecondOnlyForTheFirstFile();
     void slowStartKeepsTheRequest();
     void lengthAndTimeLines();
     void stateLines_data();
@@ -113,6 +195,7 @@ private slots:
     void aspectRatioNumbers();
 
     void realPlayerPlaysSoxFile();
+    void realPlayerResumesOnlyTheFirstFile();
 
 private:
     void useFakePlayer();
@@ -153,15 +236,15 @@ void tst_MediaPlayer::marker(MediaPlayer &player)
 void tst_MediaPlayer::musicCommandLine_data()
 {
     QTest::addColumn<int>("start");
-    QTest::addColumn<QStringList>("args");
-    QTest::newRow("from the start") << 0 << musicArgs();
-    QTest::newRow("from second 30") << 30 << (musicArgs() << QStringLiteral("-ss") << QStringLiteral("30"));
+    QTest::addColumn<QStringList>("afterLoad");
+    QTest::newRow("from the start") << 0 << QStringList();
+    QTest::newRow("from second 30") << 30 << QStringList { QStringLiteral("seek 30 2") };
 }
 
 void tst_MediaPlayer::musicCommandLine()
 {
     QFETCH(int, start);
-    QFETCH(QStringList, args);
+    QFETCH(QStringList, afterLoad);
     const QString file = makeMedia(QStringLiteral("My Song's.mp3"));
     MediaPlayer player;
     QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
@@ -172,8 +255,9 @@ void tst_MediaPlayer::musicCommandLine()
     QCOMPARE(timeSpy.size(), 1);
     QCOMPARE(timeSpy.first(), (QList<QVariant> { 0, 0 }));
     QCOMPARE(player.getCurMediaFilePath(), file);
-    QTRY_COMPARE(commands(), QStringList { QStringLiteral("loadfile \"%1\"").arg(file) });
-    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")), (QList<QStringList> { QStringList { QStringLiteral("mplayer") } + args }));
+    QTRY_COMPARE(commands(), QStringList { QStringLiteral("loadfile \"%1\"").arg(file) } + afterLoad);
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")),
+             (QList<QStringList> { QStringList { QStringLiteral("mplayer") } + musicArgs() }));
 
     player.quit();
     QTRY_VERIFY(commands().contains(QStringLiteral("quit")));
@@ -211,10 +295,11 @@ void tst_MediaPlayer::videoCommandLine()
                            QStringLiteral("-quiet"), QStringLiteral("-framedrop"), QStringLiteral("-nocache"),
                            QStringLiteral("-geometry"), geometry, QStringLiteral("-vo"), QStringLiteral("customfb"),
                            QStringLiteral("-aspect_ratio"), aspect, QStringLiteral("-ao"), QStringLiteral("alsa") };
+    QStringList loaded { QStringLiteral("loadfile \"%1\"").arg(file) };
     if (start > 0)
-        expected << QStringLiteral("-ss") << QString::number(start);
+        loaded << QStringLiteral("seek %1 2").arg(start);
     QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")), QList<QStringList> { expected });
-    QTRY_COMPARE(commands(), QStringList { QStringLiteral("loadfile \"%1\"").arg(file) });
+    QTRY_COMPARE(commands(), loaded);
     QVERIFY(player.isVideoVisible());
 
     player.setVideoVisible(false);
@@ -222,7 +307,7 @@ void tst_MediaPlayer::videoCommandLine()
     player.setVideoVisible(true);
     player.setVideoAspectRatio(VideoAspectRatio(3));
     QCOMPARE(int(player.getVideoAspectRatio()), 3);
-    QTRY_COMPARE(commands().mid(1), (QStringList { QStringLiteral("pausing_keep_force giveupvideo"),
+    QTRY_COMPARE(commands().mid(loaded.size()), (QStringList { QStringLiteral("pausing_keep_force giveupvideo"),
                                                    QStringLiteral("pausing_keep_force takevideo"),
                                                    QStringLiteral("pausing_keep_force change_aspect_ratio 4") }));
     player.quit();
@@ -244,6 +329,34 @@ void tst_MediaPlayer::burstPlaysOnlyTheLast()
     QTRY_COMPARE_WITH_TIMEOUT(commands(), (QStringList { loadA, loadC }), 10000);
     QVERIFY2(clock.elapsed() >= kRequestDelayMs, "the last request waits the request delay");
     QCOMPARE(player.getCurMediaFilePath(), c);
+    player.quit();
+}
+
+// A start second belongs to the file asked for with the start of the
+// player: the files after it start from their beginning.
+void tst_MediaPlayer::startSecondOnlyForTheFirstFile()
+{
+    const QString a = makeMedia(QStringLiteral("a.mp3"));
+    const QString b = makeMedia(QStringLiteral("b.mp3"));
+    MediaPlayer player;
+    QSignalSpy timeSpy(&player, &MediaPlayer::playTimeChange);
+    player.playMusicFile(a, 30);
+    const QString loadA = QStringLiteral("loadfile \"%1\"").arg(a);
+    QTRY_COMPARE(commands(), (QStringList { loadA, QStringLiteral("seek 30 2") }));
+    // The position from before the seek is dropped, as after any seek.
+    say("ANS_LENGTH=200");
+    say("ANS_TIME_POSITION=1.0");
+    say("ANS_TIME_POSITION=31.0");
+    QTRY_COMPARE(player.getPlayedTime(), 31);
+    QVERIFY(!timeSpy.contains(QList<QVariant> { 1, 200 }));
+
+    player.playMusicFile(b, 0);
+    marker(player);
+    QCOMPARE(commands().mid(2, 2), (QStringList { QStringLiteral("loadfile \"%1\"").arg(b),
+                                                  QStringLiteral("get_meta_title") }));
+    QCOMPARE(commands().filter(QStringLiteral("seek")).size(), 1);
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")),
+             (QList<QStringList> { QStringList { QStringLiteral("mplayer") } + musicArgs() }));
     player.quit();
 }
 
@@ -549,42 +662,16 @@ void tst_MediaPlayer::aspectRatioNumbers()
     QCOMPARE(MediaPlayer::getMplayerAspectRatioNum(VideoAspectRatio(ratio)), number);
 }
 
-// Debian's mplayer, its sound going through ALSA into a WAV file. It prints
-// the answer lines only when asked and "EOF code" only at a higher message
-// level, so the test's mplayer config raises that level and adds a FIFO as a
-// second command input through which the test asks for the length, the
-// position and the pause state.
 void tst_MediaPlayer::realPlayerPlaysSoxFile()
 {
     qputenv("PATH", m_path);
     const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
     const QString wav = rootFile(QStringLiteral("media/tone.wav"));
     const QString out = home + QStringLiteral("/played.wav");
-    const QString fifo = home + QStringLiteral("/commands");
-    QDir().mkpath(rootFile(QStringLiteral("media")));
-    QCOMPARE(QProcess::execute(QStringLiteral("sox"), { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"),
-                                                        QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
-                                                        QStringLiteral("16"), wav, QStringLiteral("synth"),
-                                                        QStringLiteral("120"), QStringLiteral("sine"), QStringLiteral("440") }),
-             0);
-    QFile asoundrc(home + QStringLiteral("/.asoundrc"));
-    QVERIFY(asoundrc.open(QIODevice::WriteOnly));
-    asoundrc.write(QStringLiteral("pcm.play_file { type file; slave.pcm \"null\"; file \"%1\"; format \"wav\" }\n"
-                                  "pcm.!default \"play_file\"\n").arg(out).toLocal8Bit());
-    asoundrc.close();
-    QVERIFY(QDir().mkpath(home + QStringLiteral("/.mplayer")));
-    QFile config(home + QStringLiteral("/.mplayer/config"));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QStringLiteral("msglevel=global=6\ninput=file=%1\n").arg(fifo).toLocal8Bit());
-    config.close();
-    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    // Held open for reading and writing, the FIFO never reports its end.
-    const int fifoFd = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
-    QVERIFY(fifoFd >= 0);
-    auto ask = [fifoFd](const QByteArray &command) {
-        const QByteArray line = command + '\n';
-        QCOMPARE(::write(fifoFd, line.constData(), size_t(line.size())), ssize_t(line.size()));
-    };
+    QVERIFY(makeTone(wav, 120));
+    QVERIFY(useRealPlayer(out, home + QStringLiteral("/commands")));
+    const CommandFifo fifo(home + QStringLiteral("/commands"));
+    QVERIFY(fifo.isOpen());
 
     MediaPlayer player;
     QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
@@ -595,34 +682,22 @@ void tst_MediaPlayer::realPlayerPlaysSoxFile()
     player.pause();
     QCOMPARE(states(stateSpy), (QList<int> { 1, 2 }));
 
-    // The player reads the FIFO from its start, before it has opened the
-    // file: ask again until the answer comes.
-    auto askUntil = [&](const QByteArray &command, const std::function<bool()> &done) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < 20000) {
-            ask(command);
-            QTest::qWait(200);
-        }
-        return done();
-    };
-    QVERIFY(askUntil("pausing_keep_force get_time_length", [&] { return player.getTotolTime() == 120; }));
+    QVERIFY(fifo.askUntil("pausing_keep_force get_time_length", [&] { return player.getTotolTime() == 120; }));
     QVERIFY(timeSpy.contains(QList<QVariant> { 0, 120 }));
     const int reports = timeSpy.size();
-    QVERIFY(askUntil("pausing_keep_force get_time_pos", [&] { return timeSpy.size() > reports; }));
+    QVERIFY(fifo.askUntil("pausing_keep_force get_time_pos", [&] { return timeSpy.size() > reports; }));
     QCOMPARE(timeSpy.last().at(1).toInt(), 120);
     QVERIFY(timeSpy.last().at(0).toInt() < 120);
     const int stateReports = stateSpy.size();
-    QVERIFY(askUntil("pausing_keep_force get_property pause", [&] { return stateSpy.size() > stateReports; }));
+    QVERIFY(fifo.askUntil("pausing_keep_force get_property pause", [&] { return stateSpy.size() > stateReports; }));
     QCOMPARE(states(stateSpy).last(), 2);
     QCOMPARE(states(stateSpy).mid(0, 2), (QList<int> { 1, 2 }));
 
-    ask("pause");   // resume: the rest plays out
+    QVERIFY(fifo.ask("pause"));   // resume: the rest plays out
     QTRY_COMPARE_WITH_TIMEOUT(states(stateSpy).last(), 3, 30000);
     QVERIFY(!states(stateSpy).contains(5));
 
     player.quit();
-    ::close(fifoFd);
     QCOMPARE(states(stateSpy).last(), 7);
 
     QProcess stat;
@@ -633,6 +708,38 @@ void tst_MediaPlayer::realPlayerPlaysSoxFile()
     const QRegularExpressionMatch match = length.match(report);
     QVERIFY2(match.hasMatch(), qPrintable(report));
     QVERIFY2(match.captured(1).toDouble() > 100.0, qPrintable(report));
+}
+
+// The player started for a resume at second 60: the next file, asked for
+// from its start, plays from its start.
+void tst_MediaPlayer::realPlayerResumesOnlyTheFirstFile()
+{
+    qputenv("PATH", m_path);
+    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+    const QString first = rootFile(QStringLiteral("media/first.wav"));
+    const QString second = rootFile(QStringLiteral("media/second.wav"));
+    QVERIFY(makeTone(first, 120));
+    QVERIFY(makeTone(second, 100));
+    QVERIFY(useRealPlayer(home + QStringLiteral("/played.wav"), home + QStringLiteral("/commands")));
+    const CommandFifo fifo(home + QStringLiteral("/commands"));
+    QVERIFY(fifo.isOpen());
+
+    MediaPlayer player;
+    QSignalSpy timeSpy(&player, &MediaPlayer::playTimeChange);
+    player.playMusicFile(first, 60);
+    player.pause();
+    QVERIFY(fifo.askUntil("pausing_keep_force get_time_length", [&] { return player.getTotolTime() == 120; }));
+    QVERIFY(fifo.askUntil("pausing_keep_force get_time_pos", [&] { return player.getPlayedTime() > 0; }));
+    QVERIFY2(player.getPlayedTime() >= 60 && player.getPlayedTime() < 120, qPrintable(QString::number(player.getPlayedTime())));
+
+    player.playMusicFile(second, 0);
+    player.pause();
+    QCOMPARE(int(player.getPlayState()), 2);
+    QVERIFY(fifo.askUntil("pausing_keep_force get_time_length", [&] { return player.getTotolTime() == 100; }));
+    const int reports = timeSpy.size();
+    QVERIFY(fifo.askUntil("pausing_keep_force get_time_pos", [&] { return timeSpy.size() > reports; }));
+    QVERIFY2(timeSpy.last().at(0).toInt() < 60, qPrintable(timeSpy.last().at(0).toString()));
+    player.quit();
 }
 
 QTEST_GUILESS_MAIN(tst_MediaPlayer)

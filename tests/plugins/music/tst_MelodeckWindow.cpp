@@ -380,10 +380,11 @@ void tst_MelodeckWindow::startAndResume()
     QStringList expectedArgs { QStringLiteral("mplayer"), QStringLiteral("-slave"), QStringLiteral("-idle"),
                                QStringLiteral("-quiet"), QStringLiteral("-ao"), QStringLiteral("alsa"),
                                QStringLiteral("-novideo"), QStringLiteral("-vo"), QStringLiteral("null") };
-    if (start > 0)
-        expectedArgs << QStringLiteral("-ss") << QString::number(start);
     QCOMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")), QList<QStringList> { expectedArgs });
-    QCOMPARE(loads().size(), 1);
+    QStringList loaded { load(m_songs.at(row)) };
+    if (start > 0)
+        loaded << QStringLiteral("seek %1 2").arg(start);
+    QTRY_COMPARE(commands(), loaded);
     QCOMPARE(part<QPushButton>(m_window, modeButton.toLatin1().constData())->objectName(), modeButton);
     QTRY_COMPARE(part<QLabel>(m_window, "musicCountAndCover")->text(), count);
     QVERIFY(part<QPushButton>(m_window, "btnPause"));
@@ -415,8 +416,8 @@ void tst_MelodeckWindow::recordedPauseBlocksResume()
     // Pressing play does, and remembers it.
     QTest::mouseClick(part<QPushButton>(m_window, "btnPlay"), Qt::LeftButton);
     playing(m_songs.at(1));
-    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")).value(0).mid(9),
-             (QStringList { QStringLiteral("-ss"), QStringLiteral("20") }));
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")).value(0).size(), 9);   // no start second there
+    QTRY_COMPARE(commands(), (QStringList { load(m_songs.at(1)), QStringLiteral("seek 20 2") }));
     QCOMPARE(storedConfig().value(QStringLiteral("PlayState")), QStringLiteral("1"));
 
     // Pausing is recorded as 2 again.

@@ -26,27 +26,29 @@ const QEvent::Type kPlayerErrorEvent = QEvent::Type(1100);
 // Postponements of the request timer, shared by every player.
 int s_postponeCount = 0;
 
+// Answers start their line: a file's name or tag text that holds one
+// further on is not an answer.
 QRegExp &lengthPattern()
 {
-    static QRegExp re(QStringLiteral("ANS_LENGTH=(\\d+)"));
+    static QRegExp re(QStringLiteral("^ANS_LENGTH=(\\d+)"));
     return re;
 }
 
 QRegExp &percentPattern()
 {
-    static QRegExp re(QStringLiteral("ANS_PERCENT_POSITION=(\\d+\\.\\d+)"));
+    static QRegExp re(QStringLiteral("^ANS_PERCENT_POSITION=(\\d+\\.\\d+)"));
     return re;
 }
 
 QRegExp &timePattern()
 {
-    static QRegExp re(QStringLiteral("ANS_TIME_POSITION=(\\d+)"));
+    static QRegExp re(QStringLiteral("^ANS_TIME_POSITION=(\\d+)"));
     return re;
 }
 
 QRegExp &pausePattern()
 {
-    static QRegExp re(QStringLiteral("ANS_pause=(yes|no)"));
+    static QRegExp re(QStringLiteral("^ANS_pause=(yes|no)"));
     return re;
 }
 
@@ -142,11 +144,15 @@ void MediaPlayer::connectMplayerSlots()
 void MediaPlayer::startPlayer(bool video, int startSecond)
 {
     reset();
+    // The demuxer's messages (errors aside) are left out: its "Clip info"
+    // prints the file's tags as they are, line breaks included, and a tag
+    // line could pass for one of the lines read below.
     QStringList args;
     if (video) {
         const int width = m_videoRect.right() - m_videoRect.left() + 1;
         const int height = m_videoRect.bottom() - m_videoRect.top() + 1;
         args << QStringLiteral("-slave") << QStringLiteral("-idle") << QStringLiteral("-quiet")
+             << QStringLiteral("-msglevel") << QStringLiteral("demux=1")
              << QStringLiteral("-framedrop") << QStringLiteral("-nocache") << QStringLiteral("-geometry")
              << QStringLiteral("%1x%2+%3+%4").arg(width).arg(height).arg(m_videoRect.left()).arg(m_videoRect.top())
              << QStringLiteral("-vo") << QStringLiteral("customfb")
@@ -155,6 +161,7 @@ void MediaPlayer::startPlayer(bool video, int startSecond)
         m_videoVisible = true;
     } else {
         args << QStringLiteral("-slave") << QStringLiteral("-idle") << QStringLiteral("-quiet")
+             << QStringLiteral("-msglevel") << QStringLiteral("demux=1")
              << QStringLiteral("-ao") << QStringLiteral("alsa") << QStringLiteral("-novideo")
              << QStringLiteral("-vo") << QStringLiteral("null");
     }

@@ -1,4 +1,5 @@
 #include "MediaPlayer.h"
+#include "MusicFixtures.h"
 #include "ZovTestSupport.h"
 
 #include <QDir>
@@ -76,7 +77,8 @@ QList<int> states(const QSignalSpy &spy)
 
 QStringList musicArgs()
 {
-    return { QStringLiteral("-slave"), QStringLiteral("-idle"), QStringLiteral("-quiet"), QStringLiteral("-ao"),
+    return { QStringLiteral("-slave"), QStringLiteral("-idle"), QStringLiteral("-quiet"),
+             QStringLiteral("-msglevel"), QStringLiteral("demux=1"), QStringLiteral("-ao"),
              QStringLiteral("alsa"), QStringLiteral("-novideo"), QStringLiteral("-vo"), QStringLiteral("null") };
 }
 
@@ -196,6 +198,8 @@ private slots:
 
     void realPlayerPlaysSoxFile();
     void realPlayerResumesOnlyTheFirstFile();
+    void realPlayerIgnoresTagText_data();
+    void realPlayerIgnoresTagText();
 
 private:
     void useFakePlayer();
@@ -292,7 +296,8 @@ void tst_MediaPlayer::videoCommandLine()
         player.setVideoAspectRatio(VideoAspectRatio(ratio));
     player.playVideoFile(file, start);
     QStringList expected { QStringLiteral("mplayer"), QStringLiteral("-slave"), QStringLiteral("-idle"),
-                           QStringLiteral("-quiet"), QStringLiteral("-framedrop"), QStringLiteral("-nocache"),
+                           QStringLiteral("-quiet"), QStringLiteral("-msglevel"), QStringLiteral("demux=1"),
+                           QStringLiteral("-framedrop"), QStringLiteral("-nocache"),
                            QStringLiteral("-geometry"), geometry, QStringLiteral("-vo"), QStringLiteral("customfb"),
                            QStringLiteral("-aspect_ratio"), aspect, QStringLiteral("-ao"), QStringLiteral("alsa") };
     QStringList loaded { QStringLiteral("loadfile \"%1\"").arg(file) };
@@ -739,6 +744,51 @@ void tst_MediaPlayer::realPlayerResumesOnlyTheFirstFile()
     const int reports = timeSpy.size();
     QVERIFY(fifo.askUntil("pausing_keep_force get_time_pos", [&] { return timeSpy.size() > reports; }));
     QVERIFY2(timeSpy.last().at(0).toInt() < 60, qPrintable(timeSpy.last().at(0).toString()));
+    player.quit();
+}
+
+// Tag texts and file names are the file's, printed by the player as they are
+// (line breaks too): none of them is taken for an answer or a state line.
+void tst_MediaPlayer::realPlayerIgnoresTagText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("artist");
+    QTest::addColumn<QString>("album");
+
+    QTest::newRow("plain tags") << "plain.mp3" << "Song" << "Artist" << "Album";
+    QTest::newRow("title: pause answer, then end of file")
+            << "pause.mp3" << "Song ANS_pause=yes\nEOF code: 1" << "Artist" << "Album";
+    QTest::newRow("title: length answer on a line of its own")
+            << "length.mp3" << "Song\nANS_LENGTH=999" << "Artist" << "Album";
+    QTest::newRow("artist: fatal error") << "fatal.mp3" << "Song" << "Artist\nExiting...(Fatal error)" << "Album";
+    QTest::newRow("album: file not found") << "missing.mp3" << "Song" << "Artist" << "Album\nFile not found: 'x'";
+    QTest::newRow("flac title: end of file") << "end.flac" << "Song\nEOF code: 1" << "Artist" << "Album";
+    QTest::newRow("file name: pause answer") << "ANS_pause=yes.mp3" << QString() << QString() << QString();
+    QTest::newRow("file name: length answer") << "ANS_LENGTH=999.mp3" << QString() << QString() << QString();
+}
+
+void tst_MediaPlayer::realPlayerIgnoresTagText()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(QString, artist);
+    QFETCH(QString, album);
+    qputenv("PATH", m_path);
+    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+    const QString file = rootFile(QStringLiteral("media/tags/") + name);
+    QVERIFY(makeTone(file, 1));
+    if (!title.isNull())
+        QVERIFY(MusicFixtures::setTexts(file, title, artist, album));
+    QVERIFY(useRealPlayer(home + QStringLiteral("/played.wav"), QString()));
+
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    player.playMusicFile(file, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(states(stateSpy).contains(3) || states(stateSpy).contains(5), 20000);
+    QVERIFY(ZovTest::passTimers(2 * kFailureReportMs));   // a late failure would have come
+    QCOMPARE(states(stateSpy), (QList<int> { 1, 3 }));
+    QCOMPARE(player.getTotolTime(), 0);   // nobody asked for the length
     player.quit();
 }
 

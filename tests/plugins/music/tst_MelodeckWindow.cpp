@@ -96,6 +96,14 @@ QStringList commands()
     return lines;
 }
 
+// The music player's command line; a start second is not part of it.
+QStringList playerCall()
+{
+    return { QStringLiteral("mplayer"), QStringLiteral("-slave"), QStringLiteral("-idle"), QStringLiteral("-quiet"),
+             QStringLiteral("-msglevel"), QStringLiteral("demux=1"), QStringLiteral("-ao"), QStringLiteral("alsa"),
+             QStringLiteral("-novideo"), QStringLiteral("-vo"), QStringLiteral("null") };
+}
+
 QString load(const QString &path)
 {
     return QStringLiteral("loadfile \"%1\"").arg(path);
@@ -377,10 +385,7 @@ void tst_MelodeckWindow::startAndResume()
 
     makeWindow();
     playing(m_songs.at(row));
-    QStringList expectedArgs { QStringLiteral("mplayer"), QStringLiteral("-slave"), QStringLiteral("-idle"),
-                               QStringLiteral("-quiet"), QStringLiteral("-ao"), QStringLiteral("alsa"),
-                               QStringLiteral("-novideo"), QStringLiteral("-vo"), QStringLiteral("null") };
-    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")), QList<QStringList> { expectedArgs });
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")), QList<QStringList> { playerCall() });
     QStringList loaded { load(m_songs.at(row)) };
     if (start > 0)
         loaded << QStringLiteral("seek %1 2").arg(start);
@@ -416,7 +421,7 @@ void tst_MelodeckWindow::recordedPauseBlocksResume()
     // Pressing play does, and remembers it.
     QTest::mouseClick(part<QPushButton>(m_window, "btnPlay"), Qt::LeftButton);
     playing(m_songs.at(1));
-    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")).value(0).size(), 9);   // no start second there
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")), QList<QStringList> { playerCall() });
     QTRY_COMPARE(commands(), (QStringList { load(m_songs.at(1)), QStringLiteral("seek 20 2") }));
     QCOMPARE(storedConfig().value(QStringLiteral("PlayState")), QStringLiteral("1"));
 

@@ -585,6 +585,7 @@ void MelodeckWindow::onVisibleChange(bool visible)
 void MelodeckWindow::onDiskDeviceStatusChange(int device, int status)
 {
     playListDlg->onDiskDeviceStatusChange(DiskDeviceType(device), DiskDeviceStatus(status));
+    followPlayFile();
     if (!player || getAppRunningState() == NotRunning)
         return;
     switch (status) {
@@ -607,6 +608,25 @@ void MelodeckWindow::onDiskDeviceStatusChange(int device, int status)
         break;
     default:
         break;
+    }
+}
+
+// A rebuilt list may hold the current file at another row (a disk before it
+// gone, a disk scanned again): the current row moves with the file. A file
+// no longer listed leaves it as it is.
+void MelodeckWindow::followPlayFile()
+{
+    if (playFilePath.isEmpty())
+        return;
+    const QList<QStringList> &rows = playListDlg->getPlayList();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.at(row).value(2) != playFilePath)
+            continue;
+        if (row != curIndex) {
+            curIndex = row;
+            storeValue(QStringLiteral("PlayIndex"), row);
+        }
+        return;
     }
 }
 

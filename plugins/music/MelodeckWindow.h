@@ -81,6 +81,7 @@ private:
     void resetMetaInfo(const QString &name);
     void refreshMetaInfo();
     void updateMusicCount();
+    void followPlayFile();
     void storeValue(const QString &key, const QVariant &value);
     bool playerPlayingOrPaused() const;
 

@@ -214,6 +214,8 @@ private slots:
     void lastDiskRemovedBacksOut();
     void oneOfTwoDisksRemoved_data();
     void oneOfTwoDisksRemoved();
+    void rebuiltListFollowsTheFile_data();
+    void rebuiltListFollowsTheFile();
     void diskMountedOrScanned_data();
     void diskMountedOrScanned();
     void buttonsSendRequests();
@@ -793,6 +795,63 @@ void tst_MelodeckWindow::oneOfTwoDisksRemoved()
     }
     QCOMPARE(m_window->getAppRunningState(), int(ZovMainWindow::Foreground));
     QVERIFY(QDir().rename(usbDir + QStringLiteral(".gone"), usbDir));
+}
+
+// The play list rebuilt while a file plays (a disk gone, a disk scanned
+// again whose rows now come last): the current row follows the file, so the
+// count and the next row are the file's.
+void tst_MelodeckWindow::rebuiltListFollowsTheFile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("file");       // 0..2 songs on the USB disk, 3..4 on the SD card
+    QTest::addColumn<int>("row");        // its row afterwards
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<int>("next");       // the file Next plays
+
+    QTest::newRow("disk before it removed") << "remove" << 3 << 0 << "1/2" << 4;
+    QTest::newRow("disk scanned again") << "rescan" << 1 << 3 << "4/5" << 2;
+}
+
+void tst_MelodeckWindow::rebuiltListFollowsTheFile()
+{
+    QFETCH(QString, change);
+    QFETCH(int, file);
+    QFETCH(int, row);
+    QFETCH(QString, count);
+    QFETCH(int, next);
+    // A second disk (an SD card) with two songs, listed after the USB disk's.
+    const QString sdDir = diskDir(DISK_TYPE_SDISK);
+    QDir(sdDir).removeRecursively();
+    QVERIFY(QDir().mkpath(sdDir));
+    QStringList songs = m_songs;
+    for (int i = 1; i <= 2; ++i) {
+        songs << sdDir + QStringLiteral("/card%1.mp3").arg(i);
+        QVERIFY(QFile::copy(m_songs.at(2), songs.last()));
+    }
+    scan(DISK_TYPE_SDISK, songs.mid(3));
+    bindDisk(DISK_TYPE_SDISK, DISK_STATUS_SCANNED);
+    writeConfig(QStringLiteral("PlayFilePath=%1\nPlayIndex=%2\n").arg(songs.at(file)).arg(file).toLocal8Bit());
+    makeWindow();
+    playing(songs.at(file));
+    QCOMPARE(part<QLabel>(m_window, "musicCountAndCover")->text(), QStringLiteral("%1/5").arg(file + 1));
+
+    if (change == QLatin1String("remove")) {
+        const QString usbDir = diskDir(DISK_TYPE_UDISK);
+        QVERIFY(QDir().rename(usbDir, usbDir + QStringLiteral(".gone")));
+        FileSystemService::UnBindDiskMountedDiskPath(DISK_TYPE_UDISK);
+        emit host()->diskDeviceStatusChange(DISK_TYPE_UDISK, DISK_STATUS_UNMOUNTED);
+    } else {
+        { MediaDatabase(MEDIA_FILE_MUSIC, MediaDatabase::DB_WRITE).deleteMediaList(DISK_TYPE_UDISK); }
+        scan(DISK_TYPE_UDISK, m_songs);
+        emit host()->diskDeviceStatusChange(DISK_TYPE_UDISK, DISK_STATUS_SCANNED);
+    }
+    QTRY_COMPARE(part<QLabel>(m_window, "musicCountAndCover")->text(), count);
+    QCOMPARE(m_window->findChild<PlayListDlg *>()->getFileInfoFromIndex(row).value(2), songs.at(file));
+    QCOMPARE(storedConfig().value(QStringLiteral("PlayIndex")), QString::number(row));
+
+    QTest::mouseClick(part<QPushButton>(m_window, "btnNext"), Qt::LeftButton);
+    QTRY_COMPARE(loads().value(loads().size() - 1), load(songs.at(next)));
+    QCOMPARE(loads().size(), 2);
 }
 
 void tst_MelodeckWindow::diskMountedOrScanned_data()

@@ -12,7 +12,9 @@
 #include <QDebug>
 #include <QKeyEvent>
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -90,8 +92,16 @@ void BacksightWindow::handshake()
 void BacksightWindow::onReverseSignalActive(int socket)
 {
     unsigned char state = 0;
-    if (::read(socket, &state, 1) != 1) {
+    const ssize_t got = ::read(socket, &state, 1);
+    if (got != 1) {
         qDebug() << "read car reversing status fail!";
+        // A device that only fails stays readable: listen again a second
+        // later rather than read it in a loop.
+        if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+            m_stateNotifier->setEnabled(false);
+            QSocketNotifier *notifier = m_stateNotifier;
+            QTimer::singleShot(1000, notifier, [notifier] { notifier->setEnabled(true); });
+        }
         return;
     }
     if (state == 1)

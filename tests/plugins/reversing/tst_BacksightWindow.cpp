@@ -3,14 +3,18 @@
 #include "CarbackStandIn.h"
 #include "DVRSetDialog.h"
 #include "DialogTestScreen.h"
+#include "LogCapture.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
 #include "ZovWindowManager.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <QPushButton>
 #include <QtEndian>
+
+#include <unistd.h>
 
 // The reversing window: the driver hand-shake, state bytes switching camera
 // view, the notices it reads, the track record and visibility word it
@@ -80,6 +84,7 @@ private slots:
     void stateBytes_data();
     void stateBytes();
     void noDevice();
+    void deviceOnlyFails();
     void failedRequestsAreLogged();
     void trackRecords_data();
     void trackRecords();
@@ -100,6 +105,7 @@ private:
     static bool reversed() { return ZovTest::factoryConfigHas("TrackAngleReverse=1"); }
 
     QPointer<BacksightWindow> m_window;
+    LogCapture m_log;
 };
 
 void tst_BacksightWindow::initTestCase()
@@ -112,6 +118,7 @@ void tst_BacksightWindow::initTestCase()
     ZovWindowManager *manager = ZovWindowManager::instance();
     manager->show();
     QVERIFY(QTest::qWaitForWindowExposed(manager));
+    m_log.install(LogCapture::ForwardAll);
 }
 
 void tst_BacksightWindow::init()
@@ -277,6 +284,55 @@ void tst_BacksightWindow::noDevice()
     m_window->endBacksight();
     QCOMPARE(BacksightTestRoot::display(), QByteArray("24 1", 5));
     QVERIFY(BacksightTestRoot::setUp());
+}
+
+namespace {
+
+// The descriptor the window reads the driver on.
+int deviceDescriptor()
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &entry : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds.filePath(entry)).endsWith(QLatin1String("/dev/carback")))
+            return entry.toInt();
+    }
+    return -1;
+}
+
+// Puts a pipe's read end in the device's place and gives the write end
+// back, or closes it at once: the device then reads as ended.
+int pipeAsDevice(int device, bool ended)
+{
+    int ends[2];
+    if (device < 0 || ::pipe(ends) != 0)
+        return -1;
+    ::dup2(ends[0], device);
+    ::close(ends[0]);
+    if (ended) {
+        ::close(ends[1]);
+        return device;
+    }
+    return ends[1];
+}
+
+} // namespace
+
+// A device that only fails (gone, or an error the driver keeps reporting)
+// is logged once, not read in a loop, and listened to again later.
+void tst_BacksightWindow::deviceOnlyFails()
+{
+    makeWindow(0);
+    const int device = deviceDescriptor();
+    QVERIFY(pipeAsDevice(device, true) >= 0);
+    LogCapture::clear();
+    QVERIFY(ZovTest::passTimers(400));
+    QCOMPARE(LogCapture::count(QStringLiteral("read car reversing status fail!")), 1);
+
+    const int driver = pipeAsDevice(device, false);
+    QVERIFY(driver >= 0);
+    QCOMPARE(::write(driver, "\1", 1), ssize_t(1));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->isReversing(), 5000);
+    ::close(driver);
 }
 
 void tst_BacksightWindow::failedRequestsAreLogged()

@@ -161,8 +161,10 @@ void SettingWindow::onSaveMaxSoundConfig(const char *data, unsigned char length)
 {
     if (!data || length < 6)
         return;
+    // The check covers the six values kept, as the reader checks it: bytes
+    // past them would fail every read and ask for the limits for ever.
     quint8 code = 0;
-    for (int i = 0; i < length; ++i)
+    for (int i = 0; i < 6; ++i)
         code ^= quint8(data[i]);
     {
         ZovIniConfig config(maxSoundPath(), 1);

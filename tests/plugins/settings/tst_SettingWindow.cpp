@@ -1277,8 +1277,6 @@ void tst_SettingWindow::soundLimits_data()
                                 << false << 0;
     QTest::newRow("length byte beyond the frame") << limits(six).left(10) << QByteArray() << QByteArray()
                                                   << false << 0;
-    QTest::newRow("seven bytes, extra byte set") << limits(six + char(5)) << QByteArray() << QByteArray("31")
-                                                 << false << 0;
     QTest::newRow("old file, check byte 0")
             << QByteArray() << QByteArray("Volume=1\nEQCount=2\nEQValue=3\nSoundField=0\nLoudness=0\nSubwoofer=0\nCode=0\n")
             << QByteArray() << false << 0;
@@ -1290,6 +1288,10 @@ void tst_SettingWindow::soundLimits_data()
     QTest::newRow("six bytes") << limits(six) << QByteArray() << QByteArray("26") << true << 20;
     QTest::newRow("seven bytes, extra byte 0") << limits(six + char(0)) << QByteArray() << QByteArray("26")
                                                << true << 20;
+    // The check covers the six values kept: a longer frame is kept, not
+    // asked for again and again.
+    QTest::newRow("seven bytes, extra byte set") << limits(six + char(5)) << QByteArray() << QByteArray("26")
+                                                 << true << 20;
     QTest::newRow("old file, matching check byte")
             << QByteArray() << QByteArray("Volume=24\nEQCount=10\nEQValue=14\nSoundField=14\nLoudness=10\nSubwoofer=14\nCode=22\n")
             << QByteArray() << true << 24;

@@ -8,6 +8,10 @@ namespace {
 // arithmetic on two of them never overflows.
 const int kCoordinateLimit = 32767;
 
+// Ten points take about a kilobyte. The XML reader recurses per level of
+// nesting: a longer text could nest deep enough to end the daemon.
+const int kLongestText = 16384;
+
 int clampCoordinate(int value)
 {
     return qBound(-kCoordinateLimit, value, kCoordinateLimit);
@@ -17,6 +21,8 @@ int clampCoordinate(int value)
 QList<TouchPoint> parseTouchEvent(const QString &xml)
 {
     QList<TouchPoint> points;
+    if (xml.size() > kLongestText)
+        return points;
     QDomDocument document;
     if (!document.setContent(xml))
         return points;

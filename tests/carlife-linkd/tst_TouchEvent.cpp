@@ -48,6 +48,13 @@ void tst_TouchEvent::parse_data()
     QTest::newRow("wrong root") << "<Touch><TouchPoint>" + p0 + "</TouchPoint></Touch>" << QList<TouchPoint>{};
     QTest::newRow("not XML") << "<TouchEvent><TouchPoint>" << QList<TouchPoint>{};
     QTest::newRow("empty root") << "<TouchEvent/>" << QList<TouchPoint>{};
+    // Text past 16 KiB is not read: nesting that deep would end the daemon.
+    QTest::newRow("nested 60000 deep") << "<TouchEvent><TouchPoint>" + QString("<a>").repeated(60000)
+                                              + QString("</a>").repeated(60000) + "</TouchPoint></TouchEvent>"
+                                       << QList<TouchPoint>{};
+    const QString one = "<TouchEvent><TouchPoint>" + p0 + "</TouchPoint></TouchEvent>";
+    QTest::newRow("16 KiB") << one + QString(16384 - one.size(), ' ') << QList<TouchPoint>{ { 1, 100, 200 } };
+    QTest::newRow("16 KiB and one") << one + QString(16385 - one.size(), ' ') << QList<TouchPoint>{};
     // coordinates from the bus are clamped before any arithmetic
     QTest::newRow("int extremes clamped") << "<TouchEvent><TouchPoint>"
                                                  + point("Index:0", "8", "-2147483648", "2147483647")

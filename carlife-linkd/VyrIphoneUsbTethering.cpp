@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -18,14 +19,10 @@
 #include <net/ethernet.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/select.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 const char *const VyrIphoneUsbTethering::kInterface = "eth0";
 
@@ -35,20 +32,10 @@ const char kAnnouncement[] = "CarlifeHost";
 const size_t kAnnouncementLength = sizeof(kAnnouncement) - 1;
 const char kMarker[] = "iphone_notify";
 
-// Runs a program by name through PATH and waits for it; its result is not used.
-void runProgram(const std::vector<std::string> &argv)
-{
-    std::vector<char *> args;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-        return;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-}
+// How long the USB network's programs may take; udhcpc retries for ever
+// while the phone gives no lease.
+int s_programWaitMs = 10000;
+std::atomic<int> s_leaseWaitMs{30000};
 
 void closeFd(int &fd)
 {
@@ -58,6 +45,11 @@ void closeFd(int &fd)
 }
 
 } // namespace
+
+void VyrIphoneUsbTethering::setLeaseWait(int milliseconds)
+{
+    s_leaseWaitMs = milliseconds;
+}
 
 // The announcement is one IPv4 UDP datagram, not a fragment, whose payload
 // ends with "CarlifeHost", from a unicast sender. Gives the sender's address.
@@ -329,13 +321,16 @@ bool VyrIphoneUsbTethering::handleNotify(int inotifyFd, bool *marker)
                     if (*marker) {
                         *marker = false;
                         LinkdPause(1000);
-                        runProgram({"usbmuxd", "-X"});
+                        const QString interface = QLatin1String(kInterface);
+                        RunProgram(QStringLiteral("usbmuxd"), {QStringLiteral("-X")}, s_programWaitMs);
                         LinkdPause(200);
-                        runProgram({"ifconfig", kInterface, "up"});
-                        runProgram({"killall", "udhcpc"});
+                        RunProgram(QStringLiteral("ifconfig"), {interface, QStringLiteral("up")}, s_programWaitMs);
+                        RunProgram(QStringLiteral("killall"), {QStringLiteral("udhcpc")}, s_programWaitMs);
                         LinkdPause(100);
-                        runProgram({"udhcpc", "-i", kInterface, "-s",
-                                    ZovPathNative(QStringLiteral("/etc/udhcpc.script")).toStdString()});
+                        RunProgram(QStringLiteral("udhcpc"),
+                                   {QStringLiteral("-i"), interface, QStringLiteral("-s"),
+                                    ZovPath(QStringLiteral("/etc/udhcpc.script"))},
+                                   s_leaseWaitMs);
                         reportOpen(1);
                     }
                 }

@@ -33,6 +33,10 @@ public:
 
     static const char *const kInterface;   // the phone's network interface
 
+    // How long udhcpc may wait for the phone's lease (30 s) before it is
+    // stopped and the app is told to open all the same.
+    static void setLeaseWait(int milliseconds);
+
     // The phone's announcement: one IPv4 UDP datagram, not a fragment, whose
     // payload ends with "CarlifeHost", from a unicast sender. Gives the
     // sender's address in network order.

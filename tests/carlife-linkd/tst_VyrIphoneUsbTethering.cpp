@@ -8,6 +8,7 @@
 #include <QDir>
 #include "LoopbackPeer.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cstring>
@@ -80,6 +81,7 @@ private slots:
     void announcementOncePerRun();
     void otherInterfaceIgnored();
     void markerFollowed();
+    void leaseNeverComes();
     void quitDatagram();
 
 private:
@@ -259,6 +261,28 @@ void tst_VyrIphoneUsbTethering::markerFollowed()
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder.notices(), (QStringList{"trust 1", "trust 0", "open 1", "trust 0"}), 10000);
     sync();
     QCOMPARE(ZovTest::fakeCalls(), QList<QStringList>());
+    endRun();
+}
+
+// The phone gives no lease: udhcpc is stopped after its time and the app
+// is told to open all the same; the run still ends.
+void tst_VyrIphoneUsbTethering::leaseNeverComes()
+{
+    QVERIFY(ZovTest::writeFile("/hangbin/udhcpc", "#!/bin/sh\nexec sleep 600\n"));
+    QVERIFY(QFile::setPermissions(ZovTest::rootPath("/hangbin/udhcpc"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(ZovTest::rootPath("/hangbin")) + ':' + path);
+    VyrIphoneUsbTethering::setLeaseWait(300);
+    const auto restore = qScopeGuard([path] {
+        qputenv("PATH", path);
+        VyrIphoneUsbTethering::setLeaseWait(30000);
+    });
+    startRun();
+    QVERIFY(ZovTest::writeFile("/tmp/iphone_notify", "1"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.notices(), QStringList{"trust 1"}, 10000);
+    QVERIFY(QFile::remove(tmpPath("iphone_notify")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.notices(), (QStringList{"trust 1", "trust 0", "open 1"}), 15000);
     endRun();
 }
 

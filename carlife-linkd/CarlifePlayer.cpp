@@ -7,6 +7,7 @@
 #include "LinkEvent.h"
 #include "LinkGlobals.h"
 #include "LinkdPause.h"
+#include "SystemHelpers.h"
 #include "ZovRoot.h"
 #include "UsbManager.h"
 #include "VideoChannel.h"
@@ -20,6 +21,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -219,9 +221,11 @@ int CarlifePlayer::startLink(QTimer *videoTimer)
     if (!wrapper->startChannels(address))
         return -1;
 
-    QFile marker(ZovPath(QStringLiteral("/tmp/carlife")));
-    marker.open(QIODevice::WriteOnly | QIODevice::Append);
-    marker.close();
+    // Created, never through a link at the name.
+    const int marker = ::open(QFile::encodeName(ZovPath(QStringLiteral("/tmp/carlife"))).constData(),
+                              O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (marker >= 0)
+        ::close(marker);
     m_bLinked = true;
     qDebug("=== carlife linked\r");
     if (m_statusCallback.load()) {
@@ -476,12 +480,11 @@ void CarlifePlayer::cleanupLinkFiles()
         removeMarker("/tmp/carlife");
         qDebug("=== carlife exited\r");
     }
-    // Removed as "rm -rf" would: a link is removed, never followed.
+    // "rm -rf" removes a link itself, never what it names, even when the
+    // name changes from a folder to a link while it works.
     const QFileInfo notify(ZovPath(QStringLiteral("/tmp/iphone_notify")));
     if (notify.exists() || notify.isSymLink()) {
-        if (notify.isDir() && !notify.isSymLink())
-            QDir(notify.filePath()).removeRecursively();
-        removeMarker("/tmp/iphone_notify");
+        RunProgram(QStringLiteral("rm"), {QStringLiteral("-rf"), notify.filePath()}, 10000);
         runProgram(QStringLiteral("sync"), {});
         qDebug("=== carlife iphone_notify exited\r");
     }

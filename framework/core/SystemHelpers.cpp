@@ -14,7 +14,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -162,19 +162,24 @@ QString GetMCUVersion_ZOV()
     return readFirstLine(QStringLiteral("/tmp/zov_mcu_version"), cache);
 }
 
+// Written beside the file and renamed over it: a link at the name (these
+// live in /tmp) is replaced, never followed.
 bool WriteStatusFile(const QString &path, const QString &text)
 {
     const QString target = ZovPath(path);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
+    const QByteArray bytes = text.toUtf8() + '\n';
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0
+            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::ReadOther)) {
         qCWarning(lcZovApp) << "cannot write" << target << ":" << file.errorString();
         return false;
     }
-    file.write(text.toUtf8() + '\n');
-    if (!file.commit()) {
-        qCWarning(lcZovApp) << "cannot write" << target << ":" << file.errorString();
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        qCWarning(lcZovApp) << "cannot write" << target << ":" << ::strerror(errno);
         return false;
     }
+    file.setAutoRemove(false);
     return true;
 }
 

@@ -197,6 +197,17 @@ void tst_SystemHelpers::statusFileReplaces()
     QCOMPARE(ZovTest::readFile(path), QByteArray("CAN'1 $(reboot)\n"));
     QVERIFY(ZovTest::fakeCalls().isEmpty());
 
+    // A link at the name is replaced; what it names is left alone.
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/kept.ini"), "kept"));
+    QVERIFY(QFile::remove(ZovTest::rootPath(path)));
+    QVERIFY(QFile::link(ZovTest::rootPath(QStringLiteral("/data/kept.ini")), ZovTest::rootPath(path)));
+    QVERIFY(WriteStatusFile(path, QStringLiteral("from the box")));
+    QVERIFY(!QFileInfo(ZovTest::rootPath(path)).isSymLink());
+    QCOMPARE(ZovTest::readFile(path), QByteArray("from the box\n"));
+    QCOMPARE(ZovTest::readFile(QStringLiteral("/data/kept.ini")), QByteArray("kept"));
+    QCOMPARE(QDir(ZovTest::rootPath(QStringLiteral("/tmp"))).entryList({ QStringLiteral("can_version.*") }, QDir::Files),
+             QStringList());
+
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot write")));
     QVERIFY(!WriteStatusFile(QStringLiteral("/no/such/dir/mcu_version"), QStringLiteral("x")));
 }

@@ -98,7 +98,9 @@ void appendKernelLog(int fd)
                                         GetHardwareInfoString())
                                    .arg(sig);
 
-    const int fd = open(s_tmpLog, O_RDWR | O_CREAT | O_TRUNC, 0664);
+    // Made afresh: a link left at the name in /tmp is not written through.
+    unlink(s_tmpLog);
+    const int fd = open(s_tmpLog, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664);
     if (fd < 0) {
         qDebug() << "Create TMP Error Log Failed!";
     } else {

@@ -79,18 +79,28 @@ void tst_ExceptionHandler::faultWritesLogAndReboots_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("linked");   // a link at the scratch log's name
 
-    QTest::newRow("segmentation fault") << "segv" << 11;
-    QTest::newRow("abort") << "abort" << 6;
-    QTest::newRow("floating point") << "fpe" << 8;
+    QTest::newRow("segmentation fault") << "segv" << 11 << false;
+    QTest::newRow("abort") << "abort" << 6 << false;
+    QTest::newRow("floating point") << "fpe" << 8 << false;
+    QTest::newRow("a link at the scratch log") << "segv" << 11 << true;
 }
 
 void tst_ExceptionHandler::faultWritesLogAndReboots()
 {
     QFETCH(QString, how);
     QFETCH(int, signal);
+    QFETCH(bool, linked);
 
+    if (linked) {
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/data/kept.ini"), "kept"));
+        QVERIFY(QFile::link(ZovTest::rootPath(QStringLiteral("/data/kept.ini")),
+                            ZovTest::rootPath(QStringLiteral("/tmp/minidump"))));
+    }
     const Run run = runHelper(how);
+    if (linked)
+        QCOMPARE(ZovTest::readFile(QStringLiteral("/data/kept.ini")), QByteArray("kept"));
     QCOMPARE(run.status, 128 + signal);   // ended by its own signal, not looping
     QVERIFY(!run.out.contains("still running"));
 

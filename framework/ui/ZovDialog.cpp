@@ -28,12 +28,14 @@ bool listLoopSetting()
 }
 
 // While a dialog runs its loop, the widgets it lies in are not deleted
-// later: a window closed under it (and the dialog, its child, with it) goes
-// once the loop has returned to the code that opened the dialog.
+// later: a window closed under it ends the dialog, unanswered, and goes
+// (the dialog, its child, with it) once the loop has returned to the code
+// that opened the dialog.
 class DeleteHold : public QObject
 {
 public:
-    explicit DeleteHold(QWidget *dialog)
+    explicit DeleteHold(ZovDialog *dialog)
+        : m_dialog(dialog)
     {
         for (QWidget *w = dialog->parentWidget(); w; w = w->parentWidget()) {
             m_widgets.append(w);
@@ -46,8 +48,14 @@ public:
             if (!w)
                 continue;
             w->removeEventFilter(this);
-            if (m_held.contains(w.data()))
-                w->deleteLater();
+            if (!m_held.contains(w.data()))
+                continue;
+            // Qt drops a second deleteLater of an object whose first was
+            // taken here: a fresh object's own deferred deletion carries it.
+            auto *carrier = new QObject;
+            QPointer<QWidget> widget = w;
+            connect(carrier, &QObject::destroyed, [widget] { delete widget.data(); });
+            carrier->deleteLater();
         }
     }
 
@@ -57,10 +65,13 @@ protected:
         if (event->type() != QEvent::DeferredDelete)
             return false;
         m_held.insert(watched);
+        if (m_dialog)
+            m_dialog->reject();
         return true;
     }
 
 private:
+    QPointer<ZovDialog> m_dialog;
     QList<QPointer<QWidget>> m_widgets;
     QSet<QObject *> m_held;
 };

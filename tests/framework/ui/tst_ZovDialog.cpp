@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,6 +47,7 @@ private slots:
     void homeKeyClosesOnlyDialog();
     void backDisabledKeepsDialog();
     void modalOverWindowRestoresFocus();
+    void windowDeletedUnderDialog();
     void windowManagerBackClosesNewestDialog();
     void destroyedDialogLeavesStack();
     void alertTipsShowAndHide();
@@ -268,6 +270,42 @@ void tst_ZovDialog::modalOverWindowRestoresFocus()
     QCOMPARE(focusWhileRunning, static_cast<QWidget *>(inside));
     QVERIFY(central->isEnabled());
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(second));
+}
+
+namespace {
+
+// Posts one more event to the window as its deferred deletion comes.
+class PostOnDelete : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::DeferredDelete)
+            QCoreApplication::postEvent(watched, new QEvent(QEvent::User));
+        return false;
+    }
+};
+
+} // namespace
+
+// A window deleted later while a dialog runs in it (it closed itself): the
+// dialog ends unanswered, the code that opened it still has its window, and
+// the window goes after that, even with another event waiting for it.
+void tst_ZovDialog::windowDeletedUnderDialog()
+{
+    QPointer<TestWindow> window = new TestWindow(2);
+    window->show();
+    QPointer<ZovDialog> dialog = new ZovDialog(window);
+    PostOnDelete poster;
+    QTimer::singleShot(50, window, [&] {
+        window->installEventFilter(&poster);
+        window->deleteLater();
+    });
+    QTimer::singleShot(5000, dialog, [&] { dialog->accept(); });   // a loop that did not end
+    QCOMPARE(dialog->showModel(), 0);
+    QVERIFY(window);
+    QTRY_VERIFY(!window);
+    QVERIFY(!dialog);
 }
 
 void tst_ZovDialog::windowManagerBackClosesNewestDialog()

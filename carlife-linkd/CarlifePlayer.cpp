@@ -480,8 +480,7 @@ void CarlifePlayer::cleanupLinkFiles()
         removeMarker("/tmp/carlife");
         qDebug("=== carlife exited\r");
     }
-    // "rm -rf" removes a link itself, never what it names, even when the
-    // name changes from a folder to a link while it works.
+    // "rm -rf" removes a link at the name itself, never what it names.
     const QFileInfo notify(ZovPath(QStringLiteral("/tmp/iphone_notify")));
     if (notify.exists() || notify.isSymLink()) {
         RunProgram(QStringLiteral("rm"), {QStringLiteral("-rf"), notify.filePath()}, 10000);

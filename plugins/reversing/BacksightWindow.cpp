@@ -93,11 +93,12 @@ void BacksightWindow::onReverseSignalActive(int socket)
 {
     unsigned char state = 0;
     const ssize_t got = ::read(socket, &state, 1);
+    const int error = errno;
     if (got != 1) {
         qDebug() << "read car reversing status fail!";
         // A device that only fails stays readable: listen again a second
         // later rather than read it in a loop.
-        if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+        if (got == 0 || (error != EAGAIN && error != EINTR)) {
             m_stateNotifier->setEnabled(false);
             QSocketNotifier *notifier = m_stateNotifier;
             QTimer::singleShot(1000, notifier, [notifier] { notifier->setEnabled(true); });

@@ -247,6 +247,9 @@ void tst_ZovHubMediaScan::diskPulledDuringScan()
 // old one ended, and the disk's files are all listed.
 void tst_ZovHubMediaScan::diskReseatedDuringScan()
 {
+    // Many folders: the walk sleeps 5 ms after each.
+    for (int i = 0; i < 400; ++i)
+        QVERIFY(makeFile(QStringLiteral("/media/udisk2/p1/d%1/x.mp3").arg(i), 32768));
     QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
     mount(4);
     QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, 4).contains(QVariantList({ 4, 2 })), kScanWait);

@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -307,6 +309,10 @@ void tst_Clockhome::longTitleElided()
 // the picture it names is not read.
 void tst_Clockhome::titleAsWritten()
 {
+    // A name the label has room for, in this run's own root.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(ZovTest::rootPath(QStringLiteral("/"))));
+    const auto back = qScopeGuard([before] { QDir::setCurrent(before); });
     QImage red(24, 24, QImage::Format_RGB32);
     red.fill(Qt::red);
     QVERIFY(red.save(QStringLiteral("f"), "PNG"));

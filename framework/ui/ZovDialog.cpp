@@ -30,7 +30,8 @@ bool listLoopSetting()
 // While a dialog runs its loop, the widgets it lies in are not deleted
 // later: a window closed under it ends the dialog, unanswered, and goes
 // (the dialog, its child, with it) once the loop has returned to the code
-// that opened the dialog.
+// that opened the dialog, or to the loop of a dialog open before it in the
+// same window.
 class DeleteHold : public QObject
 {
 public:
@@ -41,21 +42,21 @@ public:
             m_widgets.append(w);
             w->installEventFilter(this);
         }
+        s_holds.append(this);
     }
     ~DeleteHold() override
     {
+        s_holds.removeOne(this);
         for (const QPointer<QWidget> &w : qAsConst(m_widgets)) {
             if (!w)
                 continue;
             w->removeEventFilter(this);
             if (!m_held.contains(w.data()))
                 continue;
-            // Qt drops a second deleteLater of an object whose first was
-            // taken here: a fresh object's own deferred deletion carries it.
-            auto *carrier = new QObject;
-            QPointer<QWidget> widget = w;
-            connect(carrier, &QObject::destroyed, [widget] { delete widget.data(); });
-            carrier->deleteLater();
+            if (DeleteHold *outer = holding(w))
+                outer->hold(w);
+            else
+                deleteSoon(w);
         }
     }
 
@@ -64,17 +65,47 @@ protected:
     {
         if (event->type() != QEvent::DeferredDelete)
             return false;
-        m_held.insert(watched);
-        if (m_dialog)
-            m_dialog->reject();
+        hold(watched);
         return true;
     }
 
 private:
+    void hold(QObject *widget)
+    {
+        m_held.insert(widget);
+        if (m_dialog)
+            m_dialog->reject();
+    }
+
+    // The innermost loop still running over the widget.
+    static DeleteHold *holding(QWidget *widget)
+    {
+        for (int i = s_holds.size() - 1; i >= 0; --i) {
+            for (const QPointer<QWidget> &w : qAsConst(s_holds.at(i)->m_widgets)) {
+                if (w == widget)
+                    return s_holds.at(i);
+            }
+        }
+        return nullptr;
+    }
+
+    // Qt drops a second deleteLater of an object whose first was taken
+    // here: a fresh object's own deferred deletion carries it.
+    static void deleteSoon(QWidget *widget)
+    {
+        auto *carrier = new QObject;
+        QPointer<QWidget> guarded = widget;
+        QObject::connect(carrier, &QObject::destroyed, [guarded] { delete guarded.data(); });
+        carrier->deleteLater();
+    }
+
+    static QList<DeleteHold *> s_holds;   // the loops running, oldest first
     QPointer<ZovDialog> m_dialog;
     QList<QPointer<QWidget>> m_widgets;
     QSet<QObject *> m_held;
 };
+
+QList<DeleteHold *> DeleteHold::s_holds;
 
 } // namespace
 

@@ -47,6 +47,7 @@ private slots:
     void homeKeyClosesOnlyDialog();
     void backDisabledKeepsDialog();
     void modalOverWindowRestoresFocus();
+    void windowDeletedUnderDialog_data();
     void windowDeletedUnderDialog();
     void windowManagerBackClosesNewestDialog();
     void destroyedDialogLeavesStack();
@@ -288,24 +289,46 @@ protected:
 
 } // namespace
 
+void tst_ZovDialog::windowDeletedUnderDialog_data()
+{
+    QTest::addColumn<bool>("twoDialogs");
+    QTest::newRow("one dialog") << false;
+    QTest::newRow("a dialog over another") << true;
+}
+
 // A window deleted later while a dialog runs in it (it closed itself): the
-// dialog ends unanswered, the code that opened it still has its window, and
-// the window goes after that, even with another event waiting for it.
+// dialogs end unanswered, the code that opened them still has its window,
+// and the window goes after that, even with another event waiting for it.
 void tst_ZovDialog::windowDeletedUnderDialog()
 {
+    QFETCH(bool, twoDialogs);
     QPointer<TestWindow> window = new TestWindow(2);
     window->show();
-    QPointer<ZovDialog> dialog = new ZovDialog(window);
+    QPointer<ZovDialog> outer = new ZovDialog(window);
+    QPointer<ZovDialog> inner = new ZovDialog(window);
     PostOnDelete poster;
-    QTimer::singleShot(50, window, [&] {
+    const auto closeWindow = [&] {
         window->installEventFilter(&poster);
         window->deleteLater();
+    };
+    int innerResult = 0;
+    bool aliveAfterInner = true;
+    QTimer::singleShot(50, window, [&] {
+        if (!twoDialogs) {
+            closeWindow();
+            return;
+        }
+        QTimer::singleShot(50, window, closeWindow);
+        innerResult = inner->showModel();
+        aliveAfterInner = !window.isNull();
     });
-    QTimer::singleShot(5000, dialog, [&] { dialog->accept(); });   // a loop that did not end
-    QCOMPARE(dialog->showModel(), 0);
+    QTimer::singleShot(5000, outer, [&] { outer->accept(); });   // a loop that did not end
+    QCOMPARE(outer->showModel(), 0);
+    QCOMPARE(innerResult, 0);
+    QVERIFY(aliveAfterInner);
     QVERIFY(window);
     QTRY_VERIFY(!window);
-    QVERIFY(!dialog);
+    QVERIFY(!outer);
 }
 
 void tst_ZovDialog::windowManagerBackClosesNewestDialog()

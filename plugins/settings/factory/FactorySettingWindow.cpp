@@ -771,14 +771,21 @@ void FactorySettingWindow::keyPressEvent(QKeyEvent *event)
     }
 }
 
+// With ACC off the stores write nothing, yet say they did: nothing is
+// saved then, and the user is told so.
+bool FactorySettingWindow::refusedAtAccOff(const char *what)
+{
+    if (ZovIniConfig::isAccOn())
+        return false;
+    qCWarning(lcSetting) << "FactorySettingWindow: ACC off, nothing" << what;
+    showTip(tr("Failed to save the factory configuration!"));
+    return true;
+}
+
 bool FactorySettingWindow::applyConfigs()
 {
-    // With ACC off the stores write nothing, yet say they did.
-    if (!ZovIniConfig::isAccOn()) {
-        qCWarning(lcSetting) << "FactorySettingWindow: ACC off, nothing saved";
-        showTip(tr("Failed to save the factory configuration!"));
+    if (refusedAtAccOff("saved"))
         return false;
-    }
     bool ok = m_factoryConfig->saveFile(FileSystemService::GetUserDataAbsolutePath(QLatin1String(kFactoryConfigFile)),
                                         true, true);
     if (!ok)
@@ -852,11 +859,8 @@ void FactorySettingWindow::on_btnSaveToSystem_clicked()
     if (!self || answer != QDialog::Accepted)
         return;
     // Nothing would reach the profile, and the user-data copies would go.
-    if (!ZovIniConfig::isAccOn()) {
-        qCWarning(lcSetting) << "FactorySettingWindow: ACC off, nothing synchronized";
-        showTip(tr("Failed to save the factory configuration!"));
+    if (refusedAtAccOff("synchronized"))
         return;
-    }
     const QString root = ZovPath(QStringLiteral("/"));
     if (RunProgram(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,rw"), root }) != 0) {
         qCWarning(lcSetting) << "FactorySettingWindow: cannot remount / writable";

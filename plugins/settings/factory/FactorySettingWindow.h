@@ -126,6 +126,7 @@ protected:
 private:
     // Apply's writes; true when every store was written.
     bool applyConfigs();
+    bool refusedAtAccOff(const char *what);
     void leave();
 
     TableViewModel m_model;

@@ -538,8 +538,12 @@ bool ZovHub::notify(QObject *receiver, QEvent *event)
             return true;
         }
     } else {
-        if (ZovWindowManager::isWindowEffecting())
+        if (ZovWindowManager::isWindowEffecting()) {
+            // A power-down key whose release is lost here must not stay held.
+            if (type == QEvent::KeyRelease)
+                forgetPowerDownPress(static_cast<QKeyEvent *>(event)->key());
             return true;
+        }
         if (type == QEvent::MouseButtonPress && toWidget) {
             restartModeAppRestoryTimer();
             beep_zov();

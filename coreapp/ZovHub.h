@@ -227,6 +227,7 @@ private:
     QString findStyleSheetText(const QString &elementName) const;
     bool isInputEvent(const QEvent *event) const;
     void restartModeAppRestoryTimer();
+    void forgetPowerDownPress(int key);
     unsigned callKeyTarget() const;
     void sendKeyEvent(unsigned target, const QKeyEvent *event);
     void sendMediaKey(const QKeyEvent *event);
@@ -287,6 +288,10 @@ private:
     quint8 m_modeAppMemType = 0;
     int m_startupTimerId = 0;
     int m_apTimerId = 0;
+    // The power-down keys' press, shared by the three: 1 once a long press
+    // toggled the unit; monotonic ms of the press, 0 = none.
+    quint8 m_powerDownKeyState = 0;
+    quint64 m_powerDownPressTimeStamp = 0;
     ZovLink *m_link = nullptr;
     ZovWindowManager *m_windowManager = nullptr;
     int m_linkSoundFlags = 0;

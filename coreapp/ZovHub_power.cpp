@@ -90,26 +90,24 @@ void ZovHub::onPowerKeyEvent()
 // press (their auto-repeats arrive here); a short press acts on release.
 void ZovHub::onPowerDownKeyEvent(quint32 keycode, bool isPress)
 {
-    static quint8 KeyState = 0;
-    static quint64 PressTimeStamp = 0;
-    qDebug() << "onPowerDownKeyEvent" << Qt::hex << keycode << Qt::dec << isPress << int(KeyState)
-             << PressTimeStamp;
+    qDebug() << "onPowerDownKeyEvent" << Qt::hex << keycode << Qt::dec << isPress
+             << int(m_powerDownKeyState) << m_powerDownPressTimeStamp;
 
     if (isPress) {
-        if (PressTimeStamp == 0) {
-            PressTimeStamp = GetTickCountMs();
+        if (m_powerDownPressTimeStamp == 0) {
+            m_powerDownPressTimeStamp = GetTickCountMs();
             return;
         }
-        if (GetTickCountMs() - PressTimeStamp > 1000 && KeyState == 0) {
-            KeyState = 1;
+        if (GetTickCountMs() - m_powerDownPressTimeStamp > 1000 && m_powerDownKeyState == 0) {
+            m_powerDownKeyState = 1;
             onPowerKeyEvent();
         }
         return;
     }
 
-    const bool toggled = KeyState == 1;
-    KeyState = 0;
-    PressTimeStamp = 0;
+    const bool toggled = m_powerDownKeyState == 1;
+    m_powerDownKeyState = 0;
+    m_powerDownPressTimeStamp = 0;
     if (toggled)
         return;
     if (!(m_appStates & APP_STATE_UNIT_ON)) {
@@ -129,4 +127,14 @@ void ZovHub::onPowerDownKeyEvent(quint32 keycode, bool isPress)
     default:
         break;
     }
+}
+
+// The input gate dropped a power-down key's release: the press is forgotten
+// without acting, so the key's next tap starts afresh.
+void ZovHub::forgetPowerDownPress(int key)
+{
+    if (key != Qt::Key_PowerDown && key != Qt::Key_LaunchG && key != Qt::Key_LaunchH)
+        return;
+    m_powerDownKeyState = 0;
+    m_powerDownPressTimeStamp = 0;
 }

@@ -4,6 +4,7 @@
 #include "ZovTestSupport.h"
 
 #include <QListView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -86,6 +87,19 @@ void moveTouch(QWidget *widget, const QPoint &pos)
     QCoreApplication::sendEvent(widget, &move);
 }
 
+// The outside effect process, played by its peer: started and attached to
+// the hand-off lock.
+bool startEffectPeer(QProcess &peer)
+{
+    const QString record = QDir::temp().filePath(QStringLiteral("effect-peer.log"));
+    ZovTest::setProgram(peer, ZovTest::binPath("/zov-effect-peer"), { record });
+    peer.start();
+    return peer.waitForStarted(10000) && QTest::qWaitFor([&] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == "ready";
+    }, 10000);
+}
+
 void setLinkSound(int status)
 {
     QVERIFY(QMetaObject::invokeMethod(hub(), "onLinkStatusChange", Q_ARG(int, 0), Q_ARG(int, status)));
@@ -107,6 +121,8 @@ private slots:
     void injectedKeysReachBothStages();
     void screenOffFirstTouchWakes();
     void inputDroppedDuringWindowEffect();
+    void powerDownReleaseLost_data();
+    void powerDownReleaseLost();
     void keyTable_data();
     void keyTable();
     void autoRepeat();
@@ -227,16 +243,8 @@ void tst_ZovHubInput::inputDroppedDuringWindowEffect()
 {
     // The outside effect process takes the screen; a snapshot of the next
     // window makes the hand-off last 700 ms.
-    const QString record = QDir::temp().filePath(QStringLiteral("effect-peer.log"));
     QProcess peer;
-    ZovTest::setProgram(peer, ZovTest::binPath("/zov-effect-peer"), { record });
-    peer.start();
-    QVERIFY(peer.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT([&] {
-        QFile file(record);
-        return file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == "ready";
-    }(), 10000);
+    QVERIFY(startEffectPeer(peer));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/tmp/app-20.bmp"), "x"));
 
     auto *window = new TestWindow(20);
@@ -263,6 +271,126 @@ void tst_ZovHubInput::inputDroppedDuringWindowEffect()
     peer.kill();
     peer.waitForFinished(10000);
     QFile::remove(ZovTest::rootPath(QStringLiteral("/tmp/app-20.bmp")));
+}
+
+void tst_ZovHubInput::powerDownReleaseLost_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("longPress");   // the press switched the unit on
+    QTest::addColumn<int>("tap");          // the key tapped next
+    QTest::addColumn<bool>("screenOff");
+    QTest::addColumn<QStringList>("events");
+
+    // The power-down key's own short press does nothing while the unit is
+    // on, so the mute key, whose press state it shares, is tapped next.
+    const QStringList mute{ "Setting event 51006 1 8 16777329 1 " };
+    const QStringList none;
+    const int muteKey = Qt::Key_LaunchH;
+    const int screenKey = Qt::Key_LaunchG;
+    const int powerDownKey = Qt::Key_PowerDown;
+    QTest::newRow("mute key, short press during an effect")
+            << muteKey << false << muteKey << false << mute;
+    QTest::newRow("mute key, long press switched the unit on")
+            << muteKey << true << muteKey << false << mute;
+    QTest::newRow("screen key, short press during an effect")
+            << screenKey << false << screenKey << true << none;
+    QTest::newRow("screen key, long press switched the unit on")
+            << screenKey << true << screenKey << true << none;
+    QTest::newRow("power-down key, short press during an effect")
+            << powerDownKey << false << muteKey << false << mute;
+    QTest::newRow("power-down key, long press switched the unit on")
+            << powerDownKey << true << muteKey << false << mute;
+}
+
+// A power-down key released while a window switch holds the input gate:
+// the release is dropped, and the key's next tap is a plain short press.
+void tst_ZovHubInput::powerDownReleaseLost()
+{
+    QFETCH(int, key);
+    QFETCH(bool, longPress);
+    QFETCH(int, tap);
+    QFETCH(bool, screenOff);
+    QFETCH(QStringList, events);
+
+    QProcess peer;
+    QVERIFY(startEffectPeer(peer));
+    const unsigned shown = longPress ? APP_ID_MUSIC : 21;
+    const QString snapshot = QStringLiteral("/tmp/app-%1.bmp").arg(shown);
+    QVERIFY(ZovTest::writeFile(snapshot, "x"));
+    // No later hand-off may wait for it on the stopped test clock.
+    const auto removeSnapshot = qScopeGuard([&] { QFile::remove(ZovTest::rootPath(snapshot)); });
+    const unsigned modeApp = hub()->getCurModeApp();
+
+    // The finger lifts once the hand-off has begun; then the snapshot wait
+    // ends on the test clock.
+    bool lifted = false;
+    QTimer lift;
+    connect(&lift, &QTimer::timeout, this, [&] {
+        if (!ZovWindowManager::isWindowEffecting())
+            return;
+        lift.stop();
+        hub()->simulateKey(unsigned(key), false, false);
+        QCoreApplication::sendPostedEvents();
+        lifted = true;
+        QFile::remove(ZovTest::rootPath(snapshot));
+        clockMs() += 700;
+    });
+    lift.start(0);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Waite Event Ticks \\d+$")));
+
+    const quint64 start = clockMs() += 10000;
+    if (longPress) {
+        // Held while off: the unit comes on and shows the start-up app,
+        // music.
+        windowRequest(APP_ID_MUSIC, ZOV_REQUEST_MODE_APP);
+        hub()->onPowerOff();
+        deliverPosted();
+        hub()->simulateKey(unsigned(key), true, false);
+        deliverPosted();
+        clockMs() = start + 1250;
+        hub()->simulateKey(unsigned(key), true, true);
+        deliverPosted();
+    } else {
+        hub()->simulateKey(unsigned(key), true, false);
+        deliverPosted();
+        auto *window = new TestWindow(shown);
+        m_windows << window;
+        window->show();
+    }
+    deliverPosted();
+    QVERIFY(lifted);
+    QVERIFY(hub()->getAppStatesWord() & APP_STATE_UNIT_ON);
+    QVERIFY(!(hub()->getAppStatesWord() & APP_STATE_SCREEN_OFF));
+    ZovTest::clearStubLog();
+
+    // Two minutes on, a short tap.
+    clockMs() += 120000;
+    hub()->simulateKey(unsigned(tap), true, false);
+    deliverPosted();
+    const bool onWhilePressed = hub()->getAppStatesWord() & APP_STATE_UNIT_ON;
+    clockMs() += 200;
+    hub()->simulateKey(unsigned(tap), false, false);
+    deliverPosted();
+    const quint64 states = hub()->getAppStatesWord();
+    const QStringList seen = appEvents();
+
+    hub()->onPowerOn();
+    hub()->removeAppStates(APP_STATE_SCREEN_OFF);
+    if (hub()->getCurModeApp() != modeApp) {
+        if (modeApp == APP_ID_MAIN)
+            windowRequest(hub()->getCurModeApp(), ZOV_REQUEST_BACK);
+        else
+            windowRequest(modeApp, ZOV_REQUEST_MODE_APP);
+    }
+    ZovWindowManager::backAllAppWindow(APP_ID_LAUNCHER);
+    deliverPosted();
+    peer.kill();
+    peer.waitForFinished(10000);
+
+    QVERIFY(onWhilePressed);
+    QVERIFY(states & APP_STATE_UNIT_ON);
+    QCOMPARE(bool(states & APP_STATE_SCREEN_OFF), screenOff);
+    QCOMPARE(seen, events);
 }
 
 void tst_ZovHubInput::keyTable_data()

@@ -206,6 +206,16 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
         postLinkCommand(7, type);
         break;
     case LinkCommand::Exit:
+        if (m_pLinkTimer->isActive()) {
+            // The link was not started yet: the start is called off, and the
+            // next start is a first start again.
+            m_pLinkTimer->stop();
+            m_bStarted = false;
+            m_nStartCount = 0;
+            qDebug("=== carlife exit before link start\r");
+            emitLinkStatus(LinkType::CarLife, LinkStatus::Exited);
+            break;
+        }
         m_nStartCount = -1;
         if (g_phone_type != 0 && m_bStarted) {
             m_exitRequested.start();
@@ -214,6 +224,7 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
         }
         break;
     case LinkCommand::SwitchOff:
+        m_pLinkTimer->stop();   // a start still waiting is called off too
         if (m_pCarlifePlayer)
             m_pCarlifePlayer->SetPlayForeground(false);
         if (iphoneTethering())

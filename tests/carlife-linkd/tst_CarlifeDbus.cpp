@@ -25,6 +25,8 @@ private slots:
     void iphoneSession();
     void refusedStarts_data();
     void refusedStarts();
+    void endBeforeLinkStart_data();
+    void endBeforeLinkStart();
     void keysAndKnob_data();
     void keysAndKnob();
     void commandChannel();
@@ -340,6 +342,44 @@ void tst_CarlifeDbus::refusedStarts()
     settle();
     QCOMPARE(statusSince(mark).size(), 1);
     QFile::remove(ZovTest::rootPath("/tmp/carplay"));
+}
+
+void tst_CarlifeDbus::endBeforeLinkStart_data()
+{
+    QTest::addColumn<int>("request");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("switch-off") << 24 << 5;
+    QTest::newRow("exit") << 7 << 7;
+}
+
+// The link starts 500 ms after a first start is accepted. The host ending it
+// within that time calls the start off: no session comes up, and the next
+// start is a first start again.
+void tst_CarlifeDbus::endBeforeLinkStart()
+{
+    QFETCH(int, request);
+    QFETCH(int, answer);
+    startDaemon(Android);
+    QVERIFY(waitStatus(3, 9));
+    int mark = m_status.size();
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QVERIFY(call("requestLinkStatus", {1, request}));
+    QVERIFY(waitStatus(1, answer));
+    QVERIFY(ZovTest::passTimers(1000));   // the link timer had its turn
+    settle();
+    QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{1, 3}, {1, answer}}));
+    QVERIFY(!m_phoneOut.contains("channel command connected"));
+    QVERIFY(!m_phoneOut.contains("recv cmdVideoEncoderStart"));
+    QVERIFY(!QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+
+    mark = m_status.size();
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QVERIFY(waitStatus(1, 4));
+    QVERIFY(waitPhone("recv cmdVideoEncoderStart"));
+    settle();
+    QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{1, 3}, {1, 4}}));
+    QCOMPARE(m_phoneOut.count("recv cmdVideoEncoderStart"), 1);
+    QVERIFY(QFile::exists(ZovTest::rootPath("/tmp/carlife")));
 }
 
 void tst_CarlifeDbus::keysAndKnob_data()

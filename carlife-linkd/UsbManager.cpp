@@ -1,6 +1,7 @@
 #include "UsbManager.h"
 
 #include "ZovRoot.h"
+#include "ZovUevent.h"
 #include "VyrCommon.h"
 
 #include <QDebug>
@@ -93,6 +94,13 @@ bool isPhoneInterfaceClass(const char *text)
 {
     return std::strncmp(text, "06", 2) == 0 || std::strncmp(text, "ff", 2) == 0
            || std::strncmp(text, "03", 2) == 0;
+}
+
+// The kernel's device paths never step back: one that does would lead the
+// uevent and class reads out of the device's own directory.
+bool isDevicePath(const std::string &devpath)
+{
+    return devpath.find("/..") == std::string::npos;
 }
 
 void writeMode(const QString &controller, const char *mode)
@@ -192,6 +200,8 @@ void UsbManager::monitorLoop()
             own = true;
             const int size = 1024;
             ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+            const int on = 1;   // the sender's credentials, to tell the kernel's messages
+            ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof(on));
             sockaddr_nl address;
             std::memset(&address, 0, sizeof(address));
             address.nl_family = AF_NETLINK;
@@ -211,10 +221,16 @@ void UsbManager::monitorLoop()
         timeval timeout{1, 100000};
         if (::select(fd + 1, &set, nullptr, nullptr, &timeout) <= 0)
             continue;
-        const ssize_t n = ::recv(fd, buffer, 2048, 0);
+        bool fromKernel = false;
+        unsigned port = 0;
+        const ssize_t n = ZovReceiveUevent(fd, buffer, 2048, 0, &fromKernel, &port);
         if (n <= 0) {
             if (n == 0 && !own)
                 ::usleep(100 * 1000);   // the stand-in end closed
+            continue;
+        }
+        if (own && !fromKernel) {
+            qDebug("=== carlife uevent from port %u ignored\r\n", port);
             continue;
         }
         buffer[n] = '\0';
@@ -254,6 +270,8 @@ void UsbManager::parse_usb_info(const char *message, int length)
         if (at == std::string::npos)
             return;
         const std::string devpath = first.substr(at + 1);
+        if (!isDevicePath(devpath))
+            return;
         int report = 0;
         int reportVendor = 0;
         {
@@ -305,6 +323,8 @@ void UsbManager::parse_usb_info(const char *message, int length)
         if (!controllerMatches(text) || at == std::string::npos)
             return;
         const std::string devpath = first.substr(at + 1);
+        if (!isDevicePath(devpath))
+            return;
         {
             std::lock_guard<std::mutex> guard(g_parseLock);
             std::snprintf(g_ueventPath, sizeof(g_ueventPath), "/sys%s/uevent", devpath.c_str());

@@ -6,6 +6,7 @@
 #include "ZovApplication.h"
 #include "ZovHubLogging.h"
 #include "ZovRoot.h"
+#include "ZovUevent.h"
 
 #include "usbhost.h"
 
@@ -166,33 +167,16 @@ void DiskDeviceWatcher::onSocketNotifier(int socket)
 void DiskDeviceWatcher::readUevent()
 {
     char buffer[4096] = {};
-    sockaddr_nl sender {};
-    iovec iov { buffer, sizeof buffer };
-    char control[CMSG_SPACE(sizeof(ucred))] = {};
-    msghdr message {};
-    message.msg_name = &sender;
-    message.msg_namelen = sizeof sender;
-    message.msg_iov = &iov;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const ssize_t count = ::recvmsg(mUeventSocket, &message, MSG_DONTWAIT);
+    bool fromKernel = false;
+    unsigned port = 0;
+    const ssize_t count = ZovReceiveUevent(mUeventSocket, buffer, sizeof buffer, MSG_DONTWAIT,
+                                           &fromKernel, &port);
     if (count <= 0)
         return;
 
-    if (mUeventFromKernel) {
-        // Any process may send to a netlink socket: only the kernel (port 0,
-        // root's credentials) announces devices.
-        const cmsghdr *header = CMSG_FIRSTHDR(&message);
-        const bool credentials = header && header->cmsg_level == SOL_SOCKET
-                && header->cmsg_type == SCM_CREDENTIALS;
-        const ucred *cred = credentials ? reinterpret_cast<const ucred *>(CMSG_DATA(header)) : nullptr;
-        if (message.msg_namelen < sizeof sender || sender.nl_family != AF_NETLINK
-            || sender.nl_pid != 0 || !cred || cred->uid != 0) {
-            qCWarning(lcZovHub) << "DiskDeviceWatcher: uevent from port" << sender.nl_pid
-                                << "ignored";
-            return;
-        }
+    if (mUeventFromKernel && !fromKernel) {
+        qCWarning(lcZovHub) << "DiskDeviceWatcher: uevent from port" << port << "ignored";
+        return;
     }
 
     QByteArray text(buffer, int(count));

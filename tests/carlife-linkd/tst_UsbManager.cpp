@@ -1,11 +1,15 @@
 #include "CarlifeIdentity.h"
+#include "LogCapture.h"
 #include "UsbManager.h"
 #include "ZovTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
+#include <cerrno>
 #include <mutex>
 
+#include <linux/netlink.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,9 +63,14 @@ class tst_UsbManager : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void plugAndPullThroughTheSocket_data();
     void plugAndPullThroughTheSocket();
+    void ueventSenders_data();
+    void ueventSenders();
+    void pathsSteppingBack_data();
+    void pathsSteppingBack();
     void startUpPhoneRemoval();
     void otherControllerAndExcludedDevice();
     void findDevice_data();
@@ -70,7 +79,14 @@ private slots:
 
 private:
     void send(int fd, const QByteArray &text);
+
+    LogCapture m_log;
 };
+
+void tst_UsbManager::initTestCase()
+{
+    m_log.install();
+}
 
 void tst_UsbManager::init()
 {
@@ -126,6 +142,103 @@ void tst_UsbManager::plugAndPullThroughTheSocket()
     QCOMPARE(reports().at(1), (Report{0, 0, 0}));
     QVERIFY(!manager.inserted());
     ::close(pair[1]);
+}
+
+void tst_UsbManager::ueventSenders_data()
+{
+    QTest::addColumn<bool>("netlink");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("stand-in for the kernel") << false << true;
+    QTest::newRow("process on the uevent socket") << true << false;
+}
+
+// An iPhone's add event: through the stand-in socket it is the kernel's;
+// sent by a process to the monitor's own netlink socket it is ignored.
+void tst_UsbManager::ueventSenders()
+{
+    QFETCH(bool, netlink);
+    QFETCH(bool, reported);
+    m_log.clear();
+    const QString device = QString::fromLatin1(kDevice);
+    writeDevice(device, "5ac/12a8/1101");
+    const QByteArray event = "add@" + device.toLatin1() + '\0' + "ACTION=add" + '\0';
+    UsbManager manager;
+    manager.setCallback(&onChange, nullptr);
+    int pair[2] = {-1, -1};
+    if (!netlink) {
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+        manager.setUeventSource(pair[0]);
+    }
+    QVERIFY(manager.startMonitor());
+
+    if (netlink) {
+        const int sender = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT);
+        if (sender < 0)
+            QSKIP("no netlink uevent socket here");
+        // A port of its own, so that the monitor's socket gets the process's
+        // id as its port whichever binds first.
+        sockaddr_nl own {};
+        own.nl_family = AF_NETLINK;
+        own.nl_pid = __u32(::getpid()) | 0x40000000u;
+        QCOMPARE(::bind(sender, reinterpret_cast<sockaddr *>(&own), sizeof own), 0);
+        sockaddr_nl to {};
+        to.nl_family = AF_NETLINK;
+        to.nl_pid = __u32(::getpid());
+        // Refused until the monitor thread has bound its socket; sent once.
+        QElapsedTimer waited;
+        waited.start();
+        ssize_t sent;
+        while ((sent = ::sendto(sender, event.constData(), size_t(event.size()), 0,
+                                reinterpret_cast<sockaddr *>(&to), sizeof to)) < 0
+               && errno == ECONNREFUSED && waited.elapsed() < 5000)
+            QTest::qWait(10);
+        const int error = errno;
+        ::close(sender);
+        if (sent < 0)
+            QSKIP(qPrintable(QStringLiteral("a process cannot send on the uevent family here: %1")
+                                 .arg(QString::fromLocal8Bit(strerror(error)))));
+    } else {
+        send(pair[1], event);
+    }
+    QTRY_VERIFY(!reports().isEmpty() || m_log.anyContains("uevent from port"));
+    if (reported)
+        QCOMPARE(reports(), (QList<Report>{{1, 2, 0x05AC}}));
+    else
+        QCOMPARE(reports(), QList<Report>());
+    QCOMPARE(manager.inserted(), reported);
+    if (pair[1] >= 0)
+        ::close(pair[1]);
+}
+
+void tst_UsbManager::pathsSteppingBack_data()
+{
+    QTest::addColumn<QString>("devpath");
+    QTest::addColumn<QString>("file");   // where the path's uevent file really is
+    QTest::newRow("to the other controller")
+            << "/devices/platform/musb-vyr4726.0/../musb-vyr4726.1/musb-hdrc.1/usb2/2-1"
+            << "/sys/devices/platform/musb-vyr4726.1/musb-hdrc.1/usb2/2-1/uevent";
+    QTest::newRow("out of sysfs")
+            << "/devices/platform/musb-vyr4726.0/musb-hdrc.0/../../../../../tmp/forged"
+            << "/tmp/forged/uevent";
+}
+
+// A device path that names the controller but steps back out of it: the
+// uevent file it leads to is not read.
+void tst_UsbManager::pathsSteppingBack()
+{
+    QFETCH(QString, devpath);
+    QFETCH(QString, file);
+    QDir().mkpath(ZovTest::rootPath("/sys/devices/platform/musb-vyr4726.0/musb-hdrc.0"));
+    QVERIFY(ZovTest::writeFile(file, "MAJOR=189\nDEVTYPE=usb_device\nPRODUCT=5ac/12a8/1101\n"));
+    QCOMPARE(QFileInfo(ZovTest::rootPath("/sys" + devpath + "/uevent")).canonicalFilePath(),
+             QFileInfo(ZovTest::rootPath(file)).canonicalFilePath());
+    UsbManager manager;
+    manager.setCallback(&onChange, nullptr);
+    const QByteArray text = "add@" + devpath.toLatin1();
+    manager.parse_usb_info(text.constData(), text.size());
+    QCOMPARE(reports(), QList<Report>());
+    QVERIFY(!manager.inserted());
+    QDir(ZovTest::rootPath("/tmp/forged")).removeRecursively();
 }
 
 void tst_UsbManager::startUpPhoneRemoval()

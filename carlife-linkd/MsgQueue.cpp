@@ -10,6 +10,10 @@
 #include <sched.h>
 #include <unistd.h>
 
+namespace {
+std::atomic<MsgQueue::ThreadCreate> g_threadCreate{&pthread_create};
+}
+
 MsgQueue *MsgQueue::instance()
 {
     static MsgQueue *queue = [] {
@@ -46,6 +50,11 @@ void MsgQueue::setRelayTarget(QObject *target)
             target, SLOT(onSendMediaInfoSignal(int,QString,QString,QString)));
 }
 
+void MsgQueue::setThreadCreate(ThreadCreate call)
+{
+    g_threadCreate = call ? call : &pthread_create;
+}
+
 bool MsgQueue::createThread(pthread_t *thread, void *(*entry)(void *), void *arg)
 {
     pthread_attr_t attr;
@@ -57,10 +66,11 @@ bool MsgQueue::createThread(pthread_t *thread, void *(*entry)(void *), void *arg
     if (pthread_attr_setschedpolicy(&attr, SCHED_RR) != 0)
         qDebug("Unable to set SCHED_RR policy.");
     pthread_attr_setschedparam(&attr, &param);
-    int rc = pthread_create(thread, &attr, entry, arg);
+    const ThreadCreate create = g_threadCreate;
+    int rc = create(thread, &attr, entry, arg);
     pthread_attr_destroy(&attr);
     if (rc != 0)   // real-time scheduling refused: run with the defaults
-        rc = pthread_create(thread, nullptr, entry, arg);
+        rc = create(thread, nullptr, entry, arg);
     if (rc == 0)
         pthread_detach(*thread);
     return rc == 0;
@@ -92,6 +102,12 @@ int MsgQueue::start(CarlifePlayer *player)
 int MsgQueue::sendmessage(int id, const void *payload, int size)
 {
     qDebug("++ sendmessage ++\r");
+    if (!m_started) {
+        // No send thread would ever take the slot: waiting for it would
+        // hang the caller for good.
+        qDebug("sendmessage: no queue threads, command %d dropped\r\n", id);
+        return -1;
+    }
     std::lock_guard<std::mutex> poster(m_postLock);
     semWait(&m_slotFree);   // the send thread has copied the previous message
     m_slot.id = id;

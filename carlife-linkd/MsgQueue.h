@@ -38,10 +38,17 @@ public:
     void setRelayTarget(QObject *target);
     int start(CarlifePlayer *player);
 
+    // -1, and the command dropped, unless start() created both threads.
     int sendmessage(int id, const void *payload, int size);
     void notifyLinkStatus(int type, int status);
     void notifyDialNumber(int type, const QString &number);
     void notifyMediaInfo(int type, const QString &song, const QString &artist, const QString &album);
+
+    // Tests: the call that creates the two threads (null brings
+    // pthread_create back).
+    using ThreadCreate = int (*)(pthread_t *thread, const pthread_attr_t *attr,
+                                 void *(*entry)(void *), void *arg);
+    static void setThreadCreate(ThreadCreate call);
 
 signals:
     void sendSignal(int type, int status);
@@ -73,7 +80,7 @@ private:
     sem_t m_posted;               // one count per posted message
     sem_t m_slotFree;             // the send thread has taken the slot
     std::mutex m_postLock;        // posters one at a time
-    bool m_started = false;
+    std::atomic<bool> m_started{false};
 
     Q_DISABLE_COPY(MsgQueue)
 };

@@ -5,7 +5,11 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -78,6 +82,13 @@ void openGate()
     g_recorder.gateOpen = true;
     g_recorder.changed.notify_all();
 }
+
+CarlifePlayer *const kPlayer = reinterpret_cast<CarlifePlayer *>(0x1234);
+
+int refuseThread(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *)
+{
+    return EAGAIN;
+}
 } // namespace
 
 class tst_MsgQueue : public QObject
@@ -86,11 +97,13 @@ class tst_MsgQueue : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void runsCommandsInOrderOnHandlerThread();
     void commandWaitsWhileHandlerBusy();
     void fullRingDropsMessage();
     void idZeroIsSkipped();
     void relaysSignalsIntoGuiThread();
+    void startFailed();
 
 private:
     LogCapture m_log;
@@ -106,7 +119,14 @@ void tst_MsgQueue::initTestCase()
     QCOMPARE(MsgQueue::instance(), queue);
     queue->setHandler(&recordingHandler, &m_userData);
     queue->setRelayTarget(&m_target);
-    QCOMPARE(queue->start(reinterpret_cast<CarlifePlayer *>(0x1234)), 0);
+}
+
+// The queue is one per process: startFailed runs in a process of its own,
+// every other function on a started queue.
+void tst_MsgQueue::init()
+{
+    if (qstrcmp(QTest::currentTestFunction(), "startFailed") != 0)
+        QCOMPARE(MsgQueue::instance()->start(kPlayer), 0);
 }
 
 void tst_MsgQueue::runsCommandsInOrderOnHandlerThread()
@@ -125,7 +145,7 @@ void tst_MsgQueue::runsCommandsInOrderOnHandlerThread()
         QCOMPARE(g_recorder.threads.at(i), g_recorder.threads.at(0));
     }
     QCOMPARE(g_recorder.userData, static_cast<void *>(&m_userData));
-    QCOMPARE(g_recorder.player, reinterpret_cast<CarlifePlayer *>(0x1234));
+    QCOMPARE(g_recorder.player, kPlayer);
     QVERIFY(m_log.contains(QStringLiteral("=== carlife msg id = 7\r\n")));
     QVERIFY(m_log.contains(QStringLiteral("++ free msg ++\r")));
 }
@@ -197,6 +217,41 @@ void tst_MsgQueue::relaysSignalsIntoGuiThread()
                                                     QStringLiteral("Artist"), QStringLiteral("Album")}));
     for (QThread *thread : m_target.threads)
         QCOMPARE(thread, QThread::currentThread());
+}
+
+// No thread could be created: every command is dropped at once, none is
+// waited on, and the signals still relay.
+void tst_MsgQueue::startFailed()
+{
+    reset(true);
+    m_log.clear();
+    m_target.received.clear();
+    MsgQueue *queue = MsgQueue::instance();
+    MsgQueue::setThreadCreate(&refuseThread);
+    const int started = queue->start(kPlayer);
+    MsgQueue::setThreadCreate(nullptr);
+    QCOMPARE(started, -1);
+    QVERIFY(m_log.contains(QStringLiteral("create handler thread fail!")));
+
+    // Posted from a thread of its own: a poster stuck for good fails the
+    // test instead of hanging it.
+    auto results = std::make_shared<std::promise<QList<int>>>();
+    std::future<QList<int>> posted = results->get_future();
+    std::thread([results] {
+        const char linkType = 3;
+        QList<int> answers;
+        for (int id = 1; id <= 3; ++id)
+            answers.append(MsgQueue::instance()->sendmessage(id, &linkType, 1));
+        results->set_value(answers);
+    }).detach();
+    QVERIFY(posted.wait_for(std::chrono::seconds(10)) == std::future_status::ready);
+    QCOMPARE(posted.get(), (QList<int>{-1, -1, -1}));
+    QCOMPARE(m_log.countStartingWith(QStringLiteral("sendmessage: no queue threads, command")), 3);
+
+    std::thread worker([] { MsgQueue::instance()->notifyLinkStatus(1, 4); });
+    worker.join();
+    QTRY_COMPARE(m_target.received, (QList<QVariantList>{{QStringLiteral("status"), 1, 4}}));
+    QCOMPARE(m_target.threads.last(), QThread::currentThread());
 }
 
 QTEST_GUILESS_MAIN(tst_MsgQueue)

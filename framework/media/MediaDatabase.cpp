@@ -72,12 +72,18 @@ void MediaDatabase::initDatabase()
     if (!isWriteMode() || !opened)
         return;
 
-    if (!m_db.isValidaDB()) {
+    const SqliteDatabase::Integrity integrity = m_db.checkIntegrity();
+    if (integrity == SqliteDatabase::Integrity::Damaged) {
         m_db.closeDatabase();
         deleteBadDbFile();
         opened = m_db.openDatabase(m_dbPath);
     }
-    if (!hasTable(m_tableName)) {
+    if (integrity == SqliteDatabase::Integrity::Unknown) {
+        // Most likely another scan's connection holding its lock past the
+        // retries: the file and its rows stay. Its table cannot be looked
+        // up now either; whoever writes the file has created it.
+        qWarning() << "integrity check not run, database kept:" << m_dbPath;
+    } else if (!hasTable(m_tableName)) {
         deleteDiskIdentify();
         initTable();
     }

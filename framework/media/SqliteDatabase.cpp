@@ -145,8 +145,19 @@ int SqliteDatabase::fetchSql(const QString &sql, QList<QStringList> &result)
 
 bool SqliteDatabase::isValidaDB()
 {
+    return checkIntegrity() == Integrity::Ok;
+}
+
+SqliteDatabase::Integrity SqliteDatabase::checkIntegrity()
+{
     QList<QStringList> rows;
-    if (fetchSql(QStringLiteral("pragma integrity_check;"), rows) != 0)
-        return false;
-    return !rows.isEmpty() && !rows.first().isEmpty() && rows.first().first() == QLatin1String("ok");
+    const int rc = fetchSql(QStringLiteral("pragma integrity_check;"), rows);
+    if (rc == 0) {
+        const bool ok = !rows.isEmpty() && !rows.first().isEmpty() && rows.first().first() == QLatin1String("ok");
+        return ok ? Integrity::Ok : Integrity::Damaged;
+    }
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        return Integrity::Damaged;
+    return Integrity::Unknown;
 }

@@ -27,7 +27,18 @@ public:
     int execSql(const QString &format, QString arg1, QString arg2, QString arg3);
     int fetchSql(const QString &sql, QList<QStringList> &result);
 
+    // "pragma integrity_check;" answered "ok".
     bool isValidaDB();
+
+    // What the integrity check tells about the file: Damaged only when
+    // SQLite found it damaged or not a database; Unknown when the check
+    // could not run (busy, locked, closed, I/O).
+    enum class Integrity {
+        Ok,
+        Damaged,
+        Unknown,
+    };
+    Integrity checkIntegrity();
 
 private:
     sqlite3 *m_db = nullptr;

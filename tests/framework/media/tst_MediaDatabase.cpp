@@ -106,7 +106,9 @@ private slots:
     void newDatabaseGetsSchema_data();
     void newDatabaseGetsSchema();
     void reopeningKeepsRowsAndRecord();
+    void damagedFileIsRecreated_data();
     void damagedFileIsRecreated();
+    void lockedFileIsKept();
     void readModeCreatesNothing();
     void damageMetWhileAppendingDropsFile();
     void appendFromGuiThreadIsRefused();
@@ -207,10 +209,36 @@ void tst_MediaDatabase::reopeningKeepsRowsAndRecord()
     QVERIFY(takeLog().filter(QStringLiteral("Create Table")).isEmpty());
 }
 
+void tst_MediaDatabase::damagedFileIsRecreated_data()
+{
+    QTest::addColumn<bool>("garbledPages");
+    QTest::newRow("not a database") << false;
+    QTest::newRow("damaged pages") << true;
+}
+
 void tst_MediaDatabase::damagedFileIsRecreated()
 {
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/MusicFileList.sqlite"), QByteArray(16384, '\x5a')));
+    QFETCH(bool, garbledPages);
+    const QString path = dbPath(QStringLiteral("MusicFileList"));
+    if (garbledPages) {
+        // A real file with rows whose pages after the first are garbage.
+        {
+            MediaDatabase db(MEDIA_FILE_MUSIC, MediaDatabase::DB_WRITE);
+            appendOnWorker(db, { QStringLiteral("a.mp3") }, { QStringLiteral("/a.mp3") }, DISK_TYPE_UDISK);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        QVERIFY(bytes.size() > 4096);
+        for (int i = 4096; i < bytes.size(); ++i)
+            bytes[i] = char(0xa5);
+        file.seek(0);
+        file.write(bytes);
+    } else {
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/MusicFileList.sqlite"), QByteArray(16384, '\x5a')));
+    }
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/DiskIdentify.config"), "[General]\nDisk-3=abc\n"));
+    takeLog();
 
     MediaDatabase db(MEDIA_FILE_MUSIC, MediaDatabase::DB_WRITE);
     const QStringList log = takeLog();
@@ -218,11 +246,44 @@ void tst_MediaDatabase::damagedFileIsRecreated()
     QVERIFY(!log.filter(QStringLiteral("Delete Bad DB")).isEmpty());
     QVERIFY(!QFile::exists(identityPath()));
     QCOMPARE(db.getListCount(DISK_TYPE_UDISK), 0);
-    const QList<QStringList> tables = query(dbPath(QStringLiteral("MusicFileList")),
-                                            QStringLiteral("select name from sqlite_master where type='table' and name='MusicFileList'"));
+    const QList<QStringList> tables = query(path, QStringLiteral("select name from sqlite_master where type='table' and name='MusicFileList'"));
     QCOMPARE(tables.size(), 1);
-    QCOMPARE(query(dbPath(QStringLiteral("MusicFileList")), QStringLiteral("pragma integrity_check")).value(0).value(0),
-             QStringLiteral("ok"));
+    QCOMPARE(query(path, QStringLiteral("pragma integrity_check")).value(0).value(0), QStringLiteral("ok"));
+}
+
+// Another disk's scan holds the write lock past the busy retries while a
+// writer opens the file: the file, its rows and the scanned-disk record
+// stay, and both connections go on working once the lock is released.
+void tst_MediaDatabase::lockedFileIsKept()
+{
+    const QString path = dbPath(QStringLiteral("MusicFileList"));
+    {
+        MediaDatabase db(MEDIA_FILE_MUSIC, MediaDatabase::DB_WRITE);
+        appendOnWorker(db, { QStringLiteral("a.mp3") }, { QStringLiteral("/a.mp3") }, DISK_TYPE_UDISK);
+    }
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/DiskIdentify.config"), "[General]\nDisk-3=abc\n"));
+
+    sqlite3 *holder = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE; insert into MusicFileList values(NULL, 'b.mp3', '/b.mp3', 4);",
+                          nullptr, nullptr, nullptr), SQLITE_OK);
+    takeLog();
+
+    MediaDatabase db(MEDIA_FILE_MUSIC, MediaDatabase::DB_WRITE);
+    const QStringList log = takeLog();
+    QVERIFY2(!log.contains(QStringLiteral("deleteBadDbFile")), qPrintable(log.join('\n')));
+    QVERIFY(QFile::exists(path));
+    QVERIFY(QFile::exists(identityPath()));
+
+    QCOMPARE(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+    appendOnWorker(db, { QStringLiteral("c.mp3") }, { QStringLiteral("/c.mp3") }, DISK_TYPE_UDISK);
+    QCOMPARE(query(path, QStringLiteral("select filename, device from MusicFileList order by id")),
+             (QList<QStringList> { { QStringLiteral("a.mp3"), QStringLiteral("3") },
+                                   { QStringLiteral("b.mp3"), QStringLiteral("4") },
+                                   { QStringLiteral("c.mp3"), QStringLiteral("3") } }));
+    QCOMPARE(db.getListCount(DISK_TYPE_UDISK), 2);
+    QCOMPARE(query(path, QStringLiteral("pragma integrity_check")).value(0).value(0), QStringLiteral("ok"));
 }
 
 void tst_MediaDatabase::damageMetWhileAppendingDropsFile()

@@ -37,6 +37,18 @@ QString bootlogoFolder()
     return ZovPath(QStringLiteral("/zovprofile/") + QStringLiteral("%1/").arg(QStringLiteral("bootlogo")));
 }
 
+// The tool writes the boot picture to flash: cutting it off may leave the
+// unit without a boot logo. One past its time limit, or whose window goes,
+// is left to end on its own and deleted then (through QtCore alone, so
+// nothing of this library is called once it ends).
+void letToolFinish(QProcess *tool, QObject *window)
+{
+    qCWarning(lcSetting) << "BootlogoWindow:" << kBootlogoTool << "left running until it ends, pid" << tool->processId();
+    tool->disconnect(window);
+    tool->setParent(nullptr);
+    QObject::connect(tool, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), tool, &QObject::deleteLater);
+}
+
 } // namespace
 
 BootlogoWindow::BootlogoWindow(QObject *parent)
@@ -57,10 +69,8 @@ BootlogoWindow::~BootlogoWindow()
         s_bootlogoWindow = nullptr;
     if (m_tool) {
         m_tool->disconnect(this);
-        if (m_tool->state() != QProcess::NotRunning) {
-            m_tool->kill();
-            m_tool->waitForFinished(1000);
-        }
+        if (m_tool->state() != QProcess::NotRunning)
+            letToolFinish(m_tool, this);
     }
     delete m_ui;
 }
@@ -196,7 +206,7 @@ void BootlogoWindow::runTool(const QString &path)
         connect(m_tool, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
                 [this](int code, QProcess::ExitStatus status) {
                     if (!m_toolPending)
-                        return;   // ended by the time limit
+                        return;   // outcome already shown
                     if (status != QProcess::NormalExit || code != 0)
                         qCWarning(lcSetting) << "BootlogoWindow:" << kBootlogoTool << "ended with" << code
                                              << (status == QProcess::NormalExit ? "" : "(crashed)");
@@ -218,8 +228,8 @@ void BootlogoWindow::toolDone(bool ok)
     m_toolPending = false;
     m_toolTimer.stop();
     if (m_tool->state() != QProcess::NotRunning) {
-        m_tool->kill();
-        m_tool->waitForFinished(1000);
+        letToolFinish(m_tool, this);
+        m_tool = nullptr;
     }
     if (m_busy)
         m_busy->setVisible(false);

@@ -73,6 +73,8 @@ private slots:
     void outcome();
     void busyWhileRunning();
     void homeWaitsForTool();
+    void lateToolRunsToItsEnd_data();
+    void lateToolRunsToItsEnd();
     void scaledCopyFails();
     void keys();
     void screenshot();
@@ -99,6 +101,7 @@ void tst_BootlogoWindow::init()
 {
     QDir(folderPath()).removeRecursively();
     QFile::remove(ZovTest::rootPath(QStringLiteral("/fake/changelogo.script")));
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/fake/changelogo.go")));
     QFile::remove(ZovTest::rootPath(QStringLiteral("/tmp/bootlogo.jpg")));
     ZovTest::clearFakeCalls();
     DialogTestScreen::hideTip();
@@ -270,6 +273,44 @@ void tst_BootlogoWindow::homeWaitsForTool()
     QTRY_VERIFY(!m_window);
     QVERIFY(!BootlogoWindow::instance());
     QCOMPARE(DialogTestScreen::tipText(), QStringLiteral("Set bootlogo successfully!"));
+}
+
+void tst_BootlogoWindow::lateToolRunsToItsEnd_data()
+{
+    QTest::addColumn<int>("finishMs");
+    QTest::addColumn<bool>("deleteWindow");
+    QTest::addColumn<QString>("alert");
+    QTest::newRow("past the time limit") << 500 << false << "Set bootlogo Failed!";
+    QTest::newRow("past the time limit, window deleted") << 500 << true << "Set bootlogo Failed!";
+    QTest::newRow("window deleted while it runs") << 30000 << true << QString();
+}
+
+// A tool that writes the logo past the time limit, or whose window is
+// deleted, is not cut off: it reaches its end.
+void tst_BootlogoWindow::lateToolRunsToItsEnd()
+{
+    QFETCH(int, finishMs);
+    QFETCH(bool, deleteWindow);
+    QFETCH(QString, alert);
+    scriptTool("wait\nrecord changelogo-end\nexit 0\n");
+    BootlogoWindow::setToolTimeouts(30000, finishMs);
+    QVERIFY(writePicture(QStringLiteral("a.jpg")));
+    QVERIFY(open());
+    tap(QStringLiteral("a.jpg"));
+    QTRY_COMPARE(toolCalls().size(), 1);
+    if (!alert.isEmpty()) {
+        QVERIFY(waitForAlert());
+        QCOMPARE(DialogTestScreen::tipText(), alert);
+        QVERIFY(!m_window->isToolRunning());
+    }
+    if (deleteWindow) {
+        delete m_window.data();
+        QVERIFY(!BootlogoWindow::instance());
+    }
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("changelogo-end")).size(), 0);
+
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/changelogo.go"), ""));
+    QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("changelogo-end")).size(), 1);
 }
 
 // A scaled copy that cannot be written: the failure alert, then the tool

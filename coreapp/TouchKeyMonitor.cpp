@@ -36,6 +36,26 @@ bool tslibChosen()
             || qEnvironmentVariable("QT_QPA_GENERIC_PLUGINS").contains(QLatin1String("tslib"));
 }
 
+// tslib's linear filter reads seven integers from the calibration file.
+// ts_calibrate rewrites it in place, so a power loss there leaves it empty
+// or cut short: such a file is as good as none.
+bool calibrationFileUsable(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = file.read(4096).simplified().split(' ');
+    if (fields.size() < 7)
+        return false;
+    for (int i = 0; i < 7; ++i) {
+        bool ok = false;
+        fields.at(i).toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TouchKeyMonitor::setCalibrationDelay(int milliseconds)
@@ -154,8 +174,13 @@ void TouchKeyMonitor::onTouchActive(int fd)
                     && (modeApp == APP_ID_MAIN || modeApp == APP_ID_LAUNCHER))
                     m_calibrationTimer.start();
             } else if (m_calibrationAction == 2) {
-                if (!QFile::exists(qEnvironmentVariable("TSLIB_CALIBFILE")))
+                const QString calibration = qEnvironmentVariable("TSLIB_CALIBFILE");
+                if (!QFile::exists(calibration)) {
                     onTouchCalibrateTimeout();
+                } else if (!calibrationFileUsable(calibration)) {
+                    qCWarning(lcZovHub) << "touch calibration file unusable:" << calibration;
+                    onTouchCalibrateTimeout();
+                }
                 // Only the first touch is checked.
                 if (m_notifier) {
                     m_notifier->setEnabled(false);

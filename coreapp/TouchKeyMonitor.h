@@ -11,9 +11,9 @@ class QSocketNotifier;
 
 // Reads a touch input device beside the window system. With a tslib-driven
 // screen it watches for what should start the touch calibration (a touch
-// held still 10 s on the launcher, or a first touch without a calibration
-// file); with a multi-touch screen it turns touches at learned positions
-// into keys (the virtual keys of "VirKey.config").
+// held still 10 s on the launcher, or a first touch without a usable
+// calibration file); with a multi-touch screen it turns touches at learned
+// positions into keys (the virtual keys of "VirKey.config").
 class TouchKeyMonitor : public QObject
 {
     Q_OBJECT

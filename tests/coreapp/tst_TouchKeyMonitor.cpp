@@ -1,6 +1,7 @@
 #include "TouchKeyMonitor.h"
 
 #include "AppTagId.h"
+#include "LogCapture.h"
 #include "TestHostApp.h"
 #include "TouchDevice.h"
 #include "ZovEvent.h"
@@ -46,7 +47,8 @@ private slots:
     void virtualKeys();
     void learningSendsPositions();
     void stillTouchOnLauncher();
-    void firstTouchWithoutCalibrationFile();
+    void firstTouchChecksCalibrationFile_data();
+    void firstTouchChecksCalibrationFile();
     void calibrationDisabled();
     void readErrorsStopTheMonitor();
 
@@ -198,21 +200,46 @@ void tst_TouchKeyMonitor::stillTouchOnLauncher()
     QCOMPARE(calibrationRequests(), 1);
 }
 
-void tst_TouchKeyMonitor::firstTouchWithoutCalibrationFile()
+void tst_TouchKeyMonitor::firstTouchChecksCalibrationFile_data()
 {
+    QTest::addColumn<QByteArray>("content");   // null: no file
+    QTest::addColumn<int>("requests");
+    // what ts_calibrate leaves when the power goes while it writes
+    QTest::newRow("missing") << QByteArray() << 1;
+    QTest::newRow("empty") << QByteArray("") << 1;
+    QTest::newRow("cut short") << QByteArray("5765 -3 -1839112 23 44") << 1;
+    QTest::newRow("zero bytes") << QByteArray(40, '\0') << 1;
+    // what tslib reads
+    QTest::newRow("seven integers") << QByteArray("5765 -3 -1839112 23 4409 -1404596 65536\n") << 0;
+    QTest::newRow("with resolution") << QByteArray("5765 -3 -1839112 23 4409 -1404596 65536 800 480 \n") << 0;
+}
+
+void tst_TouchKeyMonitor::firstTouchChecksCalibrationFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, requests);
+    LogCapture log;
+    log.install(LogCapture::ForwardAll);
     qputenv("QWS_MOUSE_PROTO", "tslib");
     qputenv("TSLIB_CALIBFILE", QFile::encodeName(ZovTest::rootPath(QStringLiteral("/etc/pointercal"))));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"), "TouchCalibrateAction=2\n"));
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/etc/pointercal")));
+    if (!content.isNull())
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/etc/pointercal"), content));
     QVERIFY(makeDevice("event0"));
+    const int before = calibrationRequests();
     TouchKeyMonitor monitor;
     monitor.startMonitor();
+    LogCapture::clear();
     send(EV_KEY, BTN_TOUCH, 1);
-    QTRY_COMPARE(calibrationRequests(), 1);
+    QTRY_VERIFY(LogCapture::contains(QStringLiteral("onTouchActive 1 330 1")));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(calibrationRequests() - before, requests);
     // Only the first touch is looked at.
     send(EV_KEY, BTN_TOUCH, 0);
     send(EV_KEY, BTN_TOUCH, 1);
     QTest::qWait(300);
-    QCOMPARE(calibrationRequests(), 1);
+    QCOMPARE(calibrationRequests() - before, requests);
 }
 
 void tst_TouchKeyMonitor::calibrationDisabled()

@@ -308,15 +308,44 @@ run_unit() {
         # So does the TDA7703.
         preload=(env LD_PRELOAD="$build/demolib/libzovdemotuner.so" ZOV_DEMO_TUNER=7703)
     fi
-    dbus-run-session -- bash -c 'echo $$ > "$1"; shift; exec "$@"' _ "$pidfile" \
+    # The phones' side inside the unit (a USB or Bluetooth phone:
+    # tests/fakes/DemoPhonePreload.cpp) is preloaded too; link-sim drives it and the link services over the bus, whose
+    # configuration makes the stand-in link services activatable.
+    local phonelib=$build/demolib/libzovdemophone.so busconf=() address=$root/run/bus-address
+    if [ -f "$phonelib" ]; then
+        if [ ${#preload[@]} -gt 0 ]; then
+            preload[1]+=":$phonelib"
+        else
+            preload=(env LD_PRELOAD="$phonelib")
+        fi
+    fi
+    [ -f "$root/linkbus/session.conf" ] && busconf=(--config-file="$root/linkbus/session.conf")
+    rm -f "$address"
+    dbus-run-session "${busconf[@]}" -- \
+        bash -c 'echo $$ > "$1"; echo "$DBUS_SESSION_BUS_ADDRESS" > "$2"; shift 2; exec "$@"' _ "$pidfile" "$address" \
         "${preload[@]}" "$build/bin/ZovHub" "$@" >> "$log" 2>&1 &
     local runner=$!
+    # The phone side of mirroring: commands written to mirroring-sim.in,
+    # what was done in mirroring-sim.log (see tools/link-sim).
+    local linksims=() profiles=(mirroring)
+    until [ -s "$address" ] || ! kill -0 "$runner" 2>/dev/null; do sleep 0.1; done
+    if [ -x "$build/bin/link-sim" ] && [ -f "$phonelib" ] && [ -s "$address" ]; then
+        for profile in "${profiles[@]}"; do
+            rm -f "$root/$profile-sim.in"
+            mkfifo "$root/$profile-sim.in"
+            DBUS_SESSION_BUS_ADDRESS=$(cat "$address") "$build/bin/link-sim" --profile "$profile" --stay --delay 0 \
+                0<> "$root/$profile-sim.in" > "$root/$profile-sim.log" 2>&1 &
+            linksims+=($!)
+        done
+    else
+        echo "link-sim or the demo's phone library is not built: no phone to plug in" >&2
+    fi
 
     # The simulators and the touch screen, once the unit has ended; the
     # FIFO goes with its reader, so that a later run in this root without
     # one has no touch device to fill.
     stop_helpers() {
-        kill "$cansim" "$mcusim" $touch 2>/dev/null || true
+        kill "$cansim" "$mcusim" $touch "${linksims[@]}" 2>/dev/null || true
         if [ -n "$touch" ]; then
             wait "$touch" 2>/dev/null || true
             rm -f "$root/dev/input/event0"
@@ -496,6 +525,11 @@ run_unit() {
     case "$radio" in
         2|3|4|5) echo "    The FM sender there drives the modelled QN8027 transmitter ('<<', '>>', the switch)." ;;
     esac
+    if [ ${#linksims[@]} -gt 0 ]; then
+        echo "Plug a phone in: echo 'phone android' > $root/mirroring-sim.in (or 'phone iphone'), open"
+        echo "    Mirroring, then 'status linked' (the phone's screen), 'status unsupported', 'status removed',"
+        echo "    'phone out' (see tools/link-sim; what the unit asks the link services is in linkbus/calls.log)."
+    fi
     echo "Stop it with Ctrl-C."
     wait "$runner" || true
     stop_helpers
@@ -744,6 +778,14 @@ done
 for lib in "$build"/plugins/lib*.so; do
     [ -e "$lib" ] && cp "$lib" "$root/usr/lib/"
 done
+
+# The unit's private session bus: its configuration and the phone-link
+# services it activates, each the stand-in link service of the tests
+# (fake-link-service), which writes the calls it gets to linkbus/calls.log.
+rm -rf "$root/linkbus"
+if [ -f "$build/demobus/session.conf" ]; then
+    cp -r "$build/demobus" "$root/linkbus"
+fi
 
 if [ "$prepare" = 1 ]; then
     echo "demo root prepared: $root"

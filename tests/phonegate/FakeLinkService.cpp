@@ -1,5 +1,5 @@
-// A stand-in for any of the phone-link services, for tests on a private
-// session bus:  fake-link-service <bus name>
+// A stand-in for any of the phone-link services, for tests and the demo on a
+// private session bus:  fake-link-service <bus name>
 //
 // It owns the bus name, answers every method call on every object path with
 // an empty reply (or the error set through the control interface) and appends

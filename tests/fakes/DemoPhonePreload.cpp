@@ -1,0 +1,114 @@
+// The demo's phones, on the unit's side: scripts/demo.sh loads this library
+// into the head unit with LD_PRELOAD. At load time it puts the USB host
+// stand-in on its scripted device table (the machine's own USB devices stay
+// out of the demo). Once the application runs it offers on the session bus,
+// as "org.zovtest.DemoPhone" (object "/org/zovtest/DemoPhone", interface of
+// the same name), what only the unit's own process can do:
+//   UsbPhone(i kind)                   0 unplugs the USB phone, 1 plugs an
+//                                      iPhone, 2 an Android phone
+//   BluetoothPhone(b connected)        a phone on Bluetooth, as the
+//                                      Bluetooth app reports it (app state
+//                                      0x800000)
+// tools/link-sim sends them. The library takes itself out of
+// LD_PRELOAD so that the programs the unit starts do not load it. The unit
+// itself has no code path for this.
+#include "AppIdDefine.h"
+#include "AppTagId.h"
+#include "UsbHostScript.h"
+#include "ZovEvent.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusError>
+#include <QDebug>
+#include <QList>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+
+const char kUsbPhoneNode[] = "/dev/bus/usb/001/009";   // on the unit's first bus
+
+class DemoPhone : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.zovtest.DemoPhone")
+
+public:
+    using QObject::QObject;
+
+public slots:
+    void UsbPhone(int kind)
+    {
+        if (kind < 0 || kind > 2) {
+            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("kind 0 (out), 1 (iPhone) or 2 (Android)"));
+            return;
+        }
+        if (m_usbPhone)
+            usbhost_script_remove(kUsbPhoneNode);
+        m_usbPhone = kind != 0;
+        if (kind == 1)
+            usbhost_script_add({ kUsbPhoneNode, 0x05AC, 0x12A8, 0, -1, 0 });
+        else if (kind == 2)
+            usbhost_script_add({ kUsbPhoneNode, 0x12D1, 0x107E, 0, 2, 0 });   // accessory protocol 2
+        qDebug() << "demo phone: USB" << (kind == 0 ? "unplugged" : kind == 1 ? "iPhone" : "Android phone");
+    }
+
+    void BluetoothPhone(bool connected)
+    {
+        ZovEvent event(APP_ID_BLUETOOTH, APP_ID_MAIN, ZOV_EVENT_NOTIFY);
+        event.setParams(connected ? APP_NOTIFY_ADD_APP_STATES : APP_NOTIFY_REMOVE_APP_STATES,
+                        APP_STATE_BT_CONNECTED);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+        qDebug() << "demo phone: Bluetooth" << (connected ? "connected" : "disconnected");
+    }
+
+private:
+    bool m_usbPhone = false;
+};
+
+void startDemoPhone()
+{
+    // From the event loop: the application object is whole by then.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        auto *phone = new DemoPhone(QCoreApplication::instance());
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.registerObject(QStringLiteral("/org/zovtest/DemoPhone"), phone, QDBusConnection::ExportAllSlots)
+            || !bus.registerService(QStringLiteral("org.zovtest.DemoPhone")))
+            qWarning() << "demo phone: not on the session bus:" << bus.lastError().message();
+    });
+}
+
+// Drops every LD_PRELOAD entry that names this library.
+void leaveEnvironment()
+{
+    const char *preload = std::getenv("LD_PRELOAD");
+    if (!preload)
+        return;
+    QList<QByteArray> kept;
+    for (const QByteArray &entry : QByteArray(preload).split(':')) {
+        if (!entry.isEmpty() && !entry.contains("libzovdemophone"))
+            kept << entry;
+    }
+    if (kept.isEmpty())
+        unsetenv("LD_PRELOAD");
+    else
+        setenv("LD_PRELOAD", kept.join(':').constData(), 1);
+}
+
+struct AtLoad {
+    AtLoad()
+    {
+        leaveEnvironment();
+        usbhost_script_enable();
+    }
+} s_atLoad;
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startDemoPhone)
+
+#include "DemoPhonePreload.moc"

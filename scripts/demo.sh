@@ -90,6 +90,10 @@
 #   bash scripts/demo.sh --sound 3             the sound processor's equaliser: 3 bands with the
 #                                              subwoofer slider, 16 bands (the default) or freq:
 #                                              16 bands, each with its own frequency and Q
+#   bash scripts/demo.sh --link hicar          the Android phone link (AndroidLinkType): carlife
+#                                              (1, the default) or hicar (7): HiCar on the
+#                                              phone-link tile, the car unit on Tunehome
+#                                              unless --launcher names another home screen
 #
 # The car unit starts on its grid home screen (Dashhome), the box product on
 # the box home screen (Cratehome); --launcher names another.
@@ -124,6 +128,7 @@ calibrate=0
 radio=
 eq=16
 launcher_choice=
+link=carlife
 options=("$@")
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -164,9 +169,13 @@ while [ $# -gt 0 ]; do
                 *) echo "unknown launcher: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
+        --link)
+            [ $# -ge 2 ] || { echo "--link needs carlife or hicar" >&2; exit 2; }
+            case "$2" in carlife|hicar) link=$2 ;; *) echo "unknown phone link: $2" >&2; exit 2 ;; esac
+            shift 2 ;;
         --prepare) prepare=1; shift ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
-        -h|--help) sed -n '2,92p' "$0"; exit 0 ;;
+        -h|--help) awk 'NR > 1 && /^#$/ && ++blank == 2 { exit } NR > 1' "$0"; exit 0 ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -308,8 +317,9 @@ run_unit() {
         # So does the TDA7703.
         preload=(env LD_PRELOAD="$build/demolib/libzovdemotuner.so" ZOV_DEMO_TUNER=7703)
     fi
-    # The phones' side inside the unit (a USB or Bluetooth phone:
-    # tests/fakes/DemoPhonePreload.cpp) is preloaded too; link-sim drives it and the link services over the bus, whose
+    # The phones' side inside the unit (a USB or Bluetooth phone, the HiCar
+    # adapter's callbacks: tests/fakes/DemoPhonePreload.cpp) is preloaded
+    # too; link-sim drives it and the link services over the bus, whose
     # configuration makes the stand-in link services activatable.
     local phonelib=$build/demolib/libzovdemophone.so busconf=() address=$root/run/bus-address
     if [ -f "$phonelib" ]; then
@@ -325,9 +335,11 @@ run_unit() {
         bash -c 'echo $$ > "$1"; echo "$DBUS_SESSION_BUS_ADDRESS" > "$2"; shift 2; exec "$@"' _ "$pidfile" "$address" \
         "${preload[@]}" "$build/bin/ZovHub" "$@" >> "$log" 2>&1 &
     local runner=$!
-    # The phone side of mirroring: commands written to mirroring-sim.in,
-    # what was done in mirroring-sim.log (see tools/link-sim).
+    # The phone side of mirroring, and with --link hicar of HiCar: commands
+    # written to mirroring-sim.in and hicar-sim.in, what was done in the
+    # .log files (see tools/link-sim).
     local linksims=() profiles=(mirroring)
+    [ "$link" = hicar ] && profiles+=(hicar)
     until [ -s "$address" ] || ! kill -0 "$runner" 2>/dev/null; do sleep 0.1; done
     if [ -x "$build/bin/link-sim" ] && [ -f "$phonelib" ] && [ -s "$address" ]; then
         for profile in "${profiles[@]}"; do
@@ -529,6 +541,11 @@ run_unit() {
         echo "Plug a phone in: echo 'phone android' > $root/mirroring-sim.in (or 'phone iphone'), open"
         echo "    Mirroring, then 'status linked' (the phone's screen), 'status unsupported', 'status removed',"
         echo "    'phone out' (see tools/link-sim; what the unit asks the link services is in linkbus/calls.log)."
+        if [ "$link" = hicar ]; then
+            echo "Open HiCar (the HiCar tile), then echo 'code 123456' > $root/hicar-sim.in (the connect code);"
+            echo "    also 'phone bluetooth', 'status connecting', 'status failed' (while connecting),"
+            echo "    'status linked', 'status removed', 'audio on' (the adapter's calls in tmp/platform-calls.log)."
+        fi
     fi
     echo "Stop it with Ctrl-C."
     wait "$runner" || true
@@ -603,6 +620,15 @@ esac
 product=Car-T100 launcher=Dashhome type=1 sound=1
 [ "$box" = 1 ] && { product=Box-B200; launcher=Cratehome; type=2; sound=0; }
 [ -n "$launcher_choice" ] && launcher=$launcher_choice
+# HiCar (app 29) opens from the phone-link tile of the clock-and-EQ home
+# screen and from the box's list, where the mode-app list puts it.
+android_link=1
+if [ "$link" = hicar ]; then
+    android_link=7
+    if [ -z "$launcher_choice" ] && [ "$box" = 0 ]; then
+        launcher=Tunehome
+    fi
+fi
 # The tuner lives in the unit's own MCU (a car-setting or key box has
 # none), or with --radio 2, 3, 4, 5 or 9 it is a tuner chip (Si47xx, TDA7708,
 # TDA7786, QN8035, TDA7703) on I2C bus 2 with its reset line on GPIO 36.
@@ -662,11 +688,11 @@ CodeValid=1
 EOF
 fi
 
-cat > "$root/data/zovcfg/FactoryConfig.ini" <<'EOF'
+cat > "$root/data/zovcfg/FactoryConfig.ini" <<EOF
 Language=4097
 12HourClock=0
 IPhoneLinkType=1
-AndroidLinkType=1
+AndroidLinkType=$android_link
 MirroringLinkType=1
 EnableAvin=1
 AUXType=3

@@ -1,19 +1,19 @@
-// link-sim: plays the phone side of the mirroring links on the session bus
-// (DBUS_SESSION_BUS_ADDRESS: the demo's private bus).
+// link-sim: plays the phone side of the HiCar and mirroring links on the
+// session bus (DBUS_SESSION_BUS_ADDRESS: the demo's private bus).
 //
-//   link-sim --profile mirroring [--delay MS] [--stay] [--script FILE] [COMMAND...]
+//   link-sim --profile hicar|mirroring [--delay MS] [--stay] [--script FILE] [COMMAND...]
 //
 // What a phone-link service reports it emits through the running stand-in
 // service (fake-link-service, control interface org.zovtest.FakeLink: the
 // mirroring service com.zovrena.mirror, the AirPlay service
 // com.zovrena.airplay). What happens inside the unit's process (a phone on
-// USB or Bluetooth) it asks of the demo's phone library there
-// (org.zovtest.DemoPhone, tests/fakes/DemoPhonePreload).
+// USB or Bluetooth, the HiCar adapter's callbacks) it asks of the demo's
+// phone library there (org.zovtest.DemoPhone, tests/fakes/DemoPhonePreload).
 // Each command done is printed with the milliseconds since start:
 //   [   1234] mirroring: status 2 4 (linked)
 // COMMANDs come from the command line (after --delay, default 500 ms), from
 // standard input one per line, or from a script file ("wait MS" pauses, "#"
-// starts a comment):
+// starts a comment). Both profiles:
 //   phone android|iphone         a phone plugged into the unit's USB port
 //   phone bluetooth              a phone connected over Bluetooth
 //   phone out                    the USB phone unplugged, Bluetooth dropped
@@ -26,8 +26,13 @@
 // Android phone on USB, the first) and 243 (Android over Wi-Fi), from the
 // AirPlay service for 240 (an iPhone on USB) and 241 (iPhone over Wi-Fi);
 // "phone android" and "phone iphone" also set the type to 2 and 240.
-// A service that does not run is said on standard error; the unit starts it
-// when it opens the link.
+// hicar: the statuses come from the HiCar adapter for type 16 (the first) or
+// 9, and also
+//   code DIGITS                  the connect code the phone shows (1..16
+//                                letters or digits; the unit shows six)
+//   audio on|off                 the phone takes or gives back audio focus
+// A service that does not run, or a HiCar adapter not yet started, is said
+// on standard error; the unit starts them when it opens the link.
 
 #include "LinkDefine.h"
 #include "SimLine.h"
@@ -37,6 +42,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <stdio.h>
@@ -65,7 +71,13 @@ public:
 
     bool setProfile(const QString &name)
     {
+        if (name == QLatin1String("hicar")) {
+            m_hiCar = true;
+            m_type = LinkType::HiCar2;
+            return true;
+        }
         if (name == QLatin1String("mirroring")) {
+            m_hiCar = false;
             m_type = LinkType::Mirror;
             return true;
         }
@@ -94,12 +106,29 @@ public:
             say(QStringLiteral("type %1").arg(type));
             return true;
         }
+        if (m_hiCar && c.verb == QLatin1String("code") && c.words.size() == 1) {
+            static const QRegularExpression code(QStringLiteral("^[0-9A-Za-z]{1,16}$"));
+            if (!code.match(c.rest).hasMatch())
+                return false;
+            if (callPhone(QStringLiteral("HiCarConnectCode"), { c.rest }))
+                say(QStringLiteral("code %1").arg(c.rest));
+            return true;
+        }
+        if (m_hiCar && c.verb == QLatin1String("audio") && c.words.size() == 1
+            && (c.words.at(0) == QLatin1String("on") || c.words.at(0) == QLatin1String("off"))) {
+            const bool on = c.words.at(0) == QLatin1String("on");
+            if (callPhone(QStringLiteral("HiCarAudio"), { on }))
+                say(QStringLiteral("audio %1").arg(c.words.at(0)));
+            return true;
+        }
         return false;
     }
 
 private:
     bool typeAllowed(int type) const
     {
+        if (m_hiCar)
+            return type == LinkType::HiCar || type == LinkType::HiCar2;
         return type == LinkType::Mirror || type == LinkType::Mirror2 || type == LinkType::AirPlay
                || type == LinkType::AirPlay2;
     }
@@ -119,7 +148,8 @@ private:
             const bool iPhone = what == QLatin1String("iphone");
             if (callPhone(QStringLiteral("UsbPhone"), { iPhone ? 1 : 2 })) {
                 say(QStringLiteral("phone %1 on USB").arg(what));
-                m_type = iPhone ? LinkType::AirPlay : LinkType::Mirror;
+                if (!m_hiCar)
+                    m_type = iPhone ? LinkType::AirPlay : LinkType::Mirror;
             }
             return true;
         }
@@ -147,6 +177,11 @@ private:
 
     void sendStatus(int status)
     {
+        if (m_hiCar) {
+            if (callPhone(QStringLiteral("HiCarLinkStatus"), { m_type, status }))
+                say(QStringLiteral("status ") + statusText(status));
+            return;
+        }
         // The mirroring types on the mirroring service, the iPhone's on AirPlay.
         const bool airPlay = m_type == LinkType::AirPlay || m_type == LinkType::AirPlay2;
         const QString service = airPlay ? QStringLiteral("com.zovrena.airplay") : QStringLiteral("com.zovrena.mirror");
@@ -192,16 +227,17 @@ private:
     void say(const QString &line) const
     {
         Sim::say(QString::asprintf("[%7lld] ", static_cast<long long>(m_clock.elapsed()))
-                 + QStringLiteral("mirroring: ") + line);
+                 + (m_hiCar ? QStringLiteral("hicar: ") : QStringLiteral("mirroring: ")) + line);
     }
 
+    bool m_hiCar = false;
     int m_type = LinkType::Mirror;
     QElapsedTimer m_clock;
 };
 
 void usage()
 {
-    fprintf(stderr, "usage: link-sim --profile mirroring [--delay MS] [--stay] [--script FILE] [COMMAND...]\n");
+    fprintf(stderr, "usage: link-sim --profile hicar|mirroring [--delay MS] [--stay] [--script FILE] [COMMAND...]\n");
 }
 
 } // namespace

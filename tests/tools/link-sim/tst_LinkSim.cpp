@@ -10,8 +10,8 @@
 #include <QSettings>
 #include <QTest>
 
-// link-sim, the phone side of the mirroring links, on the tests' private
-// bus: the mirroring and AirPlay services are the stand-in link
+// link-sim, the phone side of the HiCar and mirroring links, on the tests'
+// private bus: the mirroring and AirPlay services are the stand-in link
 // service, and another copy of it stands in for the demo's phone library in
 // the unit (org.zovtest.DemoPhone), so that every call link-sim makes lands in
 // the calls log. Also the demo root that scripts/demo.sh prepares for the
@@ -126,11 +126,11 @@ void tst_LinkSim::commands_data()
     QTest::addColumn<QStringList>("commands");
     QTest::addColumn<QStringList>("expected");
 
-    // phones
+    // phones, either profile
     QTest::newRow("Android phone on USB") << "mirroring" << QStringList{ "phone android" }
                                           << QStringList{ "call UsbPhone 2" };
-    QTest::newRow("iPhone on USB") << "mirroring" << QStringList{ "phone iphone" } << QStringList{ "call UsbPhone 1" };
-    QTest::newRow("phone on Bluetooth") << "mirroring" << QStringList{ "phone bluetooth" }
+    QTest::newRow("iPhone on USB") << "hicar" << QStringList{ "phone iphone" } << QStringList{ "call UsbPhone 1" };
+    QTest::newRow("phone on Bluetooth") << "hicar" << QStringList{ "phone bluetooth" }
                                         << QStringList{ "call BluetoothPhone true" };
     QTest::newRow("phone out") << "mirroring" << QStringList{ "phone out" }
                                << QStringList{ "call UsbPhone 0", "call BluetoothPhone false" };
@@ -146,6 +146,15 @@ void tst_LinkSim::commands_data()
                                                                  "signal Local.DbusServer.AirPlay 240 4" };
     QTest::newRow("iPhone over Wi-Fi") << "mirroring" << QStringList{ "type 241", "status unsupported" }
                                        << QStringList{ "signal Local.DbusServer.AirPlay 241 255" };
+    // hicar: the adapter's callbacks
+    QTest::newRow("HiCar linked") << "hicar" << QStringList{ "status linked" }
+                                  << QStringList{ "call HiCarLinkStatus 16 4" };
+    QTest::newRow("HiCar first type") << "hicar" << QStringList{ "type 9", "status connecting" }
+                                      << QStringList{ "call HiCarLinkStatus 9 3" };
+    QTest::newRow("connect code") << "hicar" << QStringList{ "code 123456" }
+                                  << QStringList{ "call HiCarConnectCode 123456" };
+    QTest::newRow("audio focus") << "hicar" << QStringList{ "audio on", "audio off" }
+                                 << QStringList{ "call HiCarAudio true", "call HiCarAudio false" };
 }
 
 void tst_LinkSim::commands()
@@ -170,12 +179,18 @@ void tst_LinkSim::refused_data()
     QTest::newRow("status without a value") << "mirroring" << "status";
     QTest::newRow("status name unknown") << "mirroring" << "status linkd";
     QTest::newRow("status above 255") << "mirroring" << "status 256";
-    QTest::newRow("negative status") << "mirroring" << "status -1";
-    QTest::newRow("type of no mirroring link") << "mirroring" << "type 16";
+    QTest::newRow("negative status") << "hicar" << "status -1";
+    QTest::newRow("HiCar type on mirroring") << "mirroring" << "type 16";
+    QTest::newRow("mirroring type on HiCar") << "hicar" << "type 2";
     QTest::newRow("type not a number") << "mirroring" << "type usb";
     QTest::newRow("unknown phone") << "mirroring" << "phone tablet";
-    QTest::newRow("two phones") << "mirroring" << "phone android iphone";
-    QTest::newRow("unknown command") << "mirroring" << "unplug";
+    QTest::newRow("two phones") << "hicar" << "phone android iphone";
+    QTest::newRow("code on mirroring") << "mirroring" << "code 123456";
+    QTest::newRow("code of two words") << "hicar" << "code 123 456";
+    QTest::newRow("code with a sign") << "hicar" << "code 12-34";
+    QTest::newRow("code too long") << "hicar" << "code 12345678901234567";
+    QTest::newRow("audio neither on nor off") << "hicar" << "audio loud";
+    QTest::newRow("unknown command") << "hicar" << "unplug";
 }
 
 void tst_LinkSim::refused()
@@ -209,16 +224,23 @@ void tst_LinkSim::serviceNotRunning()
 void tst_LinkSim::demoRoot_data()
 {
     QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("androidLinkType");
+    QTest::addColumn<QString>("launcher");
 
-    QTest::newRow("car unit") << QStringList();
-    QTest::newRow("box") << QStringList{ "--box" };
+    QTest::newRow("CarLife, the default") << QStringList() << "1" << "Dashhome";
+    QTest::newRow("HiCar") << QStringList{ "--link", "hicar" } << "7" << "Tunehome";
+    QTest::newRow("HiCar on a home screen named") << QStringList{ "--link", "hicar", "--launcher", "Clockhome" }
+                                                  << "7" << "Clockhome";
+    QTest::newRow("HiCar on the box") << QStringList{ "--box", "--link", "hicar" } << "7" << "Cratehome";
 }
 
-// The demo root holds a bus configuration under which the six link services
-// are the built stand-in, activatable.
+// The demo root holds the link setting and a bus configuration under which
+// the six link services are the built stand-in, activatable.
 void tst_LinkSim::demoRoot()
 {
     QFETCH(QStringList, options);
+    QFETCH(QString, androidLinkType);
+    QFETCH(QString, launcher);
 
     const QString root = ZovTest::rootPath(QStringLiteral("/demo"));
     QProcess prepare;
@@ -231,6 +253,11 @@ void tst_LinkSim::demoRoot()
                   QStringList{ ZovTest::sourcePath("/scripts/demo.sh"), QStringLiteral("--prepare") } + options);
     QVERIFY(prepare.waitForFinished(120000));
     QVERIFY2(prepare.exitCode() == 0, prepare.readAll().constData());
+
+    QSettings factory(root + QStringLiteral("/data/zovcfg/FactoryConfig.ini"), QSettings::IniFormat);
+    QCOMPARE(factory.value(QStringLiteral("AndroidLinkType")).toString(), androidLinkType);
+    QSettings product(root + QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), QSettings::IniFormat);
+    QCOMPARE(product.value(QStringLiteral("LauncherName")).toString(), launcher);
 
     const QString exec = ZovTest::binPath("/fake-link-service");
     for (const QString &name : LinkBus::kServices) {

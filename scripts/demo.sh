@@ -21,6 +21,9 @@
 #                                              huida: the Huida box of a ZD electric car (2)
 #   bash scripts/demo.sh --mcu 26              a car-setting box (McuType 26) on the MCU port
 #                                              in place of the unit's own MCU (McuType 3)
+#   bash scripts/demo.sh --mcu 5               another own MCU with the same simulator: 1 (its
+#                                              frames passed on as they are), 5, 10 or 23 (McuType
+#                                              3's protocol at 4800, 9600 or 115200 baud)
 #   bash scripts/demo.sh --mcu 6               the Orvan06 camera box (McuType 6): keys, touch,
 #                                              climate, radar, doors, track, the "Car Setting"
 #                                              page with the PIN item
@@ -147,9 +150,9 @@ while [ $# -gt 0 ]; do
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
             shift 2 ;;
         --mcu)
-            [ $# -ge 2 ] || { echo "--mcu needs 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30 or 31" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--mcu needs an MCU type from 1 to 31" >&2; exit 2; }
             case "$2" in
-                2|3|4|6|7|8|9|11|12|13|14|15|16|17|18|19|20|21|22|24|25|26|27|28|29|30|31) mcu=$2 ;;
+                [1-9]|[12][0-9]|3[01]) mcu=$2 ;;
                 *) echo "unknown MCU type: $2" >&2; exit 2 ;;
             esac
             shift 2 ;;
@@ -390,7 +393,7 @@ run_unit() {
     # the car-setting box only its version, a key box nothing.
     case "$mcu" in
         6|26) printf 'version BOX-SIM V1.0\n' > "$root/mcu-sim.in" ;;
-        3|20) printf 'version ZOV-MCU-SIM V1.0\nclock\n' > "$root/mcu-sim.in" ;;
+        1|3|5|10|20|23) printf 'version ZOV-MCU-SIM V1.0\nclock\n' > "$root/mcu-sim.in" ;;
         16) printf 'version DECODER-SIM V1.0\nclock\nranges 0 9 1024\n' > "$root/mcu-sim.in" ;;
     esac
 

@@ -1,0 +1,111 @@
+#include "ZovTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+// scripts/demo.sh --prepare (no install, no build, no unit started): the
+// product values the demo's options write into the root's
+// "data/zovcfg/ZovProductInfo.ini", and the options it refuses before it
+// makes anything.
+class tst_DemoScript : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void prepared_data();
+    void prepared();
+    void refused_data();
+    void refused();
+
+private:
+    // Runs the script with --prepare and the options into root; false when
+    // it did not end. Its exit code and output go to the out parameters.
+    static bool prepare(const QString &root, const QStringList &options, int *exitCode, QByteArray *output,
+                        QByteArray *errors);
+};
+
+bool tst_DemoScript::prepare(const QString &root, const QStringList &options, int *exitCode, QByteArray *output,
+                             QByteArray *errors)
+{
+    QProcess script;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZOV_BUILD_DIR"), ZovTest::buildPath(""));
+    env.insert(QStringLiteral("ZOV_DEMO_ROOT"), root);
+    script.setProcessEnvironment(env);
+    script.start(QStringLiteral("bash"),
+                 QStringList{ ZovTest::sourcePath("/scripts/demo.sh"), QStringLiteral("--prepare") } + options);
+    if (!script.waitForFinished(60000)) {
+        script.kill();
+        script.waitForFinished(5000);
+        return false;
+    }
+    *exitCode = script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+    *output = script.readAllStandardOutput();
+    *errors = script.readAllStandardError();
+    return true;
+}
+
+void tst_DemoScript::prepared_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("values");   // lines of ZovProductInfo.ini
+
+    // the unit's own MCUs, each with the MCU's tuner
+    QTest::newRow("default") << QStringList() << QStringList{ "McuType=3", "RadioType=1", "CanType=7", "CanSubType=0" };
+    QTest::newRow("mcu 1") << QStringList{ "--mcu", "1" } << QStringList{ "McuType=1", "RadioType=1" };
+    QTest::newRow("mcu 5") << QStringList{ "--mcu", "5" } << QStringList{ "McuType=5", "RadioType=1" };
+    QTest::newRow("mcu 10") << QStringList{ "--mcu", "10" } << QStringList{ "McuType=10", "RadioType=1" };
+    QTest::newRow("mcu 23") << QStringList{ "--mcu", "23" } << QStringList{ "McuType=23", "RadioType=1" };
+}
+
+void tst_DemoScript::prepared()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, values);
+    const QString root = ZovTest::rootPath(QStringLiteral("/demo-root"));
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+    QVERIFY(prepare(root, options, &exitCode, &output, &errors));
+    QVERIFY2(exitCode == 0, errors.constData());
+    QCOMPARE(output, "demo root prepared: " + QFile::encodeName(root) + '\n');
+
+    QFile info(root + QStringLiteral("/data/zovcfg/ZovProductInfo.ini"));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(info.readAll()).split(QLatin1Char('\n'));
+    for (const QString &value : values)
+        QVERIFY2(lines.contains(value), qPrintable(value + QStringLiteral(" not in ") + lines.join(QLatin1Char(' '))));
+}
+
+void tst_DemoScript::refused_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("message");
+
+    // MCU types beyond the adapter table
+    QTest::newRow("mcu 0") << QStringList{ "--mcu", "0" } << QByteArray("unknown MCU type: 0");
+    QTest::newRow("mcu 32") << QStringList{ "--mcu", "32" } << QByteArray("unknown MCU type: 32");
+}
+
+void tst_DemoScript::refused()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, message);
+    const QString root = ZovTest::rootPath(QStringLiteral("/demo-root"));
+    QVERIFY(QDir(root).removeRecursively());
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+    QVERIFY(prepare(root, options, &exitCode, &output, &errors));
+    QCOMPARE(exitCode, 2);
+    QCOMPARE(errors, message + '\n');
+    QVERIFY(output.isEmpty());
+    QVERIFY(!QFileInfo::exists(root));
+}
+
+QTEST_GUILESS_MAIN(tst_DemoScript)
+
+#include "tst_DemoScript.moc"

@@ -506,6 +506,10 @@ run_unit() {
         echo "Drive the box: echo 'key next' > $root/mcu-sim.in; also 'knob right 3', 'key volup held',"
         echo "    'tap 400 240', 'version V2.0' (see tools/mcu-sim/Orvan18BoxSim.h); the DVR entry of the"
         echo "    launcher and every car setting show decoded in mcu-sim.log."
+    elif [ "$mcu" = 24 ]; then
+        echo "Drive the Orvan24 box: echo 'key next' > $root/mcu-sim.in; also 'key home hold 1500' (the display"
+        echo "    switch: $root/sys/class/gpio/gpio98/value), 'tap 2048 2048' (the box's 4096 scale),"
+        echo "    'clock 2026-12-14 15:04:59 12h', 'version', 'panel 1024x600' (see tools/mcu-sim/Orvan24BoxSim.h)."
     elif [ "$mcu" = 29 ]; then
         echo "Drive the box: echo 'key next' > $root/mcu-sim.in; also 'key enter hold 2500' (voice dialling),"
         echo "    'status lights on front 1 3 5 0 doors 5', 'tap 2048 2048' (see tools/mcu-sim/Orvan29BoxSim.h);"

@@ -483,7 +483,7 @@ run_unit() {
         echo "Drive the wheel box: echo 'key next' > $root/mcu-sim.in; also 'key voice', 'key home',"
         echo "    'lights on', 'lights off' (see tools/mcu-sim/KeyBoxSim.h)."
     elif [ "$mcu" = 2 ] || [ "$mcu" = 8 ] || [ "$mcu" = 19 ] || [ "$mcu" = 28 ]; then
-        echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key up press', 'key up release',"
+        echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key next press', 'key next release',"
         echo "    'knob right 3', 'tap 128 128' (range 255x255; 19: screen pixels) (see tools/mcu-sim/FF55BoxSim.h)."
         [ "$mcu" = 8 ] && echo "    'mode media', 'mode carplay'; 'update $root/box-firmware.bin' with upgrade_000001.bin on the first USB disk."
     elif [ "$mcu" = 13 ]; then

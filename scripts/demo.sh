@@ -13,8 +13,9 @@
 #                                              toyota (9, with the car's own sound), gm (10),
 #                                              haval (11), gac (12), nissan (8), jeep (15),
 #                                              venucia (13), renault (14) or mazda (5, an
-#                                              XBS box); gm:N, haval:N, gac:N, venucia:N and
-#                                              renault:N set CanSubType N;
+#                                              XBS box); honda:N (N 0, 1 or 2), gm:N, haval:N,
+#                                              gac:N, venucia:N, renault:N and ulvenka:N set
+#                                              CanSubType N, the other names refuse ":N";
 #                                              xinhang: the XinHang decoder box (CanType 4);
 #                                              ulvenka: the Ulvenka electric vehicle's box (6);
 #                                              lihang: the LiHang climate box (1);
@@ -141,13 +142,23 @@ while [ $# -gt 0 ]; do
             shift 2 ;;
         --box) box=1; shift ;;
         --can)
-            [ $# -ge 2 ] || { echo "--can needs honda, vw0, vw1, toyota, gm[:N], haval[:N], gac[:N], nissan, jeep, venucia[:N], renault[:N], mazda, xinhang, ulvenka, lihang or huida" >&2; exit 2; }
+            [ $# -ge 2 ] || { echo "--can needs honda[:N], vw0, vw1, toyota, gm[:N], haval[:N], gac[:N], nissan, jeep, venucia[:N], renault[:N], mazda, xinhang, ulvenka[:N], lihang or huida" >&2; exit 2; }
             case "${2%%:*}" in
                 honda|vw0|vw1|toyota|gm|haval|gac|nissan|jeep|venucia|renault|mazda|xinhang|ulvenka|lihang|huida) can=${2%%:*} ;;
                 *) echo "unknown CAN box: $2" >&2; exit 2 ;;
             esac
+            can_subtype=0
             case "$2" in *:*) can_subtype=${2#*:} ;; esac
             [[ "$can_subtype" =~ ^[0-9]{1,3}$ ]] || { echo "bad CAN sub-type: $2" >&2; exit 2; }
+            # Only these boxes come in variants; the Honda box in three.
+            case "$2" in
+                *:*) case "$can" in
+                         honda) [[ "$can_subtype" =~ ^[012]$ ]] \
+                                    || { echo "the Honda box has CAN sub-types 0, 1 and 2: $2" >&2; exit 2; } ;;
+                         gm|haval|gac|venucia|renault|ulvenka) ;;
+                         *) echo "the CAN sub-type of $can is fixed: $2" >&2; exit 2 ;;
+                     esac ;;
+            esac
             shift 2 ;;
         --mcu)
             [ $# -ge 2 ] || { echo "--mcu needs an MCU type from 1 to 31" >&2; exit 2; }
@@ -619,7 +630,7 @@ case "$can" in
     ulvenka) can_type=6 ;;
     lihang) can_type=1 ;;
     huida) can_type=2 ;;
-    *) can_type=7; can_subtype=0 ;;
+    *) can_type=7 ;;
 esac
 # A box product differs in its id, type (bit value 2), home screen and
 # sound: the car unit has a sound processor (the stub of app 403) with a

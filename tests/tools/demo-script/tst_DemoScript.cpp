@@ -59,6 +59,14 @@ void tst_DemoScript::prepared_data()
     QTest::newRow("mcu 5") << QStringList{ "--mcu", "5" } << QStringList{ "McuType=5", "RadioType=1" };
     QTest::newRow("mcu 10") << QStringList{ "--mcu", "10" } << QStringList{ "McuType=10", "RadioType=1" };
     QTest::newRow("mcu 23") << QStringList{ "--mcu", "23" } << QStringList{ "McuType=23", "RadioType=1" };
+    // CAN boxes and their sub-types
+    QTest::newRow("honda:0") << QStringList{ "--can", "honda:0" } << QStringList{ "CanType=7", "CanSubType=0" };
+    QTest::newRow("honda:1") << QStringList{ "--can", "honda:1" } << QStringList{ "CanType=7", "CanSubType=1" };
+    QTest::newRow("honda:2") << QStringList{ "--can", "honda:2" } << QStringList{ "CanType=7", "CanSubType=2" };
+    QTest::newRow("vw1") << QStringList{ "--can", "vw1" } << QStringList{ "CanType=3", "CanSubType=1" };
+    QTest::newRow("gm:7") << QStringList{ "--can", "gm:7" } << QStringList{ "CanType=10", "CanSubType=7" };
+    QTest::newRow("a later box without one") << QStringList{ "--can", "gm:7", "--can", "honda" }
+                                             << QStringList{ "CanType=7", "CanSubType=0" };
 }
 
 void tst_DemoScript::prepared()
@@ -88,6 +96,14 @@ void tst_DemoScript::refused_data()
     // MCU types beyond the adapter table
     QTest::newRow("mcu 0") << QStringList{ "--mcu", "0" } << QByteArray("unknown MCU type: 0");
     QTest::newRow("mcu 32") << QStringList{ "--mcu", "32" } << QByteArray("unknown MCU type: 32");
+    // sub-types a box does not have
+    QTest::newRow("honda:3") << QStringList{ "--can", "honda:3" }
+                             << QByteArray("the Honda box has CAN sub-types 0, 1 and 2: honda:3");
+    QTest::newRow("vw0:5") << QStringList{ "--can", "vw0:5" } << QByteArray("the CAN sub-type of vw0 is fixed: vw0:5");
+    QTest::newRow("vw1:0") << QStringList{ "--can", "vw1:0" } << QByteArray("the CAN sub-type of vw1 is fixed: vw1:0");
+    QTest::newRow("toyota:2") << QStringList{ "--can", "toyota:2" }
+                              << QByteArray("the CAN sub-type of toyota is fixed: toyota:2");
+    QTest::newRow("honda:x") << QStringList{ "--can", "honda:x" } << QByteArray("bad CAN sub-type: honda:x");
 }
 
 void tst_DemoScript::refused()

@@ -19,9 +19,10 @@
 //                                (or held, then released); CODE in decimal
 //                                or 0x hex, as the box numbers its keys
 //   panel CODE [held]            a panel key (gm, haval, gac, jeep)
-//   knob [CODE] COUNT            a knob turned COUNT detents: gm panel knob
-//                                CODE (0x17 volume up, 0x18 down, 0x19
-//                                right, 0x1A left); haval one step (0x33);
+//   knob [CODE] COUNT            a knob turned COUNT detents (1 to 255): gm
+//                                panel knob CODE (0x17 volume up, 0x18 down,
+//                                0x19 right, 0x1A left); haval a frame per
+//                                step (0x33, one without COUNT);
 //                                nissan "knob right|left COUNT" (116, 117);
 //                                venucia "knob up|down COUNT" (0x20, 0x21);
 //                                mazda "knob up|down|right|left COUNT"
@@ -308,6 +309,12 @@ public:
             ok = ok && good;
             return value;
         };
+        // Knob detents: one byte in the frame, or a frame each (haval).
+        auto detents = [&](const QString &word) {
+            const int value = number(word);
+            ok = ok && value >= 1 && value <= 255;
+            return value;
+        };
         if (verb == QLatin1String("=")) {
             QByteArray bytes;
             if (!Sim::parseHex(words.join(QString()), &bytes))
@@ -321,14 +328,23 @@ public:
             send(type, twoBytes(code, held ? 2 : 1));
             send(type, twoBytes(code, 0));
         } else if (verb == QLatin1String("knob") && profile == GM && words.size() == 2) {
-            send(layout().panel, twoBytes(words.at(0).toInt(&ok, 0), number(words.at(1))));
+            const int code = words.at(0).toInt(&ok, 0);
+            const int count = detents(words.at(1));
+            if (!ok)
+                return false;
+            send(layout().panel, twoBytes(code, count));
         } else if (verb == QLatin1String("knob") && profile == Haval) {
-            const int count = words.isEmpty() ? 1 : number(words.last());
+            const int count = words.isEmpty() ? 1 : detents(words.last());
+            if (!ok)
+                return false;
             for (int i = 0; i < count; ++i)
                 send(0x33, QByteArray(1, '\x01'));
         } else if (verb == QLatin1String("knob") && profile == Nissan && words.size() == 2
                    && (words.at(0) == QLatin1String("right") || words.at(0) == QLatin1String("left"))) {
-            send(0x20, twoBytes(words.at(0) == QLatin1String("right") ? 116 : 117, number(words.at(1))));
+            const int count = detents(words.at(1));
+            if (!ok)
+                return false;
+            send(0x20, twoBytes(words.at(0) == QLatin1String("right") ? 116 : 117, count));
         } else if (verb == QLatin1String("knob") && (profile == Venucia || profile == Mazda) && words.size() == 2) {
             static const char *const directions[] = { "up", "down", "right", "left" };
             const int base = profile == Venucia ? 0x20 : 240;
@@ -338,9 +354,10 @@ public:
                 if (words.at(0) == QLatin1String(directions[i]))
                     code = base + i;
             }
-            if (code < 0)
+            const int count = detents(words.at(1));
+            if (code < 0 || !ok)
                 return false;
-            send(layout().key, twoBytes(code, number(words.at(1))));
+            send(layout().key, twoBytes(code, count));
         } else if (verb == QLatin1String("view360") && profile == Toyota && words.size() == 1) {
             send(0x32, QByteArray(1, words.at(0) == QLatin1String("on") ? '\x0c' : '\x04'));
         } else if (verb == QLatin1String("media") && words.size() == 1) {

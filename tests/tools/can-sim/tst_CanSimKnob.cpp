@@ -1,0 +1,149 @@
+#include "RaiseFrame.h"
+#include "ZovTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+// can-sim's knob commands: the frames the unit gets on its CAN line, read
+// from the simulator's pseudo-terminal. A count goes into one byte (or is a
+// frame per step), so only 1 to 255 detents are taken.
+class tst_CanSimKnob : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void knob_data();
+    void knob();
+    void withoutReader_data();
+    void withoutReader();
+
+private:
+    // Starts the simulator with the profile; false when it does not start.
+    bool start(QProcess &sim, const QString &profile);
+};
+
+namespace {
+
+QByteArray frame(quint8 type, const QByteArray &data)
+{
+    return RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()), data.size());
+}
+
+QByteArray frames(quint8 type, const QByteArray &data, int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += frame(type, data);
+    return out;
+}
+
+} // namespace
+
+bool tst_CanSimKnob::start(QProcess &sim, const QString &profile)
+{
+    const QString link = ZovTest::rootPath(QStringLiteral("/dev/ttyHS0"));
+    QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev")));
+    QFile::remove(link);
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    ZovTest::setProgram(sim, ZovTest::binPath("/can-sim"),
+                        { QStringLiteral("--link"), link, QStringLiteral("--delay"), QStringLiteral("0"),
+                          QStringLiteral("--profile"), profile });
+    sim.start();
+    return sim.waitForStarted(10000) && QTest::qWaitFor([&] { return QFile::exists(link); }, 10000);
+}
+
+void tst_CanSimKnob::knob_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("wire");   // empty: refused
+
+    // taken
+    QTest::newRow("haval, one step") << "haval" << QByteArray("knob") << frames(0x33, "\x01", 1);
+    QTest::newRow("haval, 255 steps") << "haval" << QByteArray("knob up 255") << frames(0x33, "\x01", 255);
+    QTest::newRow("gm, 255 detents") << "gm" << QByteArray("knob 0x17 255") << frame(0x02, "\x17\xff");
+    QTest::newRow("nissan, one detent") << "nissan" << QByteArray("knob right 1") << frame(0x20, "\x74\x01");
+    QTest::newRow("venucia, 255 detents") << "venucia" << QByteArray("knob down 255") << frame(0x20, "\x21\xff");
+    QTest::newRow("mazda, 255 detents") << "mazda" << QByteArray("knob left 255") << frame(0x01, "\xf3\xff");
+    // refused
+    QTest::newRow("haval, no step") << "haval" << QByteArray("knob 0") << QByteArray();
+    QTest::newRow("haval, 256 steps") << "haval" << QByteArray("knob 256") << QByteArray();
+    QTest::newRow("haval, 99999 steps") << "haval" << QByteArray("knob up 99999") << QByteArray();
+    QTest::newRow("haval, negative") << "haval" << QByteArray("knob -1") << QByteArray();
+    QTest::newRow("gm, 256 detents") << "gm" << QByteArray("knob 0x17 256") << QByteArray();
+    QTest::newRow("gm, no detent") << "gm" << QByteArray("knob 0x17 0") << QByteArray();
+    QTest::newRow("gm, not a count") << "gm" << QByteArray("knob 0x17 x") << QByteArray();
+    QTest::newRow("nissan, 256 detents") << "nissan" << QByteArray("knob left 256") << QByteArray();
+    QTest::newRow("venucia, 300 detents") << "venucia" << QByteArray("knob up 300") << QByteArray();
+    QTest::newRow("mazda, no detent") << "mazda" << QByteArray("knob right 0") << QByteArray();
+}
+
+void tst_CanSimKnob::knob()
+{
+    QFETCH(QString, profile);
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, wire);
+
+    QProcess sim;
+    QVERIFY(start(sim, profile));
+    const int fd = ::open(QFile::encodeName(ZovTest::rootPath(QStringLiteral("/dev/ttyHS0"))).constData(),
+                          O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    termios tio;
+    QVERIFY(tcgetattr(fd, &tio) == 0);
+    cfmakeraw(&tio);
+    QVERIFY(tcsetattr(fd, TCSANOW, &tio) == 0);
+
+    // The command, then a frame of its own to know the line is drained.
+    const QByteArray sentinel = frame(0x7E, "\x55");
+    sim.write(command + "\n= 7e 55\n");
+    QByteArray bytes;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            bytes.append(buffer, int(n));
+        return bytes.endsWith(sentinel);
+    }()), 10000);
+    ::close(fd);
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
+    const QByteArray output = sim.readAll();
+
+    bytes.chop(sentinel.size());
+    QCOMPARE(bytes.toHex(), wire.toHex());
+    QCOMPARE(output.contains("can-sim: not understood: " + command), wire.isEmpty());
+}
+
+void tst_CanSimKnob::withoutReader_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("the most steps") << QByteArray("knob up 255");
+    QTest::newRow("too many steps") << QByteArray("knob up 99999");
+}
+
+// Nobody reads the line: the simulator still takes the next command, quit.
+void tst_CanSimKnob::withoutReader()
+{
+    QFETCH(QByteArray, command);
+    QProcess sim;
+    QVERIFY(start(sim, QStringLiteral("haval")));
+    sim.write(command + "\nquit\n");
+    const bool ended = sim.waitForFinished(10000);
+    if (!ended) {
+        sim.kill();
+        sim.waitForFinished(5000);
+    }
+    QVERIFY2(ended, "can-sim stuck on a full line");
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+}
+
+QTEST_GUILESS_MAIN(tst_CanSimKnob)
+
+#include "tst_CanSimKnob.moc"

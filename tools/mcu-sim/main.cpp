@@ -237,6 +237,12 @@ public:
             ok = ok && good;
             return value;
         };
+        // Screen pixels, or 1/65535 of the screen: two bytes each.
+        auto coordinate = [&](const QString &word) {
+            const int value = number(word);
+            ok = ok && value >= 0 && value <= 0xFFFF;
+            return value;
+        };
         auto touchAction = [](const QString &word) {
             return word == QLatin1String("press") ? 1 : word == QLatin1String("move") ? 2
                     : word == QLatin1String("release") ? 3 : 0;
@@ -274,14 +280,14 @@ public:
             send(kGroupSystem, quint8(channel), twoBytes(direction == QLatin1String("ccw") ? 1 : 0, steps));
         } else if ((verb == QLatin1String("touch") || verb == QLatin1String("stouch")) && words.size() == 3) {
             const int action = touchAction(words.at(0).toLower());
-            const int x = number(words.at(1));
-            const int y = number(words.at(2));
+            const int x = coordinate(words.at(1));
+            const int y = coordinate(words.at(2));
             if (!ok || action == 0)
                 return false;
             send(kGroupSystem, verb == QLatin1String("touch") ? 35 : 32, point(action, x, y));
         } else if (verb == QLatin1String("tap") && words.size() == 2) {
-            const int x = number(words.at(0));
-            const int y = number(words.at(1));
+            const int x = coordinate(words.at(0));
+            const int y = coordinate(words.at(1));
             if (!ok)
                 return false;
             send(kGroupSystem, 35, point(1, x, y));

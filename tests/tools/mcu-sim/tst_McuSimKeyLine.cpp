@@ -131,6 +131,11 @@ void tst_McuSimKeyLine::refused_data()
     QTest::newRow("all released") << QByteArray("keyline 21 0xffff,0xffff");
     QTest::newRow("reading too large") << QByteArray("keyline 16 65536,1");
     QTest::newRow("negative time") << QByteArray("keyline 21 vol+ -5");
+    // touches: two bytes a coordinate
+    QTest::newRow("tap beyond 16 bits") << QByteArray("tap 99999 -5");
+    QTest::newRow("tap x 65536") << QByteArray("tap 65536 0");
+    QTest::newRow("touch y negative") << QByteArray("touch press 0 -1");
+    QTest::newRow("stouch x 65536") << QByteArray("stouch move 65536 100");
 }
 
 void tst_McuSimKeyLine::refused()

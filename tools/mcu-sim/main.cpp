@@ -108,6 +108,8 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+
 using Sim::hex;
 using Sim::say;
 
@@ -184,6 +186,14 @@ const QMap<QString, int> &keyNames()
         { "off", 48 }, { "on", 49 },
     };
     return names;
+}
+
+// Decimal digits only.
+bool isNumber(const QString &word)
+{
+    return !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
 }
 
 QString frameName(quint8 group, quint8 command)
@@ -673,7 +683,8 @@ int main(int argc, char **argv)
             }
         } else if (arg == QLatin1String("--box")) {
             box = true;
-            // the box's McuType: 26 (also without a value), 6, or a key box
+            // the box's McuType: 26 (also without a value), 6, or a key box;
+            // any other number is a type without a box here, not a byte to send
             if (hasValue && args.at(i + 1) == QLatin1String("26")) {
                 ++i;
             } else if (hasValue && args.at(i + 1) == QLatin1String("6")) {
@@ -692,6 +703,9 @@ int main(int argc, char **argv)
                 keyBox = args.at(++i).toInt();
             } else if (hasValue && FF55BoxSim::isType(args.at(i + 1))) {
                 ff55Box = args.at(++i).toInt();
+            } else if (hasValue && isNumber(args.at(i + 1))) {
+                fprintf(stderr, "mcu-sim: --box: no box of McuType %s (see --help)\n", qPrintable(args.at(i + 1)));
+                return Sim::Arg::Bad;
             }
         } else if (arg == QLatin1String("--ready") && hasValue) {
             if (!Orvan22BoxSim::parseReadyCount(args.at(++i), &orvan22Ready)) {

@@ -1,6 +1,8 @@
 #include "ZovProtocol.h"
 #include "ZovTestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -10,7 +12,8 @@
 
 // mcu-sim's held keys on the key lines ("keyline") and remote-control codes
 // ("ir"): the frames a learning window or the main program gets on the MCU
-// line, read from the simulator's pseudo-terminal.
+// line, read from the simulator's pseudo-terminal; the commands and the
+// --box values it refuses.
 class tst_McuSimKeyLine : public QObject
 {
     Q_OBJECT
@@ -22,6 +25,8 @@ private slots:
     void refused();
     void irCode_data();
     void irCode();
+    void boxRefused_data();
+    void boxRefused();
 
 private:
     // Starts the simulator and opens its line raw; false when either fails.
@@ -195,6 +200,41 @@ void tst_McuSimKeyLine::irCode()
     QCOMPARE(int(quint8(got.at(0).at(2))), 0x13);
     QCOMPARE(int(quint8(got.at(0).at(3))), 24);
     QCOMPARE(got.at(0).mid(5, quint8(got.at(0).at(4))).toHex(), data);
+}
+
+void tst_McuSimKeyLine::boxRefused_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("own MCU") << QStringLiteral("3");
+    QTest::newRow("own MCU at 4800 baud") << QStringLiteral("5");
+    QTest::newRow("head-up display") << QStringLiteral("20");
+    QTest::newRow("no such type") << QStringLiteral("99");
+}
+
+// A number after --box that names no box is a bad argument: the simulator
+// ends with 2 before it opens a line, so no byte goes anywhere.
+void tst_McuSimKeyLine::boxRefused()
+{
+    QFETCH(QString, type);
+    const QString link = ZovTest::rootPath(QStringLiteral("/dev/ttyBox"));
+    QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev")));
+    QProcess sim;
+    ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
+                        { QStringLiteral("--link"), link, QStringLiteral("--delay"), QStringLiteral("0"),
+                          QStringLiteral("--box"), type });
+    sim.start();
+    QVERIFY(sim.waitForStarted(10000));
+    const bool ended = sim.waitForFinished(10000);
+    if (!ended) {
+        sim.kill();
+        sim.waitForFinished(5000);
+    }
+    QVERIFY2(ended, "mcu-sim played a box");
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 2);
+    QCOMPARE(sim.readAllStandardError(), "mcu-sim: --box: no box of McuType " + type.toLatin1() + " (see --help)\n");
+    QVERIFY(sim.readAllStandardOutput().isEmpty());
+    QVERIFY(!QFileInfo(link).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(tst_McuSimKeyLine)

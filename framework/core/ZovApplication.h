@@ -111,6 +111,9 @@ public:
     static void setDateTime(int year, int month, int day, int hour, int minute, int second,
                             bool writeHardwareClock);
     static void setDateTime(qint64 seconds, bool writeHardwareClock);
+    // True while the last time set holds only in the system clock: the
+    // hardware clock was not asked to follow it, or could not.
+    static bool systemTimeOffHardwareClock();
     bool isRunning();
     void setMainWindow(ZovMainWindow *window);
     ZovMainWindow *getMainWindow() const { return m_mainWindow; }

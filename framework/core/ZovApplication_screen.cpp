@@ -23,6 +23,8 @@ namespace {
 QSize s_screenSize(-1, -1);
 int s_srcCode = 0;
 int s_singleInstanceRetries = 0;
+// The system time was last set without the hardware clock following it.
+bool s_systemTimeOffHardwareClock = false;
 
 bool ioctlFramebufferSize(int fd, int *width, int *height)
 {
@@ -43,11 +45,14 @@ void setSystemTime(const QString &timeText, bool writeHardwareClock)
     QString command = QStringLiteral("date -s \"%1\" -u").arg(timeText);
     int ret = RunProgram(QStringLiteral("date"),
                          { QStringLiteral("-s"), timeText, QStringLiteral("-u") });
+    const bool timeSet = ret == 0;
     if (writeHardwareClock) {
         command += QLatin1String(" && hwclock -w");
         if (ret == 0)
             ret = RunProgram(QStringLiteral("hwclock"), { QStringLiteral("-w") });
     }
+    if (timeSet)
+        s_systemTimeOffHardwareClock = !writeHardwareClock || ret != 0;
     qDebug() << "SetTime:" << command << "Ret:" << ret;
 }
 
@@ -182,6 +187,11 @@ void ZovApplication::setDateTime(qint64 seconds, bool writeHardwareClock)
     if (text.isEmpty())
         return;
     setSystemTime(text, writeHardwareClock);
+}
+
+bool ZovApplication::systemTimeOffHardwareClock()
+{
+    return s_systemTimeOffHardwareClock;
 }
 
 bool ZovApplication::isRunning()

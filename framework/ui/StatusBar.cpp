@@ -5,6 +5,7 @@
 #include "Ui_StatusBar.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
+#include "ZovLogging.h"
 #include "ZovRoot.h"
 #include "ZovWindowManager.h"
 
@@ -210,12 +211,19 @@ void StatusBar::updateTime()
     m_ui->txtTime->setText(now.toString(twelveHour ? QStringLiteral("h:mm ap") : QStringLiteral("HH:mm")));
 
     // Read the hardware clock back into the system clock every four hours,
-    // once in each such hour.
+    // once in each such hour. Not while the system time came from a source
+    // the hardware clock does not hold (a box's clock): the read-back would
+    // put the stale hardware time back.
     const int hour = now.time().hour();
     if (hour != s_lastRtcSyncHour && hour % 4 == 0) {
         s_lastRtcSyncHour = hour;
-        const int ret = RunProgram(QStringLiteral("hwclock"), { QStringLiteral("-s") });
-        qDebug() << "Sync RTC Time:" << hour << ret;
+        if (ZovApplication::systemTimeOffHardwareClock()) {
+            qCInfo(lcZovWindow) << "hardware clock read-back skipped at hour" << hour
+                                << "- the system time was set without it";
+        } else {
+            const int ret = RunProgram(QStringLiteral("hwclock"), { QStringLiteral("-s") });
+            qDebug() << "Sync RTC Time:" << hour << ret;
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +38,8 @@ private slots:
     void showingBarRefreshesClock();
     void hardwareClockReadOncePerWindow();
     void hardwareClockFailureOnlyLogged();
+    void hardwareClockReadAfterTimeSet_data();
+    void hardwareClockReadAfterTimeSet();
     void temperature();
     void muteBitPicksVolumeImage();
     void appStateIcons_data();
@@ -360,6 +363,64 @@ void tst_StatusBar::hardwareClockFailureOnlyLogged()
     QCOMPARE(ZovTest::fakeCalls(QStringLiteral("hwclock")).size(), 1);
     QCOMPARE(part<QLabel>("txtTime")->text(), QStringLiteral("16:01"));
     ZovTest::scriptFake(QStringLiteral("hwclock"), QByteArray(), 0);
+}
+
+void tst_StatusBar::hardwareClockReadAfterTimeSet_data()
+{
+    QTest::addColumn<QList<bool>>("settings");   // writeHardwareClock of each setDateTime
+    QTest::addColumn<int>("dateRc");
+    QTest::addColumn<int>("hwclockRc");
+    QTest::addColumn<int>("hour");                // of the refresh; each row's differs
+    QTest::addColumn<QList<QStringList>>("calls");
+
+    const QStringList date{ "date", "-s", "2026-03-14 20:00:00", "-u" };
+    const QStringList write{ "hwclock", "-w" };
+    const QStringList read{ "hwclock", "-s" };
+    // First: nothing in this process has set the time yet.
+    QTest::newRow("no time set") << QList<bool>{} << 0 << 0 << 20
+                                 << QList<QStringList>{ read };
+    // The time a box sends: the hardware clock still holds the old one.
+    QTest::newRow("set without hardware clock") << QList<bool>{ false } << 0 << 0 << 0
+                                                << QList<QStringList>{ date };
+    QTest::newRow("hardware clock write fails") << QList<bool>{ true } << 0 << 1 << 4
+                                                << QList<QStringList>{ date, write };
+    QTest::newRow("date fails") << QList<bool>{ false } << 1 << 0 << 8
+                                << QList<QStringList>{ date, read };
+    // The user's or a phone's time, written to the hardware clock too.
+    QTest::newRow("set with hardware clock") << QList<bool>{ true } << 0 << 0 << 12
+                                             << QList<QStringList>{ date, write, read };
+    QTest::newRow("without, then with hardware clock") << QList<bool>{ false, true } << 0 << 0 << 16
+                                                       << QList<QStringList>{ date, date, write, read };
+}
+
+void tst_StatusBar::hardwareClockReadAfterTimeSet()
+{
+    QFETCH(QList<bool>, settings);
+    QFETCH(int, dateRc);
+    QFETCH(int, hwclockRc);
+    QFETCH(int, hour);
+    QFETCH(QList<QStringList>, calls);
+
+    const auto restore = qScopeGuard([] {
+        ZovTest::scriptFake(QStringLiteral("date"), QByteArray(), 0);
+        ZovTest::scriptFake(QStringLiteral("hwclock"), QByteArray(), 0);
+        ZovApplication::setDateTime(2026, 3, 14, 5, 10, 0, true);
+    });
+    ZovTest::scriptFake(QStringLiteral("date"), QByteArray(), dateRc);
+    ZovTest::scriptFake(QStringLiteral("hwclock"), QByteArray(), hwclockRc);
+    for (bool writeHardwareClock : settings)
+        ZovApplication::setDateTime(2026, 3, 14, 20, 0, 0, writeHardwareClock);
+
+    const bool reads = calls.endsWith(QStringList{ "hwclock", "-s" });
+    if (reads)
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Sync RTC Time: %1 0").arg(hour)));
+    else
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral(
+                "hardware clock read-back skipped at hour %1 - the system time was set without it").arg(hour)));
+    setNow(hour, 1);
+    bar()->updateTime();
+    QCOMPARE(ZovTest::fakeCalls(), calls);
+    QCOMPARE(part<QLabel>("txtTime")->text(), QTime(hour, 1).toString(QStringLiteral("HH:mm")));
 }
 
 void tst_StatusBar::temperature()

@@ -158,12 +158,17 @@ void ZovSerialPortManager::addSerialPort(int fd, ProtocolUtils *adapter)
     }
     m_ports[fd].store(adapter);
     adapter->setWriteFileDescription(fd);
+    if (m_readerGone) {
+        // Writes still go out; nothing reads the line.
+        qWarning("%s fd:%d gets no input, the reader thread has ended\n", "addSerialPort", fd);
+        addIOMonitor(fd);
+        return;
+    }
     if (!m_threadCreated)   // stopped with an application before: a new one reads again
         start();
-    if (m_threadCreated)
-        sendCommand(CMD_ADD, fd);
-    else
-        addIOMonitor(fd);   // no reader to ask
+    // No reader to ask, or it ended before it answered.
+    if (!m_threadCreated || !sendCommand(CMD_ADD, fd))
+        addIOMonitor(fd);
 }
 
 void ZovSerialPortManager::removeSerialPort(int fd)
@@ -171,13 +176,10 @@ void ZovSerialPortManager::removeSerialPort(int fd)
     if (fd < 0 || fd >= MAX_FD_COUNT || !m_ports[fd].load() || m_controlSockets[0] == -1)
         return;
     m_ports[fd].store(nullptr);
-    if (!m_threadCreated) {
-        // No reader to ask (stopped with the application): nothing else
-        // touches the set.
+    // No reader to ask (stopped with the application, or ended on an error):
+    // nothing else touches the set.
+    if (!m_threadCreated || m_readerGone || !sendCommand(CMD_REMOVE, fd))
         removeIOMonitor(fd);
-        return;
-    }
-    sendCommand(CMD_REMOVE, fd);
 }
 
 ProtocolUtils *ZovSerialPortManager::serialPortAdapter(int fd) const
@@ -200,6 +202,13 @@ void *ZovSerialPortManager::serialPortProcessProc(void *manager)
     while (self->m_running) {
         if (self->processIOEvents() == -1)
             break;
+    }
+    if (self->m_running) {
+        // Not asked to stop: no one answers commands any more. A caller
+        // waiting for an answer reads end of file instead; its command bytes
+        // still fit in the socket, so a write does not fail with EPIPE.
+        self->m_readerGone = true;
+        ::shutdown(self->m_controlSockets[1], SHUT_WR);
     }
     qDebug("\nend serialPortProcessProc\n");
     return nullptr;

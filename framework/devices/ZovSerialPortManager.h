@@ -16,7 +16,9 @@ class ProtocolUtils;
 //   2 <int fd>  take fd out of the epoll set   answer 1
 //   0           end the thread                 no answer
 // The thread ends with the application object (a post routine of it); a
-// port added after that starts it again.
+// port added after that starts it again. A thread that ended on its own (an
+// epoll error) is gone for good: ports are then added and removed without
+// it, and their input is no longer read.
 class ZovSerialPortManager
 {
 public:
@@ -47,6 +49,7 @@ private:
     void drainControlSocket();
 
     std::atomic<bool> m_running{ false };
+    std::atomic<bool> m_readerGone{ false };   // ended without stop()
     int m_controlSockets[2] = { -1, -1 };
     int m_epollFd = -1;
     pthread_t m_thread;

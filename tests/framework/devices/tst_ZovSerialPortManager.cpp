@@ -11,6 +11,13 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // The one reader thread: frames written on a pseudo-terminal's master reach
 // the adapter's slots in the GUI thread, once each and in order.
@@ -33,6 +40,7 @@ private slots:
     void removeFromGuiThread();
     void stoppedReader();
     void talkToSimulatedMcu();
+    void readerEndsOnEpollError();   // last: the reader does not come back
 
 private:
     LogCapture m_log;
@@ -89,6 +97,35 @@ struct Line {
         return ZovSerialPortManager::instance()->serialPortAdapter(port->getSerialPortFD()) == adapter;
     }
 };
+
+// The manager's epoll set: the one epoll descriptor of the process.
+int epollDescriptor()
+{
+    int found = -1;
+    const QFileInfoList fds = QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files);
+    for (const QFileInfo &fd : fds) {
+        char target[64] = {};
+        if (::readlink(QFile::encodeName(fd.filePath()).constData(), target, sizeof(target) - 1) > 0
+            && QByteArray(target) == "anon_inode:[eventpoll]") {
+            if (found != -1)
+                return -1;
+            found = fd.fileName().toInt();
+        }
+    }
+    return found;
+}
+
+// Runs call on a thread of its own and waits up to timeoutMs for it to
+// return; a call that hangs is left behind.
+bool returnsWithin(const std::function<void()> &call, int timeoutMs)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([call, done] {
+        call();
+        *done = true;
+    }).detach();
+    return QTest::qWaitFor([&] { return done->load(); }, timeoutMs);
+}
 
 } // namespace
 
@@ -318,6 +355,45 @@ void tst_ZovSerialPortManager::talkToSimulatedMcu()
     ZovSerialPortManager::instance()->removeSerialPort(port.getSerialPortFD());
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(10000));
+}
+
+// The reader's wait fails: the thread ends, and lines are still removed and
+// added from the GUI thread without waiting for it.
+void tst_ZovSerialPortManager::readerEndsOnEpollError()
+{
+    Line line(QStringLiteral("/dev/ttyS3"), this);
+    QVERIFY(line.open());
+    const int fd = line.port->getSerialPortFD();
+
+    // For a moment the epoll descriptor names /dev/null (EINVAL); a byte on
+    // the line wakes the reader into its next wait.
+    const int epollFd = epollDescriptor();
+    QVERIFY(epollFd >= 0);
+    const int saved = ::dup(epollFd);
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    QVERIFY(saved >= 0 && null >= 0);
+    QCOMPARE(::dup2(null, epollFd), epollFd);
+    ::close(null);
+    QVERIFY(line.pty.write(frame(1, 0x13, 0x15)));
+    QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("\nend serialPortProcessProc\n")), 10000);
+    QVERIFY(LogCapture::anyContains(QStringLiteral("epoll wait error: 22")));
+    QCOMPARE(::dup2(saved, epollFd), epollFd);
+    ::close(saved);
+
+    ZovSerialPortManager *manager = ZovSerialPortManager::instance();
+    QVERIFY(returnsWithin([manager, fd] { manager->removeSerialPort(fd); }, 5000));
+    QCOMPARE(manager->serialPortAdapter(fd), nullptr);
+
+    LogCapture::clear();
+    Line next(QStringLiteral("/dev/ttyS4"), this);
+    QVERIFY(next.port->open());
+    const int nextFd = next.port->getSerialPortFD();
+    ProtocolUtils *adapter = next.adapter;
+    QVERIFY(returnsWithin([manager, nextFd, adapter] { manager->addSerialPort(nextFd, adapter); }, 5000));
+    QCOMPARE(manager->serialPortAdapter(nextFd), adapter);
+    QVERIFY(logged(QStringLiteral("addSerialPort fd:%1 gets no input, the reader thread has ended\n").arg(nextFd)));
+    // Not started again.
+    QVERIFY(!logged(QStringLiteral("\nstart serialPortProcessProc\n")));
 }
 
 QTEST_GUILESS_MAIN(tst_ZovSerialPortManager)

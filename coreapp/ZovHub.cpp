@@ -76,7 +76,10 @@ ZovHub::ZovHub(int &argc, char **argv)
     m_gpio35.setValue(0);
 }
 
-ZovHub::~ZovHub() = default;
+ZovHub::~ZovHub()
+{
+    stopScanThreads();
+}
 
 void ZovHub::onFirstInit()
 {

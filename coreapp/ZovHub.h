@@ -239,6 +239,7 @@ private:
     static int accessPointRestartDelay();
     static int modeAppRestoreDelay();
     void setSoftVolControl(int number, unsigned char step);
+    void stopScanThreads();
     void broadcastAppStates(unsigned long long bits);
     void autoStartPhoneLink(bool apple);
     SimulateCtrlKey *simulateCtrlKey(int channel);
@@ -256,6 +257,7 @@ private:
     DiskDeviceWatcher m_diskDeviceWatcher;
     QMap<int, ZovThread *> m_scanThreads;
     QMap<int, QPointer<ZovThread>> m_lastScanThreads;   // interrupted or not, until deleted
+    QList<QPointer<ZovThread>> m_liveScanThreads;      // every scan thread until deleted
     QMap<unsigned int, QList<unsigned int>> m_knobMaps;
     QMap<unsigned int, QList<CtrlKeyPair>> m_ctrlKeyMaps;
     TouchKeyMonitor m_touchKeyMonitor;

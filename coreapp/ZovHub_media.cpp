@@ -12,6 +12,7 @@
 #include "ZovRoot.h"
 #include "ZovThread.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -50,6 +51,9 @@ bool realDiskStat(const QString &path, quint64 &freeBlocks, quint64 &totalBlocks
 
 ZovHub::DiskStat s_diskStat = realDiskStat;
 QThread::Priority s_scanPriority = QThread::IdlePriority;
+
+// How long the hub's end waits for its scans, all together.
+constexpr int kScanStopWaitMs = 3000;
 
 // Scan threads and the GUI thread each write "DiskIdentify.config": one key
 // at a time, under one lock, so that no slot's value is lost.
@@ -149,6 +153,8 @@ void ZovHub::onMediaFileChange(DiskDeviceType device, DiskDeviceStatus status)
                                    .join(QLatin1Char('\n')));
     thread->connectRunMeoth(this, SLOT(onScannerThreadMeoth()));
     m_scanThreads.insert(device, thread);
+    m_liveScanThreads.removeAll(nullptr);
+    m_liveScanThreads << thread;
     connect(thread, &QThread::finished, this, &ZovHub::onScannerFinished);
     // Every scan thread is deleted once it ended, interrupted or not.
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
@@ -166,6 +172,31 @@ void ZovHub::onMediaFileChange(DiskDeviceType device, DiskDeviceStatus status)
             return;
     }
     start();
+}
+
+// A scan runs a slot of this object and uses the program's statics (the
+// scanner's patterns, the identity lock, the loggers): none may outlive the
+// hub. A scan waiting for an earlier one of its slot is not started any more.
+void ZovHub::stopScanThreads()
+{
+    for (const QPointer<ZovThread> &thread : qAsConst(m_liveScanThreads)) {
+        if (thread)
+            thread->interrupt();
+    }
+    const QDeadlineTimer deadline(kScanStopWaitMs);
+    for (const QPointer<ZovThread> &thread : qAsConst(m_liveScanThreads)) {
+        if (!thread)
+            continue;
+        if (!thread->wait(deadline)) {
+            qCWarning(lcZovHub) << "scan thread of disk" << thread->getLongParam() << "did not end in"
+                                << kScanStopWaitMs << "ms";
+            continue;
+        }
+        delete thread.data();   // ended or never started: its queued start and deleteLater go too
+    }
+    m_liveScanThreads.clear();
+    m_scanThreads.clear();
+    m_lastScanThreads.clear();
 }
 
 void ZovHub::onScannerDiskDeviceStatusChange(int device, int status)

@@ -4,9 +4,12 @@
 #include "MediaFileScanner.h"
 
 #include <QMutex>
+#include <QPointer>
 #include <QSignalSpy>
-#include <atomic>
 #include <QTest>
+
+#include <atomic>
+#include <cstdio>
 
 // Disks mounted in the registry are scanned into the real media databases on
 // threads of their own. Disk trees live under the root's mount points; file
@@ -87,9 +90,10 @@ QStringList names(MediaFileType type, int slot)
 std::atomic<int> s_threadEnds { 0 };
 QtMessageHandler s_previousHandler = nullptr;
 
-// Their first and last log lines, in order.
+// Their first and last log lines, in order; the thread that started last.
 QMutex s_threadLinesMutex;
 QStringList s_threadLines;
+QPointer<QThread> s_lastStarted;
 
 void countThreadEnds(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
@@ -98,6 +102,8 @@ void countThreadEnds(QtMsgType type, const QMessageLogContext &context, const QS
     if (text.startsWith(QLatin1String("onScannerFiles thread "))) {
         QMutexLocker guard(&s_threadLinesMutex);
         s_threadLines << text.section(QLatin1Char(':'), 0, 0);
+        if (text.startsWith(QLatin1String("onScannerFiles thread start:")))
+            s_lastStarted = QThread::currentThread();
     }
     if (s_previousHandler)
         s_previousHandler(type, context, text);
@@ -126,6 +132,7 @@ private slots:
     void diskReseatedDuringScan();
     void twoDisksAtOnce();
     void notMountedWhenTheThreadRuns();
+    void scanRunningAtTheEnd();   // last: main() checks it once the hub has gone
 
 private:
     QList<QVariantList> statuses(QSignalSpy &spy, int slot) const;
@@ -301,9 +308,27 @@ void tst_ZovHubMediaScan::notMountedWhenTheThreadRuns()
     QCOMPARE(storedIdentity(5), QStringLiteral("(none)"));
 }
 
+// A changed disk is scanned again, and the program ends during the scan.
+void tst_ZovHubMediaScan::scanRunningAtTheEnd()
+{
+    s_freeBlocks[partition(4)] = 960;
+    QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+    mount(4);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, 4).contains(QVariantList({ 4, 2 })), kScanWait);
+    QMutexLocker guard(&s_threadLinesMutex);
+    QVERIFY(s_lastStarted && s_lastStarted->isRunning());
+}
+
 int main(int argc, char **argv)
 {
-    return HubTest::runHubTests<tst_ZovHubMediaScan>(argc, argv, prepareRoot);
+    const int failures = HubTest::runHubTests<tst_ZovHubMediaScan>(argc, argv, prepareRoot);
+    // The hub has gone: the scan left running had ended before.
+    QMutexLocker guard(&s_threadLinesMutex);
+    if (s_lastStarted && !s_lastStarted->isFinished()) {
+        std::fprintf(stderr, "FAIL!  : a scan thread still runs after the hub has gone\n");
+        return failures + 1;
+    }
+    return failures;
 }
 
 #include "tst_ZovHubMediaScan.moc"

@@ -45,6 +45,9 @@ void ProtocolUtils::setWriteFileDescription(int fd)
 
 void ProtocolUtils::setProtocolPackageACKDatas(const QByteArray &bytes)
 {
+    // The reader thread may be answering a frame with them right now.
+    SmartMutex guard;
+    guard.setMutex(&m_writeMutex);
     m_ackDatas = bytes;
 }
 
@@ -133,8 +136,14 @@ void ProtocolUtils::onReadDeviceDatas(const QByteArray &bytes)
         if (s + size - 1 >= m_recvBuffer.size())
             break;
         if (isAvaliablePackage(s, s + size - 1, size)) {
-            if (!m_ackDatas.isEmpty())
-                writeDatas_direct(m_ackDatas);
+            QByteArray ack;
+            {
+                SmartMutex guard;
+                guard.setMutex(&m_writeMutex);
+                ack = m_ackDatas;   // set from the GUI thread
+            }
+            if (!ack.isEmpty())
+                writeDatas_direct(ack);
             const QByteArray frame = m_recvBuffer.mid(s, size);
             emit recvProtocolData(frame);
             if (m_debug)

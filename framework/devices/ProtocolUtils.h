@@ -70,7 +70,7 @@ protected:
     int m_writeIntval = 10;
     QTimer *m_writeTimer = nullptr;
     QList<QByteArray> m_writeQueue;
-    QByteArray m_ackDatas;
+    QByteArray m_ackDatas;   // under m_writeMutex
     int m_writeFd = -1;
     quint64 m_lastWriteTime = 0;
     QByteArray m_recvBuffer;

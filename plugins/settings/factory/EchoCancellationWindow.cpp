@@ -294,6 +294,10 @@ void EchoCancellationWindow::on_btnStart_clicked()
     m_recordLevels.clear();
     m_recordTimes.clear();
     m_recordInterrupted = false;
+    // Each run meets afresh: flags left set by the last one would let either
+    // side start without the other.
+    m_playReady = 0;
+    m_recordReady = 0;
     m_loadingDlg->setVisible(true);
 
     m_recordThread = new ZovThread(this);

@@ -124,6 +124,8 @@ private slots:
     void run_data();
     void run();
     void secondRunAndStartDuringRun();
+    void playbackWaitsForCapture_data();
+    void playbackWaitsForCapture();
     void backDuringBlockedRun();
     void audioAndHome();
     void screenshots();
@@ -409,8 +411,8 @@ void tst_EchoCancellationWindow::run()
     }
 }
 
-// Start during a run does nothing; a second run in the same window starts
-// without waiting for the rendezvous and gives the same result.
+// Start during a run does nothing; a second run in the same window gives
+// the same result.
 void tst_EchoCancellationWindow::secondRunAndStartDuringRun()
 {
     QList<ZovThread *> threads;
@@ -431,6 +433,65 @@ void tst_EchoCancellationWindow::secondRunAndStartDuringRun()
     QCOMPARE(storedDelay(), QVariant(50));
     QCOMPARE(m_window->recordLevels().size(), kRunPeriods);
     QTRY_COMPARE(m_window->findChildren<ZovThread *>().size(), 0);
+}
+
+// Playback starts only together with capture: while capture cannot open its
+// device (its file a FIFO without a writer), playback gives up without
+// playing, in the window's first run as in a later one.
+void tst_EchoCancellationWindow::playbackWaitsForCapture_data()
+{
+    QTest::addColumn<int>("earlierRuns");
+    QTest::newRow("first run") << 0;
+    QTest::newRow("second run") << 1;
+}
+
+void tst_EchoCancellationWindow::playbackWaitsForCapture()
+{
+    QFETCH(int, earlierRuns);
+    for (int i = 0; i < earlierRuns; ++i)
+        QVERIFY(runOnce(false).shown);
+    QTRY_COMPARE(m_window->findChildren<ZovThread *>().size(), 0);
+
+    const QString fifo = AlsaTestConfig::capturePath(m_alsaDir.path());
+    QFile::remove(fifo);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString wavPath = AlsaTestConfig::wavPath(m_alsaDir.path(), QStringLiteral("softvol"));
+    QFile::remove(wavPath);
+
+    bool playbackEnded = false;
+    QList<int> played;
+    QByteArray wavData;
+    int writer = -1;
+    const Answer answer = runOnce(true, QString(), [&] {
+        QList<QPointer<ZovThread>> threads;
+        for (ZovThread *thread : m_window->findChildren<ZovThread *>())
+            threads << thread;
+        // Capture hangs in its open: a thread that ends is playback's.
+        playbackEnded = QTest::qWaitFor([&] {
+            for (const QPointer<ZovThread> &thread : threads) {
+                if (!thread || thread->isFinished())
+                    return true;
+            }
+            return false;
+        }, 20000);
+        played = m_window->playTimes();
+        wavData = AlsaTestConfig::readWav(wavPath).data;
+        // A writer lets capture's open return (it refuses while capture is
+        // not in it yet); capture then reads an end of file.
+        QTest::qWaitFor([&] {
+            writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            return writer >= 0;
+        }, 10000);
+        if (writer >= 0)
+            ::close(writer);
+    });
+    QFile::remove(fifo);
+    QVERIFY(writer >= 0);
+    QVERIFY(answer.shown);
+    QVERIFY(playbackEnded);
+    QCOMPARE(played, QList<int>{ 0 });
+    QCOMPARE(wavData.size(), 0);
+    QCOMPARE(storedDelay(), QVariant());
 }
 
 // Back while capture is blocked in the device: returns within its bound,

@@ -929,6 +929,8 @@ void ZovHub::processKnobSteps(int channel, int direction, int steps)
 // Group 19 command 19: bit 0x08 of data[0] is ACC.
 void ZovHub::processCarSignalProtocol(const QByteArray &frame)
 {
+    // ACC off will come: stores may wait for it.
+    ZovIniConfig::setAccSourcePresent(true);
     if (frame.size() <= 6 || quint8(frame.at(4)) < 1)
         return;
     const bool acc = quint8(frame.at(5)) & 0x08;

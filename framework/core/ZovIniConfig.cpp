@@ -9,6 +9,7 @@ namespace {
 
 bool s_accOn = true;                 // the write gate
 bool s_boxProduct = false;           // set by the application object; tools are car products
+bool s_accSource = false;            // a car-signal frame came in this run
 int s_saveDelayMs = 1000;            // quiet time before a deferred save
 QList<ZovIniConfig *> s_stores;      // stores that loaded a file, in load order
 QMutex s_storesLock;                 // stores are made on scan threads too
@@ -211,7 +212,10 @@ void ZovIniConfig::onSyncTimer()
     m_syncTimer.stop();
     if (m_autoSaveType == 0 || !s_accOn)
         return;
-    if (!(m_autoSaveType & 2) && !s_boxProduct)
+    // A car product keeps bit-1 stores for ACC off, once a car-signal
+    // frame has shown there is an ACC off to wait for.
+    if (!(m_autoSaveType & 2) && !s_boxProduct
+            && (!(m_autoSaveType & 1) || s_accSource))
         return;
     if (m_dirty)
         flush(true);
@@ -225,6 +229,11 @@ void ZovIniConfig::setBoxProduct(bool box)
 bool ZovIniConfig::isBoxProduct()
 {
     return s_boxProduct;
+}
+
+void ZovIniConfig::setAccSourcePresent(bool present)
+{
+    s_accSource = present;
 }
 
 void ZovIniConfig::setAccOn()

@@ -24,7 +24,9 @@ using IniFile = inifile::IniFile;
 //
 // Auto-save type bits: 1 = written at ACC off; 2 = deferred save on every
 // product (otherwise on box products only); any non-zero type writes a dirty
-// store from its destructor; 0 never writes by itself.
+// store from its destructor; 0 never writes by itself. A car product keeps
+// bit-1 stores for ACC off only once a car-signal frame has come: until
+// then it may have no ACC line at all, and they take the deferred save.
 class ZovIniConfig : public QObject, public IniFile
 {
     Q_OBJECT
@@ -64,6 +66,9 @@ public:
     // their own: only a box product does. The application object sets it.
     static void setBoxProduct(bool box);
     static bool isBoxProduct();
+
+    // Whether this run has an ACC source: set for every car-signal frame.
+    static void setAccSourcePresent(bool present);
 
     static void setAccOn();
     static void setAccOff();

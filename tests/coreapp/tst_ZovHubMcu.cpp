@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <linux/input.h>
@@ -436,23 +437,35 @@ void tst_ZovHubMcu::groupsToApps()
     QVERIFY(hub()->isPluginLoaded(APP_ID_MCU));
 }
 
+// The first car-signal frame of this program's run comes here.
 void tst_ZovHubMcu::accOffAndOn()
 {
+    ZovIniConfig::setSaveDelay(200);
+    const auto restoreDelay = qScopeGuard([] { ZovIniConfig::setSaveDelay(1000); });
     const QString path = ZovTest::rootPath(QStringLiteral("/data/zovcfg/AccTest.config"));
     ZovIniConfig bitOne(path, 1);
     const QString otherPath = ZovTest::rootPath(QStringLiteral("/data/zovcfg/AccOther.config"));
     ZovIniConfig other(otherPath, 4);
-    bitOne.setValue(QStringLiteral("Volume"), 7);
-    other.setValue(QStringLiteral("Volume"), 9);
-    QVERIFY(!QFile::exists(path));
     const QByteArray accOn = sys(19, QByteArray("\x08", 1));
     const QByteArray accOff = sys(19, QByteArray("\x00", 1));
+
+    // No car-signal frame yet, so no ACC off to wait for: the deferred
+    // save writes the store.
+    bitOne.setValue(QStringLiteral("Volume"), 6);
+    QTRY_VERIFY(ZovTest::readFile(QStringLiteral("/data/zovcfg/AccTest.config")).contains("Volume=6"));
 
     // ACC already on at start: nothing.
     QTest::ignoreMessage(QtDebugMsg, "Recv Car Signal Protocol: \"08\"");
     feed({ accOn });
     QVERIFY(ZovTest::fakeCalls().isEmpty());
     QVERIFY(hub()->getAppStatesWord() & 2);
+
+    // From now on the store waits for ACC off.
+    bitOne.setValue(QStringLiteral("Volume"), 7);
+    other.setValue(QStringLiteral("Volume"), 9);
+    QVERIFY(ZovTest::passTimers(400));
+    QVERIFY(ZovTest::readFile(QStringLiteral("/data/zovcfg/AccTest.config")).contains("Volume=6"));
+    QVERIFY(!QFile::exists(otherPath));
 
     QTest::ignoreMessage(QtDebugMsg, "processCarSignalProtocol Acc off");
     QTest::ignoreMessage(QtDebugMsg, "Recv Car Signal Protocol: \"00\"");

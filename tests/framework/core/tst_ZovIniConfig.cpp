@@ -118,6 +118,7 @@ void tst_ZovIniConfig::init()
 {
     ZovIniConfig::setSaveDelay(kSaveDelayMs);
     ZovIniConfig::setAccOn();
+    ZovIniConfig::setAccSourcePresent(false);
     setBoxProduct(false);
     ZovTest::clearFakeCalls();
     m_dir.reset(new QTemporaryDir);
@@ -613,24 +614,31 @@ void tst_ZovIniConfig::deferredSaveByType_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("box");
+    QTest::addColumn<bool>("carSignal");   // a car-signal frame came in this run
     QTest::addColumn<bool>("written");
 
-    QTest::newRow("type 0 box") << 0 << true << false;
-    QTest::newRow("type 1 car") << 1 << false << false;
-    QTest::newRow("type 1 box") << 1 << true << true;
-    QTest::newRow("type 2 car") << 2 << false << true;
-    QTest::newRow("type 3 car") << 3 << false << true;
-    QTest::newRow("type 4 box") << 4 << true << true;
-    QTest::newRow("type 4 car") << 4 << false << false;
+    QTest::newRow("type 0 box") << 0 << true << false << false;
+    QTest::newRow("type 1 car") << 1 << false << true << false;
+    QTest::newRow("type 1 car, no car signal") << 1 << false << false << true;
+    QTest::newRow("type 1 box") << 1 << true << true << true;
+    QTest::newRow("type 1 box, no car signal") << 1 << true << false << true;
+    QTest::newRow("type 2 car") << 2 << false << true << true;
+    QTest::newRow("type 3 car") << 3 << false << true << true;
+    QTest::newRow("type 3 car, no car signal") << 3 << false << false << true;
+    QTest::newRow("type 4 box") << 4 << true << true << true;
+    QTest::newRow("type 4 car") << 4 << false << true << false;
+    QTest::newRow("type 4 car, no car signal") << 4 << false << false << false;
 }
 
 void tst_ZovIniConfig::deferredSaveByType()
 {
     QFETCH(int, type);
     QFETCH(bool, box);
+    QFETCH(bool, carSignal);
     QFETCH(bool, written);
 
     setBoxProduct(box);
+    ZovIniConfig::setAccSourcePresent(carSignal);
     ZovIniConfig store(path("t.ini"), type);
     store.setValue("k", "v");
     if (written) {

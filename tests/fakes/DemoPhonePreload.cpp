@@ -20,6 +20,7 @@
 // itself has no code path for this.
 #include "AppIdDefine.h"
 #include "AppTagId.h"
+#include "DemoPreload.h"
 #include "UsbHostScript.h"
 #include "VyrAdaptStandIn.h"
 #include "ZovApplication.h"
@@ -118,27 +119,10 @@ void startDemoPhone()
     });
 }
 
-// Drops every LD_PRELOAD entry that names this library.
-void leaveEnvironment()
-{
-    const char *preload = std::getenv("LD_PRELOAD");
-    if (!preload)
-        return;
-    QList<QByteArray> kept;
-    for (const QByteArray &entry : QByteArray(preload).split(':')) {
-        if (!entry.isEmpty() && !entry.contains("libzovdemophone"))
-            kept << entry;
-    }
-    if (kept.isEmpty())
-        unsetenv("LD_PRELOAD");
-    else
-        setenv("LD_PRELOAD", kept.join(':').constData(), 1);
-}
-
 struct AtLoad {
     AtLoad()
     {
-        leaveEnvironment();
+        leavePreload("libzovdemophone");
         usbhost_script_enable();
     }
 } s_atLoad;

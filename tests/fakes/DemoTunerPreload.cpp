@@ -10,6 +10,7 @@
 // environment here) it is the chip at 0xC2. The library takes itself out of LD_PRELOAD so
 // that the programs the unit starts do not load it. The unit itself has no
 // code path for this.
+#include "DemoPreload.h"
 #include "FakeI2cBus.h"
 #include "FakeQn8027Chip.h"
 #include "FakeQn8035Chip.h"
@@ -124,26 +125,9 @@ struct DemoTuner {
     }
 };
 
-// Drops every LD_PRELOAD entry that names this library.
-void leaveEnvironment()
-{
-    const char *preload = std::getenv("LD_PRELOAD");
-    if (!preload)
-        return;
-    QList<QByteArray> kept;
-    for (const QByteArray &entry : QByteArray(preload).split(':')) {
-        if (!entry.isEmpty() && !entry.contains("libzovdemotuner"))
-            kept << entry;
-    }
-    if (kept.isEmpty())
-        unsetenv("LD_PRELOAD");
-    else
-        setenv("LD_PRELOAD", kept.join(':').constData(), 1);
-}
-
 __attribute__((constructor)) void installDemoTuner()
 {
-    leaveEnvironment();
+    leavePreload("libzovdemotuner");
     // Lives as long as the process.
     static DemoTuner *tuner = new DemoTuner;
     (void)tuner;

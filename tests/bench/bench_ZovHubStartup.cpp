@@ -253,16 +253,11 @@ int main(int argc, char **argv)
 
     // The unit's root, as the demo prepares it.
     const QString root = ZovTest::rootPath(QStringLiteral("/unit"));
-    QProcess prepare;
-    QProcessEnvironment prepareEnv = QProcessEnvironment::systemEnvironment();
-    prepareEnv.insert(QStringLiteral("ZOV_BUILD_DIR"), ZovTest::buildPath(""));
-    prepareEnv.insert(QStringLiteral("ZOV_DEMO_ROOT"), root);
-    prepare.setProcessEnvironment(prepareEnv);
-    prepare.setProcessChannelMode(QProcess::MergedChannels);
-    prepare.start(QStringLiteral("bash"), { ZovTest::sourcePath("/scripts/demo.sh"), QStringLiteral("--prepare") });
-    if (!prepare.waitForFinished(120000) || prepare.exitCode() != 0
+    int exitCode = -1;
+    QByteArray output, errors;
+    if (!ZovTest::prepareDemoRoot(root, {}, &exitCode, &output, &errors) || exitCode != 0
             || !QFile::exists(root + QStringLiteral("/data/zovcfg/ZovProductInfo.ini"))) {
-        std::fprintf(stderr, "preparing the unit root failed:\n%s\n", prepare.readAll().constData());
+        std::fprintf(stderr, "preparing the unit root failed:\n%s\n", (output + errors).constData());
         return 1;
     }
     const int plugins = QDir(ZovTest::buildPath("/plugins")).entryList({ QStringLiteral("lib*.so") }).size();

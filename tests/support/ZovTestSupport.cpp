@@ -54,6 +54,27 @@ QString buildPath(const char *relative)
     return QStringLiteral(ZOV_BUILD_DIR) + QLatin1String(relative);
 }
 
+bool prepareDemoRoot(const QString &root, const QStringList &options, int *exitCode,
+                     QByteArray *output, QByteArray *errors)
+{
+    QProcess script;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZOV_BUILD_DIR"), buildPath(""));
+    env.insert(QStringLiteral("ZOV_DEMO_ROOT"), root);
+    script.setProcessEnvironment(env);
+    script.start(QStringLiteral("bash"),
+                 QStringList{ sourcePath("/scripts/demo.sh"), QStringLiteral("--prepare") } + options);
+    if (!script.waitForFinished(120000)) {
+        script.kill();
+        script.waitForFinished(5000);
+        return false;
+    }
+    *exitCode = script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+    *output = script.readAllStandardOutput();
+    *errors = script.readAllStandardError();
+    return true;
+}
+
 static bool copyPlugin(const QString &from, const QString &builtName, const QString &installName)
 {
     const QString to = rootPath(QStringLiteral("/usr/lib/lib%1.so")

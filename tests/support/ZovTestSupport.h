@@ -26,6 +26,12 @@ QString sourcePath(const char *relative);
 // "/"; zov_test_build_paths() in CMake defines such names).
 QString buildPath(const char *relative);
 
+// Runs scripts/demo.sh --prepare with options into root (no install, no
+// build, no unit started); false when it did not end within two minutes.
+// Its exit code (-1 for a crash) and output go to the out parameters.
+bool prepareDemoRoot(const QString &root, const QStringList &options, int *exitCode,
+                     QByteArray *output, QByteArray *errors);
+
 // Copies lib<builtName>.so (test plugins first, then the real plugins) to
 // <root>/usr/lib/lib<installName>.so.
 bool installPlugin(const QString &builtName, const QString &installName = QString());

@@ -92,6 +92,23 @@ void appendOnWorker(MediaDatabase &db, QStringList names, QStringList paths, Dis
     runOnWorker([&] { db.appendMediaList(names, paths, device); });
 }
 
+// Fills every page of the database file after the first (the schema's)
+// with garbage; with bumpChangeCounter an open connection reads them anew.
+bool garblePages(const QString &path, bool bumpChangeCounter)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    if (bytes.size() <= 4096)
+        return false;
+    for (int i = 4096; i < bytes.size(); ++i)
+        bytes[i] = char(0xa5);
+    if (bumpChangeCounter)
+        bytes[27] = char(bytes[27] + 1);
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class tst_MediaDatabase : public QObject
@@ -226,14 +243,7 @@ void tst_MediaDatabase::damagedFileIsRecreated()
             MediaDatabase db(MEDIA_FILE_MUSIC, MediaDatabase::DB_WRITE);
             appendOnWorker(db, { QStringLiteral("a.mp3") }, { QStringLiteral("/a.mp3") }, DISK_TYPE_UDISK);
         }
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QByteArray bytes = file.readAll();
-        QVERIFY(bytes.size() > 4096);
-        for (int i = 4096; i < bytes.size(); ++i)
-            bytes[i] = char(0xa5);
-        file.seek(0);
-        file.write(bytes);
+        QVERIFY(garblePages(path, false));
     } else {
         QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/MusicFileList.sqlite"), QByteArray(16384, '\x5a')));
     }
@@ -295,16 +305,7 @@ void tst_MediaDatabase::damageMetWhileAppendingDropsFile()
     // Damage every page but the schema while the connection is open, and
     // bump the change counter so that the connection reads the pages anew.
     const QString path = dbPath(QStringLiteral("MusicFileList"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    QVERIFY(bytes.size() > 4096);
-    for (int i = 4096; i < bytes.size(); ++i)
-        bytes[i] = char(0xa5);
-    bytes[27] = char(bytes[27] + 1);
-    file.seek(0);
-    file.write(bytes);
-    file.close();
+    QVERIFY(garblePages(path, true));
 
     takeLog();
     appendOnWorker(db, { QStringLiteral("b.mp3"), QStringLiteral("c.mp3") }, { QStringLiteral("/b.mp3"), QStringLiteral("/c.mp3") },

@@ -19,34 +19,7 @@ private slots:
     void prepared();
     void refused_data();
     void refused();
-
-private:
-    // Runs the script with --prepare and the options into root; false when
-    // it did not end. Its exit code and output go to the out parameters.
-    static bool prepare(const QString &root, const QStringList &options, int *exitCode, QByteArray *output,
-                        QByteArray *errors);
 };
-
-bool tst_DemoScript::prepare(const QString &root, const QStringList &options, int *exitCode, QByteArray *output,
-                             QByteArray *errors)
-{
-    QProcess script;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZOV_BUILD_DIR"), ZovTest::buildPath(""));
-    env.insert(QStringLiteral("ZOV_DEMO_ROOT"), root);
-    script.setProcessEnvironment(env);
-    script.start(QStringLiteral("bash"),
-                 QStringList{ ZovTest::sourcePath("/scripts/demo.sh"), QStringLiteral("--prepare") } + options);
-    if (!script.waitForFinished(60000)) {
-        script.kill();
-        script.waitForFinished(5000);
-        return false;
-    }
-    *exitCode = script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
-    *output = script.readAllStandardOutput();
-    *errors = script.readAllStandardError();
-    return true;
-}
 
 void tst_DemoScript::prepared_data()
 {
@@ -77,7 +50,7 @@ void tst_DemoScript::prepared()
     int exitCode = -1;
     QByteArray output;
     QByteArray errors;
-    QVERIFY(prepare(root, options, &exitCode, &output, &errors));
+    QVERIFY(ZovTest::prepareDemoRoot(root, options, &exitCode, &output, &errors));
     QVERIFY2(exitCode == 0, errors.constData());
     QCOMPARE(output, "demo root prepared: " + QFile::encodeName(root) + '\n');
 
@@ -115,7 +88,7 @@ void tst_DemoScript::refused()
     int exitCode = -1;
     QByteArray output;
     QByteArray errors;
-    QVERIFY(prepare(root, options, &exitCode, &output, &errors));
+    QVERIFY(ZovTest::prepareDemoRoot(root, options, &exitCode, &output, &errors));
     QCOMPARE(exitCode, 2);
     QCOMPARE(errors, message + '\n');
     QVERIFY(output.isEmpty());

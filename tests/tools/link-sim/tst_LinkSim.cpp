@@ -243,16 +243,10 @@ void tst_LinkSim::demoRoot()
     QFETCH(QString, launcher);
 
     const QString root = ZovTest::rootPath(QStringLiteral("/demo"));
-    QProcess prepare;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZOV_BUILD_DIR"), ZovTest::buildPath(""));
-    env.insert(QStringLiteral("ZOV_DEMO_ROOT"), root);
-    prepare.setProcessEnvironment(env);
-    prepare.setProcessChannelMode(QProcess::MergedChannels);
-    prepare.start(QStringLiteral("bash"),
-                  QStringList{ ZovTest::sourcePath("/scripts/demo.sh"), QStringLiteral("--prepare") } + options);
-    QVERIFY(prepare.waitForFinished(120000));
-    QVERIFY2(prepare.exitCode() == 0, prepare.readAll().constData());
+    int exitCode = -1;
+    QByteArray output, errors;
+    QVERIFY(ZovTest::prepareDemoRoot(root, options, &exitCode, &output, &errors));
+    QVERIFY2(exitCode == 0, (output + errors).constData());
 
     QSettings factory(root + QStringLiteral("/data/zovcfg/FactoryConfig.ini"), QSettings::IniFormat);
     QCOMPARE(factory.value(QStringLiteral("AndroidLinkType")).toString(), androidLinkType);

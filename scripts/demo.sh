@@ -815,7 +815,11 @@ fi
 # for the sound processor (403), which takes the settings' sound frames; the
 # launchers (app 10) are real. The settings reach the audio sender through
 # the sender library's stand-in (build/lib/libAirlute.so), not this plugin.
-for name in Setting Backsight Pelmora Kanvio ZovSound BlueTooth Airlute; do
+# The apps the mode key and the launcher tiles start that have no plugin here
+# (CarPlay, CarLife, video, AV-in, photos, ...) get theirs too, so the
+# mode key goes round every source instead of stopping at a missing one.
+for name in Setting Backsight Pelmora Kanvio ZovSound BlueTooth Airlute \
+            ZovCarPlay ZovCarLife ZovCarAuto ZovECLink Cinevra Avin Photo Axlenote; do
     cp "$build/testplugins/lib$name.so" "$root/usr/lib/lib$name.so"
 done
 # Every real plugin built so far, in place of its stub.

@@ -123,9 +123,12 @@ int DiskDeviceWatcher::mountDiskPartition(DiskDeviceType slot, QString devPath, 
         afterMount(mountPoint);
         return 0;
     }
-    // Mounted already, by whatever means: adopt that mount point.
+    // Mounted already, by whatever means: adopt that mount point, in the
+    // form of our own ones (ending in "/"): readers append file names to it.
     QString existing;
     if (getMountedDiskPartitionInfo(devPath, existing)) {
+        if (!existing.endsWith(QLatin1Char('/')))
+            existing += QLatin1Char('/');
         mountedPath = existing;
         mMountedPartitions.insert(devPath, existing);
         return 1;

@@ -445,11 +445,18 @@ void tst_DiskDeviceWatcher::existingMountAdopted()
     send("add", QByteArray(kPort1) + "sda/sda1");
     QVERIFY(m_disks->wait(3000));
     QCOMPARE(m_disks->takeFirst(), QVariantList({ 3, 1 }));
+    // In the form of our own mount points: file names are appended to it.
     QCOMPARE(FileSystemService::getDiskPartitionPaths(DISK_TYPE_UDISK),
-             QStringList("/media/elsewhere"));
+             QStringList("/media/elsewhere/"));
     // No after-mount action for a mount that was not ours.
     QCoreApplication::sendPostedEvents();
     QVERIFY(app->received.isEmpty());
+
+    ZovTest::clearFakeCalls();
+    send("remove", QByteArray(kPort1) + "sda/sda1");
+    QVERIFY(m_disks->wait(3000));
+    QCOMPARE(m_disks->takeFirst(), QVariantList({ 3, 0 }));
+    QCOMPARE(mountCalls(), QList<QStringList>({ { "umount", "-l", "/media/elsewhere/" } }));
 }
 
 void tst_DiskDeviceWatcher::autoCopy_data()

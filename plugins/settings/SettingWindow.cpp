@@ -22,6 +22,7 @@
 #include "FileSystemService.h"
 #include "FlickCharm.h"
 #include "ZovApplication.h"
+#include "ZovChooseDialog.h"
 #include "ZovEvent.h"
 #include "ZovIniConfig.h"
 #include "ZovPanel.h"
@@ -601,6 +602,11 @@ void SettingWindow::onHomeEvent()
 
 void SettingWindow::onBackEvent()
 {
+    // A factory-reset question must not stay over other apps unanswered.
+    if (m_factoryQuestion) {
+        m_factoryQuestion->reject();
+        m_factoryQuestion->setVisible(false);
+    }
 }
 
 // Keys -----------------------------------------------------------------------

@@ -18,6 +18,7 @@ class QStringListModel;
 class SetItemListDelegate;
 class VolumeOverlay;
 class ZovApplication;
+class ZovChooseDialog;
 class ZovIniConfig;
 class ZovPanel;
 struct Ui_SettingWindow;
@@ -138,6 +139,8 @@ private:
     QStringListModel *m_itemListModel = nullptr;
     SetItemListDelegate *m_itemListDelegate = nullptr;
     QPointer<VolumeOverlay> m_volumeOverlay;
+    // The factory-reset question while it is asked.
+    QPointer<ZovChooseDialog> m_factoryQuestion;
     unsigned char m_defBrightness = 128;
     unsigned char m_defContrast = 128;
     unsigned char m_defSaturation = 128;

@@ -313,6 +313,8 @@ private slots:
     void reboot();
     void factoryReset_data();
     void factoryReset();
+    void factoryResetSettingsAway_data();
+    void factoryResetSettingsAway();
     void learningFrames_data();
     void learningFrames();
     void screenshots();
@@ -1539,10 +1541,12 @@ void tst_SettingWindow::factoryReset()
 
     setFactory(factory);
     SettingWindow::setRebootDelay(0);
-    // Another app's window is open.
+    // Another app's window is open under the settings.
     ZovEvent show(1, 403, ZOV_EVENT_SHOW_APP);
     host()->dispatchZovEvent(&show);
     QTRY_VERIFY(ZovWindowManager::isAppVisible(403));
+    m_window->setVisible(true);
+    QTRY_VERIFY(ZovWindowManager::isAppVisible(APP_ID_SETTING));
 
     // The user answers the question once it is up.
     QString question;
@@ -1566,7 +1570,7 @@ void tst_SettingWindow::factoryReset()
     const QStringList entries = timeline.entries();
     if (button == QLatin1String("btnCancel")) {
         QCOMPARE(entries, QStringList());
-        QVERIFY(ZovWindowManager::isAppVisible(403));
+        QVERIFY(ZovWindowManager::getMainWindowFromAppId(403));
         QVERIFY(ZovIniConfig::isAccOn());
     } else {
         QStringList expected{ "notice to 0 0x501f 0" };
@@ -1575,7 +1579,7 @@ void tst_SettingWindow::factoryReset()
         expected << "fw_setenv factory_reset 1" << "sync" << QStringLiteral("frame to 401 ") + kRebootFrame
                  << "sync" << "sync" << "reboot";
         QCOMPARE(entries, expected);
-        QVERIFY(!ZovWindowManager::isAppVisible(403));
+        QVERIFY(!ZovWindowManager::getMainWindowFromAppId(403));
         // The notice reached the loaded plugins.
         QVERIFY(ZovTest::stubLog().contains(QStringLiteral("ZovSound event 51007 8 0 20511 0 ")));
         // The user's files stay until the next boot restores them.
@@ -1583,6 +1587,78 @@ void tst_SettingWindow::factoryReset()
         ZovIniConfig::setAccOn();
     }
     ZovWindowManager::backAllAppWindow(8);
+}
+
+// The question has no parent: it must not outlive the settings window and
+// reset the unit from over another app.
+void tst_SettingWindow::factoryResetSettingsAway_data()
+{
+    QTest::addColumn<QString>("away");      // what happens while the question is up
+    QTest::addColumn<bool>("closed");       // the question is gone afterwards
+    QTest::addColumn<bool>("reset");
+
+    QTest::newRow("power off, then on") << QStringLiteral("power") << true << false;
+    QTest::newRow("mode app change") << QStringLiteral("mode app") << true << false;
+    QTest::newRow("another app in front") << QStringLiteral("other app") << false << false;
+    QTest::newRow("settings stay in front") << QString() << false << true;
+}
+
+void tst_SettingWindow::factoryResetSettingsAway()
+{
+    QFETCH(QString, away);
+    QFETCH(bool, closed);
+    QFETCH(bool, reset);
+
+    SettingWindow::setRebootDelay(0);
+    m_window->setVisible(true);
+    QTRY_VERIFY(ZovWindowManager::isAppVisible(APP_ID_SETTING));
+    auto shownQuestion = [] {
+        for (QDialog *dialog : ZovWindowManager::instance()->findChildren<QDialog *>(QStringLiteral("ZovChooseDialog"))) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return static_cast<QDialog *>(nullptr);
+    };
+    auto showOtherApp = [] {
+        ZovEvent show(1, 403, ZOV_EVENT_SHOW_APP);
+        host()->dispatchZovEvent(&show);
+    };
+
+    // Runs in the question's loop, once the question is up.
+    bool asked = false;
+    bool left = false;
+    QTimer::singleShot(0, this, [&] {
+        asked = shownQuestion();
+        if (away == QLatin1String("power")) {
+            // The main program's power-off closes the app windows but the
+            // launcher's and sends every plugin back; power-on shows the
+            // start-up app.
+            ZovWindowManager::backAllAppWindow(APP_ID_LAUNCHER);
+            send(ZOV_EVENT_BACK, 0, 0);
+            showOtherApp();
+        } else if (away == QLatin1String("mode app")) {
+            // A mode app comes to the front; the main program closes the rest.
+            showOtherApp();
+            ZovWindowManager::backAllAppWindow(403);
+        } else if (away == QLatin1String("other app")) {
+            showOtherApp();
+        }
+        // The user taps OK on whatever question is on screen.
+        if (QDialog *question = shownQuestion()) {
+            left = true;
+            question->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        }
+    });
+
+    Timeline timeline;
+    m_window->onRestoryFactorySettings();
+    const QStringList setenv = timeline.entries().filter(QStringLiteral("fw_setenv"));
+    ZovIniConfig::setAccOn();
+    ZovWindowManager::backAllAppWindow(APP_ID_SETTING);
+    QVERIFY(asked);
+    QCOMPARE(setenv, reset ? QStringList{ "fw_setenv factory_reset 1" } : QStringList());
+    if (closed)
+        QVERIFY2(!left, "the question is still on screen");
 }
 
 void tst_SettingWindow::learningFrames_data()

@@ -52,8 +52,9 @@ void ZovHub::onLinkStatusChange(int type, int status)
     default:
         break;
     }
-    // No link sound left: the media volume comes back from a duck.
-    if (m_linkSoundFlags == 0)
+    // No link sound left: the media volume comes back from a duck, unless a
+    // Bluetooth call holds it at 0.
+    if (m_linkSoundFlags == 0 && !(m_appStates & (APP_STATE_BT_CALL | APP_STATE_BT_CALL_TALKING)))
         setSoftVolume(SOFT_VOL_MEDIA, m_mediaVolume, false, true);
 }
 

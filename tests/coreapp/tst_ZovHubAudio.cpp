@@ -1,6 +1,7 @@
 #include "HubTestHelpers.h"
 
 #include "FakeMixer.h"
+#include "LinkDefine.h"
 #include "ZovIniConfig.h"
 
 #include <QTest>
@@ -96,6 +97,12 @@ void linkSound(int linkType, int soundType)
                               Q_ARG(int, soundType));
 }
 
+void linkStatus(int status)
+{
+    QMetaObject::invokeMethod(hub(), "onLinkStatusChange", Q_ARG(int, LinkType::HiCar),
+                              Q_ARG(int, status));
+}
+
 int savedStep(const QString &key)
 {
     ZovIniConfig store(ZovTest::rootPath(QStringLiteral("/data/zovcfg/StartupApp.config")), 0);
@@ -136,6 +143,8 @@ private slots:
     void linkSoundOnlyFromECLink();
     void singleBitReactions();
     void severalBitsOnlyChangeTheWord();
+    void linkStatusDuringBluetoothCall_data();
+    void linkStatusDuringBluetoothCall();
     void softVolumeNotice_data();
     void softVolumeNotice();
 
@@ -416,6 +425,54 @@ void tst_ZovHubAudio::severalBitsOnlyChangeTheWord()
     QCOMPARE(gpio35(), QByteArray("untouched"));
     QCOMPARE(writesOf("softmaster3"), callWrites);
     QCOMPARE(audioMessages(), QStringList());
+}
+
+void tst_ZovHubAudio::linkStatusDuringBluetoothCall_data()
+{
+    QTest::addColumn<QList<quint64>>("calls");   // call bits, one notice each
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<long>("media");
+
+    const QList<quint64> ringing{ APP_STATE_BT_CALL };
+    const QList<quint64> talking{ APP_STATE_BT_CALL, APP_STATE_BT_CALL_TALKING };
+    const QList<int> prompt{ LinkStatus::VoiceOn, LinkStatus::VoiceOff };
+    // A Bluetooth call holds media at 0 whatever the link does.
+    QTest::newRow("voice ends while talking") << talking << prompt << 0L;
+    QTest::newRow("voice ends while ringing") << ringing << prompt << 0L;
+    QTest::newRow("audio ends while talking")
+            << talking << QList<int>{ LinkStatus::AudioOn, LinkStatus::AudioOff } << 0L;
+    QTest::newRow("audio off alone while talking") << talking << QList<int>{ LinkStatus::AudioOff } << 0L;
+    QTest::newRow("other status while talking") << talking << QList<int>{ 4 } << 0L;
+    // Without a call the duck is lifted.
+    QTest::newRow("voice ends, no call") << QList<quint64>() << prompt << kMedia;
+}
+
+void tst_ZovHubAudio::linkStatusDuringBluetoothCall()
+{
+    QFETCH(QList<quint64>, calls);
+    QFETCH(QList<int>, statuses);
+    QFETCH(long, media);
+
+    settleOnVideo();
+    notify(APP_ID_HICAR, APP_NOTIFY_HICAR_LINKCHANGE, 1);
+    for (const quint64 bit : calls)
+        notify(APP_ID_BLUETOOTH, APP_NOTIFY_ADD_APP_STATES, bit);
+    if (!calls.isEmpty())
+        QCOMPARE(volumeOf("softmaster"), 0L);
+
+    for (const int status : statuses)
+        linkStatus(status);
+    QVERIFY(ZovTest::passTimers(400));   // a rise ramps over 250 ms
+    QCOMPARE(volumeOf("softmaster"), media);
+    QCOMPARE(volumeOf("softmaster2"), media);
+    QCOMPARE(volumeOf("softmaster5"), media);
+
+    // The call ends: media comes back.
+    for (auto it = calls.crbegin(); it != calls.crend(); ++it)
+        notify(APP_ID_BLUETOOTH, APP_NOTIFY_REMOVE_APP_STATES, *it);
+    notify(APP_ID_HICAR, APP_NOTIFY_HICAR_LINKCHANGE, 0);
+    QTRY_COMPARE(volumeOf("softmaster"), kMedia);
+    QTRY_COMPARE(volumeOf("softmaster2"), kMedia);
 }
 
 void tst_ZovHubAudio::softVolumeNotice_data()

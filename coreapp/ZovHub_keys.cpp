@@ -715,7 +715,14 @@ void ZovHub::stepVolume(QKeyEvent *event)
     } else if (step > 0) {
         --step;
     }
-    setSoftVolume(type, step, true, false);
+    if (type == SOFT_VOL_MEDIA && (m_appStates & (APP_STATE_BT_CALL | APP_STATE_BT_CALL_TALKING))) {
+        // A Bluetooth call holds media at 0: keep the new step for its end.
+        m_mediaVolume = step;
+        setTag(APP_TAG_MEDIA_VOLUME, int(step));
+        m_stateConfig.setValue(QStringLiteral("MediaVolume"), int(step));
+    } else {
+        setSoftVolume(type, step, true, false);
+    }
 
     ZovEvent overlay(APP_ID_MCU, APP_ID_SETTING, ZOV_EVENT_SETTING);
     overlay.setParams(0x1013, 0x2000 + step);

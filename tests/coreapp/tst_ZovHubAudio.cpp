@@ -4,7 +4,9 @@
 #include "LinkDefine.h"
 #include "ZovIniConfig.h"
 
+#include <QKeyEvent>
 #include <QTest>
+#include <QWidget>
 
 // Audio channels, the app-state word and soft volumes of the main program.
 // Built twice: with a sound processor (HUB_SOUND_IC, channel frames to app
@@ -103,6 +105,14 @@ void linkStatus(int status)
                               Q_ARG(int, status));
 }
 
+// A key press as the main program's key filter sees it on its way to a window.
+void pressKey(int key)
+{
+    QWidget window;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    hub()->eventFilter(&window, &press);
+}
+
 int savedStep(const QString &key)
 {
     ZovIniConfig store(ZovTest::rootPath(QStringLiteral("/data/zovcfg/StartupApp.config")), 0);
@@ -145,6 +155,8 @@ private slots:
     void severalBitsOnlyChangeTheWord();
     void linkStatusDuringBluetoothCall_data();
     void linkStatusDuringBluetoothCall();
+    void volumeKeyWhileRinging_data();
+    void volumeKeyWhileRinging();
     void softVolumeNotice_data();
     void softVolumeNotice();
 
@@ -473,6 +485,50 @@ void tst_ZovHubAudio::linkStatusDuringBluetoothCall()
     notify(APP_ID_HICAR, APP_NOTIFY_HICAR_LINKCHANGE, 0);
     QTRY_COMPARE(volumeOf("softmaster"), kMedia);
     QTRY_COMPARE(volumeOf("softmaster2"), kMedia);
+}
+
+void tst_ZovHubAudio::volumeKeyWhileRinging_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("step");
+    QTest::newRow("volume up") << int(Qt::Key_VolumeUp) << 21;
+    QTest::newRow("volume down") << int(Qt::Key_VolumeDown) << 19;
+}
+
+void tst_ZovHubAudio::volumeKeyWhileRinging()
+{
+    QFETCH(int, key);
+    QFETCH(int, step);
+
+    if (kSoundIC)
+        QSKIP("with a sound processor the settings app takes the volume keys");
+    settleOnVideo();
+    notify(APP_ID_BLUETOOTH, APP_NOTIFY_ADD_APP_STATES, APP_STATE_BT_CALL);
+    QCOMPARE(volumeOf("softmaster"), 0L);
+
+    // The media step moves and is kept, but the ringing call keeps media at 0.
+    pressKey(key);
+    QCOMPARE(hub()->getTag(APP_TAG_MEDIA_VOLUME).toInt(), step);
+    QTRY_COMPARE(savedStep(QStringLiteral("MediaVolume")), step);
+    QCOMPARE(volumeOf("softmaster"), 0L);
+    QCOMPARE(volumeOf("softmaster2"), 0L);
+
+    // Answered: still 0 while talking.
+    notify(APP_ID_BLUETOOTH, APP_NOTIFY_ADD_APP_STATES, APP_STATE_BT_CALL_TALKING);
+    QVERIFY(ZovTest::passTimers(400));
+    QCOMPARE(volumeOf("softmaster"), 0L);
+    QCOMPARE(volumeOf("softmaster2"), 0L);
+
+    // Hung up: media at the new step.
+    const long value = ZovHub::softVolumeValue(quint8(step));
+    notify(APP_ID_BLUETOOTH, APP_NOTIFY_REMOVE_APP_STATES, APP_STATE_BT_CALL_TALKING);
+    notify(APP_ID_BLUETOOTH, APP_NOTIFY_REMOVE_APP_STATES, APP_STATE_BT_CALL);
+    QTRY_COMPARE(volumeOf("softmaster"), value);
+    QTRY_COMPARE(volumeOf("softmaster2"), value);
+
+    // Back to the start-up step for the cases after.
+    notify(APP_ID_SETTING, APP_NOTIFY_SOFT_VOLUME, quint64(SOFT_VOL_MEDIA) << 8 | 20);
+    QCOMPARE(volumeOf("softmaster"), kMedia);
 }
 
 void tst_ZovHubAudio::softVolumeNotice_data()

@@ -445,8 +445,8 @@ void SettingWindow::initSoundParams()
     }
     const char unmute = 0;
     sendSoundData(19, 83, &unmute, 1);
-    const char volume = char(getSettingValue(QStringLiteral("Volume"), m_defaultVolume).toUInt());
-    sendSoundData(17, 88, &volume, 1);
+    // The volume the app state calls for: cut while reversing.
+    resetVolume(states(), 0);
 
     const unsigned limit = getSoundMaxValue(QStringLiteral("SoundField"), 32).toUInt();
     const QPoint half(int(limit / 2), int(limit / 2));

@@ -306,6 +306,8 @@ private slots:
     void soundLimits_data();
     void soundLimits();
     void soundSetUp();
+    void soundSetUpWhileReversing_data();
+    void soundSetUpWhileReversing();
     void nothingWrittenAfterAccOff();
     void resistor_data();
     void resistor();
@@ -1421,6 +1423,59 @@ void tst_SettingWindow::soundSetUp()
     QCOMPARE(framesTo("ZovSound"), withBands);
     m_window->setSettingValue(QStringLiteral("Mute"), false);
     m_window->setSettingValue(QStringLiteral("EQMode"), 0);
+}
+
+void tst_SettingWindow::soundSetUpWhileReversing_data()
+{
+    QTest::addColumn<QByteArray>("factory");
+    QTest::addColumn<quint64>("states");
+    QTest::addColumn<bool>("limits");   // the set-up runs on a limits answer, else on ACC on
+    QTest::addColumn<int>("sent");      // the volume byte, the user's volume being 18
+
+    const QByteArray cut100("ReversingVolumeCut=100");
+    QTest::newRow("limits answer while reversing") << cut100 << quint64(7) << true << 0;
+    QTest::newRow("ACC on while reversing") << cut100 << quint64(7) << false << 0;
+    QTest::newRow("ACC on while reversing, cut 50 %") << QByteArray("ReversingVolumeCut=50") << quint64(7)
+                                                      << false << 9;
+    QTest::newRow("limits answer, not reversing") << cut100 << quint64(3) << true << 18;
+    QTest::newRow("ACC on, not reversing") << cut100 << quint64(3) << false << 18;
+}
+
+void tst_SettingWindow::soundSetUpWhileReversing()
+{
+    QFETCH(QByteArray, factory);
+    QFETCH(quint64, states);
+    QFETCH(bool, limits);
+    QFETCH(int, sent);
+
+    if (!SettingTestRoot::hasSoundProcessor())
+        QSKIP("no sound processor on this product");
+    setFactory(factory);
+    QVERIFY(m_window->setVolume(18, true));
+    host()->setTag(APP_TAG_APP_STATE, states);
+    send(ZOV_EVENT_APP_STATE, states, states & 4, QVariant(0), 1, QByteArray(), 0);
+
+    ZovTest::clearStubLog();
+    if (limits) {
+        const QByteArray six = QByteArray::fromHex("140a0e0e0a0e");
+        send(ZOV_EVENT_PROTOCOL, 0, 0, QVariant(0), 403,
+             makeProtocolPackage(0, 17, 16, reinterpret_cast<const quint8 *>(six.constData()), 6));
+    } else {
+        send(ZOV_EVENT_NOTIFY, 0x502B, 0, QVariant(0), 1);
+    }
+    const QStringList frames = framesTo("ZovSound");
+    QVERIFY(frames.size() > 2);
+    QCOMPARE(frames.at(0), frame(19, 83, 0));
+    QCOMPARE(frames.at(1), frame(17, 88, quint8(sent)));
+    QCOMPARE(frames.filter(QRegularExpression(QStringLiteral("^fa001158"))).size(), 1);
+
+    // Reversing ends: the user's volume again.
+    if (states & 4) {
+        host()->setTag(APP_TAG_APP_STATE, 3);
+        ZovTest::clearStubLog();
+        send(ZOV_EVENT_APP_STATE, 3, 4, QVariant(0), 1, QByteArray(), 0);
+        QCOMPARE(framesTo("ZovSound"), QStringList{ frame(17, 88, 18) });
+    }
 }
 
 void tst_SettingWindow::nothingWrittenAfterAccOff()

@@ -93,6 +93,7 @@ public:
 
     // Window snapshots and screenshots (ZovWindowManager_effect.cpp)
     static void saveWidget(QWidget *widget, int appId);
+    // False unless the whole picture reached the disk; path is then left as it was.
     static bool saveScreenShot(QString path);
 
 protected:

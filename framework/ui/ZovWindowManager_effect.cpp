@@ -1,5 +1,6 @@
 #include "ZovWindowManager.h"
 
+#include "ImageFileWriter.h"
 #include "SystemHelpers.h"
 #include "ZovRoot.h"
 #include "ZovShareLock.h"
@@ -125,5 +126,5 @@ void ZovWindowManager::saveWidget(QWidget *widget, int appId)
 bool ZovWindowManager::saveScreenShot(QString path)
 {
     const QImage image = instance()->grab().toImage();
-    return image.save(path, nullptr, 100);
+    return ImageFileWriter::write(image, path, nullptr, 100);
 }

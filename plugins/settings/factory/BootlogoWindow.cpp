@@ -8,6 +8,7 @@
 
 #include "AppIdDefine.h"
 #include "FlickCharm.h"
+#include "ImageFileWriter.h"
 #include "LoadingDlg.h"
 #include "ZovApplication.h"
 #include "ZovRoot.h"
@@ -181,7 +182,7 @@ void BootlogoWindow::onSelected()
             const QSize target = getUIScaleSize(picture.size(), s);
             qCInfo(lcSetting) << "Reset boot logo size:" << picture.size() << target;
             const QString copy = ZovPath(QLatin1String(kScaledCopy));
-            if (picture.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(copy))
+            if (ImageFileWriter::write(picture.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation), copy))
                 path = copy;
             else
                 ZovWindowManager::showAlertTips(tr("Set bootlogo Failed!"), 2000);

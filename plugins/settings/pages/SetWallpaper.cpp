@@ -9,21 +9,15 @@
 #include "FileSystemService.h"
 #include "FirstPaintEventNotify.h"
 #include "FlickCharm.h"
+#include "ImageFileWriter.h"
 #include "ZovApplication.h"
 #include "ZovRoot.h"
 #include "ZovUIScale.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QResizeEvent>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -46,34 +40,6 @@ bool isWallpaperPicture(const QFileInfo &info)
     const QString suffix = name.mid(dot + 1);
     return suffix.endsWith(QLatin1String("png"), Qt::CaseInsensitive)
             || suffix.endsWith(QLatin1String("jpg"), Qt::CaseInsensitive);
-}
-
-// Writes the picture as a JPEG beside target, syncs it and renames it over
-// target, so a power cut leaves either the old or the new file whole.
-bool saveWallpaperCopy(const QImage &image, const QString &target)
-{
-    const QString temporary = target + QLatin1String(".tmp");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCWarning(lcSetting) << "wallpaper copy: cannot write" << temporary << file.errorString();
-        return false;
-    }
-    bool ok = image.save(&file, "jpg") && file.flush() && ::fsync(file.handle()) == 0;
-    file.close();
-    if (ok && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        qCWarning(lcSetting) << "wallpaper copy: cannot rename to" << target << std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        QFile::remove(temporary);
-        return false;
-    }
-    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
 }
 
 } // namespace
@@ -146,7 +112,7 @@ void SetWallpaper::on_listView_clicked(const QModelIndex &index)
         } else {
             const QImage scaled = picture.scaled(windowSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             const QString copy = FileSystemService::GetUserDataAbsolutePath(QLatin1String(kWallpaperCopyName));
-            if (!scaled.isNull() && saveWallpaperCopy(scaled, copy))
+            if (!scaled.isNull() && ImageFileWriter::write(scaled, copy, "jpg"))
                 path = copy;
         }
     }

@@ -1,24 +1,28 @@
+#include "FileSizeLimit.h"
 #include "LoadingDlg.h"
 #include "LogCapture.h"
 #include "SettingTestRoot.h"
 #include "TestHostApp.h"
 #include "ZovTestSupport.h"
+#include "ZovUIScale.h"
 #include "factory/BootlogoWindow.h"
 #include "pages/WallpaperListModel.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QListView>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
 
 // The boot-logo window (app 302) on the screen of the run (ZOV_TEST_SCREEN):
 // the pictures it lists, what a tap hands to "changelogo" (the scripted
 // fake), the alert for each way the tool ends, the busy overlay while it
-// runs, Home during the run, the arrow keys.
+// runs, Home during the run, the scaled copy on a full /tmp, the arrow keys.
 
 namespace {
 
@@ -34,6 +38,21 @@ bool writePicture(const QString &relative, const QSize &size = QSize(800, 480))
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(0x20, 0x60, 0xa0));
+    const QString path = folderPath() + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return image.save(path, "PNG");
+}
+
+// An 800x480 picture of noise, so that its scaled JPEG copy is large.
+bool writeNoise(const QString &relative)
+{
+    QImage image(800, 480, QImage::Format_RGB32);
+    QRandomGenerator random(17);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
     const QString path = folderPath() + relative;
     QDir().mkpath(QFileInfo(path).absolutePath());
     return image.save(path, "PNG");
@@ -75,7 +94,8 @@ private slots:
     void homeWaitsForTool();
     void lateToolRunsToItsEnd_data();
     void lateToolRunsToItsEnd();
-    void scaledCopyFails();
+    void scaledCopy_data();
+    void scaledCopy();
     void keys();
     void screenshot();
 
@@ -313,23 +333,63 @@ void tst_BootlogoWindow::lateToolRunsToItsEnd()
     QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("changelogo-end")).size(), 1);
 }
 
-// A scaled copy that cannot be written: the failure alert, then the tool
-// with the listed picture.
-void tst_BootlogoWindow::scaledCopyFails()
+void tst_BootlogoWindow::scaledCopy_data()
 {
+    // Room in /tmp: part of the copy's size plus extra bytes; part 0: no
+    // limit, a folder stands at the copy's path.
+    QTest::addColumn<double>("part");
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("just enough") << 1.0 << 0 << true;
+    QTest::newRow("100 bytes short") << 1.0 << -100 << false;
+    QTest::newRow("5000 bytes short") << 1.0 << -5000 << false;
+    QTest::newRow("half the copy") << 0.5 << 0 << false;
+    QTest::newRow("path taken by a folder") << 0.0 << 0 << false;
+}
+
+// The copy written whole goes to the tool. One that cannot be written
+// whole: the failure alert, no copy left, then the tool with the listed
+// picture and its own alert; a cut-short copy never reaches the tool.
+void tst_BootlogoWindow::scaledCopy()
+{
+    QFETCH(double, part);
+    QFETCH(int, extra);
+    QFETCH(bool, written);
     if (!smallScreen())
         QSKIP("the copy is made only below 800x480");
-    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp/bootlogo.jpg"))));
+    const QString copy = ZovTest::rootPath(QStringLiteral("/tmp/bootlogo.jpg"));
+    if (part == 0.0)
+        QVERIFY(QDir().mkpath(copy));
     scriptTool("wait\nexit 0\n");
-    QVERIFY(writePicture(QStringLiteral("a.jpg")));
+    QVERIFY(writeNoise(QStringLiteral("a.jpg")));
+    const QString listed = folderPath() + QStringLiteral("a.jpg");
+    const QImage picture(listed);
+    QByteArray whole;
+    QBuffer buffer(&whole);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(picture.scaled(getUIScaleSize(picture.size(), getUIScaleWith800x480()), Qt::KeepAspectRatio,
+                           Qt::SmoothTransformation)
+                    .save(&buffer, "jpg"));
     QVERIFY(open());
-    tap(QStringLiteral("a.jpg"));
-    QVERIFY(waitForAlert());
-    QCOMPARE(DialogTestScreen::tipText(), QStringLiteral("Set bootlogo Failed!"));
-    const QStringList call{ QStringLiteral("changelogo"), folderPath() + QStringLiteral("a.jpg"),
-                            QStringLiteral("bootlogo") };
-    QTRY_COMPARE(toolCalls(), QList<QStringList>{ call });
-    DialogTestScreen::hideTip();
+    if (part == 0.0) {
+        tap(QStringLiteral("a.jpg"));
+    } else {
+        // The tool started meanwhile keeps the limit; its call line fits.
+        FileSizeLimit limit(rlim_t(qint64(double(whole.size()) * part) + extra));
+        tap(QStringLiteral("a.jpg"));
+    }
+    if (written) {
+        QTRY_COMPARE(toolCalls(), (QList<QStringList>{ { QStringLiteral("changelogo"), copy, QStringLiteral("bootlogo") } }));
+        QCOMPARE(QFileInfo(copy).size(), qint64(whole.size()));
+        QCOMPARE(ZovTest::readFile(QStringLiteral("/tmp/bootlogo.jpg")), whole);
+    } else {
+        QVERIFY(waitForAlert());
+        QCOMPARE(DialogTestScreen::tipText(), QStringLiteral("Set bootlogo Failed!"));
+        QTRY_COMPARE(toolCalls(), (QList<QStringList>{ { QStringLiteral("changelogo"), listed, QStringLiteral("bootlogo") } }));
+        QVERIFY(!QFileInfo(copy).isFile());
+        QVERIFY(!QFileInfo::exists(copy + QLatin1String(".tmp")));
+        DialogTestScreen::hideTip();
+    }
     QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/changelogo.go"), ""));
     QVERIFY(waitForAlert());
     QCOMPARE(DialogTestScreen::tipText(), QStringLiteral("Set bootlogo successfully!"));

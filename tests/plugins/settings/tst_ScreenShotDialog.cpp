@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "FileSystemService.h"
 #include "SettingTestRoot.h"
 #include "StatusBar.h"
@@ -14,8 +15,8 @@
 
 // The screenshot bar on the status bar, on the screen of the run
 // (ZOV_TEST_SCREEN): where it sits, the folder it picks among the mounted
-// disks, the JPEG of the screen it writes, the tip without a disk, Close
-// and Back, and the raise timer.
+// disks, the JPEG of the screen it writes, the tip on a nearly full disk and
+// without a disk, Close and Back, and the raise timer.
 
 namespace {
 
@@ -53,6 +54,8 @@ private slots:
     void savePath_data();
     void savePath();
     void picture();
+    void fullDisk_data();
+    void fullDisk();
     void noDisk();
     void closeAndBack();
     void raiseTimer();
@@ -148,6 +151,52 @@ void tst_ScreenShotDialog::picture()
     QCOMPARE(DialogTestScreen::tipText(), QStringLiteral("save screenshot successed!"));
     QVERIFY(m_bar->isVisible());
     QVERIFY(m_bar->raiseTimerId() != 0);
+}
+
+void tst_ScreenShotDialog::fullDisk_data()
+{
+    // Room on the disk: part of the picture's size plus extra bytes.
+    QTest::addColumn<double>("part");
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("room to spare") << 1.0 << 4096 << true;
+    QTest::newRow("just enough") << 1.0 << 0 << true;
+    QTest::newRow("100 bytes short") << 1.0 << -100 << false;
+    QTest::newRow("5000 bytes short") << 1.0 << -5000 << false;
+    QTest::newRow("half the picture") << 0.5 << 0 << false;
+}
+
+// A disk that fills before the picture's end: the failure tip and nothing
+// left in the folder; with room the whole picture and the success tip.
+void tst_ScreenShotDialog::fullDisk()
+{
+    QFETCH(double, part);
+    QFETCH(int, extra);
+    QFETCH(bool, saved);
+    const QString folder = mount(DISK_TYPE_UDISK) + QStringLiteral("zov_screenshot/");
+    // The same screen once with no limit gives the picture's size.
+    QTest::mouseClick(button("btnScreenshot"), Qt::LeftButton);
+    const QFileInfoList first = QDir(folder).entryInfoList(QDir::Files);
+    QCOMPARE(first.size(), 1);
+    const qint64 size = first.first().size();
+    QVERIFY(QFile::remove(first.first().filePath()));
+    DialogTestScreen::hideTip();
+
+    {
+        FileSizeLimit limit(rlim_t(qint64(double(size) * part) + extra));
+        QTest::mouseClick(button("btnScreenshot"), Qt::LeftButton);
+    }
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    QCOMPARE(DialogTestScreen::tipText(),
+             saved ? QStringLiteral("save screenshot successed!") : QStringLiteral("save screenshot failed!"));
+    if (saved) {
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().size(), size);
+        QCOMPARE(QImage(files.first().filePath()).size(), ZovWindowManager::instance()->size());
+    } else {
+        QCOMPARE(files, QFileInfoList());
+    }
+    QVERIFY(m_bar->isVisible());
 }
 
 void tst_ScreenShotDialog::noDisk()

@@ -1577,15 +1577,19 @@ void tst_SettingWindow::factoryReset_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QByteArray>("factory");
     QTest::addColumn<bool>("baseVoltage");
+    QTest::addColumn<int>("setenvStatus");   // exit status of "fw_setenv"
 
     const QByteArray swc("EnableSWCSwitchHardware=1\n");
-    QTest::newRow("cancelled") << QStringLiteral("btnCancel") << swc << false;
+    QTest::newRow("cancelled") << QStringLiteral("btnCancel") << swc << false << 0;
     // Key learning is on by default on car products only.
-    QTest::newRow("confirmed") << QStringLiteral("btnOk") << swc << !SettingTestRoot::isBox();
-    QTest::newRow("confirmed, learning off") << QStringLiteral("btnOk") << swc + "EnableFKLearn=0" << false;
-    QTest::newRow("confirmed, learning on") << QStringLiteral("btnOk") << swc + "EnableFKLearn=1" << true;
+    QTest::newRow("confirmed") << QStringLiteral("btnOk") << swc << !SettingTestRoot::isBox() << 0;
+    QTest::newRow("confirmed, learning off") << QStringLiteral("btnOk") << swc + "EnableFKLearn=0" << false << 0;
+    QTest::newRow("confirmed, learning on") << QStringLiteral("btnOk") << swc + "EnableFKLearn=1" << true << 0;
     QTest::newRow("confirmed, no switch hardware") << QStringLiteral("btnOk") << QByteArray("EnableFKLearn=1")
-                                                   << false;
+                                                   << false << 0;
+    // No mark in the boot environment: no reboot, the user is told.
+    QTest::newRow("confirmed, boot environment not written") << QStringLiteral("btnOk") << swc + "EnableFKLearn=1"
+                                                             << true << 1;
 }
 
 void tst_SettingWindow::factoryReset()
@@ -1593,9 +1597,13 @@ void tst_SettingWindow::factoryReset()
     QFETCH(QString, button);
     QFETCH(QByteArray, factory);
     QFETCH(bool, baseVoltage);
+    QFETCH(int, setenvStatus);
 
     setFactory(factory);
     SettingWindow::setRebootDelay(0);
+    DialogTestScreen::hideTip();
+    if (setenvStatus != 0)
+        ZovTest::scriptFake(QStringLiteral("fw_setenv"), QByteArray(), setenvStatus);
     // Another app's window is open under the settings.
     ZovEvent show(1, 403, ZOV_EVENT_SHOW_APP);
     host()->dispatchZovEvent(&show);
@@ -1621,6 +1629,8 @@ void tst_SettingWindow::factoryReset()
 
     Timeline timeline;
     m_window->onRestoryFactorySettings();
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/fake/fw_setenv.out")));
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/fake/fw_setenv.rc")));
     QCOMPARE(question, QStringLiteral("Restore the system to factory settings?"));
     const QStringList entries = timeline.entries();
     if (button == QLatin1String("btnCancel")) {
@@ -1631,9 +1641,14 @@ void tst_SettingWindow::factoryReset()
         QStringList expected{ "notice to 0 0x501f 0" };
         if (baseVoltage)
             expected << QStringLiteral("frame to 401 ") + kBaseVoltageFrame;
-        expected << "fw_setenv factory_reset 1" << "sync" << QStringLiteral("frame to 401 ") + kRebootFrame
-                 << "sync" << "sync" << "reboot";
+        expected << "fw_setenv factory_reset 1";
+        if (setenvStatus == 0)
+            expected << "sync" << QStringLiteral("frame to 401 ") + kRebootFrame << "sync" << "sync" << "reboot";
         QCOMPARE(entries, expected);
+        QCOMPARE(DialogTestScreen::tipText(),
+                 setenvStatus == 0 ? QString() : QStringLiteral("Restore factory settings failed!"));
+        // Without a reboot the stores are still written.
+        QCOMPARE(ZovIniConfig::isAccOn(), setenvStatus != 0);
         QVERIFY(!ZovWindowManager::getMainWindowFromAppId(403));
         // The notice reached the loaded plugins.
         QVERIFY(ZovTest::stubLog().contains(QStringLiteral("ZovSound event 51007 8 0 20511 0 ")));

@@ -54,6 +54,7 @@ all_targets+=(fuzz_MCUAdapter_Orvan29)
 all_targets+=(fuzz_MCUAdapter_Orvan11)
 all_targets+=(fuzz_MCUAdapter_Orvan04)
 all_targets+=(fuzz_MCUAdapter_Orvan18)
+all_targets+=(fuzz_ElfFile)
 if [ "$mode" = list ]; then
     printf '%s\n' "${all_targets[@]}"
     exit 0

@@ -1,5 +1,6 @@
 #include "ZovApplication.h"
 
+#include "ZovElfFile.h"
 #include "ZovEvent.h"
 #include "ZovLogging.h"
 #include "ZovPlugin.h"
@@ -100,6 +101,11 @@ bool ZovApplication::loadPlugin(AppIdDefine id, const QString &name)
     }
 
     const QString path = ZovPath(getPluginFilePath(pluginName));
+    // dlopen would map a library cut short and die of SIGBUS on its pages.
+    if (!ZovElfSegmentsInFile(path)) {
+        qWarning() << "cannot load plugin" << path << "for app" << id << ": file cut short";
+        return false;
+    }
     void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW);
     if (!handle) {
         qWarning() << dlerror();

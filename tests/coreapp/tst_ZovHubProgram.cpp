@@ -38,6 +38,10 @@ void tst_ZovHubProgram::initTestCase()
                                "LauncherName=Launcher\nProductType=1\n"));
     for (const char *name : { "Launcher", "Dashhome", "Cratehome" })
         QVERIFY(ZovTest::installPlugin(QString::fromLatin1(name)));
+    // A launcher whose copy stopped halfway.
+    QVERIFY(ZovTest::installPlugin(QStringLiteral("Launcher"), QStringLiteral("CutLauncher")));
+    QFile cut(ZovTest::rootPath(QStringLiteral("/usr/lib/libCutLauncher.so")));
+    QVERIFY(cut.resize(cut.size() / 2));
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/proc"))));
 }
 
@@ -112,6 +116,7 @@ void tst_ZovHubProgram::launcherFallback_data()
 
     QTest::newRow("named launcher") << QByteArray("LauncherName=Launcher\nProductType=1\n") << "Launcher";
     QTest::newRow("car, missing launcher") << QByteArray("LauncherName=Clockless\nProductType=1\n") << "Dashhome";
+    QTest::newRow("car, launcher cut short") << QByteArray("LauncherName=CutLauncher\nProductType=1\n") << "Dashhome";
     QTest::newRow("box, missing launcher") << QByteArray("LauncherName=Clockless\nProductType=2\n") << "Cratehome";
     QTest::newRow("box, no name") << QByteArray("ProductType=3\n") << "Cratehome";
 }
@@ -125,6 +130,7 @@ void tst_ZovHubProgram::launcherFallback()
 
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), product));
     ZovTest::clearStubLog();
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/proc/display")));
     QProcess hub;
     hub.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output;
@@ -133,6 +139,7 @@ void tst_ZovHubProgram::launcherFallback()
     hub.start();
     QVERIFY(hub.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(output.contains("ZovHub End init"), 30000);
+    QCOMPARE(ZovTest::readFile(QStringLiteral("/proc/display")), QByteArray("23\n"));   // first frame
     hub.kill();
     QVERIFY(hub.waitForFinished(10000));
 

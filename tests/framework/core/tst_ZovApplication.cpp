@@ -1,9 +1,15 @@
+#include "LogCapture.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
 #include "ZovTestSupport.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <cstring>
+
+#include <link.h>
 
 // Plugin loading, routing and the tag store, with real stub libraries
 // loaded by dlopen from the test's root.
@@ -22,6 +28,8 @@ private slots:
     void dispatchToZeroDeliversNothing();
     void loadFailures_data();
     void loadFailures();
+    void damagedLibrary_data();
+    void damagedLibrary();
     void throwingPluginDoesNotStopDelivery();
     void throwingPluginDoesNotStopBroadcast();
     void deliveryToMainProgram();
@@ -149,6 +157,107 @@ void tst_ZovApplication::loadFailures()
         QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     QVERIFY(!app()->loadPlugin(id, name));
     QVERIFY(!app()->isPluginLoaded(id));
+}
+
+namespace {
+
+enum Damage { CutToHalf, CutIntoLastLoad, CutAtLoadsEnd, CutInProgramHeaders, RandomBytes, Missing };
+
+// Where the loadable segments of a library of this machine's ELF class end,
+// and where its section headers start.
+void elfLayout(const QByteArray &elf, qint64 *loadsEnd, qint64 *sectionHeaders)
+{
+    ElfW(Ehdr) header;
+    memcpy(&header, elf.constData(), sizeof header);
+    *sectionHeaders = qint64(header.e_shoff);
+    *loadsEnd = 0;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment;
+        memcpy(&segment, elf.constData() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_LOAD)
+            *loadsEnd = qMax(*loadsEnd, qint64(segment.p_offset + segment.p_filesz));
+    }
+}
+
+} // namespace
+
+void tst_ZovApplication::damagedLibrary_data()
+{
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<unsigned>("id");
+    QTest::addColumn<QString>("warning");   // %1 = path, %2 = id; empty: it loads
+
+    const QString cutShort = QStringLiteral("cannot load plugin \"%1\" for app %2 : file cut short");
+    // copies of a real built plugin, cut as by a copy that stopped
+    QTest::newRow("cut to half") << int(CutToHalf) << 710u << cutShort;
+    QTest::newRow("cut one byte into the last load") << int(CutIntoLastLoad) << 711u << cutShort;
+    QTest::newRow("cut at the loads' end, no section headers") << int(CutAtLoadsEnd) << 712u << QString();
+    QTest::newRow("cut within the program headers") << int(CutInProgramHeaders) << 713u
+        << QStringLiteral("%1: cannot read file data");
+    // not a library at all
+    QTest::newRow("random bytes") << int(RandomBytes) << 714u << QStringLiteral("%1: invalid ELF header");
+    QTest::newRow("missing") << int(Missing) << 715u
+        << QStringLiteral("%1: cannot open shared object file: No such file or directory");
+}
+
+// A damaged library file fails to load as dlopen fails, with one warning,
+// and the process goes on; none is mapped past the end of its file.
+void tst_ZovApplication::damagedLibrary()
+{
+    QFETCH(int, damage);
+    QFETCH(unsigned, id);
+    QFETCH(QString, warning);
+
+    const QString name = QStringLiteral("Damaged%1").arg(id);
+    const QString path = ZovTest::rootPath(QStringLiteral("/usr/lib/lib%1.so").arg(name));
+    QVERIFY(ZovTest::installPlugin(QStringLiteral("StubA"), name));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray whole = file.readAll();
+    qint64 loadsEnd = 0;
+    qint64 sectionHeaders = 0;
+    elfLayout(whole, &loadsEnd, &sectionHeaders);
+    QVERIFY(loadsEnd > whole.size() / 2 && loadsEnd < sectionHeaders);
+    switch (Damage(damage)) {
+    case CutToHalf:
+        QVERIFY(file.resize(whole.size() / 2));
+        break;
+    case CutIntoLastLoad:
+        QVERIFY(file.resize(loadsEnd - 1));
+        break;
+    case CutAtLoadsEnd:
+        QVERIFY(file.resize(loadsEnd));
+        break;
+    case CutInProgramHeaders:
+        QVERIFY(file.resize(sizeof(ElfW(Ehdr)) + sizeof(ElfW(Phdr))));
+        break;
+    case RandomBytes: {
+        QRandomGenerator random(id);
+        QByteArray bytes(4096, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        QVERIFY(file.resize(0) && file.seek(0) && file.write(bytes) == bytes.size());
+        break;
+    }
+    case Missing:
+        QVERIFY(file.remove());
+        break;
+    }
+    file.close();
+
+    LogCapture log;
+    log.install();
+    if (warning.isEmpty()) {
+        QVERIFY(app()->loadPlugin(id, name));
+        QCOMPARE(LogCapture::lines(), QStringList(QStringLiteral("Load App Plugin %1 \"%2\"").arg(id).arg(path)));
+        QCOMPARE(ZovTest::stubLog(), QStringList(QStringLiteral("StubA create")));
+        app()->unloadPlugin(id);   // out of the later broadcasts
+    } else {
+        warning.replace(QLatin1String("%1"), path).replace(QLatin1String("%2"), QString::number(id));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+        QVERIFY(!app()->loadPlugin(id, name));
+        QVERIFY(!app()->isPluginLoaded(id));
+        QCOMPARE(LogCapture::lines(), QStringList(warning));
+    }
 }
 
 void tst_ZovApplication::throwingPluginDoesNotStopDelivery()

@@ -159,7 +159,10 @@ void DiskDeviceWatcher::afterMount(const QString &mountPoint)
         LockRebootSystem();
         const QString root = ZovPath(QStringLiteral("/"));
         run(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,rw"), root });
-        run(QStringLiteral("cp"), { QStringLiteral("-rf"), mountPoint + QStringLiteral("zov_autocopy/."), root });
+        // Each file is unlinked before it is written: libraries this process
+        // has mapped keep their old contents instead of changing under it.
+        run(QStringLiteral("cp"), { QStringLiteral("-rf"), QStringLiteral("--remove-destination"),
+                                    mountPoint + QStringLiteral("zov_autocopy/."), root });
         run(QStringLiteral("sync"), {});
         run(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,ro"), root });
         qDebug() << "zov autocopy finished!";

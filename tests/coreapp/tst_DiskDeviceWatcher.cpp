@@ -28,8 +28,9 @@
 
 // The disk and USB phone watcher with the kernel's uevents written into a
 // socket pair, disk images made by mkfs under the root (probed by the real
-// blkid), recording fakes for mount, ntfs-3g and umount, and the USB host
-// stand-in's scripted device table.
+// blkid), recording fakes for mount, ntfs-3g and umount, a cp that records
+// and copies only inside the root, and the USB host stand-in's scripted
+// device table.
 namespace {
 
 const char kPort1[] = "/devices/platform/musb-vyr4726.0/musb-hdrc.0/usb1/1-1/1-1:1.0/host0/"
@@ -176,6 +177,8 @@ private:
 
 void tst_DiskDeviceWatcher::initTestCase()
 {
+    // cp records its calls and copies only inside the root.
+    QVERIFY(qputenv("PATH", ZovTest::buildPath(ZOV_FAKE_COPY_DIR).toLocal8Bit() + ':' + qgetenv("PATH")));
     QVERIFY(!tool("mkfs.vfat").isEmpty());
     QVERIFY(!tool("mkfs.ext4").isEmpty());
     QVERIFY(!image("vfat").isEmpty() && !image("ext4").isEmpty() && !image("zero").isEmpty());
@@ -475,7 +478,10 @@ void tst_DiskDeviceWatcher::autoCopy()
     QVERIFY(ZovTest::writeFile(QStringLiteral("/media/udisk/p1/zov_autocopy/etc/zov-update.txt"),
                                "new\n"));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/media/udisk/p1/auto_touchcalibration"), "1"));
-    QFile::remove(ZovTest::rootPath(QStringLiteral("/etc/zov-update.txt")));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/etc/zov-update.txt"), "old\n"));
+    // Open during the copy, as the running program has its libraries mapped.
+    QFile held(ZovTest::rootPath(QStringLiteral("/etc/zov-update.txt")));
+    QVERIFY(held.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
     startAfterWait();
     auto *app = static_cast<TestHostApp *>(ZovApplication::instance());
     app->received.clear();
@@ -502,11 +508,17 @@ void tst_DiskDeviceWatcher::autoCopy()
     const QString root = ZovTest::rootPath("/");
     if (confirm) {
         QCOMPARE(ZovTest::readFile(QStringLiteral("/etc/zov-update.txt")), QByteArray("new\n"));
+        // Replaced, not written into: the open file keeps its old bytes.
+        QCOMPARE(held.readAll(), QByteArray("old\n"));
+        QCOMPARE(ZovTest::fakeCalls(QStringLiteral("cp")),
+                 QList<QStringList>({ { "cp", "-rf", "--remove-destination",
+                                        mountPoint("/media/udisk/p1/") + "zov_autocopy/.", root } }));
         QCOMPARE(mountCalls().mid(1), QList<QStringList>({ { "mount", "-o", "remount,rw", root },
                                                            { "mount", "-o", "remount,ro", root } }));
         QCOMPARE(ZovTest::fakeCalls(QStringLiteral("sync")).size(), 1);
     } else {
-        QVERIFY(!QFileInfo::exists(ZovTest::rootPath(QStringLiteral("/etc/zov-update.txt"))));
+        QCOMPARE(ZovTest::readFile(QStringLiteral("/etc/zov-update.txt")), QByteArray("old\n"));
+        QVERIFY(ZovTest::fakeCalls(QStringLiteral("cp")).isEmpty());
         QCOMPARE(mountCalls().size(), 1);
     }
     QCoreApplication::sendPostedEvents();

@@ -158,15 +158,22 @@ void DiskDeviceWatcher::afterMount(const QString &mountPoint)
         }
         LockRebootSystem();
         const QString root = ZovPath(QStringLiteral("/"));
-        run(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,rw"), root });
-        // Each file is unlinked before it is written: libraries this process
-        // has mapped keep their old contents instead of changing under it.
-        run(QStringLiteral("cp"), { QStringLiteral("-rf"), QStringLiteral("--remove-destination"),
-                                    mountPoint + QStringLiteral("zov_autocopy/."), root });
+        const int remounted = run(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,rw"), root });
+        // No copy onto a root that stayed read-only. Each file is unlinked
+        // before it is written: libraries this process has mapped keep their
+        // old contents instead of changing under it.
+        const int copied = remounted != 0 ? -1
+                : run(QStringLiteral("cp"), { QStringLiteral("-rf"), QStringLiteral("--remove-destination"),
+                                              mountPoint + QStringLiteral("zov_autocopy/."), root });
         run(QStringLiteral("sync"), {});
         run(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,ro"), root });
-        qDebug() << "zov autocopy finished!";
-        ZovWindowManager::showAlertTips(QStringLiteral("Zov auto copy finished!"), 2000);
+        if (remounted == 0 && copied == 0) {
+            qDebug() << "zov autocopy finished!";
+            ZovWindowManager::showAlertTips(QStringLiteral("Zov auto copy finished!"), 2000);
+        } else {
+            qWarning() << "zov autocopy failed: remount status" << remounted << "copy status" << copied;
+            ZovWindowManager::showAlertTips(QStringLiteral("Zov auto copy failed!"), 2000);
+        }
         UnLockRebootSystem();
     } else if (QFileInfo::exists(mountPoint + QStringLiteral("auto_touchcalibration"))) {
         auto *notice = new ZovEvent(APP_ID_MAIN, APP_ID_MAIN, ZOV_EVENT_NOTIFY);

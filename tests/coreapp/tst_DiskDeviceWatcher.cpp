@@ -1,6 +1,7 @@
 #include "DiskDeviceWatcher.h"
 
 #include "AppTagId.h"
+#include "DialogTestScreen.h"
 #include "TestHostApp.h"
 #include "UsbHostScript.h"
 #include "ZovChooseDialog.h"
@@ -465,13 +466,18 @@ void tst_DiskDeviceWatcher::existingMountAdopted()
 void tst_DiskDeviceWatcher::autoCopy_data()
 {
     QTest::addColumn<bool>("confirm");
-    QTest::newRow("confirmed") << true;
-    QTest::newRow("refused by the default button") << false;
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("confirmed") << true << QString();
+    QTest::newRow("refused by the default button") << false << QString();
+    // A folder where the update has a file: cp cannot replace it.
+    QTest::newRow("copy fails") << true << QStringLiteral("copy");
+    QTest::newRow("root stays read-only") << true << QStringLiteral("remount");
 }
 
 void tst_DiskDeviceWatcher::autoCopy()
 {
     QFETCH(bool, confirm);
+    QFETCH(QString, failure);
 
     QVERIFY(makeNode("/dev/sda1", "vfat"));
     // The copy goes over the root; the calibration marker is not acted on.
@@ -479,6 +485,11 @@ void tst_DiskDeviceWatcher::autoCopy()
                                "new\n"));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/media/udisk/p1/auto_touchcalibration"), "1"));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/etc/zov-update.txt"), "old\n"));
+    if (failure == QLatin1String("copy")) {
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/media/udisk/p1/zov_autocopy/etc/zov-blocked"), "new\n"));
+        QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/etc/zov-blocked"))));
+    }
+    DialogTestScreen::hideTip();
     // Open during the copy, as the running program has its libraries mapped.
     QFile held(ZovTest::rootPath(QStringLiteral("/etc/zov-update.txt")));
     QVERIFY(held.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
@@ -494,6 +505,9 @@ void tst_DiskDeviceWatcher::autoCopy()
                 continue;
             answer.stop();
             asked = dialog->findChild<QLabel *>("labTips")->text();
+            // The disk is mounted by now: only the remounts fail.
+            if (failure == QLatin1String("remount"))
+                QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/mount.rc"), "1\n"));
             if (confirm)
                 dialog->findChild<QPushButton *>("btnOk")->click();
             else
@@ -506,7 +520,18 @@ void tst_DiskDeviceWatcher::autoCopy()
     QVERIFY(m_disks->wait(5000));
     QVERIFY(!asked.isEmpty());
     const QString root = ZovTest::rootPath("/");
-    if (confirm) {
+    if (!failure.isEmpty()) {
+        QCOMPARE(DialogTestScreen::tipText(), QStringLiteral("Zov auto copy failed!"));
+        if (failure == QLatin1String("remount")) {
+            // Nothing is copied onto a root that stayed read-only.
+            QVERIFY(ZovTest::fakeCalls(QStringLiteral("cp")).isEmpty());
+            QCOMPARE(ZovTest::readFile(QStringLiteral("/etc/zov-update.txt")), QByteArray("old\n"));
+        }
+        QCOMPARE(mountCalls().mid(1), QList<QStringList>({ { "mount", "-o", "remount,rw", root },
+                                                           { "mount", "-o", "remount,ro", root } }));
+        QCOMPARE(ZovTest::fakeCalls(QStringLiteral("sync")).size(), 1);
+    } else if (confirm) {
+        QCOMPARE(DialogTestScreen::tipText(), QStringLiteral("Zov auto copy finished!"));
         QCOMPARE(ZovTest::readFile(QStringLiteral("/etc/zov-update.txt")), QByteArray("new\n"));
         // Replaced, not written into: the open file keeps its old bytes.
         QCOMPARE(held.readAll(), QByteArray("old\n"));

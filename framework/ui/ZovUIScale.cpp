@@ -108,3 +108,12 @@ void clearLayout(QLayout *layout)
         delete item;
     }
 }
+
+void restyleForm(QWidget *form, const QString &sheet)
+{
+    if (!form)
+        return;
+    form->ensurePolished();
+    form->setStyleSheet(QString());
+    form->setStyleSheet(sheet);
+}

@@ -5,6 +5,7 @@
 #include <QSize>
 
 class QLayout;
+class QString;
 class QWidget;
 
 // Every form is drawn for an 800 x 480 screen; these helpers give the factor
@@ -29,3 +30,9 @@ Q_DECL_EXPORT void setUILayoutMarginsAndSpaceScale(QLayout *layout, float scale)
 
 // Takes every item out of the layout, deleting its widgets and nested layouts.
 Q_DECL_EXPORT void clearLayout(QLayout *layout);
+
+// Gives a form whose widgets exist the style sheet. Qt 5 keeps the rules the
+// children were first styled with when the form's sheet merely changes
+// before they are polished; the form polished and its sheet cleared first,
+// the new sheet reaches them. Null ignored.
+Q_DECL_EXPORT void restyleForm(QWidget *form, const QString &sheet);

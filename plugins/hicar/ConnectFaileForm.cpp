@@ -3,7 +3,6 @@
 #include "HICarWindow.h"
 #include "ui_ConnectFaileForm.h"
 #include "ZovApplication.h"
-#include "HiCarStyle.h"
 #include "ZovUIScale.h"
 
 #include <QThread>
@@ -37,7 +36,7 @@ ConnectFaileForm::ConnectFaileForm(QWidget *parent)
     m_ui->widgetConnectFailed->setStyleSheet(
         QStringLiteral("#txtConnectFaileTips1,#txtConnectFaileTips2,#txtConnectFaileTips3{font-size:%1px;color:#ccc}")
             .arg(ZovApplication::instance()->getSubFontSize()));
-    appendStyleSheet(this, QString()
+    restyleForm(this, styleSheet()
                   + QStringLiteral("\nQPushButton{border-radius:%1px;}#btnReconnect,#btnCancel{background-color:rgba(22,29,37,255);}"
                                    "#btnReconnect::pressed,#btnCancel::pressed{background-color:rgba(44,51,59,255);}")
                         .arg(m_ui->btnCancel->minimumHeight() / 2));

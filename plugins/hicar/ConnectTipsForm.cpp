@@ -4,7 +4,6 @@
 #include "LinkDefine.h"
 #include "ui_ConnectTipsForm.h"
 #include "ZovApplication.h"
-#include "HiCarStyle.h"
 #include "ZovUIScale.h"
 
 ConnectTipsForm::ConnectTipsForm(QWidget *parent, unsigned tipsType)
@@ -27,7 +26,7 @@ ConnectTipsForm::ConnectTipsForm(QWidget *parent, unsigned tipsType)
 
     ZovApplication *app = ZovApplication::instance();
     const int normal = app->getNormalFontSize();
-    appendStyleSheet(this, QString()
+    restyleForm(this, styleSheet()
                   + QStringLiteral("\nQPushButton{border-radius:%1px;}").arg(m_ui->btnCancel->minimumHeight() / 2)
                   + QStringLiteral("\n#labWirelessTips1{font-size:%2px;font-weight:500;color:rgb(232, 232, 232)}").arg(normal)
                   + QStringLiteral("\n#labUSBConnetTips{font-size:%3px;font-weight:500;color:rgb(232, 232, 232)}").arg(normal)

@@ -91,7 +91,7 @@ void LauncherWindow::buildForm()
             tile->setMinimumSize(width, int(181 * fit));
         QString sheet = ui->centralWidget->styleSheet();
         sheet.replace(QLatin1String("font-size:32px;"), QStringLiteral("font-size:%1px;").arg(int(32 * fit)));
-        ui->centralWidget->setStyleSheet(sheet);
+        restyleForm(ui->centralWidget, sheet);
         tallPadding = int(20 * fit);
         smallPadding = int(10 * fit);
     } else if (size.width() >= 1280) {

@@ -81,7 +81,7 @@ void LauncherWindow::buildForm()
         ui->txtTime->setStyleSheet(QStringLiteral("QLabel{font-size:%1px ;}").arg(int(100 * fit)));
         QString sheet = ui->centralWidget->styleSheet();
         sheet.replace(QLatin1String("font-size:32px;"), QStringLiteral("font-size:%1px;").arg(int(32 * fit)));
-        ui->centralWidget->setStyleSheet(sheet);
+        restyleForm(ui->centralWidget, sheet);
     }
 
     if (StatusBar *bar = ZovWindowManager::getStatusBar())

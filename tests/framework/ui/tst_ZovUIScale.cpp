@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,6 +61,7 @@ private slots:
     void widgetFixedSizes();
     void nullsIgnored();
     void clearLayoutDeletesEverything();
+    void restyleReachesBuiltChildren();
     void panelStartsHidden();
     void firstPaintCallsEveryReceiverOnce();
     void tipsDialogScales();
@@ -164,6 +166,7 @@ void tst_ZovUIScale::nullsIgnored()
     setUILayoutMarginsScale(nullptr, 2.0f);
     setUILayoutMarginsAndSpaceScale(nullptr, 2.0f);
     clearLayout(nullptr);
+    restyleForm(nullptr, QString());
 }
 
 void tst_ZovUIScale::clearLayoutDeletesEverything()
@@ -188,6 +191,20 @@ void tst_ZovUIScale::clearLayoutDeletesEverything()
     QCOMPARE(holder.layout(), static_cast<QLayout *>(outer));
     outer->addWidget(new QLabel);   // still usable
     QCOMPARE(outer->count(), 1);
+}
+
+// A form's new sheet reaches the buttons it already holds, shown.
+void tst_ZovUIScale::restyleReachesBuiltChildren()
+{
+    QWidget top;
+    auto *form = new QWidget(&top);
+    form->setStyleSheet(QStringLiteral("QPushButton{font-size:32px;}"));
+    auto *button = new QPushButton(QStringLiteral("Tile"), new QWidget(form));
+    restyleForm(form, QStringLiteral("QPushButton{font-size:20px;}"));
+    top.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&top));
+    QCOMPARE(button->font().pixelSize(), 20);
+    QCOMPARE(form->styleSheet(), QStringLiteral("QPushButton{font-size:20px;}"));
 }
 
 void tst_ZovUIScale::panelStartsHidden()

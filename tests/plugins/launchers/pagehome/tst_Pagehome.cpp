@@ -29,6 +29,8 @@ private slots:
     void initTestCase();
     void init();
     void form();
+    void tileTitles_data();
+    void tileTitles();
     void tiles_data();
     void tiles();
     void phoneLink();
@@ -164,6 +166,42 @@ void tst_Pagehome::form()
     QCOMPARE(strip()->widget()->layout()->objectName(), QStringLiteral("layoutList"));
     // Swipes on wide screens, flicks below.
     QCOMPARE(w->findChild<FlickCharm *>() == nullptr, wide());
+}
+
+void tst_Pagehome::tileTitles_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QStringList names = { "btnCarPlay", androidAuto() ? "btnAndroidAuto" : "btnCarLife", "btnRadio",
+                          "btnBluetooth", "btnMusic", "btnSetting", "btnMirroring", "btnVideo", "btnPhoto",
+                          "btnAVin", "btnDVR" };
+    if (canType() == 7)
+        names << QStringLiteral("btnCarInfos");
+    for (const QString &name : qAsConst(names))
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// Shown, each tile's title has the pixel size of the screen, 32 from the
+// designed 1024x600 on and scaled below it, and fits its tile.
+void tst_Pagehome::tileTitles()
+{
+    QFETCH(QString, name);
+
+    const struct {
+        QSize screen;
+        int pixels;
+    } sizes[] = { { QSize(800, 480), 25 }, { QSize(1024, 600), 32 }, { QSize(1280, 720), 32 } };
+    int pixels = 0;
+    for (const auto &row : sizes) {
+        if (row.screen == DialogTestScreen::size())
+            pixels = row.pixels;
+    }
+    QVERIFY(pixels);
+    auto *tile = child<ZovPushButton>(name);
+    QVERIFY(tile && !tile->text().isEmpty());
+    QCOMPARE(tile->font().pixelSize(), pixels);
+    const int advance = tile->fontMetrics().horizontalAdvance(tile->text());
+    QVERIFY2(advance <= tile->width(), qPrintable(QStringLiteral("%1 px of text in %2 px").arg(advance).arg(tile->width())));
 }
 
 void tst_Pagehome::tiles_data()

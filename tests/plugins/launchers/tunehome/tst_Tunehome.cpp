@@ -39,6 +39,8 @@ private slots:
     void init();
     void cleanupTestCase();
     void form();
+    void tileTitles_data();
+    void tileTitles();
     void buttons_data();
     void buttons();
     void phoneLink();
@@ -166,6 +168,40 @@ void tst_Tunehome::form()
     for (int i = 0; i < apps->count(); ++i)
         order << apps->itemAt(i)->widget()->objectName();
     QCOMPARE(order, QStringList({ "btnRadio", "btnMusic", "btnVideo", "btnPhoto", "btnBluetooth" }));
+}
+
+void tst_Tunehome::tileTitles_data()
+{
+    QTest::addColumn<QString>("name");
+
+    const QList<unsigned> apps = modeApps();
+    const char *link = apps.contains(13) ? "btnAndroidAuto" : apps.contains(29) ? "btnHiCar" : "btnCarLife";
+    for (const char *name : { "btnCarPlay", link, "btnMirroring", "btnRadio", "btnMusic", "btnVideo", "btnPhoto",
+                              "btnBluetooth" })
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Shown, each tile's title has the pixel size of the screen, 32 on the
+// designed 1280x720 and scaled below it, and fits its tile.
+void tst_Tunehome::tileTitles()
+{
+    QFETCH(QString, name);
+
+    const struct {
+        QSize screen;
+        int pixels;
+    } sizes[] = { { QSize(800, 480), 20 }, { QSize(1024, 600), 25 }, { QSize(1280, 720), 32 } };
+    int pixels = 0;
+    for (const auto &row : sizes) {
+        if (row.screen == DialogTestScreen::size())
+            pixels = row.pixels;
+    }
+    QVERIFY(pixels);
+    auto *tile = child<ZovPushButton>(name);
+    QVERIFY(tile && !tile->text().isEmpty());
+    QCOMPARE(tile->font().pixelSize(), pixels);
+    const int advance = tile->fontMetrics().horizontalAdvance(tile->text());
+    QVERIFY2(advance <= tile->width(), qPrintable(QStringLiteral("%1 px of text in %2 px").arg(advance).arg(tile->width())));
 }
 
 void tst_Tunehome::buttons_data()

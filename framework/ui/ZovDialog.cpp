@@ -156,10 +156,18 @@ void ZovDialog::setVisible(bool visible)
 
 int ZovDialog::showModel()
 {
-    if (windowFlags().testFlag(Qt::Window))
+    if (windowFlags().testFlag(Qt::Window)) {
+        ZovWindowManager::endWindowEffect();
         return exec();
+    }
     if (m_eventLoop.isRunning())
         return -1;
+
+    // Opened while a window switch hands the screen to the effect process:
+    // the screen and the input come back for the answer, and the switch's
+    // suspended painting is lifted while the dialog is up.
+    ZovWindowManager::endWindowEffect();
+    const int paintDepth = ZovWindowManager::releasePainting();
 
     ZovMainWindow *window = qobject_cast<ZovMainWindow *>(parentWidget());
     QWidget *central = window ? window->centralWidget() : nullptr;
@@ -180,6 +188,7 @@ int ZovDialog::showModel()
         result = m_eventLoop.exec(QEventLoop::DialogExec);
     }
     setVisible(false);
+    ZovWindowManager::restorePainting(paintDepth);
 
     if (window) {
         if (QWidget *now = window->centralWidget())

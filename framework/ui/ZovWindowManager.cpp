@@ -376,6 +376,22 @@ void ZovWindowManager::enablePainting()
     ZovWindowSystem::enablePainting(true);
 }
 
+int ZovWindowManager::releasePainting()
+{
+    const int depth = mDisablePaintCount;
+    if (depth > 0) {
+        mDisablePaintCount = 1;
+        enablePainting();
+    }
+    return depth;
+}
+
+void ZovWindowManager::restorePainting(int depth)
+{
+    for (int i = 0; i < depth; ++i)
+        disablePainting();
+}
+
 void ZovWindowManager::refreshBackground(bool force)
 {
     Q_UNUSED(force)

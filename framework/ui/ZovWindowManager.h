@@ -48,6 +48,10 @@ public:
 
     static void enablePainting();
     static void disablePainting();
+    // Painting on whatever the nesting (a modal dialog's loop must be seen);
+    // returns the depth for restorePainting to put back.
+    static int releasePainting();
+    static void restorePainting(int depth);
     static void refreshBackground(bool force = false);
 
     static StatusBar *getStatusBar() { return mStatusBar; }
@@ -72,6 +76,9 @@ public:
 
     // Window-switch effect hand-off.
     static bool isWindowEffecting();
+    // Takes the screen back from the effect process at once, e.g. for a
+    // modal dialog opened while the hand-off waits.
+    static void endWindowEffect();
 
     void setVisible(bool visible) override;
     // Home, back and keys with no other taker; also called by the main

@@ -96,16 +96,27 @@ void ZovWindowManager::startWindowEffect(unsigned int *request)
 
     const quint64 start = GetTickCountMs();
     if (QFile::exists(snapshotPath(int(request[2])))) {
+        // Left early when endWindowEffect took the screen back meanwhile.
         do {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(SnapshotWaitMs));
             QThread::msleep(5);
-        } while (GetTickCountMs() - start < SnapshotWaitMs);
+        } while (s_isEffecting && GetTickCountMs() - start < SnapshotWaitMs);
     } else {
         QThread::msleep(10);
     }
     qDebug() << "Waite Event Ticks" << (GetTickCountMs() - start);
 
+    if (!s_isEffecting)
+        return;   // the lock is ours again already
     lock.lock();
+    s_isEffecting = false;
+}
+
+void ZovWindowManager::endWindowEffect()
+{
+    if (!s_isEffecting)
+        return;
+    effectShareLock().lock();
     s_isEffecting = false;
 }
 

@@ -1,9 +1,11 @@
 #include "KeyTestHelpers.h"
 #include "TestWindow.h"
 #include "ZovBeep.h"
+#include "ZovChooseDialog.h"
 #include "ZovTestSupport.h"
 
 #include <QListView>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -100,6 +102,22 @@ bool startEffectPeer(QProcess &peer)
     }, 10000);
 }
 
+// Counts the paint events a widget gets: it reached the screen.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 void setLinkSound(int status)
 {
     QVERIFY(QMetaObject::invokeMethod(hub(), "onLinkStatusChange", Q_ARG(int, 0), Q_ARG(int, status)));
@@ -121,6 +139,8 @@ private slots:
     void injectedKeysReachBothStages();
     void screenOffFirstTouchWakes();
     void inputDroppedDuringWindowEffect();
+    void dialogDuringWindowEffect_data();
+    void dialogDuringWindowEffect();
     void powerDownReleaseLost_data();
     void powerDownReleaseLost();
     void keyTable_data();
@@ -271,6 +291,73 @@ void tst_ZovHubInput::inputDroppedDuringWindowEffect()
     peer.kill();
     peer.waitForFinished(10000);
     QFile::remove(ZovTest::rootPath(QStringLiteral("/tmp/app-20.bmp")));
+}
+
+void tst_ZovHubInput::dialogDuringWindowEffect_data()
+{
+    QTest::addColumn<bool>("snapshot");   // the hand-off waits with events processed
+
+    QTest::newRow("snapshot of the shown window") << true;
+    QTest::newRow("no snapshot") << false;
+}
+
+// A question a timer opens while a window switch hands the screen to the
+// effect process (as the auto-copy question of a mounted disk does): the
+// hand-off ends, the question is drawn and a tap on its Ok answers it.
+void tst_ZovHubInput::dialogDuringWindowEffect()
+{
+    QFETCH(bool, snapshot);
+
+    QProcess peer;
+    QVERIFY(startEffectPeer(peer));
+    const QString snapshotFile = QStringLiteral("/tmp/app-22.bmp");
+    if (snapshot)
+        QVERIFY(ZovTest::writeFile(snapshotFile, "x"));
+    // A dialog is drawn on the shown screen only.
+    ZovWindowManager *manager = ZovWindowManager::instance();
+    manager->show();
+    const auto tidy = qScopeGuard([&] {
+        SetTickCountSource(testClock);
+        QFile::remove(ZovTest::rootPath(snapshotFile));
+        manager->hide();
+        peer.kill();
+        peer.waitForFinished(10000);
+    });
+    QVERIFY(QTest::qWaitForWindowExposed(manager));
+
+    bool openedInHandOff = !snapshot;
+    bool effectingWhileOpen = true;
+    bool drawn = false;
+    int answer = -2;
+    QTimer::singleShot(0, this, [&] {
+        openedInHandOff = ZovWindowManager::isWindowEffecting();
+        ZovChooseDialog ask(manager);
+        ask.setTipsText(QStringLiteral("Copy the update on this disk into the system?"));
+        PaintCounter counter(&ask);
+        QTimer::singleShot(0, &ask, [&] {
+            effectingWhileOpen = ZovWindowManager::isWindowEffecting();
+            drawn = QTest::qWaitFor([&] { return counter.paints > 0; }, 5000);
+            QTest::mouseClick(ask.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+            // A tap not taken leaves it open: end it so that the switch ends.
+            if (ask.result() != QDialog::Accepted)
+                ask.reject();
+        });
+        answer = ask.showModel();
+    });
+
+    auto *window = new TestWindow(22);
+    m_windows << window;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Waite Event Ticks \\d+$")));
+    SetTickCountSource(nullptr);   // the hand-off waits on the real clock
+    window->show();
+    QTRY_VERIFY(answer != -2);
+
+    QCOMPARE(openedInHandOff, snapshot);
+    QVERIFY(!effectingWhileOpen);
+    QVERIFY(drawn);
+    QCOMPARE(answer, int(QDialog::Accepted));
+    QVERIFY(!ZovWindowManager::isWindowEffecting());
+    QVERIFY(ZovWindowManager::isAppVisible(22));
 }
 
 void tst_ZovHubInput::powerDownReleaseLost_data()

@@ -30,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -476,11 +477,38 @@ bool waitForChild(pid_t pid, int &outFd, qint64 deadline, QByteArray *output, in
     return true;
 }
 
+// A thread of ours collects the child's exit, whenever that comes. What it
+// still writes to outFd (taken over) is read meanwhile and dropped at its
+// end, so a full or closed pipe does not stop it.
+void collectLater(pid_t pid, int outFd)
+{
+    std::thread([pid, outFd] {
+        if (outFd < 0) {
+            collectChild(pid);
+            return;
+        }
+        int fd = outFd;
+        QByteArray dropped;
+        int status = 0;
+        waitForChild(pid, fd, -1, &dropped, &status);
+    }).detach();
+}
+
+std::atomic<int> s_timeLimitCapMs { 0 };
+
 } // namespace
 
-int RunProgram(const QString &program, const QStringList &arguments, int timeoutMs,
-               QByteArray *output)
+void SetProgramTimeLimitCap(int ms)
 {
+    s_timeLimitCapMs = ms;
+}
+
+int RunProgram(const QString &program, const QStringList &arguments, int timeoutMs,
+               QByteArray *output, ProgramAtLimit atLimit)
+{
+    const int capMs = s_timeLimitCapMs;
+    if (capMs > 0 && (timeoutMs < 0 || timeoutMs > capMs))
+        timeoutMs = capMs;
     int pipeFds[2] = { -1, -1 };
     if (output) {
         output->clear();
@@ -499,6 +527,11 @@ int RunProgram(const QString &program, const QStringList &arguments, int timeout
         if (waitForChild(pid, pipeFds[0], deadline, output, &status)) {
             if (WIFEXITED(status))
                 rc = WEXITSTATUS(status);
+        } else if (atLimit == ProgramAtLimit::LeaveRunning) {
+            qCWarning(lcZovApp).noquote() << "run:" << commandLineText(program, arguments)
+                                          << "still running at its time limit, left to end, pid" << pid;
+            collectLater(pid, pipeFds[0]);
+            pipeFds[0] = -1;
         } else {
             kill(pid, SIGKILL);
             int none = -1;
@@ -513,12 +546,10 @@ int RunProgram(const QString &program, const QStringList &arguments, int timeout
 
 bool StartProgram(const QString &program, const QStringList &arguments)
 {
-    // A thread of ours collects its exit, whenever that comes.
     const pid_t pid = spawnProgram(program, arguments, -1, true);
     const bool started = pid > 0;
-    if (started) {
-        std::thread([pid] { collectChild(pid); }).detach();
-    }
+    if (started)
+        collectLater(pid, -1);
     qCInfo(lcZovApp).noquote() << "start:" << commandLineText(program, arguments)
                                 << (started ? "" : "(failed)");
     return started;
@@ -616,15 +647,10 @@ void ChildProgram::customEvent(QEvent *event)
 
 bool ChangeVyrdata(const QString &name)
 {
-    QProcess process;
-    process.start(QStringLiteral("change-vyrdata"), { name }, QIODevice::ReadWrite);
-    bool ok = process.waitForFinished(30000)
-            && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 1;
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(1000);
-    }
+    // The tool writes the data set to flash: cut off, it would spoil the
+    // next boot. One past its time limit is a failure, left to end.
+    const bool ok = RunProgram(QStringLiteral("change-vyrdata"), { name }, 30000, nullptr,
+                               ProgramAtLimit::LeaveRunning) == 1;
     qDebug() << "\n\nupdate vyrdata:" << name << (ok ? " ok!\n\n" : " failed!\n\n");
     return ok;
 }

@@ -44,15 +44,21 @@ bool WriteStatusFile(const QString &path, const QString &text);
 // it: created empty when missing, its times set to now.
 bool TouchFile(const QString &path);
 
+// What RunProgram does with a program still running at its time limit:
+// kill it, or leave it to end on its own (a tool writing flash, which must
+// not be cut off), collected then by a thread of ours.
+enum class ProgramAtLimit { Kill, LeaveRunning };
+
 // Outside programs: by name through PATH (or a full path), with an argument
 // list and no shell. RunProgram waits up to timeoutMs and answers the exit
-// code, -1 when the program did not start, did not end in time (it is then
-// killed) or did not end normally; output, when given, gets its standard
-// output. StartProgram leaves the program running on its own, as a shell
-// line ending in "&" does, and answers whether it started. Both log the
-// command line.
+// code, -1 when the program did not start, did not end in time (killed or
+// left running, as atLimit says) or did not end normally; output, when
+// given, gets its standard output. StartProgram leaves the program running
+// on its own, as a shell line ending in "&" does, and answers whether it
+// started. Both log the command line.
 int RunProgram(const QString &program, const QStringList &arguments = QStringList(),
-               int timeoutMs = 30000, QByteArray *output = nullptr);
+               int timeoutMs = 30000, QByteArray *output = nullptr,
+               ProgramAtLimit atLimit = ProgramAtLimit::Kill);
 bool StartProgram(const QString &program, const QStringList &arguments = QStringList());
 
 // A program run as a child whose end matters: started as RunProgram starts

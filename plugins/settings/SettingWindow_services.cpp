@@ -655,8 +655,10 @@ void SettingWindow::onRestoryFactorySettings()
     if (settingFactory("EnableFKLearn", ZovApplication::isBoxProduct() ? 0 : 1).toInt() != 0)
         resetSWCBaseVoltage();
     // The next boot restores the factory state; without the mark a reboot
-    // would only restart the unit as it is.
-    const int status = RunProgram(QStringLiteral("fw_setenv"), { QStringLiteral("factory_reset"), QStringLiteral("1") });
+    // would only restart the unit as it is. The tool writes flash: it is
+    // left to end past its time limit.
+    const int status = RunProgram(QStringLiteral("fw_setenv"), { QStringLiteral("factory_reset"), QStringLiteral("1") },
+                                  30000, nullptr, ProgramAtLimit::LeaveRunning);
     if (status != 0) {
         qCWarning(lcSetting) << "factory reset: fw_setenv ended with" << status << "- the unit is not rebooted";
         ZovWindowManager::showAlertTips(tr("Restore factory settings failed!"), 2000);

@@ -12,6 +12,7 @@
 #include <linux/input.h>
 
 #include <cstring>
+#include <unistd.h>
 
 namespace ZovTest {
 
@@ -137,6 +138,33 @@ void scriptFake(const QString &program, const QByteArray &output, int rc)
 {
     writeFile(QStringLiteral("/fake/%1.out").arg(program), output);
     writeFile(QStringLiteral("/fake/%1.rc").arg(program), QByteArray::number(rc));
+}
+
+QList<qint64> childProcesses(const QString &program)
+{
+    // /proc/<pid>/stat: "pid (name) state ppid ...", the name cut to 15 bytes.
+    QList<qint64> pids;
+    const QByteArray name = QFile::encodeName(program).left(15);
+    const QByteArray self = QByteArray::number(qint64(getpid()));
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile file(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = file.readAll();
+        const int open = stat.indexOf('(');
+        const int close = stat.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (stat.mid(open + 1, close - open - 1) == name && fields.value(1) == self)
+            pids << pid;
+    }
+    return pids;
 }
 
 bool installRecordingScript(const QString &absolutePath)

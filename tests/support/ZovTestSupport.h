@@ -47,6 +47,10 @@ void clearFakeCalls();
 // Makes the fake <program> print text and exit with rc.
 void scriptFake(const QString &program, const QByteArray &output, int rc = 0);
 
+// The processes running program (by file name) whose parent is this one,
+// ended ones not yet collected (zombies) too.
+QList<qint64> childProcesses(const QString &program);
+
 // A recording fake at absolutePath under the root (e.g. "/etc/all.sh"): it
 // records its file name and arguments in the fakes' log.
 bool installRecordingScript(const QString &absolutePath);

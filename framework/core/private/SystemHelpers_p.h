@@ -13,3 +13,7 @@ int RebootSystemRunCount();
 // reset with nullptr.
 using TickCountSource = quint64 (*)();
 void SetTickCountSource(TickCountSource source);
+
+// Tests only: RunProgram waits at most ms for any program (0: the limit
+// the caller gives).
+void SetProgramTimeLimitCap(int ms);

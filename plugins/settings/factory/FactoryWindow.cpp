@@ -473,8 +473,10 @@ void FactoryWindow::on_btnCameraType_clicked()
     dialog->setSelectOptions(modes, s_cameraMode);
     if (dialog->showModel() == 1 && dialog->getSelectedIndex() >= 0) {
         s_cameraMode = dialog->getSelectedIndex();
+        // The boot environment is in flash: a write past the limit goes on.
         RunProgram(QStringLiteral("fw_setenv"),
-                   { QStringLiteral("carback_camera_mode"), QString::number(s_cameraMode) });
+                   { QStringLiteral("carback_camera_mode"), QString::number(s_cameraMode) }, 30000, nullptr,
+                   ProgramAtLimit::LeaveRunning);
         QFile dvr(ZovPath(QLatin1String(kCameraDecoder) + QLatin1String("dvr")));
         if (!dvr.open(QIODevice::WriteOnly) || dvr.write(QByteArray("camera_mode ") + QByteArray::number(s_cameraMode) + '\n') < 0)
             qCWarning(lcSetting) << "FactoryWindow: cannot write" << dvr.fileName() << dvr.errorString();

@@ -22,6 +22,7 @@ class tst_SystemHelpers : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void appVersion_data();
     void appVersion();
@@ -55,9 +56,13 @@ private slots:
     void changeVyrdata();
     void vyrdataChangeName_data();
     void vyrdataChangeName();
+    void flashToolLeftToEnd_data();
+    void flashToolLeftToEnd();
 
 private:
     TestHostApp *app() const { return static_cast<TestHostApp *>(ZovApplication::instance()); }
+
+    QByteArray m_path;
 };
 
 void tst_SystemHelpers::initTestCase()
@@ -68,6 +73,13 @@ void tst_SystemHelpers::initTestCase()
 void tst_SystemHelpers::init()
 {
     ZovTest::clearFakeCalls();
+    m_path = qgetenv("PATH");
+}
+
+void tst_SystemHelpers::cleanup()
+{
+    qputenv("PATH", m_path);
+    SetProgramTimeLimitCap(0);
 }
 
 void tst_SystemHelpers::appVersion_data()
@@ -523,6 +535,50 @@ void tst_SystemHelpers::vyrdataChangeName()
     QCOMPARE(GetVyrdataChangeName(), name);
     QCOMPARE(ZovTest::fakeCalls(),
              (QList<QStringList>{ { "fw_printenv", "change-vyrdata-name" } }));
+}
+
+void tst_SystemHelpers::flashToolLeftToEnd_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<bool>("readOutput");
+
+    QTest::newRow("display data set") << "change-vyrdata" << false;
+    QTest::newRow("boot environment") << "fw_setenv" << false;
+    QTest::newRow("boot environment, output read") << "fw_setenv" << true;
+}
+
+// A tool writing flash that is still at work at its time limit fails the
+// call, is not cut off, writes on to its end and is collected.
+void tst_SystemHelpers::flashToolLeftToEnd()
+{
+    QFETCH(QString, tool);
+    QFETCH(bool, readOutput);
+    qputenv("PATH", ZovTest::buildPath(ZOV_FAKE_FLASH_DIR).toLocal8Bit() + ':' + m_path);
+    SetProgramTimeLimitCap(300);
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/fake/%1.go").arg(tool)));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/%1.script").arg(tool),
+                               "started\nwait\nwritten\nrecord " + tool.toUtf8() + "-end\nexit 1\n"));
+
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray output;
+    if (tool == QLatin1String("change-vyrdata")) {
+        QTest::ignoreMessage(QtDebugMsg, "\n\nupdate vyrdata: \"lcd_1024x600\"  failed!\n\n");
+        QCOMPARE(ChangeVyrdata(QStringLiteral("lcd_1024x600")), false);
+    } else {
+        QCOMPARE(RunProgram(tool, { QStringLiteral("factory_reset"), QStringLiteral("1") }, 30000,
+                            readOutput ? &output : nullptr, ProgramAtLimit::LeaveRunning),
+                 -1);
+    }
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(output, QByteArray(readOutput ? "started\n" : ""));
+    QCOMPARE(ZovTest::fakeCalls(tool).size(), 1);
+    QCOMPARE(ZovTest::childProcesses(tool).size(), 1);
+    QCOMPARE(ZovTest::fakeCalls(tool + QStringLiteral("-end")).size(), 0);
+
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/%1.go").arg(tool), ""));
+    QTRY_COMPARE(ZovTest::fakeCalls(tool + QStringLiteral("-end")).size(), 1);
+    QTRY_COMPARE(ZovTest::childProcesses(tool), QList<qint64>());
 }
 
 ZOV_TEST_MAIN(tst_SystemHelpers)

@@ -2,6 +2,8 @@
 #include "SettingTestRoot.h"
 #include "SettingWindow.h"
 #include "StatusBar.h"
+#include "SystemHelpers.h"
+#include "SystemHelpers_p.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
 #include "ZovIniConfig.h"
@@ -18,6 +20,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -362,14 +365,18 @@ void tst_FactoryWindow::cameraMode_data()
     QTest::addColumn<int>("modes");
     QTest::addColumn<int>("current");
     QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("pastLimit");   // fw_setenv still writing at its time limit
 
-    QTest::newRow("five modes, nothing stored") << QByteArray() << QByteArray() << QByteArray() << 5 << 0 << 2;
+    QTest::newRow("five modes, nothing stored") << QByteArray() << QByteArray() << QByteArray() << 5 << 0 << 2 << false;
     QTest::newRow("decoder reports 1080P") << QByteArray() << QByteArray("2\n") << QByteArray("carback_camera_mode=3\n")
-                                           << 7 << 3 << 6;
+                                           << 7 << 3 << 6 << false;
     QTest::newRow("decoder reports 720P") << QByteArray() << QByteArray("1 (720P)\n")
-                                          << QByteArray("carback_camera_mode=4\n") << 5 << 4 << 1;
+                                          << QByteArray("carback_camera_mode=4\n") << 5 << 4 << 1 << false;
     QTest::newRow("enabled by setting") << QByteArray("EnableAHD1080P=1") << QByteArray("1\n")
-                                        << QByteArray("## Error: carback_camera_mode not defined\n") << 7 << 0 << 5;
+                                        << QByteArray("## Error: carback_camera_mode not defined\n") << 7 << 0 << 5
+                                        << false;
+    QTest::newRow("boot environment written past the limit") << QByteArray() << QByteArray() << QByteArray() << 5
+                                                              << 0 << 3 << true;
 }
 
 // The modes offered, the stored one selected; the choice into the boot
@@ -382,7 +389,19 @@ void tst_FactoryWindow::cameraMode()
     QFETCH(int, modes);
     QFETCH(int, current);
     QFETCH(int, choice);
+    QFETCH(bool, pastLimit);
 
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        SetProgramTimeLimitCap(0);
+    });
+    if (pastLimit) {
+        qputenv("PATH", ZovTest::buildPath(ZOV_FAKE_FLASH_DIR).toLocal8Bit() + ':' + path);
+        SetProgramTimeLimitCap(300);
+        QFile::remove(ZovTest::rootPath(QStringLiteral("/fake/fw_setenv.go")));
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/fw_setenv.script"), "wait\nrecord fw_setenv-end\nexit 0\n"));
+    }
     FactoryWindow::resetCameraModeCache();
     const QString decoder = QStringLiteral("/sys/devices/platform/i2c-gpio.1/i2c-1/1-002c/");
     QFile::remove(ZovTest::rootPath(decoder + QLatin1String("support_max_resolution")));
@@ -417,6 +436,15 @@ void tst_FactoryWindow::cameraMode()
     QCOMPARE(ZovTest::fakeCalls(QStringLiteral("fw_setenv")),
              (QList<QStringList>{ { "fw_setenv", "carback_camera_mode", QString::number(choice) } }));
     QCOMPARE(ZovTest::readFile(decoder + QLatin1String("dvr")), "camera_mode " + QByteArray::number(choice) + '\n');
+    if (pastLimit) {
+        // Not cut off: it writes on to its end and is collected.
+        QCOMPARE(ZovTest::childProcesses(QStringLiteral("fw_setenv")).size(), 1);
+        QCOMPARE(ZovTest::fakeCalls(QStringLiteral("fw_setenv-end")).size(), 0);
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/fw_setenv.go"), ""));
+        QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("fw_setenv-end")).size(), 1);
+        QTRY_COMPARE(ZovTest::childProcesses(QStringLiteral("fw_setenv")), QList<qint64>());
+        qputenv("PATH", path);
+    }
 
     // Later presses use what was read: the last choice is selected.
     pick(0);

@@ -14,6 +14,7 @@
 #include "ZovUIScale.h"
 #include "ZovWindowManager.h"
 #include "SystemHelpers.h"
+#include "SystemHelpers_p.h"
 #include "factory/FKLearnWindow.h"
 #include "factory/MCUSettingWindow.h"
 #include "factory/VKLearnWindow.h"
@@ -28,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStringListModel>
 #include <QTest>
@@ -319,6 +321,7 @@ private slots:
     void factoryResetSettingsAway();
     void learningFrames_data();
     void learningFrames();
+    void factoryResetToolPastLimit();
     void screenshots();
 
 private:
@@ -1803,6 +1806,47 @@ void tst_SettingWindow::learningFrames()
                          + keys->keyPairs27().size() + keys->kanvioKeyPairs().size(),
                  taken);
     }
+}
+
+// The boot environment still being written at the time limit: the tool
+// is not cut off, it writes on to its end and is collected.
+void tst_SettingWindow::factoryResetToolPastLimit()
+{
+    setFactory("EnableFKLearn=0");
+    SettingWindow::setRebootDelay(0);
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        SetProgramTimeLimitCap(0);
+        ZovIniConfig::setAccOn();
+        ZovWindowManager::backAllAppWindow(8);
+    });
+    qputenv("PATH", ZovTest::buildPath(ZOV_FAKE_FLASH_DIR).toLocal8Bit() + ':' + path);
+    SetProgramTimeLimitCap(300);
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/fake/fw_setenv.go")));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/fw_setenv.script"), "wait\nrecord fw_setenv-end\nexit 0\n"));
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        for (QDialog *dialog : ZovWindowManager::instance()->findChildren<QDialog *>(QStringLiteral("ZovChooseDialog"))) {
+            if (dialog->isVisible()) {
+                answer.stop();
+                dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+                return;
+            }
+        }
+    });
+    answer.start();
+    ZovTest::clearFakeCalls();
+
+    m_window->onRestoryFactorySettings();
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("fw_setenv")),
+             (QList<QStringList>{ { "fw_setenv", "factory_reset", "1" } }));
+    QCOMPARE(ZovTest::childProcesses(QStringLiteral("fw_setenv")).size(), 1);
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("fw_setenv-end")).size(), 0);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/fw_setenv.go"), ""));
+    QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("fw_setenv-end")).size(), 1);
+    QTRY_COMPARE(ZovTest::childProcesses(QStringLiteral("fw_setenv")), QList<qint64>());
 }
 
 void tst_SettingWindow::screenshots()

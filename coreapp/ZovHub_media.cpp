@@ -374,20 +374,28 @@ void ZovHub::checkFactoryConfig(DiskDeviceType disk)
     // profile copies are on the disk, so neither a failed copy nor a power
     // cut loses both.
     if (!copiedProfiles.isEmpty()) {
-        RunProgram(QStringLiteral("sync"));
-        QStringList shadowing;
-        for (const QString &profile : qAsConst(copiedProfiles)) {
-            if (::rename(QFile::encodeName(profile + QStringLiteral(".new")).constData(),
-                         QFile::encodeName(profile).constData()) == 0) {
-                ++succeeded;
-                shadowing << FileSystemService::GetUserDataAbsolutePath(QFileInfo(profile).fileName());
-            } else {
-                qWarning() << "factory copy: cannot replace" << profile << ::strerror(errno);
-                ++failed;
+        // A sync past its time limit is left to end; until it has ended
+        // well the old files stay in use.
+        const int synced = RunProgram(QStringLiteral("sync"), QStringList(), 30000, nullptr,
+                                      ProgramAtLimit::LeaveRunning);
+        if (synced != 0) {
+            qWarning() << "factory copy: sync ended with" << synced << "- profiles not replaced, user data kept";
+            failed += copiedProfiles.size();
+        } else {
+            QStringList shadowing;
+            for (const QString &profile : qAsConst(copiedProfiles)) {
+                if (::rename(QFile::encodeName(profile + QStringLiteral(".new")).constData(),
+                             QFile::encodeName(profile).constData()) == 0) {
+                    ++succeeded;
+                    shadowing << FileSystemService::GetUserDataAbsolutePath(QFileInfo(profile).fileName());
+                } else {
+                    qWarning() << "factory copy: cannot replace" << profile << ::strerror(errno);
+                    ++failed;
+                }
             }
+            for (const QString &path : qAsConst(shadowing))
+                RunProgram(QStringLiteral("rm"), { QStringLiteral("-f"), path });
         }
-        for (const QString &path : qAsConst(shadowing))
-            RunProgram(QStringLiteral("rm"), { QStringLiteral("-f"), path });
     }
 
     QString result = tr("Copy factory configuration file %1 successed %2 failed!").arg(succeeded).arg(failed);

@@ -239,6 +239,7 @@ void tst_ZovHubFactoryConfig::initTestCase()
 void tst_ZovHubFactoryConfig::init()
 {
     qunsetenv("CARPLAY_OEM_ICON_PATH");
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/fake/sync.rc")));
     for (const char *path : { "/zovprofile", "/etc", "/opt", "/data/zovcfg" }) {
         const QString full = ZovTest::rootPath(QLatin1String(path));
         QFile::remove(full);   // a row may have left a file in a folder's place
@@ -263,6 +264,8 @@ void tst_ZovHubFactoryConfig::copies_data()
     QTest::addColumn<QStringList>("calls");           // cp, rm, mount, sync
     QTest::addColumn<QStringList>("landed");          // destination files with the disk's bytes
     QTest::addColumn<QStringList>("userDataKept");    // user-data copies still there
+    QTest::addColumn<int>("syncRc");                  // the "sync" fake's exit status
+    QTest::addColumn<QStringList>("pending");         // ".new" profile copies left
 
     const QString p1 = QStringLiteral("/media/udisk/p1/zov_factory_configs/");
     const QString p2 = QStringLiteral("/media/udisk/p2/zov_factory_configs/");
@@ -294,7 +297,7 @@ void tst_ZovHubFactoryConfig::copies_data()
             << QStringLiteral("Copy factory configuration file 6 successed 0 failed!") + kRestart << allCalls
             << QStringList{ "/zovprofile/IRKey.config", "/zovprofile/VirKey.config", "/zovprofile/FactoryConfig.ini",
                             "/zovprofile/ZovProductInfo.ini", "/etc/icon_120x120.png", "/zovprofile/DoziDeve.config" }
-            << QStringList();
+            << QStringList() << 0 << QStringList();
 
     QTest::newRow("second partition only")
             << QList<QStringList>{ QStringList{ "" }, QStringList{ "FactoryConfig.ini", "notes.txt" } } << QString()
@@ -302,28 +305,28 @@ void tst_ZovHubFactoryConfig::copies_data()
             << rw + QStringList{ cpTo(p2, "FactoryConfig.ini", "/zovprofile/"), "sync",
                                  rmUser("FactoryConfig.ini") } + ro
             << QStringList{ "/zovprofile/FactoryConfig.ini" }
-            << QStringList{ "IRKey.config", "VirKey.config", "DoziDeve.config" };
+            << QStringList{ "IRKey.config", "VirKey.config", "DoziDeve.config" } << 0 << QStringList();
 
     QTest::newRow("first partition with files wins")
             << QList<QStringList>{ QStringList{ "VirKey.config" }, QStringList{ "IRKey.config" } } << QString()
             << QString() << QStringLiteral("Copy factory configuration file 1 successed 0 failed!") + kRestart
             << rw + QStringList{ cpTo(p1, "VirKey.config", "/zovprofile/"), "sync", rmUser("VirKey.config") } + ro
             << QStringList{ "/zovprofile/VirKey.config" }
-            << QStringList{ "IRKey.config", "FactoryConfig.ini", "DoziDeve.config" };
+            << QStringList{ "IRKey.config", "FactoryConfig.ini", "DoziDeve.config" } << 0 << QStringList();
 
     QTest::newRow("icon where the environment says")
             << QList<QStringList>{ QStringList{ "carplay_120x120.png" } } << "/opt/oem/carplay.png" << QString()
             << QStringLiteral("Copy factory configuration file 1 successed 0 failed!") + kRestart
             << rw + QStringList{ cpTo(p1, "carplay_120x120.png", "/opt/oem/carplay.png") } + ro
             << QStringList{ "/opt/oem/carplay.png" }
-            << QStringList{ "IRKey.config", "VirKey.config", "FactoryConfig.ini", "DoziDeve.config" };
+            << QStringList{ "IRKey.config", "VirKey.config", "FactoryConfig.ini", "DoziDeve.config" } << 0 << QStringList();
 
     QTest::newRow("icon path empty")
             << QList<QStringList>{ QStringList{ "carplay_120x120.png" } } << "" << QString()
             << QStringLiteral("Copy factory configuration file 1 successed 0 failed!") + kRestart
             << rw + QStringList{ cpTo(p1, "carplay_120x120.png", "/etc/icon_120x120.png") } + ro
             << QStringList{ "/etc/icon_120x120.png" }
-            << QStringList{ "IRKey.config", "VirKey.config", "FactoryConfig.ini", "DoziDeve.config" };
+            << QStringList{ "IRKey.config", "VirKey.config", "FactoryConfig.ini", "DoziDeve.config" } << 0 << QStringList();
 
     // Failing copies: a regular file where a destination folder should be.
     QTest::newRow("every copy fails, user data kept")
@@ -332,7 +335,7 @@ void tst_ZovHubFactoryConfig::copies_data()
             << rw + QStringList{ cpTo(p1, "IRKey.config", "/zovprofile/"), cpTo(p1, "DoziDeve.config", "/zovprofile/") }
                     + ro
             << QStringList()
-            << QStringList{ "IRKey.config", "VirKey.config", "FactoryConfig.ini", "DoziDeve.config" };
+            << QStringList{ "IRKey.config", "VirKey.config", "FactoryConfig.ini", "DoziDeve.config" } << 0 << QStringList();
 
     QTest::newRow("icon fails, key map copied")
             << QList<QStringList>{ QStringList{ "VirKey.config", "carplay_120x120.png" } } << "/opt/oem/carplay.png"
@@ -341,7 +344,18 @@ void tst_ZovHubFactoryConfig::copies_data()
                                  cpTo(p1, "carplay_120x120.png", "/opt/oem/carplay.png"), "sync",
                                  rmUser("VirKey.config") } + ro
             << QStringList{ "/zovprofile/VirKey.config" }
-            << QStringList{ "IRKey.config", "FactoryConfig.ini", "DoziDeve.config" };
+            << QStringList{ "IRKey.config", "FactoryConfig.ini", "DoziDeve.config" } << 0 << QStringList();
+
+    // The new copies are not known to be on the disk: the old profile files
+    // and the user-data copies stay, the ".new" copies wait beside them.
+    QTest::newRow("sync fails, nothing replaced")
+            << QList<QStringList>{ QStringList{ "IRKey.config", "FactoryConfig.ini" } } << QString() << QString()
+            << QStringLiteral("Copy factory configuration file 0 successed 2 failed!")
+            << rw + QStringList{ cpTo(p1, "IRKey.config", "/zovprofile/"), cpTo(p1, "FactoryConfig.ini", "/zovprofile/"),
+                                 "sync" } + ro
+            << QStringList()
+            << QStringList{ "IRKey.config", "VirKey.config", "FactoryConfig.ini", "DoziDeve.config" } << 1
+            << QStringList{ "FactoryConfig.ini.new", "IRKey.config.new" };
 }
 
 // Ok on the question copies; the result is closed with Cancel.
@@ -354,7 +368,11 @@ void tst_ZovHubFactoryConfig::copies()
     QFETCH(QStringList, calls);
     QFETCH(QStringList, landed);
     QFETCH(QStringList, userDataKept);
+    QFETCH(int, syncRc);
+    QFETCH(QStringList, pending);
 
+    if (syncRc != 0)
+        ZovTest::scriptFake(QStringLiteral("sync"), QByteArray(), syncRc);
     registerDisk(3, disk);
     if (!iconPath.isNull())
         qputenv("CARPLAY_OEM_ICON_PATH", iconPath.toUtf8());
@@ -383,7 +401,9 @@ void tst_ZovHubFactoryConfig::copies()
         QCOMPARE(QFileInfo::exists(ZovTest::rootPath(QStringLiteral("/data/zovcfg/") + QLatin1String(name))),
                  userDataKept.contains(QLatin1String(name)));
     QCOMPARE(QDir(ZovTest::rootPath(QStringLiteral("/zovprofile"))).entryList({ QStringLiteral("*.new") }, QDir::AllEntries),
-             QStringList());
+             pending);
+    if (!pending.isEmpty())
+        QCOMPARE(readRoot(QStringLiteral("/zovprofile/FactoryConfig.ini")), QByteArray("AutoStartMedia=0\n"));
     QCOMPARE(GetRebootSystemLockCount(), 0);
     QVERIFY(gAutoCopyDlg == nullptr);
 }

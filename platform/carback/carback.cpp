@@ -70,7 +70,8 @@ extern "C" int carback_open(const char *path)
         errno = ENODEV;
         return -1;
     }
-    const int fd = open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    // No O_CLOEXEC: the driver's library leaves it out too.
+    const int fd = open(path, O_RDWR | O_NONBLOCK);
     PlatformCallLog("carback_open %s -> %d", path, fd < 0 ? -1 : 0);
     return fd;
 }

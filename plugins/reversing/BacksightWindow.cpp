@@ -40,6 +40,9 @@ BacksightWindow::BacksightWindow()
     connect(&mDetectTimer, SIGNAL(timeout()), this, SLOT(onDetectSignal()));
 
     mCarbackFd = carback_open(ZovPathNative(QStringLiteral("/dev/carback")).constData());
+    // The driver's open would hand the device to every program started later.
+    if (mCarbackFd >= 0)
+        ::fcntl(mCarbackFd, F_SETFD, ::fcntl(mCarbackFd, F_GETFD) | FD_CLOEXEC);
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(EventHandshake)));
 }
 

@@ -9,6 +9,7 @@
 #include "ZovWindowManager.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTest>
 
 #include <QPushButton>
@@ -85,6 +86,7 @@ private slots:
     void stateBytes();
     void noDevice();
     void deviceOnlyFails();
+    void childDoesNotHoldDevice();
     void failedRequestsAreLogged();
     void trackRecords_data();
     void trackRecords();
@@ -333,6 +335,18 @@ void tst_BacksightWindow::deviceOnlyFails()
     QCOMPARE(::write(driver, "\1", 1), ssize_t(1));
     QTRY_VERIFY_WITH_TIMEOUT(m_window->isReversing(), 5000);
     ::close(driver);
+}
+
+// Programs the unit starts later do not hold the driver open.
+void tst_BacksightWindow::childDoesNotHoldDevice()
+{
+    makeWindow(0);
+    const int device = deviceDescriptor();
+    QVERIFY(device >= 0);
+    QProcess child;
+    child.start(QStringLiteral("readlink"), { QStringLiteral("/proc/self/fd/%1").arg(device) });
+    QVERIFY(child.waitForFinished(10000));
+    QVERIFY2(!child.readAllStandardOutput().trimmed().endsWith("/dev/carback"), "the child holds /dev/carback");
 }
 
 void tst_BacksightWindow::failedRequestsAreLogged()

@@ -1,9 +1,10 @@
 #include "ZovElfFile.h"
 
+#include "ZovFdIo.h"
+
 #include <QFile>
 #include <QtGlobal>
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -17,18 +18,7 @@ namespace {
 // Exactly size bytes at offset, or false.
 bool readAt(int fd, void *buffer, size_t size, quint64 offset)
 {
-    auto *to = static_cast<char *>(buffer);
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, to, size, off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        to += n;
-        size -= size_t(n);
-        offset += quint64(n);
-    }
-    return true;
+    return ::lseek(fd, off_t(offset), SEEK_SET) == off_t(offset) && ZovReadFull(fd, buffer, size);
 }
 
 // Ehdr and Phdr of one ELF class. False only when a PT_LOAD segment reaches

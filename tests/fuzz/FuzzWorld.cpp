@@ -73,6 +73,15 @@ void setUpWorld(int *argc, char ***argv, AppKind kind)
         new QCoreApplication(appArgc, appArgv);
 }
 
+bool writeBytes(const std::string &path, const uint8_t *data, size_t size)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
 void drainEvents()
 {
     QCoreApplication::sendPostedEvents(nullptr, 0);

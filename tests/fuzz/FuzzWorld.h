@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The world every fuzz target runs in, made before any product code runs:
 // a fresh temporary root (ZOV_ROOT; in /dev/shm where it can) with HOME,
@@ -19,6 +20,9 @@ void setUpWorld(int *argc, char ***argv, AppKind kind = CoreApp);
 
 // Delivers posted events (deferred deletes included) until none is left.
 void drainEvents();
+
+// Writes the input to path whole; false when it could not.
+bool writeBytes(const std::string &path, const uint8_t *data, size_t size);
 
 } // namespace ZovFuzz
 

@@ -18,15 +18,6 @@ namespace {
 
 std::string g_path;
 
-bool writeBytes(const std::string &path, const uint8_t *data, size_t size)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
-
 template<typename Ehdr, typename Phdr>
 bool expectedWithin(const uint8_t *data, size_t size)
 {
@@ -62,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 65536)
         return 0;
-    if (!writeBytes(g_path, data, size))
+    if (!ZovFuzz::writeBytes(g_path, data, size))
         std::abort();
     const bool within = ZovElfSegmentsInFile(QString::fromStdString(g_path));
 

@@ -15,15 +15,6 @@ namespace {
 
 std::string g_in, g_out1, g_out2;
 
-bool writeBytes(const std::string &path, const uint8_t *data, size_t size)
-{
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
-
 std::string readBytes(const std::string &path)
 {
     QFile f(QString::fromStdString(path));
@@ -44,7 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!writeBytes(g_in, data, size))
+    if (!ZovFuzz::writeBytes(g_in, data, size))
         std::abort();
 
     inifile::IniFile first;

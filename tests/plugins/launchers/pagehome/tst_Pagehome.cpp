@@ -187,21 +187,9 @@ void tst_Pagehome::tileTitles()
 {
     QFETCH(QString, name);
 
-    const struct {
-        QSize screen;
-        int pixels;
-    } sizes[] = { { QSize(800, 480), 25 }, { QSize(1024, 600), 32 }, { QSize(1280, 720), 32 } };
-    int pixels = 0;
-    for (const auto &row : sizes) {
-        if (row.screen == DialogTestScreen::size())
-            pixels = row.pixels;
-    }
+    const int pixels = DialogTestScreen::forScreen({ { QSize(800, 480), 25 }, { QSize(1024, 600), 32 }, { QSize(1280, 720), 32 } });
     QVERIFY(pixels);
-    auto *tile = child<ZovPushButton>(name);
-    QVERIFY(tile && !tile->text().isEmpty());
-    QCOMPARE(tile->font().pixelSize(), pixels);
-    const int advance = tile->fontMetrics().horizontalAdvance(tile->text());
-    QVERIFY2(advance <= tile->width(), qPrintable(QStringLiteral("%1 px of text in %2 px").arg(advance).arg(tile->width())));
+    QCOMPARE(DialogTestScreen::titleFault(child<ZovPushButton>(name), pixels), QString());
 }
 
 void tst_Pagehome::tiles_data()

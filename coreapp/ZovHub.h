@@ -239,6 +239,7 @@ private:
     static int accessPointRestartDelay();
     static int modeAppRestoreDelay();
     void setSoftVolControl(int number, unsigned char step);
+    void keepSoftVolumeStep(SoftVolType type, unsigned char step);
     void stopScanThreads();
     void broadcastAppStates(unsigned long long bits);
     void autoStartPhoneLink(bool apple);

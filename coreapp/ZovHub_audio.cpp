@@ -44,32 +44,52 @@ void ZovHub::setSoftVolume(SoftVolType type, unsigned char step, bool save, bool
 {
     step = qMin<unsigned char>(step, 32);
     const int value = softVolumeValue(step);
-    QString key;
-    AppTagId tag = 0;
-    unsigned char *member = nullptr;
     switch (type) {
     case SOFT_VOL_NAVI:
         softVolControl(4)->setVolume(value, smooth);
-        key = QStringLiteral("NaviVolume");
-        tag = APP_TAG_NAVI_VOLUME;
-        member = &m_naviVolume;
         break;
     case SOFT_VOL_VOICE:
         softVolControl(3)->setVolume(value, smooth);
-        key = QStringLiteral("VoiceVolume");
-        tag = APP_TAG_VOICE_VOLUME;
-        member = &m_voiceVolume;
         break;
     case SOFT_VOL_CALL:
         softVolControl(1)->setVolume(value, smooth);
-        key = QStringLiteral("CallVolume");
-        tag = APP_TAG_CALL_VOLUME;
-        member = &m_callVolume;
         break;
     case SOFT_VOL_MEDIA:
         softVolControl(2)->setVolume(value, smooth);
         softVolControl(5)->setVolume(value, smooth);
         softVolControl(6)->setVolume(value, smooth);
+        break;
+    default:
+        return;
+    }
+    if (save)
+        keepSoftVolumeStep(type, step);
+}
+
+// The class's step as member, tag and stored value, without touching a control.
+void ZovHub::keepSoftVolumeStep(SoftVolType type, unsigned char step)
+{
+    step = qMin<unsigned char>(step, 32);
+    QString key;
+    AppTagId tag = 0;
+    unsigned char *member = nullptr;
+    switch (type) {
+    case SOFT_VOL_NAVI:
+        key = QStringLiteral("NaviVolume");
+        tag = APP_TAG_NAVI_VOLUME;
+        member = &m_naviVolume;
+        break;
+    case SOFT_VOL_VOICE:
+        key = QStringLiteral("VoiceVolume");
+        tag = APP_TAG_VOICE_VOLUME;
+        member = &m_voiceVolume;
+        break;
+    case SOFT_VOL_CALL:
+        key = QStringLiteral("CallVolume");
+        tag = APP_TAG_CALL_VOLUME;
+        member = &m_callVolume;
+        break;
+    case SOFT_VOL_MEDIA:
         key = QStringLiteral("MediaVolume");
         tag = APP_TAG_MEDIA_VOLUME;
         member = &m_mediaVolume;
@@ -77,11 +97,9 @@ void ZovHub::setSoftVolume(SoftVolType type, unsigned char step, bool save, bool
     default:
         return;
     }
-    if (save) {
-        *member = step;
-        setTag(tag, int(step));
-        m_stateConfig.setValue(key, int(step));
-    }
+    *member = step;
+    setTag(tag, int(step));
+    m_stateConfig.setValue(key, int(step));
 }
 
 // Sets control number (1 to 6) to the value of a stored step, at once.

@@ -717,9 +717,7 @@ void ZovHub::stepVolume(QKeyEvent *event)
     }
     if (type == SOFT_VOL_MEDIA && (m_appStates & (APP_STATE_BT_CALL | APP_STATE_BT_CALL_TALKING))) {
         // A Bluetooth call holds media at 0: keep the new step for its end.
-        m_mediaVolume = step;
-        setTag(APP_TAG_MEDIA_VOLUME, int(step));
-        m_stateConfig.setValue(QStringLiteral("MediaVolume"), int(step));
+        keepSoftVolumeStep(type, step);
     } else {
         setSoftVolume(type, step, true, false);
     }

@@ -638,10 +638,8 @@ void SettingWindow::onRestoryFactorySettings()
         dialog.setStyleSheet(ui->rightPanel->styleSheet());
         dialog.setTipsText(tr("Restore the system to factory settings?"));
         // Has no parent, so it outlives the window: onBackEvent ends it.
-        const QPointer<ZovChooseDialog> outer = m_factoryQuestion;
         m_factoryQuestion = &dialog;
         const int answer = dialog.showModel();
-        m_factoryQuestion = outer;
         // Only a yes given over this window resets the unit.
         if (answer != 1 || isHidden())
             return;

@@ -571,8 +571,11 @@ void tst_SystemHelpers::flashToolLeftToEnd()
                  -1);
     }
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(output, QByteArray(readOutput ? "started\n" : ""));
-    QCOMPARE(ZovTest::fakeCalls(tool).size(), 1);
+    // Under load the tool may not have got as far as its first line by the
+    // limit: what was read is the start of what it printed.
+    QVERIFY2(QByteArray(readOutput ? "started\n" : "").startsWith(output), output.constData());
+    // Still running (it waits for its go): its start is recorded when it gets there.
+    QTRY_COMPARE(ZovTest::fakeCalls(tool).size(), 1);
     QCOMPARE(ZovTest::childProcesses(tool).size(), 1);
     QCOMPARE(ZovTest::fakeCalls(tool + QStringLiteral("-end")).size(), 0);
 

@@ -433,8 +433,9 @@ void tst_FactoryWindow::cameraMode()
     QCOMPARE(offered.size(), modes);
     QCOMPARE(offered.value(3), QStringLiteral("AHD 720P 25FPS"));
     QCOMPARE(selected, current);
-    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("fw_setenv")),
-             (QList<QStringList>{ { "fw_setenv", "carback_camera_mode", QString::number(choice) } }));
+    // Past the limit the tool is still running: its start is recorded when it gets there.
+    QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("fw_setenv")),
+                 (QList<QStringList>{ { "fw_setenv", "carback_camera_mode", QString::number(choice) } }));
     QCOMPARE(ZovTest::readFile(decoder + QLatin1String("dvr")), "camera_mode " + QByteArray::number(choice) + '\n');
     if (pastLimit) {
         // Not cut off: it writes on to its end and is collected.

@@ -1840,8 +1840,9 @@ void tst_SettingWindow::factoryResetToolPastLimit()
     ZovTest::clearFakeCalls();
 
     m_window->onRestoryFactorySettings();
-    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("fw_setenv")),
-             (QList<QStringList>{ { "fw_setenv", "factory_reset", "1" } }));
+    // Still running (it waits for its go): its start is recorded when it gets there.
+    QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("fw_setenv")),
+                 (QList<QStringList>{ { "fw_setenv", "factory_reset", "1" } }));
     QCOMPARE(ZovTest::childProcesses(QStringLiteral("fw_setenv")).size(), 1);
     QCOMPARE(ZovTest::fakeCalls(QStringLiteral("fw_setenv-end")).size(), 0);
     QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/fw_setenv.go"), ""));

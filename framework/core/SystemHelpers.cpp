@@ -251,29 +251,31 @@ void free_command_output(char **lines, int count)
 
 // ---------------------------------------------------------------- reboot lock
 
-static QAtomicInt s_rebootLockCount;
-static volatile bool s_rebootRequested = false;
+// Sequentially consistent on both sides: a request that still sees a lock
+// and the unlock that clears it cannot both miss each other.
+static std::atomic<int> s_rebootLockCount{0};
+static std::atomic<bool> s_rebootRequested{false};
 static QAtomicInt s_rebootRunCount;
 
 void LockRebootSystem()
 {
-    s_rebootLockCount.fetchAndAddOrdered(1);
+    ++s_rebootLockCount;
 }
 
 void UnLockRebootSystem()
 {
     // Never below 0: an unlock without a lock changes nothing.
-    int count = s_rebootLockCount.loadAcquire();
-    while (count > 0 && !s_rebootLockCount.testAndSetOrdered(count, count - 1))
-        count = s_rebootLockCount.loadAcquire();
-    if (s_rebootRequested)
+    int count = s_rebootLockCount.load();
+    while (count > 0 && !s_rebootLockCount.compare_exchange_weak(count, count - 1)) {
+    }
+    if (s_rebootRequested.load())
         RequestRebootSystem();
 }
 
 void RequestRebootSystem()
 {
-    s_rebootRequested = true;
-    if (s_rebootLockCount.loadAcquire() == 0) {
+    s_rebootRequested.store(true);
+    if (s_rebootLockCount.load() == 0) {
         system("sync && sleep 1 && reboot");
         s_rebootRunCount.fetchAndAddOrdered(1);
     }
@@ -281,7 +283,7 @@ void RequestRebootSystem()
 
 int GetRebootSystemLockCount()
 {
-    return s_rebootLockCount.loadAcquire();
+    return s_rebootLockCount.load();
 }
 
 int RebootSystemRunCount()

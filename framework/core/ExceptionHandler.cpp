@@ -46,6 +46,10 @@ pthread_t s_crashThread;
 
 const int kSignals[] = { SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGTERM };
 
+// The process that installed the handler. A forked child keeps the handler
+// and the pipe until it runs its program; its signals are its own.
+pid_t s_pid = 0;
+
 void copyPath(char *to, size_t size, const QString &path)
 {
     const QByteArray native = ZovPathNative(path);
@@ -148,6 +152,8 @@ void *crashThread(void *)
 
 void crashHandler(int sig)
 {
+    if (getpid() != s_pid)
+        takeDefaultAction(sig);
     if (s_handling.test_and_set()) {
         // The handling itself failed (an abort() in the crash thread
         // unblocks its signal): end here. Another thread's fault waits for
@@ -184,6 +190,7 @@ void ExceptionHandler::setPauses(int settleMs, int pollMs)
 
 void ExceptionHandler::init()
 {
+    s_pid = getpid();
     copyPath(s_tmpLog, sizeof(s_tmpLog), QStringLiteral("/tmp/minidump"));
     copyPath(s_logDir, sizeof(s_logDir), QStringLiteral("/data/minidump"));
 

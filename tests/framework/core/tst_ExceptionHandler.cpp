@@ -21,6 +21,7 @@ private slots:
     void terminateEndsWithoutLooping();
     void lockedRebootWaitsForLastUnlock();
     void brokenPipeAndChildrenAfterInit();
+    void signalsOfChildBeforeItsProgram();
 
 private:
     struct Run {
@@ -183,6 +184,16 @@ void tst_ExceptionHandler::brokenPipeAndChildrenAfterInit()
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, QByteArray("EPIPE\nqprocess=0 3\nsystem=768\nstatus=0\n"));
     QVERIFY(crashLogs().isEmpty());
+}
+
+void tst_ExceptionHandler::signalsOfChildBeforeItsProgram()
+{
+    // A child still between fork and exec has the handler too: a stop sent
+    // to it, or its own fault, ends the child alone, with no crash log.
+    const Run run = runHelper(QStringLiteral("child"));
+    QCOMPARE(run.out, QByteArray("terminated=15\nfaulted=11\nstatus=0\n"));
+    QVERIFY(crashLogs().isEmpty());
+    QVERIFY(ZovTest::fakeCalls(QStringLiteral("reboot")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ExceptionHandler)

@@ -3,8 +3,10 @@
 //                           framebuffer query answers that size
 //   second-instance         prints "running" (exit 1) or "first" (exit 0)
 //   singleton NAME          the same for a ZovSingletonApp named NAME
-//   crash segv|abort|fpe|term|term-then-segv|term-in-malloc|locked-segv|pipe
+//   crash segv|abort|fpe|term|term-then-segv|term-in-malloc|locked-segv|pipe|child
 //                           installs the crash handler, then fails that way
+//                           (child: forked children that have not run a
+//                           program yet end by a signal; prints how they ended)
 #include "ExceptionHandler.h"
 #include "SystemHelpers.h"
 #include "TestHostApp.h"
@@ -28,6 +30,7 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -157,6 +160,26 @@ int crash(int argc, char **argv)
         child.waitForFinished(10000);
         printf("qprocess=%d %d\n", int(child.exitStatus()), child.exitCode());
         printf("system=%d\n", system("exit 3"));
+        return 0;
+    } else if (!strcmp(how, "child")) {
+        // As a QProcess child between fork and exec: one is terminated,
+        // one faults.
+        const pid_t waiting = fork();
+        if (waiting == 0) {
+            for (;;)
+                pause();
+        }
+        const pid_t faulting = fork();
+        if (faulting == 0) {
+            raise(SIGSEGV);
+            _exit(0);
+        }
+        kill(waiting, SIGTERM);
+        int status = 0;
+        waitpid(waiting, &status, 0);
+        printf("terminated=%d\n", WIFSIGNALED(status) ? WTERMSIG(status) : -1);
+        waitpid(faulting, &status, 0);
+        printf("faulted=%d\n", WIFSIGNALED(status) ? WTERMSIG(status) : -1);
         return 0;
     } else if (!strcmp(how, "locked-segv")) {
         // An update holds the reboot lock; a second thread faults while the

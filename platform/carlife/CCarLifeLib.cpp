@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -60,6 +61,16 @@ State &state()
     return s;
 }
 
+// A phone that stops reading must not hold a sender for good: a send that
+// cannot go on within this time fails.
+void limitSendTime(int fd)
+{
+    timeval limit;
+    limit.tv_sec = 1;
+    limit.tv_usec = 0;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+}
+
 bool writeFull(int fd, const void *buffer, size_t length)
 {
     const char *p = static_cast<const char *>(buffer);
@@ -75,6 +86,16 @@ bool writeFull(int fd, const void *buffer, size_t length)
     return true;
 }
 
+// Every receive operation then returns -1, as when the phone hangs up.
+void shutdownLinkLocked(State &s)
+{
+    for (int i = 0; i < CarLifeFakePhone::ChannelCount; ++i) {
+        if (s.unitFd[i] >= 0)
+            ::shutdown(s.unitFd[i], SHUT_RDWR);
+    }
+    s.connected = false;
+}
+
 void recordLocked(State &s, const std::string &op, const std::string &fields = std::string())
 {
     s.calls.push_back({op, fields, std::string()});
@@ -87,7 +108,6 @@ void record(const std::string &op, const std::string &fields = std::string())
     recordLocked(s, op, fields);
 }
 
-// Records a sending operation; answers -1 without a link, else the scripted result.
 std::string frame(const std::string &name, const std::string &payload)
 {
     const uint32_t length = uint32_t(name.size() + 1 + payload.size());
@@ -103,6 +123,8 @@ std::string frame(const std::string &name, const std::string &payload)
     return out;
 }
 
+// Records a sending operation; answers -1 without a link or when the phone
+// program does not take the frame, else the scripted result.
 int sent(const std::string &op, const std::string &fields, const std::string &data = std::string())
 {
     State &s = state();
@@ -121,8 +143,18 @@ int sent(const std::string &op, const std::string &fields, const std::string &da
     }
     if (mirrorFd >= 0) {   // a phone program sees what the head unit sent
         const std::string out = frame(op, fields);
-        std::lock_guard<std::mutex> guard(s.unitWrite);
-        writeFull(mirrorFd, out.data(), out.size());
+        bool written;
+        {
+            std::lock_guard<std::mutex> guard(s.unitWrite);
+            written = writeFull(mirrorFd, out.data(), out.size());
+        }
+        if (!written) {
+            // Failed or timed out, perhaps within a frame: the link is lost.
+            std::lock_guard<std::mutex> guard(s.lock);
+            if (s.unitFd[CarLifeFakePhone::Command] == mirrorFd)
+                shutdownLinkLocked(s);
+            return -1;
+        }
     }
     return result;
 }
@@ -152,8 +184,12 @@ int connectToPhoneSocket(State &s, const char *path)
     for (int i = 0; i < CarLifeFakePhone::ChannelCount; ++i) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const unsigned char hello = static_cast<unsigned char>(i);
-        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0
-            || !writeFull(fd, &hello, 1)) {
+        bool opened = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+        if (opened) {
+            limitSendTime(fd);
+            opened = writeFull(fd, &hello, 1);
+        }
+        if (!opened) {
             if (fd >= 0)
                 ::close(fd);
             closeLinkLocked(s);
@@ -186,6 +222,7 @@ int connectLink(const std::string &op, const std::string &fields)
             closeLinkLocked(s);
             return -1;
         }
+        limitSendTime(pair[0]);
         s.unitFd[i] = pair[0];
         s.phoneFd[i] = pair[1];
     }
@@ -198,11 +235,7 @@ void shutdownLink(const char *op)
     State &s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     recordLocked(s, op);
-    for (int i = 0; i < CarLifeFakePhone::ChannelCount; ++i) {
-        if (s.unitFd[i] >= 0)
-            ::shutdown(s.unitFd[i], SHUT_RDWR);
-    }
-    s.connected = false;
+    shutdownLinkLocked(s);
 }
 
 bool readFull(int fd, void *buffer, size_t length)

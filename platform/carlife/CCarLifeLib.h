@@ -18,6 +18,8 @@
 //    that a phone program run by a person serves them. In this mode every
 //    recorded send also goes to the phone as a frame on the command
 //    connection, named after the operation, with the record as payload.
+//    A send the phone does not take within 1 s ends the link, as a hang-up
+//    does, and the operation returns -1.
 //
 // Frame on every channel, both directions:
 //

@@ -54,6 +54,31 @@ QByteArray readFrame(int fd)
     return body;
 }
 
+// A phone program on a local socket: the head unit connects its six
+// channels to it (first byte: the channel's number); their ends go to channel.
+bool linkToPhoneSocket(const QByteArray &path, int channel[CarLifeFakePhone::ChannelCount])
+{
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address;
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.constData());
+    ::unlink(path.constData());
+    bool ok = ::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0
+              && ::listen(server, 8) == 0;
+    qputenv("CARLIFE_PHONE_SOCKET", path);
+    // No in-process phone needed.
+    ok = ok && CCarLifeLib::getInstance()->connectionSetup(std::string("172.20.10.1")) == 0;
+    for (int i = 0; ok && i < CarLifeFakePhone::ChannelCount; ++i) {
+        channel[i] = ::accept(server, nullptr, nullptr);
+        unsigned char hello = 0xff;
+        ok = channel[i] >= 0 && readFull(channel[i], &hello, 1) && hello == i;
+    }
+    ::close(server);
+    ::unlink(path.constData());
+    return ok;
+}
+
 void writeFrame(int fd, const QByteArray &name, const QByteArray &payload)
 {
     const int length = name.size() + 1 + payload.size();
@@ -76,6 +101,7 @@ private slots:
     void closeWakesBlockedReceive();
     void sendsAreRecorded();
     void phoneOnLocalSocket();
+    void phoneStopsReading();
 };
 
 void tst_CCarLifeLib::init()
@@ -171,28 +197,9 @@ void tst_CCarLifeLib::sendsAreRecorded()
 
 void tst_CCarLifeLib::phoneOnLocalSocket()
 {
-    const QByteArray path = QFile::encodeName(QDir::tempPath()) + "/phone.sock";
-    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address;
-    std::memset(&address, 0, sizeof(address));
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.constData());
-    ::unlink(path.constData());
-    QCOMPARE(::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
-    QCOMPARE(::listen(server, 8), 0);
-    qputenv("CARLIFE_PHONE_SOCKET", path);
-
     CCarLifeLib *lib = CCarLifeLib::getInstance();
-    QCOMPARE(lib->connectionSetup(std::string("172.20.10.1")), 0);   // no in-process phone needed
     int channel[CarLifeFakePhone::ChannelCount];
-    for (int i = 0; i < CarLifeFakePhone::ChannelCount; ++i) {
-        const int fd = ::accept(server, nullptr, nullptr);
-        QVERIFY(fd >= 0);
-        unsigned char hello = 0xff;
-        QVERIFY(readFull(fd, &hello, 1));
-        QCOMPARE(int(hello), i);
-        channel[i] = fd;
-    }
+    QVERIFY(linkToPhoneSocket(QFile::encodeName(QDir::tempPath()) + "/phone.sock", channel));
     lib->cmdRegisterForeground(&onForeground);
     const int before = g_foreground;
     writeFrame(channel[CarLifeFakePhone::Command], "Foreground", QByteArray());
@@ -214,8 +221,31 @@ void tst_CCarLifeLib::phoneOnLocalSocket()
         if (i != CarLifeFakePhone::Video)
             ::close(channel[i]);
     }
-    ::close(server);
-    ::unlink(path.constData());
+}
+
+// A phone program that stops reading its command channel: the send that
+// finds no more room fails within its time limit, and the link ends as if
+// the phone had hung up.
+void tst_CCarLifeLib::phoneStopsReading()
+{
+    CCarLifeLib *lib = CCarLifeLib::getInstance();
+    int channel[CarLifeFakePhone::ChannelCount];
+    QVERIFY(linkToPhoneSocket(QFile::encodeName(QDir::tempPath()) + "/phone.sock", channel));
+    CommonUtilH::CarHardKeyCode key;
+    key.keycode = 2;
+    int sends = 0;
+    int result = 0;
+    while (sends < 100000 && (result = lib->ctrlTouchCarHardKeyCode(&key)) == 0)
+        ++sends;
+    QCOMPARE(result, -1);
+    QVERIFY(sends > 0);
+    QVERIFY(!CarLifeFakePhone::linked());
+    QCOMPARE(lib->videoReceiveOperation(), -1);
+    QCOMPARE(lib->cmdReceiveOperation(), -1);
+    QCOMPARE(lib->ctrlTouchCarHardKeyCode(&key), -1);
+    lib->carLifeLibDestory();
+    for (int fd : channel)
+        ::close(fd);
 }
 
 QTEST_GUILESS_MAIN(tst_CCarLifeLib)

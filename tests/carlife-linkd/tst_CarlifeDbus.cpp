@@ -30,13 +30,15 @@ private slots:
     void keysAndKnob_data();
     void keysAndKnob();
     void commandChannel();
+    void phoneStopsReading_data();
+    void phoneStopsReading();
 
 private:
     enum Phone { NoPhone, Android, Iphone };
     void makeSysfs(Phone phone);
     void startPhone();
     void startDaemon(Phone phone);
-    bool call(const QString &method, const QVariantList &args);
+    bool call(const QString &method, const QVariantList &args, int timeout = 30000);
     void settle();
     bool waitStatus(int type, int status, int timeout = 20000);
     bool waitPhone(const QByteArray &line, int timeout = 20000);
@@ -135,13 +137,13 @@ void tst_CarlifeDbus::startDaemon(Phone phone)
                                  QStringLiteral("com.vyrnetic.carlife")), 10000);
 }
 
-bool tst_CarlifeDbus::call(const QString &method, const QVariantList &args)
+bool tst_CarlifeDbus::call(const QString &method, const QVariantList &args, int timeout)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(
         QStringLiteral("com.vyrnetic.carlife"), QStringLiteral("/com/vyrnetic/carlife"),
         QStringLiteral("Local.DbusServer.Carlife"), method);
     message.setArguments(args);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 30000);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, timeout);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
@@ -464,6 +466,43 @@ void tst_CarlifeDbus::commandChannel()
     m_phone->write("send 0 GoToDeskTop\n");
     m_phone->write("send 0 Foreground\n");
     QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 6}, {1, 17}}), 20000);
+}
+
+void tst_CarlifeDbus::phoneStopsReading_data()
+{
+    QTest::addColumn<QByteArray>("phoneEnds");   // phone command; empty: the host switches off
+    QTest::newRow("host switches off") << QByteArray();
+}
+
+// The phone stops reading its command channel: keys pile up in the socket
+// until one finds no room. The session still ends at once and the bus is
+// served.
+void tst_CarlifeDbus::phoneStopsReading()
+{
+    QFETCH(QByteArray, phoneEnds);
+    startDaemon(Android);
+    QVERIFY(waitStatus(3, 9));
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QVERIFY(waitStatus(1, 4));
+    QVERIFY(waitPhone("recv cmdVideoEncoderStart"));
+    m_phone->write("hold 0\n");
+    QVERIFY(waitPhone("held command"));
+
+    // A key not answered within 500 ms waits on the full socket.
+    int keys = 0;
+    while (keys < 20000 && call("requestKeyValue", {9}, 500))
+        ++keys;
+    QVERIFY2(keys < 20000, "every key was taken: the command channel never filled");
+    const int mark = m_status.size();
+    if (phoneEnds.isEmpty())
+        QVERIFY(call("requestLinkStatus", {1, 24}, 5000));
+    else
+        m_phone->write(phoneEnds);
+    QTRY_VERIFY_WITH_TIMEOUT(statusSince(mark).contains(qMakePair(1, 5)), 5000);
+    settle();
+    for (const auto &s : statusSince(mark))
+        QCOMPARE(s, qMakePair(1, 5));
+    QVERIFY(!QFile::exists(ZovTest::rootPath("/tmp/carlife")));
 }
 
 QTEST_GUILESS_MAIN(tst_CarlifeDbus)

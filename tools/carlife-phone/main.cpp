@@ -8,12 +8,15 @@
 //
 // Lines on standard input:
 //   send <channel> <name> [field=value ...]   one frame to the daemon
-//   hangup                                    close every channel
+//   hold <channel>                            stop reading a channel: what the
+//                                             daemon sends stays in the socket
+//   hangup [channel]                          close every channel, or one
 //   quit
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -78,12 +81,15 @@ private:
                     m_channels[channel] = nullptr;
             }
             m_links.remove(socket);
+            m_held.remove(socket);
             socket->deleteLater();
         });
     }
 
     void readFrom(QLocalSocket *socket)
     {
+        if (m_held.contains(socket))
+            return;
         Link &link = m_links[socket];
         link.buffer.append(socket->readAll());
         if (link.channel < 0 && !link.buffer.isEmpty()) {
@@ -159,6 +165,22 @@ private:
             for (int i = 3; i < words.size(); ++i)
                 payload += words.at(i) + '\n';
             send(words.at(1).toInt(), words.at(2), payload);
+        } else if (words.value(0) == "hold" && words.size() == 2) {
+            const int channel = words.at(1).toInt();
+            if (channel < 0 || channel >= 6 || !m_channels[channel]) {
+                say("no channel " + words.at(1));
+                return;
+            }
+            // Qt stops reading the socket once this much waits unread.
+            m_held.insert(m_channels[channel]);
+            m_channels[channel]->setReadBufferSize(1);
+            say(QByteArray("held ") + kChannels[channel]);
+        } else if (words.value(0) == "hangup" && words.size() == 2) {
+            const int channel = words.at(1).toInt();
+            if (channel >= 0 && channel < 6 && m_channels[channel])
+                m_channels[channel]->disconnectFromServer();
+            else
+                say("no channel " + words.at(1));
         } else if (words.value(0) == "hangup") {
             for (QLocalSocket *socket : m_links.keys())
                 socket->disconnectFromServer();
@@ -171,6 +193,7 @@ private:
     QSocketNotifier *m_input = nullptr;
     QByteArray m_pending;
     QHash<QLocalSocket *, Link> m_links;
+    QSet<QLocalSocket *> m_held;
     QLocalSocket *m_channels[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 };
 } // namespace

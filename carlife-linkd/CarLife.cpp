@@ -320,6 +320,17 @@ void CarLife::DisconnectHandler()
     qDebug("=== carlife delete MicCapture\r");
 }
 
+void CarLife::releaseLink()
+{
+    CCarLifeLib *lib = CCarLifeLib::getInstance();
+    if (m_linkKind == IphoneLink && m_eap)
+        lib->FreeEap();
+    else if (m_linkKind == AndroidLink && m_aoa)
+        lib->FreeAOA();
+    else
+        lib->CloseSocket();
+}
+
 void CarLife::stopSound(bool stop)
 {
     qDebug(stop ? "++ stop sound ++\r\n " : "++ resume sound ++\r\n ");

@@ -40,6 +40,9 @@ public:
     bool sendVideoInit(QTimer *videoTimer, const QString &address);
     bool startChannels(const QString &address);
     void DisconnectHandler();
+    // Frees the link as DisconnectHandler does first, and nothing more: a
+    // library call blocked on the link returns.
+    void releaseLink();
     void stopSound(bool stop);
 
     bool initVideoLayer();

@@ -386,6 +386,11 @@ void CarlifePlayer::onSocketDisconnect(void *owner)
     // Torn down by another path meanwhile, perhaps with a new session up.
     if (self->m_session != session)
         return;
+    // A key or touch blocked in a send to the phone holds the wrapper lock:
+    // free the link first so that it returns. The wrapper only changes under
+    // the teardown lock, so it is read here without the wrapper lock.
+    if (self->m_pCarLife)
+        self->m_pCarLife->releaseLink();
     CarLife *wrapper = self->takeWrapper();
     if (!wrapper)
         return;

@@ -101,7 +101,7 @@ private:
 
     std::atomic<bool> m_bTearingDown{false};
     UsbManager *m_pUsbManager = nullptr;
-    CarLife *m_pCarLife = nullptr;           // guarded by m_wrapperLock
+    CarLife *m_pCarLife = nullptr;           // set under both locks below, read under either
     std::atomic<unsigned> m_session{0};      // counts the wrappers created
     std::atomic<int> m_exitsWaiting{0};      // exitSession calls waiting for the teardown lock
     std::atomic<int> m_nPhoneType;

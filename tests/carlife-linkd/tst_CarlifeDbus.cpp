@@ -472,11 +472,12 @@ void tst_CarlifeDbus::phoneStopsReading_data()
 {
     QTest::addColumn<QByteArray>("phoneEnds");   // phone command; empty: the host switches off
     QTest::newRow("host switches off") << QByteArray();
+    QTest::newRow("phone drops its video channel") << QByteArray("hangup 1\n");
 }
 
 // The phone stops reading its command channel: keys pile up in the socket
-// until one finds no room. The session still ends at once and the bus is
-// served.
+// until one finds no room. The session still ends at once, by the host's
+// switch-off or by the phone dropping a channel, and the bus is served.
 void tst_CarlifeDbus::phoneStopsReading()
 {
     QFETCH(QByteArray, phoneEnds);

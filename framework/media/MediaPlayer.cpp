@@ -26,6 +26,21 @@ const QEvent::Type kPlayerErrorEvent = QEvent::Type(1100);
 // Postponements of the request timer, shared by every player.
 int s_postponeCount = 0;
 
+// A failure of one player process, named by its generation: handled only
+// while that process is still the current one.
+class PlayerErrorEvent : public QEvent
+{
+public:
+    explicit PlayerErrorEvent(quint64 generation)
+        : QEvent(kPlayerErrorEvent), m_generation(generation)
+    {
+    }
+    quint64 generation() const { return m_generation; }
+
+private:
+    const quint64 m_generation;
+};
+
 // Answers start their line: a file's name or tag text that holds one
 // further on is not an answer.
 QRegExp &lengthPattern()
@@ -124,6 +139,7 @@ void MediaPlayer::reset()
     clear();
     m_videoVisible = true;
     m_process = new QProcess;
+    ++m_generation;
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     connectMplayerSlots();
 }
@@ -317,7 +333,7 @@ void MediaPlayer::onReadyReadStandardOutput()
         } else if (line.startsWith(QLatin1String("Exiting...(Fatal error)"))) {
             qDebug() << line.trimmed();
             decodedMediaFile();
-            QCoreApplication::postEvent(this, new QEvent(kPlayerErrorEvent));
+            postPlayerError();
         }
     }
 }
@@ -358,12 +374,21 @@ void MediaPlayer::onElapseStateTimeout()
 void MediaPlayer::onError(QProcess::ProcessError error)
 {
     qDebug() << "\n\nMeiaPlay Process onError:" << int(error);
-    QCoreApplication::postEvent(this, new QEvent(kPlayerErrorEvent));
+    postPlayerError();
+}
+
+void MediaPlayer::postPlayerError()
+{
+    QCoreApplication::postEvent(this, new PlayerErrorEvent(m_generation));
 }
 
 void MediaPlayer::customEvent(QEvent *event)
 {
     if (event->type() != kPlayerErrorEvent)
+        return;
+    // A crash comes as an error and as an end; a process cleared or
+    // replaced since (quit, a new player) is not failed again.
+    if (!m_process || static_cast<PlayerErrorEvent *>(event)->generation() != m_generation)
         return;
     clear();
     setPlayState(MEDIA_STATE_ERROR);
@@ -372,6 +397,11 @@ void MediaPlayer::customEvent(QEvent *event)
 void MediaPlayer::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     qDebug() << "MeiaPlay Process onFinished" << exitCode << int(exitStatus);
+    // The player catches crash and termination signals and exits with a
+    // code of its own, which Qt reports as an end, not an error. Only
+    // clear() ends it on purpose.
+    if (sender() == m_process && m_process && !m_clearing)
+        postPlayerError();
 }
 
 void MediaPlayer::onReadyReadStandardError()

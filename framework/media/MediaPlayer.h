@@ -100,6 +100,7 @@ private:
     void decodedMediaFile();
     void setPlayState(MediaPlayerState state);
     void connectMplayerSlots();
+    void postPlayerError();
 
     int m_totalTime = 0;
     int m_playedTime = 0;
@@ -113,6 +114,7 @@ private:
     QTimer m_stateTimer;
     QString m_curFilePath;
     QProcess *m_process = nullptr;
+    quint64 m_generation = 0;   // counts the processes started
     QList<QString> m_requests;
     MediaPlayerState m_state = MEDIA_STATE_STOPPED;
     VideoAspectRatio m_aspectRatio = VIDEO_ASPECT_DEFAULT;

@@ -24,6 +24,9 @@ namespace {
 const int kRequestDelayMs = 200;
 const int kFailureReportMs = 300;
 
+// The event a player failure is handled by, posted to the front end itself.
+const QEvent::Type kPlayerErrorEvent = QEvent::Type(1100);
+
 QString rootFile(const QString &name)
 {
     return ZovTest::root() + QLatin1Char('/') + name;
@@ -162,6 +165,34 @@ bool makeTone(const QString &path, int seconds)
             == 0;
 }
 
+// Runs a play request right before the front end handles its n-th player
+// failure event, as a user picking a track at that moment.
+class PlayBeforeFailure : public QObject
+{
+public:
+    PlayBeforeFailure(int nth, std::function<void()> play)
+        : m_nth(nth), m_play(std::move(play))
+    {
+    }
+    bool played() const { return m_played; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == kPlayerErrorEvent && ++m_seen == m_nth) {
+            m_played = true;
+            m_play();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_nth;
+    int m_seen = 0;
+    bool m_played = false;
+    std::function<void()> m_play;
+};
+
 } // namespace
 
 class tst_MediaPlayer : public QObject
@@ -186,6 +217,8 @@ private slots:
     void failureFollowedByLoadIsNotReported();
     void fatalErrorEndsProcess();
     void crashedPlayerReportsError();
+    void playAroundCrashKeepsNewPlayer_data();
+    void playAroundCrashKeepsNewPlayer();
     void namesThatCannotBePassedWhole_data();
     void namesThatCannotBePassedWhole();
     void transportCommands();
@@ -200,8 +233,13 @@ private slots:
     void realPlayerResumesOnlyTheFirstFile();
     void realPlayerIgnoresTagText_data();
     void realPlayerIgnoresTagText();
+    void realPlayerEndedBySignal_data();
+    void realPlayerEndedBySignal();
+    void realPlayerEndedOnPurpose_data();
+    void realPlayerEndedOnPurpose();
 
 private:
+    bool startRealPlayer(MediaPlayer &player, const CommandFifo &fifo, const QString &file);
     void useFakePlayer();
     void marker(MediaPlayer &player);
 
@@ -520,6 +558,43 @@ void tst_MediaPlayer::crashedPlayerReportsError()
     player.quit();
 }
 
+// A crash comes as a process error and as an end: a track picked before
+// either is handled plays on in a new player, and no failure is reported.
+void tst_MediaPlayer::playAroundCrashKeepsNewPlayer_data()
+{
+    QTest::addColumn<int>("nth");
+    QTest::newRow("before the error") << 1;
+    QTest::newRow("between the error and the end") << 2;
+}
+
+void tst_MediaPlayer::playAroundCrashKeepsNewPlayer()
+{
+    QFETCH(int, nth);
+    const QString file = makeMedia(QStringLiteral("c.mp3"));
+    const QString next = makeMedia(QStringLiteral("next.mp3"));
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    player.playMusicFile(file, 0);
+    QTRY_VERIFY(!commands().isEmpty());
+    const qint64 pid = ZovTest::readFile(QStringLiteral("/mplayer.pid")).trimmed().toLongLong();
+    QVERIFY(pid > 1);
+    PlayBeforeFailure picker(nth, [&] { player.playMusicFile(next, 0); });
+    player.installEventFilter(&picker);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(picker.played(), 10000);
+    QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")).size(), 2);
+    QTRY_VERIFY(commands().contains(QStringLiteral("loadfile \"%1\"").arg(next)));
+    QVERIFY(ZovTest::passTimers(2 * kFailureReportMs));   // a failure report would have come
+    QCOMPARE(states(stateSpy).last(), 1);
+    QVERIFY(!states(stateSpy).contains(5));
+    QCOMPARE(int(player.getPlayState()), 1);
+    QCOMPARE(player.getCurMediaFilePath(), next);
+    marker(player);   // the new player still reads its commands
+    player.removeEventFilter(&picker);
+    player.quit();
+}
+
 void tst_MediaPlayer::namesThatCannotBePassedWhole_data()
 {
     QTest::addColumn<QString>("name");
@@ -789,6 +864,116 @@ void tst_MediaPlayer::realPlayerIgnoresTagText()
     QVERIFY(ZovTest::passTimers(2 * kFailureReportMs));   // a late failure would have come
     QCOMPARE(states(stateSpy), (QList<int> { 1, 3 }));
     QCOMPARE(player.getTotolTime(), 0);   // nobody asked for the length
+    player.quit();
+}
+
+// Plays file (a tone of 120 s) paused from its start and waits until the
+// player has loaded it.
+bool tst_MediaPlayer::startRealPlayer(MediaPlayer &player, const CommandFifo &fifo, const QString &file)
+{
+    player.playMusicFile(file, 0);
+    // Unpaced output plays the file in a moment: hold it right after the load.
+    player.pause();
+    return fifo.askUntil("pausing_keep_force get_time_length", [&] { return player.getTotolTime() == 120; });
+}
+
+// The player ended by a signal, whether Qt sees a crash (SIGKILL) or the
+// player catches the signal and exits with code 1: the failure is reported
+// late, and the next request starts a new player.
+void tst_MediaPlayer::realPlayerEndedBySignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGSEGV") << int(SIGSEGV);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void tst_MediaPlayer::realPlayerEndedBySignal()
+{
+    QFETCH(int, signal);
+    qputenv("PATH", m_path);
+    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+    const QString wav = rootFile(QStringLiteral("media/tone.wav"));
+    QVERIFY(makeTone(wav, 120));
+    QVERIFY(useRealPlayer(home + QStringLiteral("/played.wav"), home + QStringLiteral("/commands")));
+    const CommandFifo fifo(home + QStringLiteral("/commands"));
+    QVERIFY(fifo.isOpen());
+
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    QVERIFY(startRealPlayer(player, fifo, wav));
+    QCOMPARE(states(stateSpy), (QList<int> { 1, 2 }));
+    const QList<qint64> pids = ZovTest::childProcesses(QStringLiteral("mplayer"));
+    QCOMPARE(pids.size(), 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(::kill(pid_t(pids.first()), signal), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(states(stateSpy), (QList<int> { 1, 2, 5 }), 10000);
+    QVERIFY2(clock.elapsed() >= kFailureReportMs * 3 / 4, "failures are reported late");
+    QCOMPARE(int(player.getPlayState()), 5);
+    QVERIFY(player.getCurMediaFilePath().isEmpty());
+    QTRY_COMPARE(ZovTest::childProcesses(QStringLiteral("mplayer")), QList<qint64>());
+    QVERIFY(ZovTest::passTimers(2 * kFailureReportMs));   // reported once
+    QCOMPARE(states(stateSpy), (QList<int> { 1, 2, 5 }));
+
+    stateSpy.clear();
+    QVERIFY(startRealPlayer(player, fifo, wav));
+    QCOMPARE(states(stateSpy), (QList<int> { 1, 2 }));
+    QCOMPARE(ZovTest::childProcesses(QStringLiteral("mplayer")).size(), 1);
+    player.quit();
+    QCOMPARE(states(stateSpy).last(), 7);
+}
+
+// Stopping, the next track and quitting end the file or the player on
+// purpose: no failure is reported, and the next request plays.
+void tst_MediaPlayer::realPlayerEndedOnPurpose_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<int>>("reported");
+    QTest::addColumn<int>("players");
+    QTest::newRow("stop") << QStringLiteral("stop") << QList<int> { 0 } << 1;
+    QTest::newRow("next track") << QStringLiteral("next") << QList<int> { 1, 2 } << 1;
+    QTest::newRow("quit") << QStringLiteral("quit") << QList<int> { 7 } << 0;
+}
+
+void tst_MediaPlayer::realPlayerEndedOnPurpose()
+{
+    QFETCH(QString, action);
+    QFETCH(QList<int>, reported);
+    QFETCH(int, players);
+    qputenv("PATH", m_path);
+    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+    const QString first = rootFile(QStringLiteral("media/first.wav"));
+    const QString second = rootFile(QStringLiteral("media/second.wav"));
+    QVERIFY(makeTone(first, 120));
+    QVERIFY(makeTone(second, 120));
+    QVERIFY(useRealPlayer(home + QStringLiteral("/played.wav"), home + QStringLiteral("/commands")));
+    const CommandFifo fifo(home + QStringLiteral("/commands"));
+    QVERIFY(fifo.isOpen());
+
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    QVERIFY(startRealPlayer(player, fifo, first));
+    stateSpy.clear();
+    if (action == QLatin1String("stop")) {
+        player.stop();
+    } else if (action == QLatin1String("next")) {
+        QVERIFY(startRealPlayer(player, fifo, second));
+    } else {
+        player.quit();
+    }
+    QCOMPARE(states(stateSpy), reported);
+    QTRY_COMPARE(ZovTest::childProcesses(QStringLiteral("mplayer")).size(), players);
+    QVERIFY(ZovTest::passTimers(2 * kFailureReportMs));   // a failure report would have come
+    QCOMPARE(states(stateSpy), reported);
+    QCOMPARE(ZovTest::childProcesses(QStringLiteral("mplayer")).size(), players);
+
+    stateSpy.clear();
+    QVERIFY(startRealPlayer(player, fifo, second));
+    QCOMPARE(states(stateSpy), (QList<int> { 1, 2 }));
+    QCOMPARE(ZovTest::childProcesses(QStringLiteral("mplayer")).size(), 1);
     player.quit();
 }
 

@@ -87,6 +87,10 @@ MediaPlayer::MediaPlayer(QObject *parent)
     qRegisterMetaType<VideoAspectRatio>("VideoAspectRatio");
     m_stateTimer.setSingleShot(true);
     connect(&m_stateTimer, &QTimer::timeout, this, &MediaPlayer::onElapseStateTimeout);
+    // An idle player ignores the end of its input: it would outlive a
+    // program stopped by a signal.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &MediaPlayer::onProgramEnding);
 }
 
 MediaPlayer::~MediaPlayer()
@@ -369,6 +373,16 @@ void MediaPlayer::onElapseStateTimeout()
     qDebug() << "onElapseStateTimeout:" << int(m_state) << QDateTime::currentMSecsSinceEpoch();
     m_stateTimer.stop();
     emit playStateChange(m_state);
+}
+
+void MediaPlayer::onProgramEnding()
+{
+    QProcess *process = m_process;
+    clear();
+    if (process && process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(kQuitWaitMs);
+    }
 }
 
 void MediaPlayer::onError(QProcess::ProcessError error)

@@ -85,6 +85,7 @@ private slots:
     void onStarted();
     void onStateChanged(QProcess::ProcessState newState);
     void onElapseStateTimeout();
+    void onProgramEnding();
 
 protected:
     void timerEvent(QTimerEvent *event) override;

@@ -926,8 +926,8 @@ void tst_MediaPlayer::realPlayerEndedBySignal()
     QCOMPARE(states(stateSpy).last(), 7);
 }
 
-// Stopping, the next track and quitting end the file or the player on
-// purpose: no failure is reported, and the next request plays.
+// Stopping, the next track, quitting and the program's end end the file or
+// the player on purpose: no failure is reported, and the next request plays.
 void tst_MediaPlayer::realPlayerEndedOnPurpose_data()
 {
     QTest::addColumn<QString>("action");
@@ -936,6 +936,7 @@ void tst_MediaPlayer::realPlayerEndedOnPurpose_data()
     QTest::newRow("stop") << QStringLiteral("stop") << QList<int> { 0 } << 1;
     QTest::newRow("next track") << QStringLiteral("next") << QList<int> { 1, 2 } << 1;
     QTest::newRow("quit") << QStringLiteral("quit") << QList<int> { 7 } << 0;
+    QTest::newRow("program ends") << QStringLiteral("program end") << QList<int> {} << 0;
 }
 
 void tst_MediaPlayer::realPlayerEndedOnPurpose()
@@ -961,8 +962,11 @@ void tst_MediaPlayer::realPlayerEndedOnPurpose()
         player.stop();
     } else if (action == QLatin1String("next")) {
         QVERIFY(startRealPlayer(player, fifo, second));
-    } else {
+    } else if (action == QLatin1String("quit")) {
         player.quit();
+    } else {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        qApp->exec();
     }
     QCOMPARE(states(stateSpy), reported);
     QTRY_COMPARE(ZovTest::childProcesses(QStringLiteral("mplayer")).size(), players);

@@ -290,8 +290,13 @@ void DiskDeviceWatcher::onWaiteDiskTimeout()
     mIsBootWaiting = false;
     FileSystemService::Inited();
     const QList<DiskDeviceType> mounted = FileSystemService::GetMounteDiskTypes();
-    for (DiskDeviceType slot : mounted)
+    for (DiskDeviceType slot : mounted) {
+        // A receiver may ask the user and so run an event loop, in which
+        // a disk of the list goes and is reported gone.
+        if (FileSystemService::GetDiskMountedPath(slot).isEmpty())
+            continue;
         emit diskDeviceStatusChange(slot, DISK_STATUS_MOUNTED);
+    }
     if (mounted.isEmpty())
         emit diskDeviceStatusChange(DISK_TYPE_NONE, DISK_STATUS_UNMOUNTED);
 }

@@ -111,12 +111,16 @@ void ZovHub::onDiskDeviceStatusChange(int diskType, int diskStatus)
 {
     qDebug() << "ZovHub::onDiskDeviceStatusChange" << diskType << diskStatus;
     if (diskStatus == DISK_STATUS_MOUNTED) {
-        addAppStates(APP_STATE_DISK_MOUNTED);
         const QString mountedPath = FileSystemService::GetDiskMountedPath(DiskDeviceType(diskType));
+        // Reported after the disk went (and its removal was reported).
+        if (mountedPath.isEmpty()) {
+            qDebug() << "disk no longer mounted:" << diskType;
+            return;
+        }
+        addAppStates(APP_STATE_DISK_MOUNTED);
         checkFactoryConfig(DiskDeviceType(diskType));
         // Its questions run event loops of their own: the disk may be gone.
-        if (!mountedPath.isEmpty()
-            && FileSystemService::GetDiskMountedPath(DiskDeviceType(diskType)) != mountedPath) {
+        if (FileSystemService::GetDiskMountedPath(DiskDeviceType(diskType)) != mountedPath) {
             qDebug() << "disk removed during the factory check:" << diskType;
             return;
         }

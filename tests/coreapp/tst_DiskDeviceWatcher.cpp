@@ -147,6 +147,8 @@ private slots:
     void pulledStickUnmountsAllOnce();
     void bootWaitReportsAtItsEnd();
     void bootWaitWithoutDisks();
+    void stickPulledDuringBootReport_data();
+    void stickPulledDuringBootReport();
     void sameBootRestart();
     void existingMountAdopted();
     void autoCopy_data();
@@ -416,6 +418,50 @@ void tst_DiskDeviceWatcher::bootWaitWithoutDisks()
     m_watcher->onWaiteDiskTimeout();
     QCOMPARE(m_disks->size(), 1);
     QCOMPARE(m_disks->first(), QVariantList({ 0, 0 }));
+}
+
+void tst_DiskDeviceWatcher::stickPulledDuringBootReport_data()
+{
+    QTest::addColumn<bool>("pull");
+    QTest::addColumn<QList<QVariantList>>("reports");
+    QTest::newRow("not pulled") << false << QList<QVariantList>({ { 2, 1 }, { 3, 1 } });
+    QTest::newRow("pulled") << true << QList<QVariantList>({ { 2, 1 }, { 3, 0 } });
+}
+
+// SD card and stick mounted during the start-up wait. The receiver of the
+// first report at its end runs an event loop (as a question does), during
+// which the stick may be pulled: then it is not reported mounted after its
+// removal.
+void tst_DiskDeviceWatcher::stickPulledDuringBootReport()
+{
+    QFETCH(bool, pull);
+    QFETCH(QList<QVariantList>, reports);
+
+    QVERIFY(makeNode("/dev/sda1", "vfat"));
+    QVERIFY(makeNode("/dev/mmcblk1p1", "vfat"));
+    m_watcher->startWatcher();
+    send("add", QByteArray(kPort1) + "sda/sda1");
+    send("add", QByteArray(kSdHost1) + "mmcblk1/mmcblk1p1");
+    QTRY_COMPARE(FileSystemService::GetMounteDiskCount(), 2);
+
+    bool asked = false;
+    bool settled = false;
+    QObject receiver;
+    connect(m_watcher.get(), &DiskDeviceWatcher::diskDeviceStatusChange, &receiver, [&](int disk, int status) {
+        if (asked || disk != DISK_TYPE_SDISK2 || status != DISK_STATUS_MOUNTED)
+            return;
+        asked = true;
+        if (pull)
+            send("remove", QByteArray(kPort1) + "sda/sda1");
+        settled = QTest::qWaitFor([&] {
+            return ueventsHandled()
+                    && (!pull || FileSystemService::GetDiskMountedPath(DISK_TYPE_UDISK).isEmpty());
+        });
+    });
+    m_watcher->onWaiteDiskTimeout();
+    QVERIFY(settled);
+    QCOMPARE(QList<QVariantList>(*m_disks), reports);
+    QCOMPARE(FileSystemService::GetDiskMountedPath(DISK_TYPE_UDISK).isEmpty(), pull);
 }
 
 void tst_DiskDeviceWatcher::sameBootRestart()

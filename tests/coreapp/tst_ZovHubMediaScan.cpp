@@ -131,7 +131,7 @@ private slots:
     void diskPulledDuringScan();
     void diskReseatedDuringScan();
     void twoDisksAtOnce();
-    void notMountedWhenTheThreadRuns();
+    void mountedReportAfterRemoval();
     void scanRunningAtTheEnd();   // last: main() checks it once the hub has gone
 
 private:
@@ -296,16 +296,29 @@ void tst_ZovHubMediaScan::twoDisksAtOnce()
     unmount(4);
 }
 
-void tst_ZovHubMediaScan::notMountedWhenTheThreadRuns()
+// A mounted report that comes after the disk's removal (the registry has no
+// mount path for it): nothing is set, scanned or passed on; the next mount
+// of the slot is reported and scanned as usual.
+void tst_ZovHubMediaScan::mountedReportAfterRemoval()
 {
-    // Announced as mounted, but the registry has no mount path for it.
     QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
-    const int ends = s_threadEnds;
+    {
+        QMutexLocker guard(&s_threadLinesMutex);
+        s_threadLines.clear();
+    }
     QMetaObject::invokeMethod(hub(), "onDiskDeviceStatusChange", Q_ARG(int, 5), Q_ARG(int, 1));
-    QTRY_COMPARE_WITH_TIMEOUT(s_threadEnds.load(), ends + 1, kScanWait);
+    QCOMPARE(spy.size(), 0);
+    QVERIFY(!(hub()->getTag(APP_TAG_APP_STATE).toULongLong() & 0x20000));
+
+    mount(5);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, 5).contains(QVariantList({ 5, 3 })), kScanWait);
     QCoreApplication::processEvents();
-    QCOMPARE(statuses(spy, 5), QList<QVariantList>({ { 5, 1 } }));
-    QCOMPARE(storedIdentity(5), QStringLiteral("(none)"));
+    QCOMPARE(statuses(spy, 5), QList<QVariantList>({ { 5, 1 }, { 5, 2 }, { 5, 3 } }));
+    {
+        QMutexLocker guard(&s_threadLinesMutex);
+        QCOMPARE(s_threadLines, QStringList({ "onScannerFiles thread start", "onScannerFiles thread end" }));
+    }
+    unmount(5);
 }
 
 // A changed disk is scanned again, and the program ends during the scan.

@@ -113,6 +113,9 @@ void MediaFileScanner::startScannerFiles(const QString &path)
     m_music.deleteMediaList(m_disk);
     m_video.deleteMediaList(m_disk);
     m_image.deleteMediaList(m_disk);
+    // The deletes may have waited for a busy database.
+    if (interrupted())
+        return;
     emit mediaFileScanning(m_disk, DISK_STATUS_SCANNING);
     scannerFiles(path);
     if (interrupted())
@@ -153,6 +156,8 @@ void MediaFileScanner::scannerFiles(const QString &path)
             if (interrupted())
                 break;
             flush(type);
+            if (interrupted())
+                break;
             emit mediaFileScanning(m_disk, DISK_STATUS_SCANNING);
         }
     }

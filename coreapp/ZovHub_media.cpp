@@ -233,8 +233,16 @@ void ZovHub::onScannerThreadMeoth()
         } else {
             // Empty while scanning: a scan cut short is repeated next time.
             storeDiskIdentity(disk, QString());
-            connect(&scanner, &MediaFileScanner::mediaFileScanning, this,
-                    &ZovHub::onScannerDiskDeviceStatusChange, Qt::QueuedConnection);
+            // Passed on only while this is the slot's scan: one interrupted
+            // (its disk went) may still have reports on their way.
+            const QPointer<ZovThread> scan(thread);
+            connect(
+                    &scanner, &MediaFileScanner::mediaFileScanning, this,
+                    [this, scan](int device, int status) {
+                        if (scan && m_scanThreads.value(device) == scan.data())
+                            onScannerDiskDeviceStatusChange(device, status);
+                    },
+                    Qt::QueuedConnection);
             thread->setPriority(s_scanPriority);
             scanner.startScannerFiles(mountedPath);
         }

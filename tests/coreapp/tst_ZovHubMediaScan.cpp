@@ -3,8 +3,10 @@
 #include "MediaDatabase.h"
 #include "MediaFileScanner.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -131,6 +133,7 @@ private slots:
     void diskPulledDuringScan();
     void diskReseatedDuringScan();
     void twoDisksAtOnce();
+    void oldScanReportsAfterAnotherDisk();
     void mountedReportAfterRemoval();
     void scanRunningAtTheEnd();   // last: main() checks it once the hub has gone
 
@@ -294,6 +297,53 @@ void tst_ZovHubMediaScan::twoDisksAtOnce()
     QCOMPARE(names(MEDIA_FILE_MUSIC, 4).size(), 400);
     unmount(3);
     unmount(4);
+}
+
+// The disk goes while reports of its scan wait for the GUI thread, and
+// another disk takes the slot before they are handled: the old scan's
+// reports are not passed on, and at each "scanning" report the slot lists
+// no file that is not there.
+void tst_ZovHubMediaScan::oldScanReportsAfterAnotherDisk()
+{
+    const QString p = QStringLiteral("/media/udisk4/p1/");
+    // Many folders: the walk sleeps 5 ms after each.
+    for (int i = 0; i < 400; ++i)
+        QVERIFY(makeFile(p + QStringLiteral("d%1/old.mp3").arg(i), 32768));
+    QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+    QStringList missing;
+    QObject receiver;
+    connect(hub(), &ZovApplication::diskDeviceStatusChange, &receiver, [&](int slot, int status) {
+        if (slot != 6 || status != DISK_STATUS_SCANNING)
+            return;
+        MediaDatabase database(MEDIA_FILE_MUSIC, MediaDatabase::DB_READ);
+        QList<QStringList> rows;
+        database.getMediaList(rows);
+        for (const QStringList &row : rows) {
+            if (row.size() > 3 && row.at(3).toInt() == slot && !QFileInfo::exists(row.at(2)))
+                missing << row.at(2);
+        }
+    });
+
+    mount(6);
+    const auto unmountAtEnd = qScopeGuard([] { unmount(6); });
+    // No events are handled here, so the scan's reports stay queued. Two
+    // batches stored: the first one's report has been sent.
+    MediaDatabase music(MEDIA_FILE_MUSIC, MediaDatabase::DB_READ);
+    const QDeadlineTimer deadline(kScanWait);
+    while (music.getListCount(DiskDeviceType(6)) < 60 && !deadline.hasExpired())
+        QThread::msleep(5);
+    QVERIFY(music.getListCount(DiskDeviceType(6)) >= 60);
+    unmount(6);
+    QVERIFY(QDir(ZovTest::rootPath(p)).removeRecursively());
+    for (const char *name : { "a.mp3", "b.mp3", "c.mp3" })
+        QVERIFY(makeFile(p + QStringLiteral("new/") + QLatin1String(name), 40000));
+    spy.clear();
+    mount(6);
+
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, 6).contains(QVariantList({ 6, 3 })), kScanWait);
+    QCOMPARE(missing.size(), 0);
+    QCOMPARE(statuses(spy, 6), QList<QVariantList>({ { 6, 1 }, { 6, 2 }, { 6, 3 } }));
+    QCOMPARE(names(MEDIA_FILE_MUSIC, 6), QStringList({ "a.mp3", "b.mp3", "c.mp3" }));
 }
 
 // A mounted report that comes after the disk's removal (the registry has no

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -181,6 +182,45 @@ bool WriteStatusFile(const QString &path, const QString &text)
         return false;
     }
     file.setAutoRemove(false);
+    return true;
+}
+
+bool WriteFileSynced(const QString &path, const QByteArray &bytes)
+{
+    const QString temporary = path + QLatin1String(".tmp");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCWarning(lcZovApp) << "cannot write" << temporary << ":" << file.errorString();
+        return false;
+    }
+    // A write the disk cut short leaves the OS error, not always one on
+    // the file.
+    QString reason;
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        reason = errno != 0 ? QString::fromLocal8Bit(::strerror(errno)) : file.errorString();
+    else if (::fsync(file.handle()) != 0)
+        reason = QString::fromLocal8Bit(::strerror(errno));
+    file.close();
+    if (reason.isEmpty() && file.error() != QFileDevice::NoError)
+        reason = file.errorString();
+    if (!reason.isEmpty()) {
+        qCWarning(lcZovApp) << "cannot write" << temporary << ":" << reason;
+        QFile::remove(temporary);
+        return false;
+    }
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        qCWarning(lcZovApp) << "cannot rename" << temporary << "to" << path << ":" << ::strerror(errno);
+        QFile::remove(temporary);
+        return false;
+    }
+    // The rename itself reaches the disk.
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return true;
 }
 

@@ -40,6 +40,15 @@ QString SystemVersionFromKernelText(const QString &kernelVersion, const QString 
 // break, replacing what was there. No shell is involved.
 bool WriteStatusFile(const QString &path, const QString &text);
 
+// Writes a file that must be whole once this answers true (a picture, a
+// file exported to a disk). The bytes go to "<path>.tmp", which is flushed,
+// synced and closed, each step checked, and only then renamed over path, so
+// a failure, a pulled disk or a power cut leaves either the old file or the
+// new one whole. path is used as given (no root prefix). False, with one
+// warning naming the file and the error, when a step fails; the temporary
+// is then removed.
+bool WriteFileSynced(const QString &path, const QByteArray &bytes);
+
 // What "touch" does to a file such as "/tmp/zovloaddriver", without running
 // it: created empty when missing, its times set to now.
 bool TouchFile(const QString &path);

@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace {
 
@@ -201,34 +200,23 @@ bool isAccessCodeKey(QByteArray key)
             || key.toLower().endsWith("password");
 }
 
-// One file into the export folder, replacing what is there; the factory
-// settings without their access codes.
+// One file into the export folder, replacing what is there and synced to
+// the disk; the factory settings without their access codes.
 bool exportFile(const QString &source, const QString &target, bool factorySettings)
 {
-    if (!factorySettings) {
-        if (QFileInfo::exists(target) && !QFile::remove(target)) {
-            qCWarning(lcSetting) << "FactorySettingWindow: cannot replace" << target;
-            return false;
-        }
-        QFile file(source);
-        if (!file.copy(target)) {
-            qCWarning(lcSetting) << "FactorySettingWindow: cannot copy" << source << "to" << target << file.errorString();
-            return false;
-        }
-        return true;
-    }
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         qCWarning(lcSetting) << "FactorySettingWindow: cannot read" << source << in.errorString();
         return false;
     }
-    const QByteArray text = FactorySettingWindow::withoutAccessCodes(in.readAll());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
-        qCWarning(lcSetting) << "FactorySettingWindow: cannot write" << target << out.errorString();
+    QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        qCWarning(lcSetting) << "FactorySettingWindow: cannot read" << source << in.errorString();
         return false;
     }
-    return true;
+    if (factorySettings)
+        bytes = FactorySettingWindow::withoutAccessCodes(bytes);
+    return WriteFileSynced(target, bytes);
 }
 
 } // namespace

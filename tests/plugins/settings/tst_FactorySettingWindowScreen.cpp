@@ -1,4 +1,5 @@
 #include "DialogTestScreen.h"
+#include "FileSizeLimit.h"
 #include "FileSystemService.h"
 #include "TestHostApp.h"
 #include "TipsDialog.h"
@@ -182,6 +183,8 @@ private slots:
     void exportToDisk_data();
     void exportToDisk();
     void exportWithoutAccessCodes();
+    void exportOntoFullDisk_data();
+    void exportOntoFullDisk();
     void sync_data();
     void sync();
     void noWriteAtAccOff();
@@ -815,6 +818,62 @@ void tst_FactorySettingWindowScreen::exportWithoutAccessCodes()
     QCOMPARE(user.value(QStringLiteral("FactoryPassword")).toString(), QStringLiteral("407395"));
     QCOMPARE(FSW::withoutAccessCodes("FactoryPassword=1"), QByteArray());
     QCOMPARE(FSW::withoutAccessCodes("A=1\n"), QByteArray("A=1\n"));
+}
+
+void tst_FactorySettingWindowScreen::exportOntoFullDisk_data()
+{
+    QTest::addColumn<int>("room");   // bytes a file may take
+    QTest::addColumn<QStringList>("exported");
+    QTest::addColumn<QString>("tip");
+
+    const QStringList five = { "IRKey.config", "VirKey.config", "FactoryConfig.ini", "ZovProductInfo.ini",
+                               "DoziDeve.config" };
+    QTest::newRow("room to spare") << 65536 << five << "Export factory configuration 5 file successed!";
+    QTest::newRow("factory file cut short") << 500 << QStringList{ "IRKey.config", "VirKey.config" }
+                                            << "Export factory configuration file failed! 2 file(s) copied.";
+}
+
+// A disk that fills during the export: the failure tip, and no copy cut
+// short left behind; with room every copy whole and the success tip.
+void tst_FactorySettingWindowScreen::exportOntoFullDisk()
+{
+    QFETCH(int, room);
+    QFETCH(QStringList, exported);
+    QFETCH(QString, tip);
+
+    // The factory file needs more than the small room; the others fit.
+    QByteArray factory;
+    for (int i = 0; i < 80; ++i)
+        factory += QStringLiteral("Option%1=1\n").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
+    QMap<QString, QByteArray> files;
+    files.insert(QStringLiteral("FactoryConfig.ini"), factory);
+    files.insert(QStringLiteral("ZovProductInfo.ini"), "McuType=24\n");
+    for (const char *name : { "IRKey.config", "VirKey.config", "DoziDeve.config" })
+        files.insert(QLatin1String(name), QByteArray("user ") + name + '\n');
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/") + it.key(), it.value()));
+    const QString part = ZovTest::rootPath(QStringLiteral("/media/usb1"));
+    QDir().mkpath(part);
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { part });
+    FileSystemService::BindDiskMountedDiskPath(DISK_TYPE_UDISK, part);
+    QVERIFY(open(303));
+
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(room));
+        button("btnExport")->click();
+    }
+    QCOMPARE(DialogTestScreen::tipText(), tip);
+    const QString folder = QStringLiteral("/media/usb1/zov_factory_configs/");
+    QStringList found = QDir(ZovTest::rootPath(folder)).entryList(QDir::Files | QDir::Hidden);
+    QStringList expected = exported;
+    found.sort();
+    expected.sort();
+    QCOMPARE(found, expected);
+    for (const QString &name : exported)
+        QCOMPARE(ZovTest::readFile(folder + name), files.value(name));
+    // Synced all the same; the unit's own copy is untouched.
+    QCOMPARE(ZovTest::readFile(kUserFactory), factory);
+    QCOMPARE(calls(), QStringList{ "sync" });
 }
 
 void tst_FactorySettingWindowScreen::sync_data()

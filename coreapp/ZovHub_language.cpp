@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTranslator>
 
 namespace {
 
@@ -59,7 +60,11 @@ void ZovHub::setCurLanguage(unsigned language)
     if (row)
         path += QLatin1String(row->file);
 
-    if (!m_translator.load(ZovPath(path))) {
+    // A load empties the translator before it tries the file, so the file is
+    // tried in a translator of its own first: a refused one leaves the
+    // installed translation as it was.
+    QTranslator probe;
+    if (!probe.load(ZovPath(path)) || !m_translator.load(probe.filePath())) {
         qDebug() << "setCurLanguage" << " not support language!";
         return;
     }

@@ -214,37 +214,54 @@ void tst_ZovHubLanguage::switchLanguage()
 
 void tst_ZovHubLanguage::refusedLanguage_data()
 {
+    QTest::addColumn<uint>("before");          // switched to just before, not yet delivered; 0: none
     QTest::addColumn<uint>("id");
-    QTest::addColumn<QByteArray>("content");   // of the language's file; empty: no file
+    QTest::addColumn<QByteArray>("content");   // of the German file; empty: the fixture
+    QTest::addColumn<uint>("language");        // what the unit stays in
+    QTest::addColumn<QString>("text");         // "Setting" in it
 
-    QTest::newRow("id outside the table") << 0x1010u << QByteArray();
-    QTest::newRow("Korean without its file") << 0x1004u << QByteArray();
-    QTest::newRow("German with a broken file") << 0x100Du << QByteArray("not a translation");
+    const QString shezhi = QString::fromUtf8("设置");
+    QTest::newRow("id outside the table") << 0u << 0x1010u << QByteArray() << 0x1001u << shezhi;
+    QTest::newRow("Korean without its file") << 0u << 0x1004u << QByteArray() << 0x1001u << shezhi;
+    QTest::newRow("German with a broken file") << 0u << 0x100Du << QByteArray("not a translation")
+                                               << 0x1001u << shezhi;
+    QTest::newRow("two switches, the second refused") << 0x100Du << 0x1004u << QByteArray() << 0x100Du
+                                                      << QStringLiteral("Einstellungen");
 }
 
 void tst_ZovHubLanguage::refusedLanguage()
 {
+    QFETCH(uint, before);
     QFETCH(uint, id);
     QFETCH(QByteArray, content);
+    QFETCH(uint, language);
+    QFETCH(QString, text);
 
     QVERIFY(installTranslation(QStringLiteral("lang_zh-cn.qm"), QStringLiteral("lang_zh-cn.qm")));
+    QVERIFY(installTranslation(QStringLiteral("lang_german.qm"), QStringLiteral("lang_german.qm")));
     hub()->setCurLanguage(0x1001);
     QCoreApplication::sendPostedEvents();
-    const QString titleBefore = AppTitleFromAppId(APP_ID_SETTING);
 
     QFile::remove(ZovTest::rootPath(QStringLiteral("/zovprofile/lng/lang_korean.qm")));
     if (!content.isEmpty())
         QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/lng/lang_german.qm"), content));
     ZovTest::clearStubLog();
+    if (before)
+        hub()->setCurLanguage(before);
+    const QString titleBefore = AppTitleFromAppId(APP_ID_SETTING);
+    const QLocale localeBefore;
 
     QTest::ignoreMessage(QtDebugMsg, "setCurLanguage  not support language!");
     hub()->setCurLanguage(id);
     QCoreApplication::sendPostedEvents();
 
-    QCOMPARE(hub()->getCurLanguage(), 0x1001u);
-    QCOMPARE(QLocale(), QLocale(QLocale::Chinese, QLocale::China));
+    QCOMPARE(hub()->getCurLanguage(), language);
+    QCOMPARE(QLocale(), localeBefore);
     QCOMPARE(AppTitleFromAppId(APP_ID_SETTING), titleBefore);
-    QVERIFY(retranslateNotices().isEmpty());
+    // Texts made from now on, and those the plugins remake for the notice of
+    // the switch before, are still in that language.
+    QCOMPARE(QCoreApplication::translate("QObject", "Setting"), text);
+    QCOMPARE(retranslateNotices().size(), before ? 2 : 0);
 }
 
 void tst_ZovHubLanguage::wallpaper_data()

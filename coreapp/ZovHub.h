@@ -252,6 +252,7 @@ private:
     ChildProgram m_driverProcess;   // "/etc/all.sh", started without a fork
     QList<unsigned int> m_modeAppList;
     QMap<unsigned int, bool> m_audioRequests;
+    QByteArray m_translation;   // the file m_translator reads, slack after it
     QTranslator m_translator;
     GPIOOperater m_gpio35;
     CarSignalsWatch m_carSignalsWatch;

@@ -3,11 +3,13 @@
 #include "AppIdDefine.h"
 #include "ZovEvent.h"
 #include "ZovHubLogging.h"
+#include "ZovQmFile.h"
 #include "ZovRoot.h"
 #include "ZovSettingText.h"
 #include "ZovWindowManager.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -62,12 +64,28 @@ void ZovHub::setCurLanguage(unsigned language)
 
     // A load empties the translator before it tries the file, so the file is
     // tried in a translator of its own first: a refused one leaves the
-    // installed translation as it was.
+    // installed translation as it was. Qt trusts what is inside a .qm file
+    // (a damaged one loads, and its lookups read out of bounds), so the bytes
+    // are checked, and the installed translator reads those very bytes.
+    QByteArray bytes;
     QTranslator probe;
-    if (!probe.load(ZovPath(path)) || !m_translator.load(probe.filePath())) {
+    if (probe.load(ZovPath(path))) {
+        QFile file(probe.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
+    const int size = bytes.size();
+    const bool sound = ZovQmFileSound(bytes);
+    bytes.append(QByteArray(ZovQmFileSlack, '\0'));
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    if (!sound || !probe.load(data, size)) {
         qDebug() << "setCurLanguage" << " not support language!";
         return;
     }
+    const bool loaded = m_translator.load(data, size);   // as the probe did
+    Q_ASSERT(loaded);
+    Q_UNUSED(loaded)
+    m_translation = bytes;
 
     // The locale follows only a language the interface really shows.
     QLocale::setDefault(QLocale(row->language, row->country));

@@ -55,6 +55,7 @@ all_targets+=(fuzz_MCUAdapter_Orvan11)
 all_targets+=(fuzz_MCUAdapter_Orvan04)
 all_targets+=(fuzz_MCUAdapter_Orvan18)
 all_targets+=(fuzz_ElfFile)
+all_targets+=(fuzz_QmFile)
 if [ "$mode" = list ]; then
     printf '%s\n' "${all_targets[@]}"
     exit 0

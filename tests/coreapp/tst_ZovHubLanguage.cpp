@@ -225,6 +225,9 @@ void tst_ZovHubLanguage::refusedLanguage_data()
     QTest::newRow("Korean without its file") << 0u << 0x1004u << QByteArray() << 0x1001u << shezhi;
     QTest::newRow("German with a broken file") << 0u << 0x100Du << QByteArray("not a translation")
                                                << 0x1001u << shezhi;
+    QFile german(ZovTest::buildPath(ZOV_TEST_QM_DIR "/lang_german.qm"));
+    QVERIFY(german.open(QIODevice::ReadOnly));
+    QTest::newRow("German cut to its header") << 0u << 0x100Du << german.read(16) << 0x1001u << shezhi;
     QTest::newRow("two switches, the second refused") << 0x100Du << 0x1004u << QByteArray() << 0x100Du
                                                       << QStringLiteral("Einstellungen");
 }

@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QtEndian>
 
 #include <cerrno>
 #include <csignal>
@@ -27,6 +29,8 @@ private slots:
     void stopSignalGivesBackSharedMemory_data();
     void stopSignalGivesBackSharedMemory();
     void ownMcuSimulator();
+    void damagedTranslation_data();
+    void damagedTranslation();
 
 private:
     static QString program() { return ZovTest::binPath("/ZovHub"); }
@@ -300,6 +304,86 @@ void tst_ZovHubProgram::ownMcuSimulator()
     QVERIFY(hub.waitForFinished(10000));
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(10000));
+}
+
+void tst_ZovHubProgram::damagedTranslation_data()
+{
+    QTest::addColumn<QByteArray>("content");   // of the start-up language's file
+    QTest::addColumn<bool>("loaded");
+
+    QFile fixture(ZovTest::buildPath(ZOV_TEST_QM_DIR "/lang_zh-cn.qm"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray good = fixture.readAll();
+    // The top bit of each message's translation length (the field 0x03 a
+    // message starts with; the hash table, block 0x42 of hash[4] offset[4],
+    // gives where each message starts in the messages, block 0x69): a lookup
+    // of an app title then steps 2 GB back to read the next field.
+    int hashes = 0;
+    int hashesLength = 0;
+    int messages = 0;
+    for (int pos = 16; pos + 5 <= good.size();) {
+        const int length = int(qFromBigEndian<quint32>(good.constData() + pos + 1));
+        if (good.at(pos) == 0x42) {
+            hashes = pos + 5;
+            hashesLength = length;
+        } else if (good.at(pos) == 0x69) {
+            messages = pos + 5;
+        }
+        pos += 5 + length;
+    }
+    QVERIFY(hashes > 0 && messages > 0);
+    QByteArray flipped = good;
+    for (int entry = hashes; entry < hashes + hashesLength; entry += 8) {
+        const int message = messages + int(qFromBigEndian<quint32>(good.constData() + entry + 4));
+        QCOMPARE(good.at(message), char(0x03));
+        flipped[message + 1] = char(good.at(message + 1) ^ 0x80);
+    }
+    const int half = good.size() / 2;
+    const QByteArray zeroTail = good.left(half) + QByteArray(good.size() - half, '\0');
+    QByteArray random(good.size(), '\0');
+    QRandomGenerator generator(7);
+    generator.fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+
+    QTest::newRow("good") << good << true;
+    QTest::newRow("flipped bytes") << flipped << false;
+    QTest::newRow("cut to its header") << good.left(16) << false;
+    QTest::newRow("zero tail") << zeroTail << false;
+    QTest::newRow("random file") << random << false;
+}
+
+// The factory default language (Chinese) loaded at start-up from its file:
+// a damaged file is refused, the program runs on in the language it had
+// (none yet) and reaches its first frame.
+void tst_ZovHubProgram::damagedTranslation()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, loaded);
+
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
+                               "LauncherName=Launcher\nProductType=1\n"));
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/zovprofile/lng"))));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/lng/lang_zh-cn.qm"), content));
+    ZovTest::clearStubLog();
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/proc/display")));
+
+    QProcess hub;
+    hub.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray output;
+    connect(&hub, &QProcess::readyRead, this, [&] { output += hub.readAll(); });
+    ZovTest::setProgram(hub, program());
+    hub.start();
+    QVERIFY(hub.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains("ZovHub End init") || hub.state() == QProcess::NotRunning, 30000);
+    QVERIFY2(hub.state() == QProcess::Running,
+             (QByteArray(hub.exitStatus() == QProcess::CrashExit ? "crashed\n" : "ended\n") + output).constData());
+    QCOMPARE(ZovTest::readFile(QStringLiteral("/proc/display")), QByteArray("23\n"));   // first frame
+    QCOMPARE(output.contains("setCurLanguage  not support language!"), !loaded);
+    // Plugins are told to retranslate only after a switch.
+    QTRY_COMPARE_WITH_TIMEOUT(ZovTest::stubLog().contains(QStringLiteral("Launcher event 51007 1 0 20486 0 ")),
+                              loaded, 5000);
+    hub.kill();
+    QVERIFY(hub.waitForFinished(10000));
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/zovprofile/lng/lang_zh-cn.qm")));
 }
 
 QTEST_GUILESS_MAIN(tst_ZovHubProgram)

@@ -218,6 +218,7 @@ void MCUAdapter_Orvan03::onRecvUpdateProtocol(const QByteArray &frame)
         if (!isUpdateFileOpen())
             return;
         const qint64 size = updateFile->size();
+        m_countedSize = size;
         packetCount = int(size / kPacketSize + (size % kPacketSize ? 1 : 0));
         qDebug() << "update file size:" << size << "update package count:" << packetCount;
         sendUpdateFrame(UnitCount, bigEndian32(quint32(packetCount)));
@@ -266,6 +267,16 @@ void MCUAdapter_Orvan03::sendPacket(const QByteArray &indexBytes, quint32 index)
     QByteArray packet(kPacketSize, char(0xFF));
     const qint64 got = updateFile->read(packet.data(), kPacketSize);
     if (got < 0 || updateFile->error() != QFileDevice::NoError) {
+        if (updateDialog)
+            updateDialog->setUpdateFailed(kReadFailed);
+        return;
+    }
+    // The MCU was given the count for m_countedSize bytes: a file that has
+    // since become shorter would have padding flashed as firmware.
+    const qint64 offset = qint64(index) * kPacketSize;
+    const qint64 expected = qMin<qint64>(kPacketSize, m_countedSize - offset);
+    if (got != expected) {
+        qDebug() << "update file changed:" << updatePath << "read" << got << "bytes of" << expected << "at" << offset;
         if (updateDialog)
             updateDialog->setUpdateFailed(kReadFailed);
         return;

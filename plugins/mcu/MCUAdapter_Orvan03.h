@@ -55,6 +55,7 @@ private:
     QFile *updateFile = nullptr;
     int packetIndex = 0;
     int packetCount = 0;
+    qint64 m_countedSize = 0;   // the file size packetCount was sent for
     QString updatePath;
     QString updateFileName;
 

@@ -46,6 +46,8 @@ private slots:
     void ownMcuType10();
     void ownMcuType23();
     void ownMcuUpdateWithSimulator();
+    void ownMcuUpdateFileShortened_data();
+    void ownMcuUpdateFileShortened();
 
 private:
     void ownMcuType(unsigned type, unsigned baud, bool looksForFile);
@@ -448,6 +450,94 @@ void tst_PelmoraPlugin::ownMcuUpdateWithSimulator()
 
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(10000));
+}
+
+void tst_PelmoraPlugin::ownMcuUpdateFileShortened_data()
+{
+    QTest::addColumn<int>("size");         // the file when the count is asked
+    QTest::addColumn<QString>("change");   // "cut", "replace" or "none"
+    QTest::addColumn<int>("newSize");
+    QTest::addColumn<int>("index");        // the packet asked afterwards
+    QTest::addColumn<bool>("sent");
+
+    // Packet 0 read first: QFile reads ahead 16 KiB, so the packets asked
+    // afterwards lie past what it holds and come from the disk.
+    QTest::newRow("cut inside the packet") << 20000 << "cut" << 16384 + 50 << 128 << false;
+    QTest::newRow("cut before the packet") << 20000 << "cut" << 16384 << 150 << false;
+    QTest::newRow("replaced by a shorter file") << 20000 << "replace" << 1000 << 140 << false;
+    QTest::newRow("short last packet, file unchanged") << 20000 << "none" << 20000 << 156 << true;
+}
+
+// The file gets shorter on its disk after the MCU was given the count: a
+// packet it no longer holds in full is a read failure, never padding sent
+// as firmware. One process: the MCU's end command closes each row.
+void tst_PelmoraPlugin::ownMcuUpdateFileShortened()
+{
+    QFETCH(int, size);
+    QFETCH(QString, change);
+    QFETCH(int, newSize);
+    QFETCH(int, index);
+    QFETCH(bool, sent);
+    if (!app()->isPluginLoaded(APP_ID_MCU)) {
+        QVERIFY(loadPelmora(false, 3));
+        const QByteArray ready = frame(0x13, 0x59, QByteArray("\x01\x00", 2));
+        QCOMPARE(m_pty.readPumping(3 * ready.size()).toHex(), (ready + ready + ready).toHex());
+    }
+    const auto be32 = [](quint32 value) {
+        QByteArray bytes(4, 0);
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = char(value >> (24 - 8 * i));
+        return bytes;
+    };
+    const auto packet = [&](const QByteArray &file, int n) {
+        QByteArray data = file.mid(n * 128, 128);
+        data.append(QByteArray(128 - data.size(), char(0xFF)));
+        return frame(0x16, 0xF2, be32(quint32(n)) + data);
+    };
+    QByteArray firmware;
+    for (int i = 0; i < size; ++i)
+        firmware.append(char(i * 13 + i / 256 + 1));
+    const QString path = QStringLiteral("/mnt/sdisk/p1/cb_carplay_upgrade.bin");
+    QVERIFY(ZovTest::writeFile(path, firmware));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_SDISK, { ZovTest::rootPath(QStringLiteral("/mnt/sdisk/p1/")) });
+    emit app()->diskDeviceStatusChange(DISK_TYPE_SDISK, 1);
+    UpdateDialog *dialog = ZovWindowManager::instance()->findChild<UpdateDialog *>();
+    QVERIFY(dialog && !dialog->isHidden());
+    auto *text = dialog->findChild<QLabel *>(QStringLiteral("txtContent"));
+    dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    const QByteArray start = frame(0x16, 0xF0, QByteArray());
+    QCOMPARE(m_pty.readPumping(start.size()).toHex(), start.toHex());
+
+    QVERIFY(m_pty.write(frame(0x16, 0x01, QByteArray())));
+    const QByteArray count = frame(0x16, 0xF1, be32(quint32((size + 127) / 128)));
+    QCOMPARE(m_pty.readPumping(count.size()).toHex(), count.toHex());
+    QVERIFY(m_pty.write(frame(0x16, 0x02, be32(0))));
+    QCOMPARE(m_pty.readPumping(packet(firmware, 0).size()).toHex(), packet(firmware, 0).toHex());
+
+    QFile file(ZovTest::rootPath(path));
+    if (change == QLatin1String("cut"))
+        QVERIFY(file.resize(newSize));
+    else if (change == QLatin1String("replace"))   // rewritten in place
+        QVERIFY(ZovTest::writeFile(path, QByteArray(newSize, 'x')));
+    LogCapture::clear();
+    QVERIFY(m_pty.write(frame(0x16, 0x02, be32(quint32(index)))));
+    if (sent) {
+        const QByteArray expected = packet(firmware, index);
+        QCOMPARE(m_pty.readPumping(expected.size()).toHex(), expected.toHex());
+        QCOMPARE(text->text(), QStringLiteral("Upgrading MCU, please do not power off!"));
+    } else {
+        QTRY_COMPARE(text->text(), QStringLiteral("Read upgrade file failed!"));
+        QVERIFY(!dialog->isHidden());
+        QVERIFY(LogCapture::anyContains(QStringLiteral("update file changed:")));
+        QCOMPARE(lineUntilMarker().toHex(), QByteArray());
+        // Asked again: still nothing.
+        QVERIFY(m_pty.write(frame(0x16, 0x02, be32(quint32(index)))));
+        QTRY_VERIFY(LogCapture::lines().filter(QStringLiteral("update file changed:")).size() == 2);
+        QCOMPARE(lineUntilMarker().toHex(), QByteArray());
+    }
+
+    QVERIFY(m_pty.write(frame(0x16, 0x03, QByteArray())));
+    QTRY_VERIFY(dialog->isHidden());
 }
 
 ZOV_TEST_MAIN(tst_PelmoraPlugin)

@@ -845,6 +845,7 @@ void Kanvio_XinHang::handleUpdate(const quint8 *d, int n)
             return;
         }
         const qint64 size = m_updateFile->size();
+        m_countedSize = size;
         m_blockCount = quint32((size + UpdateBlockSize - 1) / UpdateBlockSize);
         qDebug() << "update file size:" << size;
         qDebug() << "update package count:" << m_blockCount;
@@ -886,6 +887,17 @@ void Kanvio_XinHang::sendBlock(const quint8 *d)
         const qint64 got = m_updateFile->read(bytes.data(), UpdateBlockSize);
         if (got < 0 || m_updateFile->error() != QFileDevice::NoError) {
             qDebug() << "read update file failed:" << m_updateFile->errorString();
+            updateFailed();
+            reopenUpdateFile();
+            return;
+        }
+        // The box was given the count for m_countedSize bytes: a file that
+        // has since become shorter would have padding flashed as firmware.
+        const qint64 offset = qint64(block) * UpdateBlockSize;
+        const qint64 expected = qMin<qint64>(UpdateBlockSize, m_countedSize - offset);
+        if (got != expected) {
+            qDebug() << "update file changed:" << m_updateFilePath << "read" << got << "bytes of" << expected
+                     << "at" << offset;
             updateFailed();
             reopenUpdateFile();
             return;

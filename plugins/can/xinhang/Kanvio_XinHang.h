@@ -172,6 +172,7 @@ private:
     QString m_updateFilePath;
     std::unique_ptr<QFile> m_updateFile;
     quint32 m_blockCount = 0;
+    qint64 m_countedSize = 0;   // the file size m_blockCount was sent for
     quint32 m_currentBlock = 0;
     UpdateDialog *m_updateDialog = nullptr;   // created on the first mount, kept
     CarSettingList m_list;

@@ -1365,6 +1365,7 @@ void tst_Kanvio_XinHang::updateFailures_data()
     QTest::newRow("empty file") << "empty file";
     QTest::newRow("larger than 1 MiB") << "larger than 1 MiB";
     QTest::newRow("disk pulled") << "disk pulled";
+    QTest::newRow("file cut after the count") << "file cut after the count";
     QTest::newRow("file gone before OK") << "file gone before OK";
 }
 
@@ -1399,6 +1400,15 @@ void tst_Kanvio_XinHang::updateFailures()
         emit ZovApplication::instance()->diskDeviceStatusChange(DISK_TYPE_UDISK, 0);
         QCOMPARE(dialogText(), failed);
         QVERIFY(m_pty.write(block0));
+    } else if (how == QLatin1String("file cut after the count")) {
+        // Counted at 300 bytes, 200 left: block 1 holds 72 of its 128.
+        QVERIFY(offerAndAccept(image(300)));
+        QVERIFY(m_pty.write(count));
+        QCOMPARE(written(1).size(), 1);
+        QFile file(ZovTest::rootPath(name));
+        QVERIFY(file.resize(200));
+        QVERIFY(m_pty.write(xh(0x08, QByteArray("\x02\x00", 2) + be32(1))));
+        QTRY_VERIFY(LogCapture::anyContains(QStringLiteral("update file changed:")));
     } else {
         QVERIFY(offer(image(300)));
         QVERIFY(QFile::remove(ZovTest::rootPath(name)));

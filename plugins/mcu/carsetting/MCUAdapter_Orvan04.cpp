@@ -546,7 +546,8 @@ void MCUAdapter_Orvan04::sendUpdateFileInfo()
         return;
     gUpdateMasks |= kA0MaskInfo;
     const QString name = QFileInfo(m_updateFilePath).fileName();
-    const QString size = QString::number(m_updateFile->size());
+    m_announcedSize = m_updateFile->size();
+    const QString size = QString::number(m_announcedSize);
     QByteArray block = (name.toLocal8Bit() + '\0' + size.toLatin1()).left(128);
     block.append(QByteArray(128 - block.size(), '\0'));
     sendYModemDatas(YmSoh, 0, block.constData(), block.size());
@@ -559,7 +560,17 @@ void MCUAdapter_Orvan04::sendUpdateFileData(int size)
 {
     if (!m_updateFile)
         return;
+    const qint64 offset = m_updateFile->pos();
     QByteArray chunk = m_updateFile->read(size);
+    // Block 0 gave the box the size: a file that has since changed length
+    // would end the transfer early with zeros flashed as firmware.
+    const qint64 expected = qBound<qint64>(0, m_announcedSize - offset, size);
+    if (m_updateFile->error() == QFileDevice::NoError && chunk.size() != expected) {
+        qDebug() << "update file changed:" << m_updateFilePath << "read" << chunk.size() << "bytes of" << expected
+                 << "at" << offset;
+        failUpdate();
+        return;
+    }
     if (!chunk.isEmpty()) {
         const int read = chunk.size();
         if (read < 128)

@@ -115,6 +115,7 @@ private:
     QString m_updateFilePath;
     char m_updateTarget = 0;
     QFile *m_updateFile = nullptr;
+    qint64 m_announcedSize = 0;   // the file size block 0 gave the box
     UpdateDialog *m_updateDialog = nullptr;
     // Read by the serial reader thread: box bytes are YModem replies.
     QAtomicInt m_yModemMode;

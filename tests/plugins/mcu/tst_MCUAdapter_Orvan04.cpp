@@ -768,19 +768,21 @@ void tst_MCUAdapter_Orvan04::updateTransfer()
 }
 
 // Which file is offered: target 1 before 2, the highest disk slot; then the
-// disk goes while the transfer runs: failure 2, box frames decoded again,
-// and nothing more sent.
+// disk goes while the transfer runs, or the file is cut short after block 0
+// gave its size: failure 2, box frames decoded again, and nothing more sent.
 void tst_MCUAdapter_Orvan04::updateChoice_data()
 {
     QTest::addColumn<O4Files>("files");
     QTest::addColumn<int>("target");
     QTest::addColumn<int>("slot");
+    QTest::addColumn<bool>("cut");
     const QString one = QStringLiteral("mcu_update.bin");
     const QString two = QStringLiteral("mcu_update_02.bin");
-    QTest::newRow("target 1 over 2") << O4Files{ { 3, two }, { 3, one } } << 1 << 3;
-    QTest::newRow("target 2 alone") << O4Files{ { 4, two } } << 2 << 4;
-    QTest::newRow("highest slot") << O4Files{ { 3, one }, { 5, one }, { 1, one } } << 1 << 5;
-    QTest::newRow("target 1 on a lower slot") << O4Files{ { 2, one }, { 6, two } } << 1 << 2;
+    QTest::newRow("target 1 over 2") << O4Files{ { 3, two }, { 3, one } } << 1 << 3 << false;
+    QTest::newRow("target 2 alone") << O4Files{ { 4, two } } << 2 << 4 << false;
+    QTest::newRow("highest slot") << O4Files{ { 3, one }, { 5, one }, { 1, one } } << 1 << 5 << false;
+    QTest::newRow("target 1 on a lower slot") << O4Files{ { 2, one }, { 6, two } } << 1 << 2 << false;
+    QTest::newRow("file cut after block 0") << O4Files{ { 3, one } } << 1 << 3 << true;
 }
 
 void tst_MCUAdapter_Orvan04::updateChoice()
@@ -788,6 +790,7 @@ void tst_MCUAdapter_Orvan04::updateChoice()
     QFETCH(O4Files, files);
     QFETCH(int, target);
     QFETCH(int, slot);
+    QFETCH(bool, cut);
     QVERIFY(ensureStarted());
     QVERIFY(mountUpdate(files));
     QTRY_VERIFY(o4UpdateDialog() && o4UpdateDialog()->isVisible());
@@ -800,13 +803,29 @@ void tst_MCUAdapter_Orvan04::updateChoice()
     QByteArray info = name.toLatin1();
     info.append('\0').append(QByteArray::number(100 * slot + name.size()));
     QCOMPARE(exchange(kC, 133), o4Block(0, info));
+    const QString path = QStringLiteral("/media/disk%1/flashwright4/").arg(slot) + name;
+    if (cut) {
+        // 200 of the announced bytes left: no block, no EOT, no reboot
+        const int reboots = RebootSystemRunCount();
+        QVERIFY(QFile(ZovTest::rootPath(path)).resize(200));
+        QVERIFY(m_pty.write(QByteArray(1, kC)));
+        QTRY_COMPARE(o4DialogText(), QStringLiteral("Read upgrade file failed!"));
+        QVERIFY(LogCapture::anyContains(QStringLiteral("update file changed: \"%1\" read 200 bytes of %2 at 0")
+                                                .arg(ZovTest::rootPath(path))
+                                                .arg(100 * slot + name.size())));
+        QCOMPARE(observe(QByteArray(1, kC) + QByteArray(1, kAck) + a0(0x80, 0x05, "0c") + a0(0x80, 0x05, "ff")),
+                 QStringList({ key(1, 7), key(3, 7) }));
+        QCOMPARE(toBoxUntilMarker(), QStringList());
+        QCOMPARE(RebootSystemRunCount(), reboots);
+        o4UpdateDialog()->setVisible(false);
+        return;
+    }
     QCOMPARE(exchange(kC, 1029), o4Block(1, o4Firmware(100 * slot + name.size(), slot).left(1024)));
 
     // the disk goes
     QDir(ZovTest::rootPath(QStringLiteral("/media"))).removeRecursively();
     emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 0);
     QCOMPARE(o4DialogText(), QStringLiteral("Read upgrade file failed!"));
-    const QString path = QStringLiteral("/media/disk%1/flashwright4/").arg(slot) + name;
     QVERIFY(LogCapture::contains(QStringLiteral("update file removed: \"%1\"").arg(ZovTest::rootPath(path))));
     // a late ACK and the box's frames: decoded as frames, nothing sent
     QCOMPARE(observe(QByteArray(1, kAck) + a0(0x80, 0x05, "0c") + a0(0x80, 0x05, "ff")),

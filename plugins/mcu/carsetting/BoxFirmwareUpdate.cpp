@@ -123,6 +123,7 @@ void BoxFirmwareUpdate::start()
         return;
     }
     m_packetCount = int(count);
+    m_countedSize = size;
     m_currentPacket = 0;
     m_readyTimer->start(s_boxReadyInterval);
     sendReady();
@@ -194,6 +195,17 @@ void BoxFirmwareUpdate::sendPacket(int number)
         const qint64 got = m_file->read(packet.data() + 2, PacketSize);
         if (got < 0 || m_file->error() != QFileDevice::NoError) {
             qDebug() << "read update file failed:" << m_updatePath << m_file->errorString();
+            showFailure();
+            reopenAfterError();
+            return;
+        }
+        // The box was given the count for m_countedSize bytes: a file that
+        // has since become shorter would have padding flashed as firmware.
+        const qint64 offset = qint64(number) * PacketSize;
+        const qint64 expected = qMin<qint64>(PacketSize, m_countedSize - offset);
+        if (got != expected) {
+            qDebug() << "update file changed:" << m_updatePath << "read" << got << "bytes of" << expected
+                     << "at" << offset;
             showFailure();
             reopenAfterError();
             return;

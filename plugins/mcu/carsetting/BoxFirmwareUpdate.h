@@ -83,6 +83,7 @@ private:
     QString m_updatePath;
     QFile *m_file = nullptr;
     int m_packetCount = 0;
+    qint64 m_countedSize = 0;   // the file size m_packetCount was announced for
     int m_currentPacket = 0;
     UpdateDialog *m_dialog = nullptr;
 

@@ -296,17 +296,20 @@ void tst_BoxFirmwareUpdate::requests_data()
     QTest::addColumn<QByteArray>("request");   // type, data
     QTest::addColumn<QString>("sent");          // "packet N", "" for nothing
     QTest::addColumn<bool>("failure");
+    QTest::addColumn<int>("left");              // bytes of the file left after the count
 
-    QTest::newRow("next packet") << QByteArray::fromHex("e40000") << "packet 1" << false;
-    QTest::newRow("last packet") << QByteArray::fromHex("e40001") << "packet 2" << false;
-    QTest::newRow("at the count") << QByteArray::fromHex("e40002") << "" << true;
-    QTest::newRow("past the count") << QByteArray::fromHex("e40010") << "" << true;
-    QTest::newRow("highest number") << QByteArray::fromHex("e4ffff") << "" << true;
-    QTest::newRow("extra bytes ignored") << QByteArray::fromHex("e4000099") << "packet 1" << false;
-    QTest::newRow("request too short") << QByteArray::fromHex("e400") << "" << false;
-    QTest::newRow("box refuses") << QByteArray::fromHex("e200") << "" << true;
-    QTest::newRow("unknown status") << QByteArray::fromHex("e207") << "" << false;
-    QTest::newRow("status without data") << QByteArray::fromHex("e2") << "" << false;
+    QTest::newRow("next packet") << QByteArray::fromHex("e40000") << "packet 1" << false << 300;
+    QTest::newRow("last packet") << QByteArray::fromHex("e40001") << "packet 2" << false << 300;
+    QTest::newRow("at the count") << QByteArray::fromHex("e40002") << "" << true << 300;
+    QTest::newRow("past the count") << QByteArray::fromHex("e40010") << "" << true << 300;
+    QTest::newRow("highest number") << QByteArray::fromHex("e4ffff") << "" << true << 300;
+    QTest::newRow("extra bytes ignored") << QByteArray::fromHex("e4000099") << "packet 1" << false << 300;
+    QTest::newRow("request too short") << QByteArray::fromHex("e400") << "" << false << 300;
+    QTest::newRow("box refuses") << QByteArray::fromHex("e200") << "" << true << 300;
+    QTest::newRow("unknown status") << QByteArray::fromHex("e207") << "" << false << 300;
+    QTest::newRow("status without data") << QByteArray::fromHex("e2") << "" << false << 300;
+    // packet 1 holds 72 of its 128 bytes
+    QTest::newRow("file cut after the count") << QByteArray::fromHex("e40000") << "" << true << 200;
 }
 
 // A three-packet file being sent: what one frame of the box brings.
@@ -315,9 +318,12 @@ void tst_BoxFirmwareUpdate::requests()
     QFETCH(QByteArray, request);
     QFETCH(QString, sent);
     QFETCH(bool, failure);
+    QFETCH(int, left);
     const QByteArray file = firmware(300);
     makeUpdate();
     QVERIFY(offerAndAccept(file));
+    if (left < file.size())
+        QVERIFY(QFile(m_update->updatePath()).resize(left));
     fromBox(0xE2, QByteArray(1, 0x01));
     QCOMPARE(frames(1), QStringList{ packet(file, 0) });
 
@@ -331,6 +337,11 @@ void tst_BoxFirmwareUpdate::requests()
     // a failure keeps the update: the box may ask again
     QCOMPARE(m_update->updatePath(), ZovTest::rootPath(kCopy));
     fromBox(0xE4, QByteArray::fromHex("0001"));
+    if (left < file.size()) {
+        QCOMPARE(LogCapture::lines().filter(QStringLiteral("update file changed:")).size(), 2);
+        QVERIFY(nothingSent());
+        return;
+    }
     QCOMPARE(frames(1), QStringList{ packet(file, 2) });
 }
 

@@ -241,6 +241,7 @@ private:
     void setSoftVolControl(int number, unsigned char step);
     void keepSoftVolumeStep(SoftVolType type, unsigned char step);
     void stopScanThreads();
+    void waitForHostApdEnd(int timeoutMs);
     void broadcastAppStates(unsigned long long bits);
     void autoStartPhoneLink(bool apple);
     SimulateCtrlKey *simulateCtrlKey(int channel);
@@ -284,6 +285,7 @@ private:
     bool m_wifiFitted = false;
     bool m_dualBand = false;
     bool m_driverFinished = false;   // the finishing steps of this start ran
+    bool m_hostApdStopping = false;  // hostapd asked to end, its end not yet seen
     unsigned long long m_appStates = 3;
     unsigned int m_modeApp = APP_ID_MAIN;
     unsigned int m_lastShownApp = APP_ID_MAIN;

@@ -198,6 +198,10 @@ void ZovHub::enableHostApd(int enable, int delayMs)
     if (enable == 1) {
         qDebug() << "hostapd state:" << m_hostApdProcess.state();
         enableWLAN(false);
+        // A hostapd still ending from a stop goes first; it does not count
+        // as a running access point.
+        if (m_hostApdStopping)
+            waitForHostApdEnd(1000);
         if (m_hostApdProcess.state() != QProcess::NotRunning) {
             qDebug() << "end " << "enableHostApd" << enable << GetTickCountMs();
             return;
@@ -279,8 +283,9 @@ void ZovHub::enableHostApd(int enable, int delayMs)
                  << " pid:" << m_hostApdProcess.processId();
         if (m_hostApdProcess.state() != QProcess::NotRunning) {
             m_hostApdProcess.terminate();
+            m_hostApdStopping = true;
             if (delayMs > 0)
-                m_hostApdProcess.waitForFinished(delayMs);
+                waitForHostApdEnd(delayMs);
         }
         RunProgram(QStringLiteral("ifconfig"), { QStringLiteral("wlan0"), QStringLiteral("192.168.2.1") });
         RunProgram(QStringLiteral("ifconfig"), { QStringLiteral("wlan0"), QStringLiteral("down") });
@@ -288,6 +293,17 @@ void ZovHub::enableHostApd(int enable, int delayMs)
     }
 
     qDebug() << "end " << "enableHostApd" << enable << GetTickCountMs();
+}
+
+// Waits for a hostapd asked to end; one that outlasts the wait is killed.
+void ZovHub::waitForHostApdEnd(int timeoutMs)
+{
+    if (m_hostApdProcess.state() == QProcess::NotRunning
+            || m_hostApdProcess.waitForFinished(timeoutMs))
+        return;
+    qCWarning(lcZovHub) << "hostapd did not end within" << timeoutMs << "ms: killed";
+    m_hostApdProcess.kill();
+    m_hostApdProcess.waitForFinished(500);
 }
 
 // The access point counts as running only once hostapd has started.
@@ -309,6 +325,7 @@ void ZovHub::onHostApdFinished(int exitCode, QProcess::ExitStatus status)
 {
     qCInfo(lcZovHub) << "hostapd ended, exit code" << exitCode
                      << (status == QProcess::NormalExit ? "" : "(crashed)");
+    m_hostApdStopping = false;
     setTag(APP_TAG_AP_STARTED, 0);
 }
 

@@ -162,6 +162,10 @@ private slots:
     // Last: the one restart of the process.
     void restartOnceAfterFirstStart();
 
+    // After the restart: hostapd ending while the next role is asked for.
+    void endingHostapdMakesWay_data();
+    void endingHostapdMakesWay();
+
 private:
     LogCapture m_log;
 };
@@ -547,6 +551,70 @@ void tst_ZovHubWifi::restartOnceAfterFirstStart()
     QCOMPARE(ZovTest::fakeCalls(), calls);
     QCOMPARE(apStarted(), 1);
     QVERIFY(stopAccessPoint());
+}
+
+void tst_ZovHubWifi::endingHostapdMakesWay_data()
+{
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<bool>("slowEnd");   // hostapd holds its end back past the requests
+
+    QTest::newRow("off then on") << QStringList({ "ap off", "ap on" }) << false;
+    QTest::newRow("off then on, slow end") << QStringList({ "ap off", "ap on" }) << true;
+    QTest::newRow("restart pair, slow end") << QStringList({ "restart off", "restart on" }) << true;
+    QTest::newRow("WLAN on, slow end") << QStringList({ "wlan on" }) << true;
+    QTest::newRow("WLAN on, then access point, slow end") << QStringList({ "wlan on", "ap on" }) << true;
+}
+
+// A stopped hostapd that has not ended yet is waited for (and killed when it
+// takes too long) before the next role starts: the role asked for last is
+// the one that runs, and the two never run at once.
+void tst_ZovHubWifi::endingHostapdMakesWay()
+{
+    QFETCH(QStringList, requests);
+    QFETCH(bool, slowEnd);
+    hub()->enableWLAN(false);
+    hub()->enableHostApd(0, 2000);
+    phone(QStringLiteral("AA:BB:CC:DD:EE:FF"), true);
+    QVERIFY(startAccessPoint());
+    ZovTest::clearFakeCalls();
+    WIFIManagerScript::clearCalls();
+    if (slowEnd)
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/hostapd.hold"), ""));
+
+    for (const QString &request : requests) {
+        if (request == QLatin1String("ap off"))
+            notify(APP_ID_HICAR, APP_NOTIFY_AP_SWITCH, 0);
+        else if (request == QLatin1String("ap on"))
+            notify(APP_ID_HICAR, APP_NOTIFY_AP_SWITCH, 1);
+        else if (request == QLatin1String("restart off"))
+            hub()->enableHostApd(0, 100);
+        else if (request == QLatin1String("restart on"))
+            hub()->enableHostApd(1, 100);
+        else if (request == QLatin1String("wlan on"))
+            notify(APP_ID_MIRRORING, APP_NOTIFY_WLAN_SWITCH, 1);
+    }
+
+    if (requests.last() == QLatin1String("wlan on")) {
+        // The client started with no hostapd left, not even an unreaped one.
+        QCOMPARE(managerCalls(), QStringList({ "startNetWork|link_eeff|aabbccdd|" }));
+        QCOMPARE(ZovTest::childProcesses(QStringLiteral("hostapd")), QList<qint64>());
+        QCOMPARE(apStarted(), 0);
+    } else {
+        // A new hostapd after the stop's ifconfig commands and after the old
+        // one's end; it alone runs.
+        QTRY_VERIFY(ZovTest::fakeCalls().lastIndexOf(hostapdCall())
+                    > ZovTest::fakeCalls().lastIndexOf(kInterfaceDown));
+        const QList<QStringList> calls = ZovTest::fakeCalls();
+        if (!slowEnd) {
+            QVERIFY(calls.contains(kExit));
+            QVERIFY(calls.lastIndexOf(kExit) < calls.lastIndexOf(hostapdCall()));
+        }
+        QCOMPARE(ZovTest::childProcesses(QStringLiteral("hostapd")).size(), 1);
+        QTRY_COMPARE(apStarted(), 1);
+    }
+
+    QFile::remove(ZovTest::rootPath(QStringLiteral("/fake/hostapd.hold")));
+    hub()->enableHostApd(0, 2000);
 }
 
 void tst_ZovHubWifiConfig::initTestCase()

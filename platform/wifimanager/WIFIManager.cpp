@@ -6,8 +6,9 @@
 #include <QTimer>
 
 // Stand-in: a started network connects 100 ms later to a hotspot that hands
-// out 192.168.43.100/24, unless a test scripts it (WIFIManagerScript.h).
-// Nothing on the machine changes.
+// out 192.168.43.100/24, unless a test scripts it (WIFIManagerScript.h). A
+// reset to the hotspot it is connected to keeps the connection. Nothing on
+// the machine changes.
 
 namespace {
 
@@ -51,6 +52,11 @@ namespace WIFIManagerScript {
 void enable()
 {
     script().enabled = true;
+}
+
+void disable()
+{
+    script().enabled = false;
 }
 
 void setStartResult(int result)
@@ -117,6 +123,7 @@ int WIFIManager::startNetWork(const QString &ssid, const QString &passPhrase, co
         return result;
     m_started = true;
     m_ssid = ssid;
+    m_passPhrase = passPhrase;
     if (!script().enabled) {
         setState(1);
         connectLater();
@@ -131,8 +138,10 @@ int WIFIManager::resetNetWorkConfig(const QString &ssid, const QString &passPhra
                                    extra);
     if (result != 0)
         return result;
+    const bool sameHotspot = m_state == 4 && ssid == m_ssid && passPhrase == m_passPhrase;
     m_ssid = ssid;
-    if (m_started && !script().enabled) {
+    m_passPhrase = passPhrase;
+    if (m_started && !sameHotspot && !script().enabled) {
         setState(2);
         connectLater();
     }

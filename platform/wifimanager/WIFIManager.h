@@ -40,6 +40,7 @@ private:
     unsigned m_state = 0;
     unsigned m_generation = 0;
     QString m_ssid;
+    QString m_passPhrase;
 
     Q_DISABLE_COPY(WIFIManager)
 };

@@ -18,6 +18,7 @@ struct Call {
 };
 
 void enable();
+void disable();   // back to the unscripted behaviour
 void setStartResult(int result);
 void setResetResult(int result);
 void setAddresses(const QString &first, const QString &second);

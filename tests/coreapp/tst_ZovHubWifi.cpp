@@ -165,6 +165,9 @@ private slots:
     // After the restart: hostapd ending while the next role is asked for.
     void endingHostapdMakesWay_data();
     void endingHostapdMakesWay();
+    // The manager's own behaviour, unscripted.
+    void sameHotspotStaysConnected_data();
+    void sameHotspotStaysConnected();
 
 private:
     LogCapture m_log;
@@ -615,6 +618,49 @@ void tst_ZovHubWifi::endingHostapdMakesWay()
 
     QFile::remove(ZovTest::rootPath(QStringLiteral("/fake/hostapd.hold")));
     hub()->enableHostApd(0, 2000);
+}
+
+void tst_ZovHubWifi::sameHotspotStaysConnected_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<uint>("stateAtOnce");
+    QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("same phone") << "AA:BB:CC:DD:EE:FF" << 4u << QStringList()
+                                << QStringList({ "resetNetWorkConfig|link_eeff|aabbccdd|" });
+    QTest::newRow("other phone") << "11:22:33:44:55:66" << 2u << QStringList({ "2", "4" })
+                                 << QStringList({ "resetNetWorkConfig|link_5566|11223344|",
+                                                  "getNetIPAddress" });
+}
+
+// The mirroring window asks for the WLAN (0x502E) on every state notice
+// while it is not linked, and sends its link request when the state then
+// reads 4. A request for the hotspot the client is on keeps the connection;
+// another phone's hotspot is joined anew.
+void tst_ZovHubWifi::sameHotspotStaysConnected()
+{
+    QFETCH(QString, address);
+    struct Unscripted {
+        Unscripted() { WIFIManagerScript::disable(); }
+        ~Unscripted()
+        {
+            hub()->enableWLAN(false);
+            WIFIManagerScript::enable();
+        }
+    } unscripted;
+    phone(QStringLiteral("AA:BB:CC:DD:EE:FF"), true);
+    hub()->enableWLAN(true);
+    QTRY_COMPARE(hub()->getTag(APP_TAG_WLAN_STATE).toUInt(), 4u);
+    ZovTest::clearStubLog();
+    WIFIManagerScript::clearCalls();
+
+    phone(address, true);
+    notify(APP_ID_MIRRORING, APP_NOTIFY_WLAN_SWITCH, 1);
+    QTEST(hub()->getTag(APP_TAG_WLAN_STATE).toUInt(), "stateAtOnce");
+    QVERIFY(ZovTest::passTimers(400));
+    QTEST(stateNotices(), "notices");
+    QCOMPARE(hub()->getTag(APP_TAG_WLAN_STATE).toUInt(), 4u);
+    QTEST(managerCalls(), "calls");
 }
 
 void tst_ZovHubWifiConfig::initTestCase()

@@ -79,6 +79,13 @@ ZovHub::ZovHub(int &argc, char **argv)
 ZovHub::~ZovHub()
 {
     stopScanThreads();
+    // hostapd is asked to end as a stop asks it, not killed by the process
+    // object; its end no longer reaches this object.
+    disconnect(&m_hostApdProcess, nullptr, this, nullptr);
+    if (m_hostApdProcess.state() != QProcess::NotRunning) {
+        m_hostApdProcess.terminate();
+        waitForHostApdEnd(1000);
+    }
 }
 
 void ZovHub::onFirstInit()

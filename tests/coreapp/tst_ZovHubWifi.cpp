@@ -168,6 +168,7 @@ private slots:
     // The manager's own behaviour, unscripted.
     void sameHotspotStaysConnected_data();
     void sameHotspotStaysConnected();
+    void endOfHubEndsHostapd();
 
 private:
     LogCapture m_log;
@@ -661,6 +662,23 @@ void tst_ZovHubWifi::sameHotspotStaysConnected()
     QTEST(stateNotices(), "notices");
     QCOMPARE(hub()->getTag(APP_TAG_WLAN_STATE).toUInt(), 4u);
     QTEST(managerCalls(), "calls");
+}
+
+// A hub that ends with the access point up asks hostapd to end, as a stop
+// does. This process's hub outlives the test run, so another run of this
+// program, with only the first start, plays that hub.
+void tst_ZovHubWifi::endOfHubEndsHostapd()
+{
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    ZovTest::setProgram(run, QCoreApplication::applicationFilePath(),
+                        { QStringLiteral("firstStartWritesConfig") });
+    run.start();
+    QVERIFY(run.waitForFinished(60000));
+    const QByteArray output = run.readAll();
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+             output.right(4000).constData());
+    QCOMPARE(ZovTest::fakeCalls(), QList<QStringList>({ kAddressUp, hostapdCall(), kExit }));
 }
 
 void tst_ZovHubWifiConfig::initTestCase()

@@ -285,7 +285,7 @@ void ZovHub::enableHostApd(int enable, int delayMs)
             m_hostApdProcess.terminate();
             m_hostApdStopping = true;
             if (delayMs > 0)
-                waitForHostApdEnd(delayMs);
+                m_hostApdProcess.waitForFinished(delayMs);
         }
         RunProgram(QStringLiteral("ifconfig"), { QStringLiteral("wlan0"), QStringLiteral("192.168.2.1") });
         RunProgram(QStringLiteral("ifconfig"), { QStringLiteral("wlan0"), QStringLiteral("down") });
@@ -353,6 +353,8 @@ void ZovHub::enableWLAN(bool enable)
                 m_apTimerId = 0;
             }
             enableHostApd(0, 1000);
+            // The two roles never run at once: one that outlasted the stop goes.
+            waitForHostApdEnd(0);
             connect(&m_wifiManager, &WIFIManager::networkStateChange,
                     this, &ZovHub::onWLANStateChange, Qt::UniqueConnection);
             getWLANConfigForAndroidLink(ssid, psk);

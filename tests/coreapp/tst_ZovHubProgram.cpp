@@ -34,7 +34,18 @@ private slots:
 
 private:
     static QString program() { return ZovTest::binPath("/ZovHub"); }
+    // Starts the program as the unit does; its output gathers in output.
+    bool startHub(QProcess &hub, QByteArray &output);
 };
+
+bool tst_ZovHubProgram::startHub(QProcess &hub, QByteArray &output)
+{
+    hub.setProcessChannelMode(QProcess::MergedChannels);
+    connect(&hub, &QProcess::readyRead, this, [&hub, &output] { output += hub.readAll(); });
+    ZovTest::setProgram(hub, program());
+    hub.start();
+    return hub.waitForStarted(10000);
+}
 
 void tst_ZovHubProgram::initTestCase()
 {
@@ -136,12 +147,8 @@ void tst_ZovHubProgram::launcherFallback()
     ZovTest::clearStubLog();
     QFile::remove(ZovTest::rootPath(QStringLiteral("/proc/display")));
     QProcess hub;
-    hub.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output;
-    connect(&hub, &QProcess::readyRead, this, [&] { output += hub.readAll(); });
-    ZovTest::setProgram(hub, program());
-    hub.start();
-    QVERIFY(hub.waitForStarted(10000));
+    QVERIFY(startHub(hub, output));
     QTRY_VERIFY_WITH_TIMEOUT(output.contains("ZovHub End init"), 30000);
     QCOMPARE(ZovTest::readFile(QStringLiteral("/proc/display")), QByteArray("23\n"));   // first frame
     hub.kill();
@@ -267,12 +274,8 @@ void tst_ZovHubProgram::ownMcuSimulator()
     QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("pty: "), 10000);
 
     QProcess hub;
-    hub.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output;
-    connect(&hub, &QProcess::readyRead, this, [&] { output += hub.readAll(); });
-    ZovTest::setProgram(hub, program());
-    hub.start();
-    QVERIFY(hub.waitForStarted(10000));
+    QVERIFY(startHub(hub, output));
     QTRY_VERIFY_WITH_TIMEOUT(output.contains("ZovHub End init"), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(simOutput.count("data=0100 check=B3 ok ready\n"), 3, 10000);
 
@@ -367,12 +370,8 @@ void tst_ZovHubProgram::damagedTranslation()
     QFile::remove(ZovTest::rootPath(QStringLiteral("/proc/display")));
 
     QProcess hub;
-    hub.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output;
-    connect(&hub, &QProcess::readyRead, this, [&] { output += hub.readAll(); });
-    ZovTest::setProgram(hub, program());
-    hub.start();
-    QVERIFY(hub.waitForStarted(10000));
+    QVERIFY(startHub(hub, output));
     QTRY_VERIFY_WITH_TIMEOUT(output.contains("ZovHub End init") || hub.state() == QProcess::NotRunning, 30000);
     QVERIFY2(hub.state() == QProcess::Running,
              (QByteArray(hub.exitStatus() == QProcess::CrashExit ? "crashed\n" : "ended\n") + output).constData());

@@ -4,9 +4,11 @@
 #include "WIFIManagerScript.h"
 #include "ZovTestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -536,9 +538,13 @@ void tst_ZovHubWifi::restartOnceAfterFirstStart()
     clock.start();
     hub()->enableHostApd(1, 0);
     const QList<QStringList> start = { kAddressUp, hostapdCall() };
-    // Checked below from the whole record: on a busy machine the stop may
-    // follow before a poll sees the start alone.
-    QTRY_VERIFY(ZovTest::fakeCalls().size() >= 2);
+    // The stop is a timer of this thread: held back, by waiting without
+    // events, until hostapd has got as far as recording its start, however
+    // long a loaded machine takes to run it.
+    QDeadlineTimer recorded(5000);
+    while (ZovTest::fakeCalls().size() < 2 && !recorded.hasExpired())
+        QThread::msleep(5);
+    QCOMPARE(ZovTest::fakeCalls(), start);
 
     // The stop waits 100 ms for hostapd; on a slow machine its end may be
     // recorded after the ifconfig commands.

@@ -131,6 +131,8 @@ void tst_BootlogoWindow::cleanup()
 {
     delete BootlogoWindow::instance();
     QVERIFY(!BootlogoWindow::instance());
+    // A tool left running goes on to its end: not into the next test's calls.
+    QTRY_VERIFY(ZovTest::childProcesses(QStringLiteral("changelogo")).isEmpty());
     BootlogoWindow::setToolTimeouts(30000, 30000);
     QDir(ZovTest::rootPath(QStringLiteral("/tmp/bootlogo.jpg"))).removeRecursively();
 }
@@ -229,26 +231,32 @@ void tst_BootlogoWindow::tapHandsPicture()
 void tst_BootlogoWindow::outcome_data()
 {
     QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("finishMs");   // the time limit; the tool that hangs alone reaches it
     QTest::addColumn<QString>("alert");
-    QTest::newRow("exit 0") << QByteArray("exit 0\n") << "Set bootlogo successfully!";
-    QTest::newRow("exit 3") << QByteArray("exit 3\n") << "Set bootlogo Failed!";
-    QTest::newRow("crash") << QByteArray("crash\n") << "Set bootlogo Failed!";
-    QTest::newRow("hang") << QByteArray("hang\n") << "Set bootlogo Failed!";
+    QTest::newRow("exit 0") << QByteArray("exit 0\n") << 30000 << "Set bootlogo successfully!";
+    QTest::newRow("exit 3") << QByteArray("exit 3\n") << 30000 << "Set bootlogo Failed!";
+    QTest::newRow("crash") << QByteArray("crash\n") << 30000 << "Set bootlogo Failed!";
+    // Held until the test lets it go after the alert, so that it ends before the next test.
+    QTest::newRow("hang") << QByteArray("wait\nexit 0\n") << 500 << "Set bootlogo Failed!";
 }
 
 void tst_BootlogoWindow::outcome()
 {
     QFETCH(QByteArray, script);
+    QFETCH(int, finishMs);
     QFETCH(QString, alert);
     scriptTool(script);
-    BootlogoWindow::setToolTimeouts(30000, 500);
+    BootlogoWindow::setToolTimeouts(30000, finishMs);
     QVERIFY(writePicture(QStringLiteral("a.jpg")));
     QVERIFY(open());
     tap(QStringLiteral("a.jpg"));
     QVERIFY(waitForAlert());
     QCOMPARE(DialogTestScreen::tipText(), alert);
     QVERIFY(!m_window->isToolRunning());
-    QCOMPARE(toolCalls().size(), 1);
+    // A tool past its limit records its call when it gets that far.
+    QTRY_COMPARE(toolCalls().size(), 1);
+    // The held tool goes on to its end.
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/changelogo.go"), ""));
 }
 
 // The window answers while the tool runs: the overlay is up, a second tap

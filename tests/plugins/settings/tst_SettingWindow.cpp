@@ -48,6 +48,8 @@ using SettingTestRoot::framesTo;
 
 namespace {
 
+const int kSaveDelayMs = 100;   // the stores' deferred save, 1 s on the unit
+
 TestHostApp *host()
 {
     return static_cast<TestHostApp *>(QCoreApplication::instance());
@@ -382,6 +384,7 @@ void tst_SettingWindow::initTestCase()
 {
     static LogCapture capture;   // the whole process's lines
     capture.install(LogCapture::ForwardAll);
+    ZovIniConfig::setSaveDelay(kSaveDelayMs);   // before the window makes its store
     QVERIFY(SettingTestRoot::setUpWithStubs());
 
     // The main program's hidden start.
@@ -1494,8 +1497,8 @@ void tst_SettingWindow::nothingWrittenAfterAccOff()
     const QByteArray six = QByteArray::fromHex("140a0e0e0a0e");
     send(ZOV_EVENT_PROTOCOL, 0, 0, QVariant(0), 403,
          makeProtocolPackage(0, 17, 16, reinterpret_cast<const quint8 *>(six.constData()), 6));
-    // Longer than the store's 1000 ms delay: still nothing on disk.
-    QTest::qWait(1500);
+    // The store's deferred save has had its turn: still nothing on disk.
+    QVERIFY(ZovTest::passTimers(2 * kSaveDelayMs));
     QCOMPARE(ZovTest::readFile(QStringLiteral("/data/zovcfg/Setting.config")), before);
     QVERIFY(!QFile::exists(maxSoundFile()));
     ZovIniConfig::setAccOn();

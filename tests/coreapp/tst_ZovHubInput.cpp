@@ -612,11 +612,21 @@ void tst_ZovHubInput::autoRepeat()
 
 void tst_ZovHubInput::userInputRestartsRestoreTimer()
 {
+    // Short enough to see its time go down soon, long enough not to run out
+    // meanwhile; a coarse timer starts within 5 % of it.
+    const int delayMs = 1000;
+    ZovHub::setModeAppRestoreDelay(delayMs);
+    const auto longDelayAgain = qScopeGuard([this] {
+        // Left running with the long delay again: no window comes back later.
+        ZovHub::setModeAppRestoreDelay(3600000);
+        clickKey(&m_sink, Qt::Key_F6);
+    });
     const QTimer &timer = hub()->modeAppRestoryTimer();
     clickKey(&m_sink, Qt::Key_F6);
     QVERIFY(timer.isActive());
     for (int step = 0; step < 3; ++step) {
-        QTest::qWait(1000);
+        QTRY_VERIFY(timer.remainingTime() < delayMs * 60 / 100);
+        QVERIFY(timer.isActive());
         const int before = timer.remainingTime();
         if (step == 0)
             clickKey(&m_sink, Qt::Key_F6);

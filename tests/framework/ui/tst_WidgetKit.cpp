@@ -1,7 +1,9 @@
 #include "QZovSlider.h"
+#include "SystemHelpers_p.h"
 #include "ZovListView.h"
 #include "ZovPushButton.h"
 
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -9,6 +11,13 @@
 #include <QTest>
 
 namespace {
+// The time the slider reads (GetTickCountMs) while a test sets it.
+quint64 s_nowMs = 0;
+quint64 testClock()
+{
+    return s_nowMs;
+}
+
 void pressKey(QWidget *widget, int key)
 {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
@@ -95,19 +104,22 @@ void tst_WidgetKit::sliderStepZeroDoesNotSnap()
 
 void tst_WidgetKit::sliderKeysAccelerate()
 {
+    s_nowMs = 100000;
+    SetTickCountSource(testClock);
+    const auto realClock = qScopeGuard([] { SetTickCountSource(nullptr); });
     QZovSlider slider(Qt::Horizontal);
     slider.setRange(0, 100);
     slider.setSingleStep(1);
     slider.setValue(10);
     pressKey(&slider, Qt::Key_Select);
     QVERIFY(slider.isKeyControlMode());
-    QTest::qWait(550);
+    s_nowMs += 550;
     pressKey(&slider, Qt::Key_Right);   // after a pause: one step
     QCOMPARE(slider.value(), 11);
-    QTest::qWait(200);
+    s_nowMs += 200;
     pressKey(&slider, Qt::Key_Right);   // fast: 2.25
     QCOMPARE(slider.value(), 13);
-    QTest::qWait(400);
+    s_nowMs += 400;
     pressKey(&slider, Qt::Key_Left);    // medium: back to 1.0
     QCOMPARE(slider.value(), 12);
     pressKey(&slider, Qt::Key_Select);

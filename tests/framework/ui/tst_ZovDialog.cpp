@@ -147,19 +147,25 @@ void tst_ZovDialog::autoHideAfterInterval()
     QVERIFY(clock.elapsed() >= 250);
     QVERIFY(!dialog.isVisible());
 
-    // A touch inside keeps it up; key presses do not when told so.
-    dialog.setAutoHideTime(400, true);
+    // A touch inside keeps it up; key presses do not when told so. Each
+    // wait ends some hundred ms clear of the time, so a stalled machine does
+    // not turn one outcome into the other.
+    dialog.setAutoHideTime(1000, true);
     dialog.show();
-    QTest::qWait(250);
+    QElapsedTimer shown;
+    shown.start();
+    QTest::qWait(500);
     QTest::keyClick(&dialog, Qt::Key_A);
-    QTest::qWait(250);
-    QVERIFY(!dialog.isVisible());   // the key did not extend the time
+    QTRY_VERIFY(!dialog.isVisible());
+    // Gone about 1000 ms after the show; had the key extended the time, not
+    // before 1450 ms (a coarse timer may fire 5 % early).
+    QVERIFY2(shown.elapsed() < 1400, qPrintable(QString::number(shown.elapsed())));
 
     dialog.show();
-    QTest::qWait(250);
+    QTest::qWait(500);
     QTest::mouseClick(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QTest::qWait(250);
-    QVERIFY(dialog.isVisible());    // the touch did
+    QTest::qWait(650);
+    QVERIFY(dialog.isVisible());    // the touch did: up past 1000 ms after the show
     QTRY_VERIFY(!dialog.isVisible());
 }
 

@@ -180,6 +180,9 @@ void MCUAdapter_Orvan03::onDiskStatusChange_super(int disk, int status)
     }
     if (updatePath.isEmpty())
         return;
+    // A running update is not offered again over its own progress.
+    if (updateDialog && isUpdateFileOpen() && updateDialog->isUpdateing())
+        return;
 
     if (!updateDialog) {
         updateDialog = new UpdateDialog(ZovWindowManager::instance());

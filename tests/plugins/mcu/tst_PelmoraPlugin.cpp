@@ -455,7 +455,7 @@ void tst_PelmoraPlugin::ownMcuUpdateWithSimulator()
 void tst_PelmoraPlugin::ownMcuUpdateFileShortened_data()
 {
     QTest::addColumn<int>("size");         // the file when the count is asked
-    QTest::addColumn<QString>("change");   // "cut", "replace" or "none"
+    QTest::addColumn<QString>("change");   // "cut", "replace", "second disk" or "none"
     QTest::addColumn<int>("newSize");
     QTest::addColumn<int>("index");        // the packet asked afterwards
     QTest::addColumn<bool>("sent");
@@ -466,6 +466,9 @@ void tst_PelmoraPlugin::ownMcuUpdateFileShortened_data()
     QTest::newRow("cut before the packet") << 20000 << "cut" << 16384 << 150 << false;
     QTest::newRow("replaced by a shorter file") << 20000 << "replace" << 1000 << 140 << false;
     QTest::newRow("short last packet, file unchanged") << 20000 << "none" << 20000 << 156 << true;
+    // Another disk mounted during the transfer: the update is not offered
+    // again over its own progress, and the file stays open.
+    QTest::newRow("second disk mounted") << 20000 << "second disk" << 20000 << 140 << true;
 }
 
 // The file gets shorter on its disk after the MCU was given the count: a
@@ -519,6 +522,11 @@ void tst_PelmoraPlugin::ownMcuUpdateFileShortened()
         QVERIFY(file.resize(newSize));
     else if (change == QLatin1String("replace"))   // rewritten in place
         QVERIFY(ZovTest::writeFile(path, QByteArray(newSize, 'x')));
+    else if (change == QLatin1String("second disk")) {
+        emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+        QCOMPARE(text->text(), QStringLiteral("Upgrading MCU, please do not power off!"));
+        QVERIFY(dialog->isUpdateing());
+    }
     LogCapture::clear();
     QVERIFY(m_pty.write(frame(0x16, 0x02, be32(quint32(index)))));
     if (sent) {

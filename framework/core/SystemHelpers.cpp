@@ -164,56 +164,45 @@ QString GetMCUVersion_ZOV()
     return readFirstLine(QStringLiteral("/tmp/zov_mcu_version"), cache);
 }
 
-// Written beside the file and renamed over it: a link at the name (these
-// live in /tmp) is replaced, never followed.
 bool WriteStatusFile(const QString &path, const QString &text)
 {
-    const QString target = ZovPath(path);
-    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
-    const QByteArray bytes = text.toUtf8() + '\n';
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0
-            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                    | QFileDevice::ReadOther)) {
-        qCWarning(lcZovApp) << "cannot write" << target << ":" << file.errorString();
-        return false;
-    }
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
-        qCWarning(lcZovApp) << "cannot write" << target << ":" << ::strerror(errno);
-        return false;
-    }
-    file.setAutoRemove(false);
-    return true;
+    return WriteFileSynced(ZovPath(path), text.toUtf8() + '\n');
 }
 
 bool WriteFileSynced(const QString &path, const QByteArray &bytes)
 {
-    const QString temporary = path + QLatin1String(".tmp");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCWarning(lcZovApp) << "cannot write" << temporary << ":" << file.errorString();
+    // A fresh name beside the file, created new: a link or a leftover at
+    // the name (a disk brought in, a world-writable /tmp) is never followed.
+    QTemporaryFile file(path + QLatin1String(".XXXXXX"));
+    if (!file.open()) {
+        qCWarning(lcZovApp) << "cannot write" << path << ":" << file.errorString();
         return false;
     }
     // A write the disk cut short leaves the OS error, not always one on
     // the file.
     QString reason;
     errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         reason = errno != 0 ? QString::fromLocal8Bit(::strerror(errno)) : file.errorString();
-    else if (::fsync(file.handle()) != 0)
-        reason = QString::fromLocal8Bit(::strerror(errno));
+    } else {
+        // Readable by all, as a file made by open() is; a disk without
+        // modes (FAT) keeps its own.
+        ::fchmod(file.handle(), 0644);
+        if (::fsync(file.handle()) != 0)
+            reason = QString::fromLocal8Bit(::strerror(errno));
+    }
     file.close();
     if (reason.isEmpty() && file.error() != QFileDevice::NoError)
         reason = file.errorString();
     if (!reason.isEmpty()) {
-        qCWarning(lcZovApp) << "cannot write" << temporary << ":" << reason;
-        QFile::remove(temporary);
+        qCWarning(lcZovApp) << "cannot write" << file.fileName() << ":" << reason;
         return false;
     }
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        qCWarning(lcZovApp) << "cannot rename" << temporary << "to" << path << ":" << ::strerror(errno);
-        QFile::remove(temporary);
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        qCWarning(lcZovApp) << "cannot rename" << file.fileName() << "to" << path << ":" << ::strerror(errno);
         return false;
     }
+    file.setAutoRemove(false);
     // The rename itself reaches the disk.
     const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -37,16 +37,18 @@ QString GetMCUVersion_ZOV();          // first line of /tmp/zov_mcu_version, kep
 QString SystemVersionFromKernelText(const QString &kernelVersion, const QString &label);
 
 // Writes a status file such as "/tmp/mcu_version": the text and a line
-// break, replacing what was there. No shell is involved.
+// break, replacing what was there, through WriteFileSynced. No shell is
+// involved.
 bool WriteStatusFile(const QString &path, const QString &text);
 
 // Writes a file that must be whole once this answers true (a picture, a
-// file exported to a disk). The bytes go to "<path>.tmp", which is flushed,
-// synced and closed, each step checked, and only then renamed over path, so
-// a failure, a pulled disk or a power cut leaves either the old file or the
-// new one whole. path is used as given (no root prefix). False, with one
-// warning naming the file and the error, when a step fails; the temporary
-// is then removed.
+// file exported to a disk). The bytes go to a new file of a fresh name
+// beside path ("<path>.XXXXXX"), which is flushed, synced and closed, each
+// step checked, and only then renamed over path, so a failure, a pulled
+// disk or a power cut leaves either the old file or the new one whole; a
+// link at path is replaced, never followed. path is used as given (no root
+// prefix). False, with one warning naming the file and the error, when a
+// step fails; the temporary is then removed.
 bool WriteFileSynced(const QString &path, const QByteArray &bytes);
 
 // What "touch" does to a file such as "/tmp/zovloaddriver", without running

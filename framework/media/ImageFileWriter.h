@@ -6,10 +6,10 @@ class QString;
 // The one way to write a picture to a file. QImage::save(fileName) closes
 // its own file and drops the error of the last buffered bytes: on a full
 // disk the file is cut short and save() still answers true. Here the
-// picture is encoded in memory and written with WriteFileSynced (through
-// "<path>.tmp", each step checked, then renamed over path), so a failure or
-// a power cut leaves either the old file or the new one whole, never a
-// partial one.
+// picture is encoded in memory and written with WriteFileSynced (a
+// temporary beside path, each step checked, then renamed over path), so a
+// failure or a power cut leaves either the old file or the new one whole,
+// never a partial one.
 class ImageFileWriter
 {
 public:

@@ -395,7 +395,8 @@ void tst_BootlogoWindow::scaledCopy()
         QCOMPARE(DialogTestScreen::tipText(), QStringLiteral("Set bootlogo Failed!"));
         QTRY_COMPARE(toolCalls(), (QList<QStringList>{ { QStringLiteral("changelogo"), listed, QStringLiteral("bootlogo") } }));
         QVERIFY(!QFileInfo(copy).isFile());
-        QVERIFY(!QFileInfo::exists(copy + QLatin1String(".tmp")));
+        QCOMPARE(QDir(QFileInfo(copy).absolutePath()).entryList({ QFileInfo(copy).fileName() + QLatin1String(".*") }),
+                 QStringList());
         DialogTestScreen::hideTip();
     }
     QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/changelogo.go"), ""));

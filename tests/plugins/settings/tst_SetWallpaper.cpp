@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "FirstPaintEventNotify.h"
 #include "SettingPlugin.h"
 #include "SettingTestRoot.h"
@@ -19,6 +20,8 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+
+#include <memory>
 
 // The wallpaper page inside the settings window, built by the window for
 // the name "Wallpaper", on the screen of the run (ZOV_TEST_SCREEN). The
@@ -360,15 +363,26 @@ void tst_SetWallpaper::unloadable()
 void tst_SetWallpaper::safeSave_data()
 {
     QTest::addColumn<QString>("blocker");
-    // The temporary file cannot be written: a folder stands in its place.
-    QTest::newRow("temporary file blocked") << "wallpaper.jpg.tmp/";
+    QTest::addColumn<int>("sizeLimit");
+    // The disk takes only the first bytes of the picture; a folder at the
+    // old temporary name is no obstacle.
+    QTest::newRow("write cut short") << "wallpaper.jpg.tmp/" << 100;
     // The rename cannot replace a folder that holds something.
-    QTest::newRow("rename refused") << "wallpaper.jpg/keep/";
+    QTest::newRow("rename refused") << "wallpaper.jpg/keep/" << 0;
+}
+
+// Temporaries of the copy left in its folder.
+static QStringList copyTemporaries()
+{
+    return QDir(QFileInfo(copyPath()).absolutePath())
+            .entryList({ QFileInfo(copyPath()).fileName() + QLatin1String(".*") },
+                       QDir::AllEntries | QDir::Hidden | QDir::System);
 }
 
 void tst_SetWallpaper::safeSave()
 {
     QFETCH(QString, blocker);
+    QFETCH(int, sizeLimit);
     if (!needsCopy())
         QSKIP("the window has its screen class's size");
     QVERIFY(fillFolder(ownFolder()));
@@ -378,25 +392,32 @@ void tst_SetWallpaper::safeSave()
         QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/wallpaper.jpg"), previous));
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/data/zovcfg/") + blocker)));
     QVERIFY(makePage());
-    QVERIFY(tap(names().indexOf(QStringLiteral("a.png"))));
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (sizeLimit > 0)
+            limit.reset(new FileSizeLimit(rlim_t(sizeLimit)));
+        QVERIFY(tap(names().indexOf(QStringLiteral("a.png"))));
+    }
     const QString own = folderOf(ownFolder()) + QLatin1String("a.png");
     QCOMPARE(wallpaperNotices(), QStringList{ own });
     QCOMPARE(m_window->getSettingValue(QStringLiteral("Wallpaper")).toString(), own);
     if (renameRefused) {
         QVERIFY(QFileInfo(ZovTest::rootPath(QStringLiteral("/data/zovcfg/") + blocker)).isDir());
         // The written picture does not stay behind.
-        QVERIFY(!QFileInfo::exists(copyPath() + QLatin1String(".tmp")));
+        QCOMPARE(copyTemporaries(), QStringList());
         QVERIFY(QDir(copyPath()).removeRecursively());
     } else {
         QCOMPARE(ZovTest::readFile(QStringLiteral("/data/zovcfg/wallpaper.jpg")), previous);
-        QVERIFY(QDir(ZovTest::rootPath(QStringLiteral("/data/zovcfg/") + blocker)).removeRecursively());
+        QCOMPARE(copyTemporaries(), QStringList{ QStringLiteral("wallpaper.jpg.tmp") });
     }
 
     // Once the way is free the copy replaces it, and no temporary is left.
     QVERIFY(tap(names().indexOf(QStringLiteral("Photo.JPG"))));
     QCOMPARE(wallpaperNotices().last(), copyPath());
     QCOMPARE(QImage(copyPath()).size(), DialogTestScreen::size());
-    QVERIFY(!QFileInfo::exists(copyPath() + QLatin1String(".tmp")));
+    if (!renameRefused)
+        QVERIFY(QDir(ZovTest::rootPath(QStringLiteral("/data/zovcfg/") + blocker)).removeRecursively());
+    QCOMPARE(copyTemporaries(), QStringList());
 }
 
 void tst_SetWallpaper::cache()

@@ -220,6 +220,13 @@ void tst_SystemHelpers::statusFileReplaces()
     QCOMPARE(QDir(ZovTest::rootPath(QStringLiteral("/tmp"))).entryList({ QStringLiteral("can_version.*") }, QDir::Files),
              QStringList());
 
+    // Nor is a link at a temporary name of an older writer (a disk brought in).
+    QVERIFY(QFile::link(ZovTest::rootPath(QStringLiteral("/data/kept.ini")), ZovTest::rootPath(path + ".tmp")));
+    QVERIFY(WriteFileSynced(ZovTest::rootPath(path), "after the link"));
+    QCOMPARE(ZovTest::readFile(path), QByteArray("after the link"));
+    QCOMPARE(ZovTest::readFile(QStringLiteral("/data/kept.ini")), QByteArray("kept"));
+    QVERIFY(QFile::remove(ZovTest::rootPath(path + ".tmp")));
+
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot write")));
     QVERIFY(!WriteStatusFile(QStringLiteral("/no/such/dir/mcu_version"), QStringLiteral("x")));
 }

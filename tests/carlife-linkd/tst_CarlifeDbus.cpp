@@ -486,6 +486,9 @@ void tst_CarlifeDbus::phoneStopsReading()
     QVERIFY(call("requestLinkStatus", {1, 3}));
     QVERIFY(waitStatus(1, 4));
     QVERIFY(waitPhone("recv cmdVideoEncoderStart"));
+    // A word that names no channel holds none.
+    m_phone->write("hold video\n");
+    QVERIFY(waitPhone("no channel video"));
     m_phone->write("hold 0\n");
     QVERIFY(waitPhone("held command"));
 

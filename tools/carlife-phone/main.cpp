@@ -166,27 +166,34 @@ private:
                 payload += words.at(i) + '\n';
             send(words.at(1).toInt(), words.at(2), payload);
         } else if (words.value(0) == "hold" && words.size() == 2) {
-            const int channel = words.at(1).toInt();
-            if (channel < 0 || channel >= 6 || !m_channels[channel]) {
-                say("no channel " + words.at(1));
+            const int channel = openChannel(words.at(1));
+            if (channel < 0)
                 return;
-            }
             // Qt stops reading the socket once this much waits unread.
             m_held.insert(m_channels[channel]);
             m_channels[channel]->setReadBufferSize(1);
             say(QByteArray("held ") + kChannels[channel]);
         } else if (words.value(0) == "hangup" && words.size() == 2) {
-            const int channel = words.at(1).toInt();
-            if (channel >= 0 && channel < 6 && m_channels[channel])
+            const int channel = openChannel(words.at(1));
+            if (channel >= 0)
                 m_channels[channel]->disconnectFromServer();
-            else
-                say("no channel " + words.at(1));
         } else if (words.value(0) == "hangup") {
             for (QLocalSocket *socket : m_links.keys())
                 socket->disconnectFromServer();
         } else if (words.value(0) == "quit") {
             QCoreApplication::quit();
         }
+    }
+
+    // The channel a word names, or -1 (said) when it names none open.
+    int openChannel(const QByteArray &word)
+    {
+        bool number = false;
+        const int channel = word.toInt(&number);
+        if (number && channel >= 0 && channel < 6 && m_channels[channel])
+            return channel;
+        say("no channel " + word);
+        return -1;
     }
 
     QLocalServer m_server;

@@ -28,7 +28,6 @@ namespace {
 
 const unsigned kLeft = 0x01000012;
 const unsigned kRight = 0x01000014;
-const unsigned kEnter = 0x01000005;
 
 QByteArray frame(quint8 group, quint8 command, const QByteArray &data)
 {

@@ -1,5 +1,7 @@
 #include "ZovUevent.h"
 
+#include <cstring>
+
 #include <linux/netlink.h>
 #include <sys/socket.h>
 
@@ -8,7 +10,8 @@ ssize_t ZovReceiveUevent(int fd, char *buffer, size_t size, int flags, bool *fro
 {
     sockaddr_nl sender {};
     iovec iov { buffer, size };
-    char control[CMSG_SPACE(sizeof(ucred))] = {};
+    // Aligned for the header and the credentials read from it.
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))] = {};
     msghdr message {};
     message.msg_name = &sender;
     message.msg_namelen = sizeof sender;
@@ -23,10 +26,12 @@ ssize_t ZovReceiveUevent(int fd, char *buffer, size_t size, int flags, bool *fro
     const cmsghdr *header = CMSG_FIRSTHDR(&message);
     const bool credentials = header && header->cmsg_level == SOL_SOCKET
             && header->cmsg_type == SCM_CREDENTIALS;
-    const ucred *cred = credentials ? reinterpret_cast<const ucred *>(CMSG_DATA(header)) : nullptr;
+    ucred cred {};
+    if (credentials)
+        memcpy(&cred, CMSG_DATA(header), sizeof cred);
     const bool named = message.msg_namelen >= sizeof sender && sender.nl_family == AF_NETLINK;
     if (fromKernel)
-        *fromKernel = named && sender.nl_pid == 0 && cred && cred->uid == 0;
+        *fromKernel = named && sender.nl_pid == 0 && credentials && cred.uid == 0;
     if (senderPort)
         *senderPort = named ? sender.nl_pid : 0;
     return count;

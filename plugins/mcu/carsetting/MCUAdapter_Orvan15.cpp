@@ -512,9 +512,26 @@ void MCUAdapter_Orvan15::onPacketRequest(const quint8 *d)
     block[0] = char(d[0]);
     block[1] = char(index >> 8);
     block[2] = char(index & 0xFF);
-    if (m_updateFile->seek(qint64(index) * kO15PacketSize)) {
+    const qint64 offset = qint64(index) * kO15PacketSize;
+    if (m_updateFile->seek(offset)) {
         const qint64 got = m_updateFile->read(block.data() + 3, kO15PacketSize);
-        Q_UNUSED(got);   // a short read leaves 0xFF
+        if (got < 0 || m_updateFile->error() != QFileDevice::NoError) {
+            qDebug() << "read update file failed:" << m_updatePath << m_updateFile->errorString();
+            m_updateDialog->setUpdateFailed(kO15ReadFailed);
+            return;
+        }
+        // The packet count was worked out for m_openedSize bytes: a file that
+        // has since become shorter would have 0xFF flashed as firmware and
+        // end the update early. The true last packet stays padded with 0xFF.
+        if (offset < m_openedSize) {
+            const qint64 expected = qMin<qint64>(kO15PacketSize, m_openedSize - offset);
+            if (got != expected) {
+                qDebug() << "update file changed:" << m_updatePath << "read" << got << "bytes of" << expected
+                         << "at" << offset;
+                m_updateDialog->setUpdateFailed(kO15ReadFailed);
+                return;
+            }
+        }
         sendFrame(O15Update, 2, block);
         // A file under one packet has nothing to count: it is all sent.
         const int percent = m_packetCount > 0 ? int(double(index) / m_packetCount * 100) : 100;
@@ -540,8 +557,10 @@ bool MCUAdapter_Orvan15::retryOpenUpdateFile()
     if (m_updateFile) {
         qDebug() << "retryOpenUpdateFile" << m_updateFile << m_updateFile->isOpen() << m_updateFile->error()
                  << m_updateFile->errorString();
-        if (!m_updateFile->isOpen() && m_updateFile->open(QIODevice::ReadOnly))
-            m_packetCount = int(m_updateFile->size() * 0.0078125);
+        if (!m_updateFile->isOpen() && m_updateFile->open(QIODevice::ReadOnly)) {
+            m_openedSize = m_updateFile->size();
+            m_packetCount = int(m_openedSize * 0.0078125);
+        }
         return m_updateFile->isOpen();
     }
     if (!QFile::exists(m_updatePath))
@@ -551,7 +570,8 @@ bool MCUAdapter_Orvan15::retryOpenUpdateFile()
         qDebug() << "open update file failed:" << m_updatePath << m_updateFile->errorString();
         return false;
     }
-    m_packetCount = int(m_updateFile->size() * 0.0078125);
+    m_openedSize = m_updateFile->size();
+    m_packetCount = int(m_openedSize * 0.0078125);
     return true;
 }
 

@@ -101,6 +101,7 @@ private:
     QFile *m_updateFile = nullptr;
     quint8 m_updateType = 0;        // 0 application image, 1 sub image
     int m_packetCount = 0;          // file size / 128, rounded down
+    qint64 m_openedSize = 0;        // the file size m_packetCount was worked out for
     QString m_updatePath;
     UpdateDialog *m_updateDialog = nullptr;
     // The path the user said OK to (empty: none yet); a box request that

@@ -57,6 +57,8 @@ private slots:
     void requestWithoutFile();
     void diskRemovedMidUpdate();
     void fileUnderOnePacket();
+    void fileShortened_data();
+    void fileShortened();
     void pageInSettings();
     void drivenBySimulator();
 
@@ -584,6 +586,69 @@ void tst_MCUAdapter_Orvan15::fileUnderOnePacket()
     QCOMPARE(wireFrames(), QStringList({ packet(0, 0, image) }));
     QCOMPARE(shown, QList<int>({ 100 }));
     QVERIFY(!m_adapter->updateDialog());
+}
+
+void tst_MCUAdapter_Orvan15::fileShortened_data()
+{
+    QTest::addColumn<int>("size");      // the file when the box asks for the update
+    QTest::addColumn<int>("cutTo");     // its size afterwards
+    QTest::addColumn<int>("index");     // the packet asked then
+    QTest::addColumn<bool>("sent");
+
+    // Packet 0 read first: QFile reads ahead 16 KiB, so the packets asked
+    // afterwards lie past what it holds and come from the disk.
+    QTest::newRow("cut inside the packet") << 40000 << 20000 << 156 << false;
+    QTest::newRow("cut before the packet") << 40000 << 20000 << 200 << false;
+    QTest::newRow("short last packet, file whole") << 40000 << 40000 << 312 << true;
+}
+
+// The file gets shorter on its disk after it was opened for the box: a
+// packet it no longer holds in full is a read failure shown in the dialog,
+// never 0xFF sent as firmware, and the update does not end as a success.
+// Each row on a disk folder of its own, so that the box's request opens the
+// question again.
+void tst_MCUAdapter_Orvan15::fileShortened()
+{
+    QFETCH(int, size);
+    QFETCH(int, cutTo);
+    QFETCH(int, index);
+    QFETCH(bool, sent);
+    QVERIFY(start());
+    wireFrames();
+    static int row = 0;
+    const QByteArray folder = "cut" + QByteArray::number(++row);
+    const QByteArray image = firmware(size);
+    const QString path = putFirmware(DISK_TYPE_UDISK, folder.constData(), "McuAppUpdate.img", image);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(boxSays(fromBox(2, 1, bytes({ 0 })), QStringLiteral("recv mcu update request:")));
+    QVERIFY(questionShown());
+    QVERIFY(clickDialog("btnOk"));
+    QVERIFY(boxSays(fromBox(2, 2, bytes({ 0, 0, 0 })), QStringLiteral("recv update index:")));
+    QCOMPARE(wireFrames(), QStringList({ toBox(2, 1, bytes({ 0 })), packet(0, 0, image) }));
+
+    if (cutTo < size)
+        QVERIFY(QFile::resize(path, cutTo));
+    QPointer<UpdateDialog> dialog = m_adapter->updateDialog();
+    LogCapture::clear();
+    const QByteArray request = fromBox(2, 2, bytes({ 0, index >> 8, index & 0xFF }));
+    QVERIFY(boxSays(request, QStringLiteral("recv update index:")));
+    if (sent) {
+        QCOMPARE(wireFrames(), QStringList({ packet(0, index, image) }));
+        QVERIFY(!m_adapter->updateDialog());
+        QTRY_VERIFY(dialog.isNull());
+        return;
+    }
+    QCOMPARE(wireFrames(), QStringList());
+    QCOMPARE(m_adapter->updateDialog(), dialog.data());
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));
+    const int offset = index * 128;
+    QVERIFY(LogCapture::anyContains(QStringLiteral("update file changed: \"%1\" read %2 bytes of 128 at %3")
+                                            .arg(path).arg(qMax(0, cutTo - offset)).arg(offset)));
+    // Asked again: still nothing.
+    QVERIFY(boxSays(request, QStringLiteral("recv update index:")));
+    QCOMPARE(wireFrames(), QStringList());
+    QCOMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));
 }
 
 // The "Car Setting" page in the real settings app, with a screenshot

@@ -227,6 +227,7 @@ void MCUAdapter_Orvan08::onAcceptUpdate()
     closeUpdateFile();
     m_packetsSent = 0;
     m_packetCount = 0;
+    m_countedSize = 0;
     m_served.clear();
     m_updateFile = new QFile(m_updatePath, this);
     // Not checked here: a file that did not open fails the requests.
@@ -281,6 +282,7 @@ void MCUAdapter_Orvan08::handleUpdate(const QByteArray &frame)
             return;
         }
         const qint64 size = m_updateFile->size();
+        m_countedSize = size;
         m_packetCount = quint32((size + kPacketSize - 1) / kPacketSize);
         m_served = QBitArray(int(m_packetCount));
         qDebug() << "update file size:" << size << "update package count:" << m_packetCount;
@@ -308,6 +310,16 @@ void MCUAdapter_Orvan08::handleUpdate(const QByteArray &frame)
         char packet[kPacketSize] = {};
         const qint64 got = m_updateFile->read(packet, kPacketSize);
         if (got < 0 || m_updateFile->error() != QFileDevice::NoError) {
+            updateFailed();
+            return;
+        }
+        // The box was given the count for m_countedSize bytes: a file that
+        // has since become shorter would have zeros flashed as firmware.
+        const qint64 offset = qint64(index) * kPacketSize;
+        const qint64 expected = qMin<qint64>(kPacketSize, m_countedSize - offset);
+        if (got != expected) {
+            qDebug() << "update file changed:" << m_updatePath << "read" << got << "bytes of" << expected
+                     << "at" << offset;
             updateFailed();
             return;
         }

@@ -52,6 +52,7 @@ private:
     QString m_updatePath;
     QFile *m_updateFile = nullptr;
     quint32 m_packetCount = 0;
+    qint64 m_countedSize = 0;   // the file size m_packetCount was sent for
     quint32 m_packetsSent = 0;
     // Set by the user's OK; until then the box's requests get no answer.
     bool m_accepted = false;

@@ -21,6 +21,7 @@
 
 #include <QAtomicInt>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPointer>
 #include <QPushButton>
@@ -66,6 +67,8 @@ private slots:
     void orvan08ModeRequests();
     void orvan08Launcher();
     void orvan08Update();
+    void orvan08FileShortened_data();
+    void orvan08FileShortened();
     void orvan08UpdateFailures();
     void orvan08Simulator();
 
@@ -688,6 +691,87 @@ void tst_MCUAdapter_FF55Box::orvan08Update()
     QCOMPARE(toBox(), answer(hexBytes("0200000000000100000000") + firmware.mid(0, 128)));
     QVERIFY(!box->updateDialog());
     QCOMPARE(GetRebootSystemLockCount(), 0);
+}
+
+void tst_MCUAdapter_FF55Box::orvan08FileShortened_data()
+{
+    QTest::addColumn<int>("cutTo");       // the file's size once the count was answered
+    QTest::addColumn<quint32>("index");   // the packet asked then
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("cut inside the packet") << 100 << 0u << false;
+    QTest::newRow("cut before the packet") << 100 << 2u << false;
+    QTest::newRow("cut inside the last packet") << 280 << 2u << false;
+    QTest::newRow("file whole, last packet padded") << 300 << 2u << true;
+}
+
+// The box was told 3 packets of a 300-byte file; the file gets shorter on
+// its disk: a packet it no longer holds in full fails with the read-failure
+// text and gets no answer, never zeros sent as firmware, and the update does
+// not end as a success. Written whole again, the packet asked again is
+// served and the update ends.
+void tst_MCUAdapter_FF55Box::orvan08FileShortened()
+{
+    QFETCH(int, cutTo);
+    QFETCH(quint32, index);
+    QFETCH(bool, sent);
+    QVERIFY(start(8));
+    auto *box = static_cast<MCUAdapter_Orvan08 *>(m_adapter);
+    toBox();
+    QByteArray firmware(300, '\0');
+    for (int i = 0; i < firmware.size(); ++i)
+        firmware[i] = char(i * 7 + 1);
+    const auto packetAnswer = [&firmware](quint32 n) {
+        QByteArray part = firmware.mid(int(n) * 128, 128);
+        part.append(QByteArray(128 - part.size(), '\0'));
+        return answer(hexBytes("02000000000001") + QByteArray(3, '\0') + char(n) + part);
+    };
+    const QString file = QStringLiteral("/mnt/cut/upgrade_000001.bin");
+    QVERIFY(ZovTest::writeFile(file, firmware));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { ZovTest::rootPath(QStringLiteral("/mnt/cut/")) });
+    m_adapter->onRecvMcuProtocol(updateRequest(0));
+    UpdateDialog *dialog = box->updateDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    QVERIFY(clickButton(dialog, "btnOk"));
+    QCOMPARE(toBox(), QByteArray("ff 55 09 86 00 00 00 00 00 00 01 90"));
+    m_adapter->onRecvMcuProtocol(updateRequest(1));
+    QCOMPARE(toBox(), answer(hexBytes("0100000000000100000003")));
+
+    if (cutTo < firmware.size())
+        QVERIFY(QFile::resize(ZovTest::rootPath(file), cutTo));
+    LogCapture::clear();
+    m_adapter->onRecvMcuProtocol(updateRequest(2, index));
+    if (sent) {
+        QCOMPARE(toBox(), packetAnswer(index));
+        QVERIFY(!LogCapture::anyContains(QStringLiteral("update file changed:")));
+    } else {
+        QCOMPARE(toBox(), QByteArray());
+        QCOMPARE(box->updateDialog(), dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("txtContent"))->text(),
+                 QStringLiteral("Read upgrade file failed!"));
+        const qint64 offset = qint64(index) * 128;
+        QVERIFY(LogCapture::contains(QStringLiteral("update file changed: \"%1\" read %2 bytes of %3 at %4")
+                                             .arg(ZovTest::rootPath(file))
+                                             .arg(qBound<qint64>(0, cutTo - offset, 128))
+                                             .arg(qMin<qint64>(128, firmware.size() - offset))
+                                             .arg(offset)));
+        QVERIFY(!LogCapture::anyContains(QStringLiteral("update percent:")));
+        QVERIFY(ZovTest::writeFile(file, firmware));
+        m_adapter->onRecvMcuProtocol(updateRequest(2, index));
+        QCOMPARE(toBox(), packetAnswer(index));
+    }
+
+    // the other packets: 100 %, the dialog goes
+    QPointer<UpdateDialog> watched(dialog);
+    for (quint32 other = 0; other < 3; ++other) {
+        if (other == index)
+            continue;
+        m_adapter->onRecvMcuProtocol(updateRequest(2, other));
+        QCOMPARE(toBox(), packetAnswer(other));
+    }
+    QVERIFY(LogCapture::contains(QStringLiteral("update percent: 100")));
+    QTRY_VERIFY(!watched);
 }
 
 // No file (Cancel answers with the state report), an empty file, an index

@@ -251,7 +251,7 @@ bool MCUAdapter_Orvan25::onSendUpdateDatasToMCU(int packageIndex)
         if (m_updateDialog) {
             printf("update seek file failed:%d %d\n", packageIndex, int(m_lastIndex));
             fflush(stdout);
-            m_updateDialog->setUpdateFailed(kOrvan25ReadFailed);
+            showUpdateFailed(kOrvan25ReadFailed);
         }
         return false;
     }
@@ -260,8 +260,7 @@ bool MCUAdapter_Orvan25::onSendUpdateDatasToMCU(int packageIndex)
     if (got < 0 || m_updateFile->error() != QFileDevice::NoError) {
         printf("update read file failed:%d %d\n", packageIndex, int(m_lastIndex));
         fflush(stdout);
-        if (m_updateDialog)
-            m_updateDialog->setUpdateFailed(kOrvan25ReadFailed);
+        showUpdateFailed(kOrvan25ReadFailed);
         return false;
     }
     if (!m_updateDialog)
@@ -270,6 +269,7 @@ bool MCUAdapter_Orvan25::onSendUpdateDatasToMCU(int packageIndex)
     QByteArray data;
     data.append(char(packageIndex & 0xFF)).append(char((packageIndex >> 8) & 0xFF)).append(bytes);
     send(kOrvan25Type, Orvan25Packet, data);
+    m_failureShown = false;
     const int percent = int(float(packageIndex) / float(m_packetCount) * 100);
     m_updateDialog->updatePercent(percent);
     qDebug() << "update percent:" << percent;
@@ -307,6 +307,9 @@ void MCUAdapter_Orvan25::onDiskStatusChange(int device, int status)
         return;
     }
     if (status != 1)
+        return;
+    // A running update is not offered again over its own progress.
+    if (isUpdateRunning())
         return;
     if (!m_updatePath.isEmpty()) {
         ensureDialog();
@@ -350,8 +353,24 @@ void MCUAdapter_Orvan25::onStartUpdateMCU()
     const qint64 size = m_updateFile->size();
     m_packetCount = int(size / PacketSize + (size % PacketSize ? 1 : 0));
     m_retryCount = 0;
+    m_failureShown = false;
     startSendTimer();
     onSendUpdateReadyTimer();
+}
+
+// Accepted and no failure shown since the last packet: a seek or read
+// failure leaves the file open, so the open file alone does not tell.
+bool MCUAdapter_Orvan25::isUpdateRunning() const
+{
+    return m_updateDialog && m_updateFile && m_updateDialog->isUpdateing() && !m_failureShown;
+}
+
+void MCUAdapter_Orvan25::showUpdateFailed(int code)
+{
+    if (!m_updateDialog)
+        return;
+    m_failureShown = true;
+    m_updateDialog->setUpdateFailed(code);
 }
 
 void MCUAdapter_Orvan25::closeUpdateFile()

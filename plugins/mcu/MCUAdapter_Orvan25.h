@@ -69,6 +69,8 @@ private:
     void ensureDialog();
     void closeUpdateFile();
     void finishUpdate();
+    bool isUpdateRunning() const;
+    void showUpdateFailed(int code);
 
     bool m_boxPresent = false;
     QTimer m_sendTimer;
@@ -79,6 +81,7 @@ private:
     int m_packetCount = 0;
     quint8 m_retryCount = 0;
     quint16 m_lastIndex = 0;
+    bool m_failureShown = false;   // a failure shown since the last packet sent
     UpdateDialog *m_updateDialog = nullptr;
 
     Q_DISABLE_COPY(MCUAdapter_Orvan25)

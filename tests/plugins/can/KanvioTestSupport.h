@@ -4,11 +4,16 @@
 #include "ZovTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QObject>
 #include <QStringList>
 #include <QTest>
 #include <QWindow>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace KanvioTest {
 
@@ -84,6 +89,27 @@ inline QString captureLine(int code, const QByteArray &bytes)
     return QStringLiteral("Setting event 51007 400 8 %1 0  bytes=%2")
             .arg(code)
             .arg(QString::fromLatin1(bytes.toHex()));
+}
+
+// The descriptor this process holds open on path made a folder's: the
+// next read through it fails. False when path is not open.
+inline bool failReadsOf(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int fd = -1;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &entry : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(fds.filePath(entry)).symLinkTarget() == target)
+            fd = entry.toInt();
+    }
+    if (fd < 0)
+        return false;
+    const int folder = ::open(qPrintable(ZovTest::rootPath(QStringLiteral("/tmp"))), O_RDONLY | O_DIRECTORY);
+    if (folder < 0)
+        return false;
+    const bool done = ::dup2(folder, fd) == fd;
+    ::close(folder);
+    return done;
 }
 
 } // namespace KanvioTest

@@ -1436,18 +1436,7 @@ void tst_Kanvio_XinHang::updateReopen()
     QCOMPARE(written(1).size(), 1);
 
     // The open file's descriptor made a folder's: the next read fails.
-    const QString path = QFileInfo(adapter->updateFilePath()).canonicalFilePath();
-    int fd = -1;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString &entry : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        if (QFileInfo(fds.filePath(entry)).symLinkTarget() == path)
-            fd = entry.toInt();
-    }
-    QVERIFY(fd >= 0);
-    const int folder = ::open(qPrintable(ZovTest::rootPath(QStringLiteral("/tmp"))), O_RDONLY | O_DIRECTORY);
-    QVERIFY(folder >= 0);
-    QVERIFY(::dup2(folder, fd) == fd);
-    ::close(folder);
+    QVERIFY(failReadsOf(adapter->updateFilePath()));
 
     const QByteArray block1 = xh(0x08, QByteArray("\x02\x00", 2) + be32(1));
     QVERIFY(m_pty.write(block1));

@@ -42,6 +42,8 @@ private slots:
     void update();
     void updateRetries();
     void updateFileGone();
+    void diskDuringUpdate_data();
+    void diskDuringUpdate();
     void updateFromSecondPartition();
     void shortFrames();
     void drivenBySimulator();
@@ -405,6 +407,71 @@ void tst_MCUAdapter_Orvan25::updateFileGone()
     QVERIFY(clickOk(dialog));
     QCOMPARE(dialogText(dialog), QStringLiteral("Read upgrade file failed!"));
     QCOMPARE(toBox(), QList<QByteArray>());
+}
+
+void tst_MCUAdapter_Orvan25::diskDuringUpdate_data()
+{
+    QTest::addColumn<int>("served");       // packets the box took before
+    QTest::addColumn<bool>("readFails");   // then a request the file cannot be read for
+    QTest::addColumn<bool>("asked");       // the disk brings the question back
+
+    QTest::newRow("ready frame sent") << 0 << false << false;
+    QTest::newRow("packets sent") << 2 << false << false;
+    // The failure ends the update for the user; the file is still open.
+    QTest::newRow("after a read failure") << 1 << true << true;
+}
+
+// Another disk (an SD card) mounted during an update: a running update is
+// not offered again over its progress, and nothing goes to the box; after
+// a failure the question comes back, and OK starts over.
+void tst_MCUAdapter_Orvan25::diskDuringUpdate()
+{
+    QFETCH(int, served);
+    QFETCH(bool, readFails);
+    QFETCH(bool, asked);
+    const QByteArray firmware = firmwareOf(300);
+    UpdateDialog *dialog = offerUpdate(firmware);
+    QVERIFY(clickOk(dialog));
+    QCOMPARE(toBox(), QList<QByteArray>({ kReady }));
+    for (int i = 0; i < served; ++i) {
+        m_adapter->onRecvMcuProtocol(request(i));
+        QCOMPARE(toBox(), QList<QByteArray>({ packet(i, firmware.mid(128 * i, 128)) }));
+    }
+    if (readFails) {
+        // Packet 0 again: the seek back drops what QFile read ahead, so
+        // the read reaches the broken descriptor.
+        QVERIFY(failReadsOf(ZovTest::rootPath(kDisk + QStringLiteral("mcu_update.bin"))));
+        m_adapter->onRecvMcuProtocol(request(0));
+        QCOMPARE(dialogText(dialog), QStringLiteral("Read upgrade file failed!"));
+        QCOMPARE(toBox(), QList<QByteArray>());
+    }
+
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/mnt/sdisk/p1"))));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_SDISK, { ZovTest::rootPath(QStringLiteral("/mnt/sdisk/p1/")) });
+    emit ZovApplication::instance()->diskDeviceStatusChange(DISK_TYPE_SDISK, 1);
+    QCOMPARE(toBox(), QList<QByteArray>());
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(GetRebootSystemLockCount(), 1);
+    auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("btnOk"));
+    auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"));
+    if (asked) {
+        QCOMPARE(dialogText(dialog), QStringLiteral("Find MCU upgrade file, will update MCU?"));
+        QVERIFY(ok->isVisible() && cancel->isVisible());
+        QVERIFY(clickOk(dialog));
+        QCOMPARE(toBox(), QList<QByteArray>({ kReady }));
+        served = 0;
+    } else {
+        QCOMPARE(dialogText(dialog), QStringLiteral("Upgrading MCU, please do not power off!"));
+        QVERIFY(!ok->isVisible() && !cancel->isVisible());
+    }
+    m_adapter->onRecvMcuProtocol(request(served));
+    QCOMPARE(toBox(), QList<QByteArray>({ packet(served, firmware.mid(128 * served, 128)) }));
+    QCOMPARE(dialogText(dialog), QStringLiteral("Upgrading MCU, please do not power off!"));
+    QCOMPARE(GetRebootSystemLockCount(), 1);
+
+    m_adapter->onRecvMcuProtocol(request(3));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(GetRebootSystemLockCount(), 0);
 }
 
 // A disk before the box answered: the dialog made, hidden, nothing looked

@@ -180,8 +180,9 @@ void MCUAdapter_Orvan03::onDiskStatusChange_super(int disk, int status)
     }
     if (updatePath.isEmpty())
         return;
-    // A running update is not offered again over its own progress.
-    if (updateDialog && isUpdateFileOpen() && updateDialog->isUpdateing())
+    // A running update is not offered again over its own progress; one
+    // that showed a failure since its last packet is asked again.
+    if (updateDialog && isUpdateFileOpen() && updateDialog->isUpdateing() && !m_failureShown)
         return;
 
     if (!updateDialog) {
@@ -204,6 +205,7 @@ void MCUAdapter_Orvan03::onStartUpdateMCU()
     if (isUpdateFileOpen()) {
         packetIndex = 0;
         packetCount = 0;
+        m_failureShown = false;
         sendUpdateFrame(UnitStart);
         return;
     }
@@ -241,8 +243,7 @@ void MCUAdapter_Orvan03::onRecvUpdateProtocol(const QByteArray &frame)
             sendPacket(indexBytes, index);
             return;
         }
-        if (updateDialog)
-            updateDialog->setUpdateFailed(kReadFailed);
+        showUpdateFailed();
         if (updateFile && updateFile->error() != QFileDevice::NoError && QFile::exists(updatePath)) {
             // Opened again so that a later request can be served.
             closeUpdateFile();
@@ -270,8 +271,7 @@ void MCUAdapter_Orvan03::sendPacket(const QByteArray &indexBytes, quint32 index)
     QByteArray packet(kPacketSize, char(0xFF));
     const qint64 got = updateFile->read(packet.data(), kPacketSize);
     if (got < 0 || updateFile->error() != QFileDevice::NoError) {
-        if (updateDialog)
-            updateDialog->setUpdateFailed(kReadFailed);
+        showUpdateFailed();
         return;
     }
     // The MCU was given the count for m_countedSize bytes: a file that has
@@ -280,13 +280,13 @@ void MCUAdapter_Orvan03::sendPacket(const QByteArray &indexBytes, quint32 index)
     const qint64 expected = qMin<qint64>(kPacketSize, m_countedSize - offset);
     if (got != expected) {
         qDebug() << "update file changed:" << updatePath << "read" << got << "bytes of" << expected << "at" << offset;
-        if (updateDialog)
-            updateDialog->setUpdateFailed(kReadFailed);
+        showUpdateFailed();
         return;
     }
     if (!updateDialog)
         return;
     sendUpdateFrame(UnitPacket, indexBytes + packet);
+    m_failureShown = false;
     const int percent = int(float(index) / packetCount * 100);
     updateDialog->updatePercent(percent);
     qDebug() << "update percent:" << percent;
@@ -297,6 +297,15 @@ void MCUAdapter_Orvan03::sendUpdateFrame(quint8 command, const QByteArray &data)
     writeDatas(makeProtocolPackage(0, kGroupUpdate, command,
                                    reinterpret_cast<const quint8 *>(data.constData()),
                                    quint8(data.size())));
+}
+
+// Failure 2 on the dialog; the file stays open for the MCU's next request.
+void MCUAdapter_Orvan03::showUpdateFailed()
+{
+    if (!updateDialog)
+        return;
+    m_failureShown = true;
+    updateDialog->setUpdateFailed(kReadFailed);
 }
 
 void MCUAdapter_Orvan03::closeUpdateFile()

@@ -56,6 +56,7 @@ private:
     int packetIndex = 0;
     int packetCount = 0;
     qint64 m_countedSize = 0;   // the file size packetCount was sent for
+    bool m_failureShown = false;   // a failure shown since the last packet sent
     QString updatePath;
     QString updateFileName;
 

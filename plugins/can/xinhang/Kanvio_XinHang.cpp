@@ -798,8 +798,9 @@ void Kanvio_XinHang::onDiskStatusChange(int device, int status)
             }
         }
     }
-    // A running update is not offered again over its own progress.
-    if (m_updateDialog && m_updateFile && m_updateDialog->isUpdateing())
+    // A running update is not offered again over its own progress; one
+    // that showed a failure since its last block is asked again.
+    if (m_updateDialog && m_updateFile && m_updateDialog->isUpdateing() && !m_failureShown)
         return;
     if (!m_updateDialog) {
         m_updateDialog = new UpdateDialog(nullptr);
@@ -831,6 +832,7 @@ void Kanvio_XinHang::onStartUpdateMCU()
     }
     m_currentBlock = 0;
     m_blockCount = 0;
+    m_failureShown = false;
     writeCommand(CmdUpdateReply, QByteArray(2, '\0'));
 }
 
@@ -908,6 +910,7 @@ void Kanvio_XinHang::sendBlock(const quint8 *d)
         data += QByteArray(reinterpret_cast<const char *>(d) + 2, 4);
         data += bytes;
         writeCommand(CmdUpdateReply, data);
+        m_failureShown = false;
         const int percent = int(float(block) / float(m_blockCount) * 100.0f);
         m_updateDialog->updatePercent(percent);
         qDebug() << "update percent:" << percent;
@@ -930,8 +933,10 @@ void Kanvio_XinHang::reopenUpdateFile()
 
 void Kanvio_XinHang::updateFailed()
 {
-    if (m_updateDialog)
-        m_updateDialog->setUpdateFailed(UpdateReadFailed);
+    if (!m_updateDialog)
+        return;
+    m_failureShown = true;
+    m_updateDialog->setUpdateFailed(UpdateReadFailed);
 }
 
 void Kanvio_XinHang::closeUpdateFile()

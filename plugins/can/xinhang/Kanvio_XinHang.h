@@ -174,6 +174,7 @@ private:
     quint32 m_blockCount = 0;
     qint64 m_countedSize = 0;   // the file size m_blockCount was sent for
     quint32 m_currentBlock = 0;
+    bool m_failureShown = false;   // a failure shown since the last block sent
     UpdateDialog *m_updateDialog = nullptr;   // created on the first mount, kept
     CarSettingList m_list;
 

@@ -1369,7 +1369,8 @@ void tst_Kanvio_XinHang::updateFailures_data()
     QTest::newRow("file gone before OK") << "file gone before OK";
 }
 
-// Each failure shows its text and sends nothing; the box's end clears it.
+// Each failure shows its text and sends nothing; a disk mounted afterwards
+// asks again; the box's end clears it.
 void tst_Kanvio_XinHang::updateFailures()
 {
     QFETCH(QString, how);
@@ -1418,6 +1419,10 @@ void tst_Kanvio_XinHang::updateFailures()
     }
     QTRY_COMPARE(dialogText(), failed);
     QCOMPARE(written(1, 500), QList<QByteArray>());
+    // Another disk mounted after the failure: the question again.
+    mountDisk(DISK_TYPE_SDISK, { QStringLiteral("/media/sd") });
+    QCOMPARE(dialogText(), QStringLiteral("Find MCU upgrade file, will update MCU?"));
+    QCOMPARE(written(1, 400), QList<QByteArray>());
 
     QVERIFY(m_pty.write(xh(0x08, "03")));
     QCOMPARE(written(1), QList<QByteArray>({ xh(0x86, "0300") }));

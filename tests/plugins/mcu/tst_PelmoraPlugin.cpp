@@ -542,6 +542,11 @@ void tst_PelmoraPlugin::ownMcuUpdateFileShortened()
         QVERIFY(m_pty.write(frame(0x16, 0x02, be32(quint32(index)))));
         QTRY_VERIFY(LogCapture::lines().filter(QStringLiteral("update file changed:")).size() == 2);
         QCOMPARE(lineUntilMarker().toHex(), QByteArray());
+        // The failure ended the update for the user: another disk asks again.
+        emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+        QCOMPARE(text->text(), QStringLiteral("Find MCU upgrade file, will update MCU?"));
+        QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->isHidden());
+        QCOMPARE(lineUntilMarker().toHex(), QByteArray());
     }
 
     QVERIFY(m_pty.write(frame(0x16, 0x03, QByteArray())));

@@ -510,18 +510,22 @@ bool waitForChild(pid_t pid, int &outFd, qint64 deadline, QByteArray *output, in
 
 // A thread of ours collects the child's exit, whenever that comes. What it
 // still writes to outFd (taken over) is read meanwhile and dropped at its
-// end, so a full or closed pipe does not stop it.
-void collectLater(pid_t pid, int outFd)
+// end, so a full or closed pipe does not stop it. With holdsRebootLock the
+// caller's reboot lock is given back once the child is collected; a reboot
+// requested meanwhile then runs on this thread.
+void collectLater(pid_t pid, int outFd, bool holdsRebootLock)
 {
-    std::thread([pid, outFd] {
+    std::thread([pid, outFd, holdsRebootLock] {
         if (outFd < 0) {
             collectChild(pid);
-            return;
+        } else {
+            int fd = outFd;
+            QByteArray dropped;
+            int status = 0;
+            waitForChild(pid, fd, -1, &dropped, &status);
         }
-        int fd = outFd;
-        QByteArray dropped;
-        int status = 0;
-        waitForChild(pid, fd, -1, &dropped, &status);
+        if (holdsRebootLock)
+            UnLockRebootSystem();
     }).detach();
 }
 
@@ -561,7 +565,10 @@ int RunProgram(const QString &program, const QStringList &arguments, int timeout
         } else if (atLimit == ProgramAtLimit::LeaveRunning) {
             qCWarning(lcZovApp).noquote() << "run:" << commandLineText(program, arguments)
                                           << "still running at its time limit, left to end, pid" << pid;
-            collectLater(pid, pipeFds[0]);
+            // A reboot now would cut it off all the same: held off until
+            // it has ended.
+            LockRebootSystem();
+            collectLater(pid, pipeFds[0], true);
             pipeFds[0] = -1;
         } else {
             kill(pid, SIGKILL);
@@ -580,7 +587,7 @@ bool StartProgram(const QString &program, const QStringList &arguments)
     const pid_t pid = spawnProgram(program, arguments, -1, true);
     const bool started = pid > 0;
     if (started)
-        collectLater(pid, -1);
+        collectLater(pid, -1, false);
     qCInfo(lcZovApp).noquote() << "start:" << commandLineText(program, arguments)
                                 << (started ? "" : "(failed)");
     return started;

@@ -57,7 +57,8 @@ bool TouchFile(const QString &path);
 
 // What RunProgram does with a program still running at its time limit:
 // kill it, or leave it to end on its own (a tool writing flash, which must
-// not be cut off), collected then by a thread of ours.
+// not be cut off), collected then by a thread of ours. A program left so
+// holds the reboot lock until it has ended.
 enum class ProgramAtLimit { Kill, LeaveRunning };
 
 // Outside programs: by name through PATH (or a full path), with an argument

@@ -555,7 +555,8 @@ void tst_SystemHelpers::flashToolLeftToEnd_data()
 }
 
 // A tool writing flash that is still at work at its time limit fails the
-// call, is not cut off, writes on to its end and is collected.
+// call, is not cut off, writes on to its end and is collected. Until then it
+// holds the reboot lock: a reboot asked for meanwhile runs after its end.
 void tst_SystemHelpers::flashToolLeftToEnd()
 {
     QFETCH(QString, tool);
@@ -585,10 +586,21 @@ void tst_SystemHelpers::flashToolLeftToEnd()
     QTRY_COMPARE(ZovTest::fakeCalls(tool).size(), 1);
     QCOMPARE(ZovTest::childProcesses(tool).size(), 1);
     QCOMPARE(ZovTest::fakeCalls(tool + QStringLiteral("-end")).size(), 0);
+    QCOMPARE(GetRebootSystemLockCount(), 1);
+    const int rebootsBefore = RebootSystemRunCount();
+    RequestRebootSystem();
+    QCOMPARE(RebootSystemRunCount(), rebootsBefore);
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("reboot")).size(), 0);
 
     QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/%1.go").arg(tool), ""));
     QTRY_COMPARE(ZovTest::fakeCalls(tool + QStringLiteral("-end")).size(), 1);
     QTRY_COMPARE(ZovTest::childProcesses(tool), QList<qint64>());
+    QTRY_COMPARE_WITH_TIMEOUT(RebootSystemRunCount(), rebootsBefore + 1, 10000);
+    QCOMPARE(GetRebootSystemLockCount(), 0);
+    QStringList programs;
+    for (const QStringList &call : ZovTest::fakeCalls())
+        programs << call.value(0);
+    QCOMPARE(programs, (QStringList{ tool, tool + QStringLiteral("-end"), "sync", "reboot" }));
 }
 
 ZOV_TEST_MAIN(tst_SystemHelpers)

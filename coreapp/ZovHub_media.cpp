@@ -405,8 +405,19 @@ void ZovHub::checkFactoryConfig(DiskDeviceType disk)
                     ++failed;
                 }
             }
-            for (const QString &path : qAsConst(shadowing))
-                RunProgram(QStringLiteral("rm"), { QStringLiteral("-f"), path });
+            // The renames reach the disk before the user-data copies go:
+            // the profile folder and /data may be on different disks.
+            const int renamesSynced = shadowing.isEmpty()
+                    ? 0 : RunProgram(QStringLiteral("sync"), QStringList(), 30000, nullptr,
+                                     ProgramAtLimit::LeaveRunning);
+            if (renamesSynced != 0) {
+                qWarning() << "factory copy: sync ended with" << renamesSynced << "- user data kept";
+                succeeded -= shadowing.size();
+                failed += shadowing.size();
+            } else {
+                for (const QString &path : qAsConst(shadowing))
+                    RunProgram(QStringLiteral("rm"), { QStringLiteral("-f"), path });
+            }
         }
     }
 

@@ -277,9 +277,10 @@ void tst_ZovHubFactoryConfig::copies_data()
     };
     auto rmUser = [](const QString &name) { return QStringLiteral("rm -f /data/zovcfg/") + name; };
 
-    // The user-data copies go after the new profile copies are synced.
+    // The user-data copies go after the new profile copies are synced, and
+    // again after the renames over the old ones.
     QStringList allCalls = rw;
-    QStringList removals = { "sync" };
+    QStringList removals = { "sync", "sync" };
     for (const QString &name : kTableOrder) {
         if (name.endsWith(QLatin1String(".png"))) {
             allCalls << cpTo(p1, name, "/etc/icon_120x120.png");
@@ -302,7 +303,7 @@ void tst_ZovHubFactoryConfig::copies_data()
     QTest::newRow("second partition only")
             << QList<QStringList>{ QStringList{ "" }, QStringList{ "FactoryConfig.ini", "notes.txt" } } << QString()
             << QString() << QStringLiteral("Copy factory configuration file 1 successed 0 failed!") + kRestart
-            << rw + QStringList{ cpTo(p2, "FactoryConfig.ini", "/zovprofile/"), "sync",
+            << rw + QStringList{ cpTo(p2, "FactoryConfig.ini", "/zovprofile/"), "sync", "sync",
                                  rmUser("FactoryConfig.ini") } + ro
             << QStringList{ "/zovprofile/FactoryConfig.ini" }
             << QStringList{ "IRKey.config", "VirKey.config", "DoziDeve.config" } << 0 << QStringList();
@@ -310,7 +311,8 @@ void tst_ZovHubFactoryConfig::copies_data()
     QTest::newRow("first partition with files wins")
             << QList<QStringList>{ QStringList{ "VirKey.config" }, QStringList{ "IRKey.config" } } << QString()
             << QString() << QStringLiteral("Copy factory configuration file 1 successed 0 failed!") + kRestart
-            << rw + QStringList{ cpTo(p1, "VirKey.config", "/zovprofile/"), "sync", rmUser("VirKey.config") } + ro
+            << rw + QStringList{ cpTo(p1, "VirKey.config", "/zovprofile/"), "sync", "sync",
+                                 rmUser("VirKey.config") } + ro
             << QStringList{ "/zovprofile/VirKey.config" }
             << QStringList{ "IRKey.config", "FactoryConfig.ini", "DoziDeve.config" } << 0 << QStringList();
 
@@ -341,7 +343,7 @@ void tst_ZovHubFactoryConfig::copies_data()
             << QList<QStringList>{ QStringList{ "VirKey.config", "carplay_120x120.png" } } << "/opt/oem/carplay.png"
             << "/opt/oem" << QStringLiteral("Copy factory configuration file 1 successed 1 failed!") + kRestart
             << rw + QStringList{ cpTo(p1, "VirKey.config", "/zovprofile/"),
-                                 cpTo(p1, "carplay_120x120.png", "/opt/oem/carplay.png"), "sync",
+                                 cpTo(p1, "carplay_120x120.png", "/opt/oem/carplay.png"), "sync", "sync",
                                  rmUser("VirKey.config") } + ro
             << QStringList{ "/zovprofile/VirKey.config" }
             << QStringList{ "IRKey.config", "FactoryConfig.ini", "DoziDeve.config" } << 0 << QStringList();

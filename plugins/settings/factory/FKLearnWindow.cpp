@@ -184,6 +184,7 @@ void FKLearnWindow::showFKLearningWindow(AppIdDefine id)
         }
         // Hidden first, so that its app-state bit goes with it.
         window->setVisible(false);
+        window->restoreSavedResistance();
         window->deleteLater();
         s_fkLearnWindow = nullptr;
     }
@@ -412,20 +413,24 @@ void FKLearnWindow::onBackEvent()
     leaveWindow();
 }
 
-// A resistor switch moved without Apply goes back to the stored position.
 void FKLearnWindow::leaveWindow()
 {
-    FKLearnWindow *window = s_fkLearnWindow;
-    if (window && window->appId() == APP_ID_SWC_LEARN
-            && window->m_savedResistance != window->m_resistance) {
-        if (SettingWindow *setting = SettingWindow::getInstance()) {
-            setting->setResistanceValue(window->m_savedResistance != 0);
-            setting->resetSWCBaseVoltage();
-        }
-    }
+    if (FKLearnWindow *window = s_fkLearnWindow)
+        window->restoreSavedResistance();
     deleteLater();
     if (s_fkLearnWindow == this)
         s_fkLearnWindow = nullptr;
+}
+
+// A resistor switch moved without Apply goes back to the stored position.
+void FKLearnWindow::restoreSavedResistance()
+{
+    if (appId() != APP_ID_SWC_LEARN || m_savedResistance == m_resistance)
+        return;
+    if (SettingWindow *setting = SettingWindow::getInstance()) {
+        setting->setResistanceValue(m_savedResistance != 0);
+        setting->resetSWCBaseVoltage();
+    }
 }
 
 void FKLearnWindow::setCurLearnKey(Qt::Key key, QPushButton *button)

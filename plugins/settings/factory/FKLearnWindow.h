@@ -133,6 +133,7 @@ public slots:
 private:
     void buildForm();
     void leaveWindow();
+    void restoreSavedResistance();
     void recvTwoLine(unsigned char type, const char *data);
     void recvThreeReadings(unsigned char type, const char *data);
     void recvKanvioKey(const char *data);

@@ -944,16 +944,20 @@ void tst_FKLearnWindow::clear()
 void tst_FKLearnWindow::resistorSwitch_data()
 {
     QTest::addColumn<bool>("apply");
-    QTest::newRow("left without Apply") << false;
-    QTest::newRow("left after Apply") << true;
+    QTest::addColumn<bool>("replaced");   // by the panel window, else left with Back
+    QTest::newRow("left without Apply") << false << false;
+    QTest::newRow("left after Apply") << true << false;
+    QTest::newRow("replaced without Apply") << false << true;
+    QTest::newRow("replaced after Apply") << true << true;
 }
 
 void tst_FKLearnWindow::resistorSwitch()
 {
     QFETCH(bool, apply);
+    QFETCH(bool, replaced);
     setSwitchHardware(true);
-    QVERIFY(ZovTest::writeFile(QLatin1String(kUserSwc), "[General]\nKeyMaps-21=\"1000072=ff04d2\"\n"
-                                                        "ResistanceValue=1\n"));
+    const QByteArray stored = "[General]\nKeyMaps-21=\"1000072=ff04d2\"\nResistanceValue=1\n";
+    QVERIFY(ZovTest::writeFile(QLatin1String(kUserSwc), stored));
     QVERIFY(open(APP_ID_SWC_LEARN));
     auto *high = m_window->findChild<QCheckBox *>(QStringLiteral("chkHight"));
     auto *low = m_window->findChild<QCheckBox *>(QStringLiteral("chkLow"));
@@ -976,12 +980,17 @@ void tst_FKLearnWindow::resistorSwitch()
     }
     ZovTest::clearStubLog();
     QPointer<FKLearnWindow> old = m_window;
-    m_window->onBack();
+    if (replaced)
+        QVERIFY(open(APP_ID_PANEL_LEARN));
+    else
+        m_window->onBack();
     QTRY_VERIFY(!old);
     QCOMPARE(sysfs("/sys/class/gpio/gpio38/value"),
              QByteArray(apply ? "0" : "1"));
     const QStringList restored = apply ? QStringList() : QStringList{ baseVoltageFrame(), baseVoltageFrame() };
     QCOMPARE(SettingTestRoot::framesTo("Pelmora"), restored);
+    if (!apply)
+        QCOMPARE(readFile(kUserSwc), stored);
     setSwitchHardware(false);
 }
 

@@ -227,6 +227,35 @@ bool TouchFile(const QString &path)
     return true;
 }
 
+bool OpenRegularFileReadOnly(QFile &file)
+{
+    const QString path = file.fileName();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        qCWarning(lcZovApp) << "cannot open" << path << ":" << ::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        qCWarning(lcZovApp) << "not a regular file, not opened:" << path;
+        ::close(fd);
+        return false;
+    }
+    // Reads from here on wait as they do on any file.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        qCWarning(lcZovApp) << "cannot open" << path << ":" << ::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        qCWarning(lcZovApp) << "cannot open" << path << ":" << file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- commands
 
 QString GetCMDOutput(const QString &cmd)

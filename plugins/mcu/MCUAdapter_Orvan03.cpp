@@ -3,6 +3,7 @@
 #include "CtrlKeyPair.h"
 #include "FileSystemService.h"
 #include "GPIOOperater.h"
+#include "SystemHelpers.h"
 #include "UpdateDialog.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
@@ -191,7 +192,7 @@ void MCUAdapter_Orvan03::onDiskStatusChange_super(int disk, int status)
     }
     closeUpdateFile();
     updateFile = new QFile(updatePath);
-    if (!updateFile->open(QIODevice::ReadOnly)) {
+    if (!OpenRegularFileReadOnly(*updateFile)) {
         qDebug() << "open update file failed:" << updatePath << updateFile->errorString();
         closeUpdateFile();
         updateDialog->setUpdateFailed(kReadFailed);
@@ -248,7 +249,7 @@ void MCUAdapter_Orvan03::onRecvUpdateProtocol(const QByteArray &frame)
             // Opened again so that a later request can be served.
             closeUpdateFile();
             updateFile = new QFile(updatePath);
-            updateFile->open(QIODevice::ReadOnly);
+            OpenRegularFileReadOnly(*updateFile);
         }
         return;
     }

@@ -3,6 +3,7 @@
 #include "AppIdDefine.h"
 #include "AppTagId.h"
 #include "FileSystemService.h"
+#include "SystemHelpers.h"
 #include "UpdateDialog.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
@@ -231,7 +232,7 @@ void MCUAdapter_Orvan08::onAcceptUpdate()
     m_served.clear();
     m_updateFile = new QFile(m_updatePath, this);
     // Not checked here: a file that did not open fails the requests.
-    m_updateFile->open(QIODevice::ReadOnly);
+    OpenRegularFileReadOnly(*m_updateFile);
     m_accepted = true;
     const char extra[3] = { 0, 0, char(m_updateType) };
     sendData(kCommandUpdateAnswer, "\x00\x00\x00\x00", extra);

@@ -343,7 +343,7 @@ void MCUAdapter_Orvan25::onStartUpdateMCU()
 {
     closeUpdateFile();
     m_updateFile = new QFile(m_updatePath);
-    if (m_updatePath.isEmpty() || !m_updateFile->open(QIODevice::ReadOnly)) {
+    if (m_updatePath.isEmpty() || !OpenRegularFileReadOnly(*m_updateFile)) {
         qDebug() << "open update file failed:" << m_updatePath << m_updateFile->errorString();
         closeUpdateFile();
         if (m_updateDialog)

@@ -407,7 +407,7 @@ void Kanvio_Ulvenka::onStartUpdateMCU()
     if (!m_updateDialog)
         return;
     m_updateFile = new QFile(m_updatePath);
-    if (m_updatePath.isEmpty() || !m_updateFile->open(QIODevice::ReadOnly)) {
+    if (m_updatePath.isEmpty() || !OpenRegularFileReadOnly(*m_updateFile)) {
         qDebug() << "open update file failed:" << m_updatePath;
         closeUpdateFile();
         m_updateDialog->setUpdateFailed(kUpdateReadFailed);

@@ -817,7 +817,7 @@ void Kanvio_XinHang::onStartUpdateMCU()
 {
     closeUpdateFile();
     m_updateFile.reset(new QFile(m_updateFilePath));
-    if (m_updateFilePath.isEmpty() || !m_updateFile->open(QIODevice::ReadOnly)) {
+    if (m_updateFilePath.isEmpty() || !OpenRegularFileReadOnly(*m_updateFile)) {
         qDebug() << "open update file failed:" << m_updateFilePath;
         updateFailed();
         closeUpdateFile();
@@ -927,7 +927,7 @@ void Kanvio_XinHang::reopenUpdateFile()
     if (!m_updateFile || m_updateFile->error() == QFileDevice::NoError || !QFileInfo::exists(m_updateFilePath))
         return;
     m_updateFile.reset(new QFile(m_updateFilePath));
-    if (!m_updateFile->open(QIODevice::ReadOnly))
+    if (!OpenRegularFileReadOnly(*m_updateFile))
         qDebug() << "reopen update file failed:" << m_updateFilePath;
 }
 

@@ -3,6 +3,7 @@
 #include "FileSystemService.h"
 #include "ProtocolUtils.h"
 #include "RaiseFrame.h"
+#include "SystemHelpers.h"
 #include "UpdateDialog.h"
 
 #include <QDebug>
@@ -105,7 +106,7 @@ void BoxFirmwareUpdate::start()
 {
     closeFile();
     m_file = new QFile(m_updatePath);
-    if (!m_file->open(QIODevice::ReadOnly)) {
+    if (!OpenRegularFileReadOnly(*m_file)) {
         qDebug() << "open update file failed:" << m_updatePath << m_file->errorString();
         if (m_dialog) {
             closeFile();
@@ -249,7 +250,7 @@ void BoxFirmwareUpdate::reopenAfterError()
         return;
     closeFile();
     m_file = new QFile(m_updatePath);
-    if (!m_file->open(QIODevice::ReadOnly))
+    if (!OpenRegularFileReadOnly(*m_file))
         qDebug() << "reopen update file failed:" << m_updatePath << m_file->errorString();
 }
 

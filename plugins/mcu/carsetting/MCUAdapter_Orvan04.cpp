@@ -451,7 +451,7 @@ bool MCUAdapter_Orvan04::tryOpenUpdateFile(char target)
         checkFlashwrightFile(target, false);
     if (!m_updateFile && !m_updateFilePath.isEmpty()) {
         m_updateFile = new QFile(m_updateFilePath);
-        if (!m_updateFile->open(QIODevice::ReadOnly)) {
+        if (!OpenRegularFileReadOnly(*m_updateFile)) {
             qDebug() << "sendUpdateFileData Failed, Code:" << m_updateFile->error() << m_updateFile->errorString();
             closeUpdateFile();
             if (m_updateDialog)

@@ -552,12 +552,12 @@ bool MCUAdapter_Orvan15::retryOpenUpdateFile()
     if (m_updatePath.isEmpty())
         return false;
     // A file of another path (the box asked for the other image) is let go.
-    if (m_updateFile && m_updateFile->fileName() != m_updatePath)
+    if (m_updateFile && m_openedPath != m_updatePath)
         releaseUpdateFile();
     if (m_updateFile) {
         qDebug() << "retryOpenUpdateFile" << m_updateFile << m_updateFile->isOpen() << m_updateFile->error()
                  << m_updateFile->errorString();
-        if (!m_updateFile->isOpen() && m_updateFile->open(QIODevice::ReadOnly)) {
+        if (!m_updateFile->isOpen() && OpenRegularFileReadOnly(*m_updateFile)) {
             m_openedSize = m_updateFile->size();
             m_packetCount = int(m_openedSize * 0.0078125);
         }
@@ -566,7 +566,8 @@ bool MCUAdapter_Orvan15::retryOpenUpdateFile()
     if (!QFile::exists(m_updatePath))
         return false;
     m_updateFile = new QFile(m_updatePath);
-    if (!m_updateFile->open(QIODevice::ReadOnly)) {
+    m_openedPath = m_updatePath;
+    if (!OpenRegularFileReadOnly(*m_updateFile)) {
         qDebug() << "open update file failed:" << m_updatePath << m_updateFile->errorString();
         return false;
     }

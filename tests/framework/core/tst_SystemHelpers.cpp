@@ -1,6 +1,7 @@
 #include "SystemHelpers.h"
 #include "SystemHelpers_p.h"
 #include "TestHostApp.h"
+#include "WriterlessFifo.h"
 #include "ZovTestSupport.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <signal.h>
@@ -34,6 +36,8 @@ private slots:
     void mcuVersionReadOnce();
     void statusFileReplaces();
     void touchFile();
+    void openRegularFile_data();
+    void openRegularFile();
 
     void commandOutput();
     void runProgram_data();
@@ -199,6 +203,66 @@ void tst_SystemHelpers::touchFile()
     QCOMPARE(ZovTest::readFile(path), QByteArray("kept"));
 
     QVERIFY(!TouchFile(QStringLiteral("/tmp/no-such-folder/touched")));
+}
+
+// Only a regular file is opened; a FIFO without a writer, a device or a
+// folder is refused at once instead of the open waiting on it.
+void tst_SystemHelpers::openRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("regular file") << "file" << true;
+    QTest::newRow("link to a regular file") << "link to file" << true;
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("link to a FIFO") << "link to fifo" << false;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("character device") << "/dev/null" << false;
+    QTest::newRow("link to a character device") << "link to /dev/null" << false;
+    QTest::newRow("missing") << "missing" << false;
+}
+
+void tst_SystemHelpers::openRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, opens);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("update.bin"));
+    {
+        QFile regular(file);
+        QVERIFY(regular.open(QIODevice::WriteOnly));
+        QCOMPARE(regular.write("firmware"), qint64(8));
+    }
+    WriterlessFifo fifo(dir.filePath(QStringLiteral("fifo.bin")));
+    QVERIFY(fifo.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("link to file"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("fifo.bin")), dir.filePath(QStringLiteral("link to fifo"))));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("link to /dev/null").replace('/', '_'))));
+
+    QString path;
+    if (kind == QLatin1String("file"))
+        path = file;
+    else if (kind == QLatin1String("fifo"))
+        path = dir.filePath(QStringLiteral("fifo.bin"));
+    else if (kind.startsWith(QLatin1Char('/')))
+        path = kind;
+    else
+        path = dir.filePath(QString(kind).replace('/', '_'));
+
+    if (!opens)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^(not a regular file|cannot open)")));
+    QFile under(path);
+    QCOMPARE(OpenRegularFileReadOnly(under), opens);
+    QVERIFY2(!fifo.rescued(), "the open waited for a writer");
+    QCOMPARE(under.isOpen(), opens);
+    if (opens) {
+        QCOMPARE(under.size(), qint64(8));
+        QVERIFY(under.seek(4));
+        QCOMPARE(under.readAll(), QByteArray("ware"));
+    }
 }
 
 void tst_SystemHelpers::statusFileReplaces()

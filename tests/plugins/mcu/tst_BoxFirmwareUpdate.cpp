@@ -4,6 +4,7 @@
 #include "PtyPair.h"
 #include "RaiseFrame.h"
 #include "TestHostApp.h"
+#include "WriterlessFifo.h"
 #include "UpdateDialog.h"
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
@@ -45,6 +46,8 @@ private slots:
     void refusedSizes_data();
     void refusedSizes();
     void vanishedFile();
+    void notRegularAtStart_data();
+    void notRegularAtStart();
     void readErrorReopens();
     void secondDiskIgnored();
 
@@ -533,6 +536,40 @@ void tst_BoxFirmwareUpdate::vanishedFile()
     QVERIFY(!m_timer->isActive());
     fromBox(0xE2, QByteArray(1, 0x01));
     QVERIFY(nothingSent());
+}
+
+void tst_BoxFirmwareUpdate::notRegularAtStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a character device") << "link to device";
+}
+
+// The file read from the disk (no copy) has become something else by OK: a
+// FIFO without a writer does not hold the open; the failure, nothing sent.
+void tst_BoxFirmwareUpdate::notRegularAtStart()
+{
+    QFETCH(QString, kind);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/tmp/flashwright"), "in the way"));
+    makeUpdate();
+    const QString onDisk = ZovTest::rootPath(kPartition2 + QStringLiteral("can_app.bin"));
+    QVERIFY(ZovTest::writeFile(kPartition2 + QStringLiteral("can_app.bin"), firmware(300)));
+    mount();
+    QCOMPARE(m_update->updatePath(), onDisk);
+    QVERIFY(QFile::remove(onDisk));
+    WriterlessFifo fifo(kind == QLatin1String("fifo") ? onDisk : ZovTest::rootPath(QStringLiteral("/tmp/box-fifo")));
+    QVERIFY(fifo.isValid());
+    if (kind == QLatin1String("link to device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), onDisk));
+
+    QVERIFY(click("btnOk"));
+    QVERIFY2(!fifo.rescued(), "the open waited for a writer");
+    QCOMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("not a regular file, not opened: \"%1\"").arg(onDisk)));
+    QVERIFY(!m_timer->isActive());
+    fromBox(0xE2, QByteArray(1, 0x01));
+    QVERIFY(nothingSent());
+    QFile::remove(onDisk);
 }
 
 // A read that fails (the open file's descriptor turned into a folder's):

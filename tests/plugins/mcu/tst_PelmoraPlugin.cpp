@@ -3,6 +3,7 @@
 #include "McuTestLog.h"
 #include "PtyPair.h"
 #include "TestHostApp.h"
+#include "WriterlessFifo.h"
 #include "ZovEvent.h"
 #include "ZovPlugin.h"
 #include "ZovProtocol.h"
@@ -48,6 +49,8 @@ private slots:
     void ownMcuUpdateWithSimulator();
     void ownMcuUpdateFileShortened_data();
     void ownMcuUpdateFileShortened();
+    void ownMcuUpdateFileNotRegular_data();
+    void ownMcuUpdateFileNotRegular();
 
 private:
     void ownMcuType(unsigned type, unsigned baud, bool looksForFile);
@@ -551,6 +554,53 @@ void tst_PelmoraPlugin::ownMcuUpdateFileShortened()
 
     QVERIFY(m_pty.write(frame(0x16, 0x03, QByteArray())));
     QTRY_VERIFY(dialog->isHidden());
+}
+
+void tst_PelmoraPlugin::ownMcuUpdateFileNotRegular_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a FIFO of the unit") << "link to fifo";
+    QTest::newRow("link to a character device") << "link to device";
+}
+
+// Something other than a file at the update file's name on a disk: the
+// mount is not held up by it (a FIFO without a writer), the user is not
+// asked, the read failure is set, and nothing goes to the MCU.
+void tst_PelmoraPlugin::ownMcuUpdateFileNotRegular()
+{
+    QFETCH(QString, kind);
+    if (!app()->isPluginLoaded(APP_ID_MCU)) {
+        QVERIFY(loadPelmora(false, 3));
+        const QByteArray ready = frame(0x13, 0x59, QByteArray("\x01\x00", 2));
+        QCOMPARE(m_pty.readPumping(3 * ready.size()).toHex(), (ready + ready + ready).toHex());
+    }
+    const QString disk = ZovTest::rootPath(QStringLiteral("/mnt/sdisk/p1/"));
+    const QString name = disk + QStringLiteral("cb_carplay_upgrade.bin");
+    const QString unitFifo = ZovTest::rootPath(QStringLiteral("/tmp/mcu-fifo"));
+    QVERIFY(QDir().mkpath(disk));
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/tmp"))));
+    QFile::remove(name);
+    WriterlessFifo fifo(kind == QLatin1String("fifo") ? name : unitFifo);
+    QVERIFY(fifo.isValid());
+    if (kind == QLatin1String("link to fifo"))
+        QVERIFY(QFile::link(unitFifo, name));
+    else if (kind == QLatin1String("link to device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), name));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_SDISK, { disk });
+    LogCapture::clear();
+
+    emit app()->diskDeviceStatusChange(DISK_TYPE_SDISK, 1);
+    QVERIFY2(!fifo.rescued(), "the mount waited for a writer");
+    UpdateDialog *dialog = ZovWindowManager::instance()->findChild<UpdateDialog *>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isHidden());
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("txtContent"))->text(),
+             QStringLiteral("Read upgrade file failed!"));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("not a regular file, not opened: \"") + name + QLatin1Char('"')));
+    QCOMPARE(lineUntilMarker().toHex(), QByteArray());
+    QFile::remove(name);
 }
 
 ZOV_TEST_MAIN(tst_PelmoraPlugin)

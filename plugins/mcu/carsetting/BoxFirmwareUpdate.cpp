@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -86,6 +87,14 @@ void BoxFirmwareUpdate::diskStatusChanged(int disk, int status)
     }
     if (found.isEmpty())
         return;
+    // The copy goes to /tmp (RAM) on this thread: only a file the box can
+    // take is worth it, or the question.
+    const QFileInfo info(found);
+    const qint64 size = info.size();
+    if (!info.isFile() || size <= 0 || (size + PacketSize - 1) / PacketSize > MaxPackets) {
+        qDebug() << "update file refused:" << found << "size" << size;
+        return;
+    }
 
     m_updatePath = found;
     if (!m_dialog) {
@@ -94,8 +103,10 @@ void BoxFirmwareUpdate::diskStatusChanged(int disk, int status)
         connect(m_dialog, &UpdateDialog::rejectUpdate, this, &BoxFirmwareUpdate::onDeclined);
     }
     const QString copy = UpdateDialog::copyUpdateFileToTempDir(found);
-    if (!copy.isEmpty())
+    if (!copy.isEmpty()) {
         m_updatePath = copy;
+        m_copyPath = copy;
+    }
     // The file carries no signature: nothing is flashed without the user's OK.
     if (marker)
         qDebug() << "auto_upgrade.txt beside the update file: waiting for the user";
@@ -235,6 +246,10 @@ void BoxFirmwareUpdate::clear()
     m_updatePath.clear();
     m_packetCount = 0;
     closeFile();
+    if (!m_copyPath.isEmpty()) {
+        QFile::remove(m_copyPath);
+        m_copyPath.clear();
+    }
 }
 
 void BoxFirmwareUpdate::closeFile()

@@ -26,12 +26,14 @@ class UpdateDialog;
 //
 // On a mounted disk it looks for the file names at the root of each
 // partition (for each name in turn, the first partition holding it; a later
-// name found wins), copies the file to "/tmp/flashwright/" and asks the user
-// in the update dialog; the update starts on OK only, "auto_upgrade.txt"
-// beside the file or not. A declined offer, a removed disk whose file was not
-// copied and a file refused for its size clear the pending update, so the
-// next mount looks again. The adapter keeps its slots and its ready timer and
-// calls in here; frames leave through the adapter's paced writer.
+// name found wins). A regular file of 1 to MaxPackets packets is copied to
+// "/tmp/flashwright/" and offered in the update dialog; any other is only
+// logged. The update starts on OK only, "auto_upgrade.txt" beside the file
+// or not. A declined offer, a removed disk whose file was not copied and a
+// file refused for its size clear the pending update, so the next mount
+// looks again; clearing it, as the end of an update does, removes the copy.
+// The adapter keeps its slots and its ready timer and calls in here; frames
+// leave through the adapter's paced writer.
 class BoxFirmwareUpdate : public QObject
 {
     Q_OBJECT
@@ -69,7 +71,8 @@ private:
     void onStatus(quint8 status);
     void sendPacket(int number);
     void showFailure();
-    // No update pending: path cleared, file closed, timer stopped.
+    // No update pending: path cleared, file closed and our copy removed,
+    // timer stopped.
     void clear();
     void closeFile();
     void reopenAfterError();
@@ -81,6 +84,7 @@ private:
     const QStringList m_fileNames;
     QPointer<QWidget> m_dialogParent;
     QString m_updatePath;
+    QString m_copyPath;         // our copy in /tmp, removed with the pending update
     QFile *m_file = nullptr;
     int m_packetCount = 0;
     qint64 m_countedSize = 0;   // the file size m_packetCount was announced for

@@ -12,11 +12,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -288,6 +291,7 @@ void tst_BoxFirmwareUpdate::exchange()
     QCOMPARE(m_update->updatePath(), QString());
     QCOMPARE(m_update->packetCount(), 0);
     QVERIFY(!m_timer->isActive());
+    QVERIFY(!QFileInfo::exists(ZovTest::rootPath(kCopy)));
     // finished: the next mount looks again
     LogCapture::clear();
     mount();
@@ -428,15 +432,18 @@ void tst_BoxFirmwareUpdate::markerAsksFirst()
     QCOMPARE(frames(1), QStringList{ count(3) });
 }
 
-// Cancel: nothing pending; the next mount offers the file again.
+// Cancel: nothing pending, the copy removed; the next mount offers the
+// file again.
 void tst_BoxFirmwareUpdate::decline()
 {
     makeUpdate();
     QVERIFY(ZovTest::writeFile(kPartition2 + QStringLiteral("can_app.bin"), firmware(300)));
     mount();
+    QCOMPARE(ZovTest::readFile(kCopy), firmware(300));
     QVERIFY(click("btnCancel"));
     QCOMPARE(dialogText(), QStringLiteral("hidden"));
     QCOMPARE(m_update->updatePath(), QString());
+    QVERIFY(!QFileInfo::exists(ZovTest::rootPath(kCopy)));
     QVERIFY(nothingSent());
     LogCapture::clear();
     mount();
@@ -491,37 +498,49 @@ void tst_BoxFirmwareUpdate::removal()
 
 void tst_BoxFirmwareUpdate::refusedSizes_data()
 {
-    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("size");     // -1: a FIFO
     QTest::addColumn<bool>("refused");
     QTest::newRow("empty") << qint64(0) << true;
     QTest::newRow("65535 packets") << qint64(65535) * 128 << false;
     QTest::newRow("one byte more") << qint64(65535) * 128 + 1 << true;
+    QTest::newRow("1 GiB") << (qint64(1) << 30) << true;
+    QTest::newRow("FIFO") << qint64(-1) << true;
 }
 
-// The count is 16 bits: an empty file and one of more than 65535 packets are
-// refused with the failure text, no announcement and nothing pending.
+// The count is 16 bits: an empty file, one of more than 65535 packets and
+// anything but a regular file are neither copied to /tmp nor offered;
+// nothing is pending and the box hears nothing.
 void tst_BoxFirmwareUpdate::refusedSizes()
 {
     QFETCH(qint64, size);
     QFETCH(bool, refused);
     makeUpdate();
-    QFile file(ZovTest::rootPath(kPartition2 + QStringLiteral("can_app.bin")));
-    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(size));
-    file.close();
+    const QString onDisk = ZovTest::rootPath(kPartition2 + QStringLiteral("can_app.bin"));
+    QVERIFY(QDir().mkpath(QFileInfo(onDisk).absolutePath()));
+    std::unique_ptr<WriterlessFifo> fifo;
+    if (size < 0) {
+        fifo.reset(new WriterlessFifo(onDisk));
+        QVERIFY(fifo->isValid());
+    } else {
+        QFile file(onDisk);   // sparse: resized, never written
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size));
+    }
     mount();
-    QVERIFY(click("btnOk"));
     if (!refused) {
+        QCOMPARE(QFileInfo(ZovTest::rootPath(kCopy)).size(), size);
+        QVERIFY(click("btnOk"));
         QCOMPARE(frames(1), QStringList{ count(65535) });
         return;
     }
-    QCOMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));
-    QVERIFY(!m_timer->isActive());
+    QCOMPARE(dialogText(), QStringLiteral("no dialog"));
+    QVERIFY(!QFileInfo::exists(ZovTest::rootPath(kCopy)));
+    QVERIFY(LogCapture::anyContains(QStringLiteral("update file refused: \"%1\"").arg(onDisk)));
     QCOMPARE(m_update->updatePath(), QString());
     QVERIFY(nothingSent());
     m_update->sendReady();
     QVERIFY(nothingSent());
+    QVERIFY(!fifo || !fifo->rescued());
 }
 
 // The file gone before OK: the failure, nothing sent.

@@ -230,27 +230,30 @@ bool TouchFile(const QString &path)
 bool OpenRegularFileReadOnly(QFile &file)
 {
     const QString path = file.fileName();
+    // Looked at first without waiting: a FIFO with no writer would block
+    // an open for ever.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         qCWarning(lcZovApp) << "cannot open" << path << ":" << ::strerror(errno);
         return false;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    struct stat checked;
+    const bool regular = ::fstat(fd, &checked) == 0 && S_ISREG(checked.st_mode);
+    ::close(fd);
+    if (!regular) {
         qCWarning(lcZovApp) << "not a regular file, not opened:" << path;
-        ::close(fd);
         return false;
     }
-    // Reads from here on wait as they do on any file.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        qCWarning(lcZovApp) << "cannot open" << path << ":" << ::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    // Opened by name, so that the file keeps it for a reopen; it must still
+    // be the file looked at.
+    if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcZovApp) << "cannot open" << path << ":" << file.errorString();
-        ::close(fd);
+        return false;
+    }
+    struct stat opened;
+    if (::fstat(file.handle(), &opened) != 0 || opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino) {
+        qCWarning(lcZovApp) << "not a regular file, not opened:" << path;
+        file.close();
         return false;
     }
     return true;

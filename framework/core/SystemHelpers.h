@@ -56,9 +56,8 @@ bool WriteFileSynced(const QString &path, const QByteArray &bytes);
 // Opens file (by its fileName()) for reading when it names a regular file,
 // directly or through links. Anything else (a FIFO, a device node, a
 // folder) is refused without waiting: a FIFO with no writer would block
-// the open for ever. The file is opened through its descriptor, so
-// fileName() is empty afterwards. False, with one warning naming the file
-// and the reason, when it is refused or does not open.
+// the open for ever. False, with one warning naming the file and the
+// reason, when it is refused or does not open.
 bool OpenRegularFileReadOnly(QFile &file);
 
 // What "touch" does to a file such as "/tmp/zovloaddriver", without running

@@ -552,7 +552,7 @@ bool MCUAdapter_Orvan15::retryOpenUpdateFile()
     if (m_updatePath.isEmpty())
         return false;
     // A file of another path (the box asked for the other image) is let go.
-    if (m_updateFile && m_openedPath != m_updatePath)
+    if (m_updateFile && m_updateFile->fileName() != m_updatePath)
         releaseUpdateFile();
     if (m_updateFile) {
         qDebug() << "retryOpenUpdateFile" << m_updateFile << m_updateFile->isOpen() << m_updateFile->error()
@@ -566,7 +566,6 @@ bool MCUAdapter_Orvan15::retryOpenUpdateFile()
     if (!QFile::exists(m_updatePath))
         return false;
     m_updateFile = new QFile(m_updatePath);
-    m_openedPath = m_updatePath;
     if (!OpenRegularFileReadOnly(*m_updateFile)) {
         qDebug() << "open update file failed:" << m_updatePath << m_updateFile->errorString();
         return false;

@@ -99,7 +99,6 @@ private:
     CarSettingList m_list;
     quint64 m_startTime = 0;        // GetTickCountMs() at the end of onInited
     QFile *m_updateFile = nullptr;
-    QString m_openedPath;           // m_updatePath when m_updateFile was made for it
     quint8 m_updateType = 0;        // 0 application image, 1 sub image
     int m_packetCount = 0;          // file size / 128, rounded down
     qint64 m_openedSize = 0;        // the file size m_packetCount was worked out for

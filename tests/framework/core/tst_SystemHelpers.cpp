@@ -262,6 +262,11 @@ void tst_SystemHelpers::openRegularFile()
         QCOMPARE(under.size(), qint64(8));
         QVERIFY(under.seek(4));
         QCOMPARE(under.readAll(), QByteArray("ware"));
+        // It keeps its name: closed, it opens again.
+        under.close();
+        QCOMPARE(under.fileName(), path);
+        QVERIFY(OpenRegularFileReadOnly(under));
+        QCOMPARE(under.readAll(), QByteArray("firmware"));
     }
 }
 

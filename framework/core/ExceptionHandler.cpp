@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -45,6 +46,10 @@ int s_wakeFds[2] = { -1, -1 };
 pthread_t s_crashThread;
 
 const int kSignals[] = { SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGTERM };
+
+// The handler's own stack for the thread that installed it: a fault from a
+// stack that ran out still gets its log and its reboot.
+void *s_altStack = nullptr;
 
 // The process that installed the handler. A forked child keeps the handler
 // and the pipe until it runs its program; its signals are its own.
@@ -218,11 +223,26 @@ void ExceptionHandler::init()
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
 
+    if (!s_altStack) {
+        const size_t size = std::max<size_t>(256 * 1024, 4 * size_t(SIGSTKSZ));
+        s_altStack = malloc(size);
+        if (s_altStack) {
+            stack_t stack;
+            memset(&stack, 0, sizeof(stack));
+            stack.ss_sp = s_altStack;
+            stack.ss_size = size;
+            if (sigaltstack(&stack, nullptr) != 0) {
+                free(s_altStack);
+                s_altStack = nullptr;
+            }
+        }
+    }
+
     struct sigaction action;
     memset(&action, 0, sizeof(action));
     action.sa_handler = crashHandler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
+    action.sa_flags = SA_ONSTACK;
     for (int sig : kSignals)
         sigaction(sig, &action, nullptr);
     // SIGCHLD keeps its default action (it never ends the process): ignoring

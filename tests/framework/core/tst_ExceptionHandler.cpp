@@ -83,6 +83,7 @@ void tst_ExceptionHandler::faultWritesLogAndReboots_data()
     QTest::addColumn<bool>("linked");   // a link at the scratch log's name
 
     QTest::newRow("segmentation fault") << "segv" << 11 << false;
+    QTest::newRow("stack overflow") << "overflow" << 11 << false;
     QTest::newRow("abort") << "abort" << 6 << false;
     QTest::newRow("floating point") << "fpe" << 8 << false;
     QTest::newRow("a link at the scratch log") << "segv" << 11 << true;

@@ -3,7 +3,7 @@
 //                           framebuffer query answers that size
 //   second-instance         prints "running" (exit 1) or "first" (exit 0)
 //   singleton NAME          the same for a ZovSingletonApp named NAME
-//   crash segv|abort|fpe|term|term-then-segv|term-in-malloc|locked-segv|pipe|child
+//   crash segv|overflow|abort|fpe|term|term-then-segv|term-in-malloc|locked-segv|pipe|child
 //                           installs the crash handler, then fails that way
 //                           (child: forked children that have not run a
 //                           program yet end by a signal; prints how they ended)
@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,6 +90,16 @@ void segv()
     *p = 1;
 }
 
+// Recurses until the stack runs out (8 MiB, as on the unit).
+unsigned long overflow(unsigned long depth)
+{
+    volatile char frame[256];
+    frame[0] = char(depth);
+    if (depth == 0)
+        return 0;
+    return overflow(depth - 1) + frame[0];
+}
+
 // SIGTERM lands on the main thread while it holds the main heap's lock:
 // malloc_stats() keeps it while it writes, here to a full pipe, which blocks.
 void termInMalloc()
@@ -136,6 +147,10 @@ int crash(int argc, char **argv)
     const char *how = argc > 2 ? argv[2] : "segv";
     if (!strcmp(how, "segv")) {
         segv();
+    } else if (!strcmp(how, "overflow")) {
+        struct rlimit stack = { 8 << 20, 8 << 20 };
+        setrlimit(RLIMIT_STACK, &stack);
+        printf("%lu\n", overflow(~0UL));
     } else if (!strcmp(how, "abort")) {
         abort();
     } else if (!strcmp(how, "fpe")) {

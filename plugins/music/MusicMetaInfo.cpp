@@ -1,9 +1,11 @@
 #include "MusicMetaInfo.h"
 
 #include "BoundedImageReader.h"
+#include "TagNesting.h"
 
 #include <QFile>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QTextCodec>
 
 #include <apefile.h>
@@ -23,6 +25,19 @@
 QTextCodec *GBKCodec = QTextCodec::codecForName("GBK");
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMusicTags, "zov.plugin.melodeck", QtInfoMsg)
+
+// The file's tags through TagLib; none for a file nested so deep that
+// TagLib's reading would run the stack out.
+TagLib::FileRef openTags(const QString &path)
+{
+    if (TagNestingTooDeep(path)) {
+        qCWarning(lcMusicTags, "tags refused: %s: nested deeper than %d levels", qPrintable(path), kMaxTagNesting);
+        return TagLib::FileRef();
+    }
+    return TagLib::FileRef(QFile::encodeName(path).constData(), false, TagLib::AudioProperties::Average);
+}
 
 // The text of one tag field: GBK bytes read as Latin-1 are decoded as GBK,
 // anything else is taken as it is. Ends at the first NUL either way.
@@ -64,7 +79,7 @@ bool isGBKString(const wchar_t *text)
 MusicMetaInfo::MusicMetaInfo() = default;
 
 MusicMetaInfo::MusicMetaInfo(QString path)
-    : fileRef(QFile::encodeName(path).constData(), false, TagLib::AudioProperties::Average)
+    : fileRef(openTags(path))
     , m_path(path)
 {
     tag = fileRef.tag();

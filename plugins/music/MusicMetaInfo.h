@@ -20,7 +20,8 @@ namespace MP4 { class File; }
 
 // Title, artist, album and embedded cover of one audio file. Tag texts that
 // are GBK bytes stored as Latin-1 characters come back decoded as GBK. Only
-// the tags are parsed; the audio properties are never read.
+// the tags are parsed; the audio properties are never read. A file that
+// nests its tags deeper than real files do is read as one without tags.
 // Where a cover goes: the file it came from (named when it is refused) and
 // the size it is shown at (none: its own size).
 struct CoverTarget

@@ -68,6 +68,112 @@ QByteArray gbk(const QString &text)
     return QTextCodec::codecForName("GBK")->fromUnicode(text);
 }
 
+QByteArray be32(quint32 v)
+{
+    const char b[4] = { char(v >> 24), char(v >> 16), char(v >> 8), char(v) };
+    return QByteArray(b, 4);
+}
+
+QByteArray le32(quint32 v)
+{
+    const char b[4] = { char(v), char(v >> 8), char(v >> 16), char(v >> 24) };
+    return QByteArray(b, 4);
+}
+
+QByteArray synchsafe(quint32 v)
+{
+    const char b[4] = { char((v >> 21) & 0x7f), char((v >> 14) & 0x7f), char((v >> 7) & 0x7f), char(v & 0x7f) };
+    return QByteArray(b, 4);
+}
+
+// depth MP4 atoms of the type, each holding the next (after the bytes of
+// skip), the innermost holding nothing; wide: with 64-bit sizes.
+QByteArray nestedAtoms(const char *type, int depth, const QByteArray &skip = QByteArray(), bool wide = false)
+{
+    const int each = (wide ? 16 : 8) + skip.size();
+    QByteArray out;
+    out.reserve(depth * each);
+    for (int i = 0; i < depth; ++i) {
+        const quint32 size = quint32((depth - i) * each);
+        out += wide ? be32(1) + QByteArray(type, 4) + be32(0) + be32(size) : be32(size) + QByteArray(type, 4);
+        out += skip;
+    }
+    return out;
+}
+
+// An ID3v2 frame; sizes are plain numbers in v2.3, 7 bits a byte in v2.4.
+QByteArray id3Frame(const char *id, const QByteArray &body, int version = 3, char flags = 0)
+{
+    return QByteArray(id, 4) + (version == 3 ? be32(quint32(body.size())) : synchsafe(quint32(body.size())))
+            + '\0' + flags + body;
+}
+
+// depth CHAP or CTOC frames, each embedding the next, the innermost a title.
+QByteArray nestedChapters(const char *id, int depth, int version = 3)
+{
+    const QByteArray fields = !qstrcmp(id, "CHAP") ? QByteArray("c\0", 2) + QByteArray(16, '\0')
+                                                   : QByteArray("c\0\x03\x00", 4);
+    QByteArray inner = id3Frame("TIT2", QByteArray("\0deep", 5), version);
+    QList<QByteArray> heads;
+    quint32 size = quint32(inner.size());
+    for (int i = 0; i < depth; ++i) {
+        size += quint32(fields.size());
+        heads.prepend(QByteArray(id, 4) + (version == 3 ? be32(size) : synchsafe(size)) + QByteArray(2, '\0') + fields);
+        size += 10;
+    }
+    QByteArray out;
+    out.reserve(int(size));
+    for (const QByteArray &head : heads)
+        out += head;
+    return out + inner;
+}
+
+// An ID3v2 tag: the title "outer", then the frames.
+QByteArray id3Tag(const QByteArray &frames, int version = 3)
+{
+    const QByteArray all = id3Frame("TIT2", QByteArray("\0outer", 6), version) + frames;
+    return QByteArray("ID3") + char(version) + '\0' + '\0' + synchsafe(quint32(all.size())) + all;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A file named name: the fixtures' audio of its kind with the nesting put
+// where TagLib reads it. Kinds: "m4a" (atoms at the end of a tagged MP4),
+// "mp3" (a tag before the audio), "mp3 after junk", "flac" (a tag before
+// the stream), "wav" (an "ID3 " chunk at the end).
+QString withNesting(const QString &kind, const QString &name, const QByteArray &nesting)
+{
+    const QString path = mediaDir() + QLatin1Char('/') + name;
+    QByteArray bytes;
+    if (kind == QLatin1String("m4a")) {
+        if (!makeMp4WithCovers(path, { png(Qt::red) }))
+            return QString();
+        bytes = readAll(path) + nesting;
+    } else if (kind.startsWith(QLatin1String("mp3"))) {
+        const QByteArray junk = kind.endsWith(QLatin1String("junk")) ? QByteArray(100, '\x01') : QByteArray();
+        bytes = junk + nesting + readAll(mediaDir() + QStringLiteral("/base.mp3"));
+    } else if (kind == QLatin1String("flac")) {
+        bytes = nesting + readAll(mediaDir() + QStringLiteral("/base.flac"));
+    } else if (kind == QLatin1String("wav")) {
+        bytes = readAll(mediaDir() + QStringLiteral("/base.wav"));
+        bytes += "ID3 " + le32(quint32(nesting.size())) + nesting;
+        if (nesting.size() % 2)
+            bytes += '\0';
+        bytes.replace(4, 4, le32(quint32(bytes.size() - 8)));
+    }
+    return !bytes.isEmpty() && writeAll(path, bytes) ? path : QString();
+}
+
 } // namespace
 
 class tst_MusicMetaInfo : public QObject
@@ -92,6 +198,10 @@ private slots:
     void coverBombRefused();
     void unreadableFileGivesNothing_data();
     void unreadableFileGivesNothing();
+    void deepNestingRefused_data();
+    void deepNestingRefused();
+    void nestingUpToLimitRead_data();
+    void nestingUpToLimitRead();
     void chineseFileName();
 
 private:
@@ -103,7 +213,7 @@ void tst_MusicMetaInfo::initTestCase()
     QVERIFY(GBKCodec);
     m_log.install();
     QVERIFY(QDir().mkpath(mediaDir()));
-    for (const char *type : { "mp3", "flac" })
+    for (const char *type : { "mp3", "flac", "wav" })
         QVERIFY(makeAudio(mediaDir() + QStringLiteral("/base.") + QLatin1String(type), 1));
 }
 
@@ -145,6 +255,7 @@ void tst_MusicMetaInfo::latin1Texts_data()
     QTest::newRow("mp3 lone 0xE9 is Latin-1") << "mp3" << QByteArray("Caf\xe9") << QStringLiteral("Café");
     QTest::newRow("mp3 0xFF is Latin-1") << "mp3" << QByteArray("\xff\x41") << QStringLiteral("ÿA");
     QTest::newRow("flac GBK words") << "flac" << gbk(QStringLiteral("月亮代表我的心")) << QStringLiteral("月亮代表我的心");
+    QTest::newRow("wav ASCII") << "wav" << QByteArray("Plain Title") << QStringLiteral("Plain Title");
 }
 
 // The three texts share one reading: each field carries the same case.
@@ -345,6 +456,79 @@ void tst_MusicMetaInfo::unreadableFileGivesNothing()
     image.fill(Qt::yellow);
     QVERIFY(!info.getMusicCover(image));
     QCOMPARE(colourOf(image), QColor(Qt::yellow));
+}
+
+// Files nested far deeper than TagLib's reading survives on an 8 MiB stack:
+// read as files without tags, with a line naming the file.
+void tst_MusicMetaInfo::deepNestingRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("nesting");
+
+    const QByteArray moov = nestedAtoms("moov", 200000);
+    QTest::newRow("m4a moov atoms") << "m4a" << "moov.m4a" << moov;
+    QTest::newRow("aac named, MP4 by its ftyp") << "m4a" << "moov.aac" << moov;
+    QTest::newRow("m4a meta atoms") << "m4a" << "meta.m4a" << nestedAtoms("meta", 200000, QByteArray(4, '\0'));
+    QTest::newRow("m4a 64-bit sizes") << "m4a" << "wide.m4a" << nestedAtoms("trak", 200000, QByteArray(), true);
+
+    QTest::newRow("mp3 CHAP frames") << "mp3" << "chap.mp3" << id3Tag(nestedChapters("CHAP", 100000));
+    QTest::newRow("mp3 CTOC frames") << "mp3" << "ctoc.mp3" << id3Tag(nestedChapters("CTOC", 100000));
+    QTest::newRow("mp3 v2.4 CHAP frames") << "mp3" << "chap24.mp3" << id3Tag(nestedChapters("CHAP", 100000, 4), 4);
+    QTest::newRow("mp3 tag after junk") << "mp3 after junk" << "junk.mp3" << id3Tag(nestedChapters("CHAP", 100000));
+    const QByteArray chapters = QByteArray("c\0", 2) + QByteArray(16, '\0') + nestedChapters("CHAP", 100000, 4);
+    const QByteArray zipped = qCompress(chapters).mid(4);   // without Qt's length
+    QTest::newRow("mp3 compressed CHAP frame")
+            << "mp3" << "zipped.mp3" << id3Tag(id3Frame("CHAP", synchsafe(quint32(chapters.size())) + zipped, 4, 0x09), 4);
+    QTest::newRow("mp2 CHAP frames, MPEG by content") << "mp3" << "chap.mp2" << id3Tag(nestedChapters("CHAP", 100000));
+    QTest::newRow("flac CHAP frames") << "flac" << "chap.flac" << id3Tag(nestedChapters("CHAP", 100000));
+    QTest::newRow("wav CHAP frames") << "wav" << "chap.wav" << id3Tag(nestedChapters("CHAP", 100000));
+}
+
+void tst_MusicMetaInfo::deepNestingRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, nesting);
+    const QString path = withNesting(kind, name, nesting);
+    QVERIFY(!path.isEmpty());
+    LogCapture::clear();
+
+    MusicMetaInfo info(path);
+    QVERIFY(info.getMusicTitle().isEmpty());
+    QVERIFY(info.getMusicArtist().isEmpty());
+    QVERIFY(info.getMusicAlbum().isEmpty());
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    QVERIFY(!info.getMusicCover(image));
+    QCOMPARE(colourOf(image), QColor(Qt::yellow));
+    QCOMPARE(LogCapture::lines(), QStringList(QStringLiteral("tags refused: %1: nested deeper than 32 levels").arg(path)));
+}
+
+// Real files nest a few levels; up to 32 are read, one more is refused.
+void tst_MusicMetaInfo::nestingUpToLimitRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("nesting");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("m4a 32 atoms") << "m4a" << nestedAtoms("trak", 32) << "mp4 title";
+    QTest::newRow("m4a 33 atoms") << "m4a" << nestedAtoms("trak", 33) << "";
+    QTest::newRow("mp3 32 chapters") << "mp3" << id3Tag(nestedChapters("CHAP", 32)) << "outer";
+    QTest::newRow("mp3 33 chapters") << "mp3" << id3Tag(nestedChapters("CHAP", 33)) << "";
+    QTest::newRow("mp3 32 contents") << "mp3" << id3Tag(nestedChapters("CTOC", 32)) << "outer";
+    QTest::newRow("wav 32 chapters") << "wav" << id3Tag(nestedChapters("CHAP", 32)) << "outer";
+    QTest::newRow("wav 33 chapters") << "wav" << id3Tag(nestedChapters("CHAP", 33)) << "";
+}
+
+void tst_MusicMetaInfo::nestingUpToLimitRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, nesting);
+    QFETCH(QString, title);
+    const QString path = withNesting(kind, QStringLiteral("limit.") + kind, nesting);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(MusicMetaInfo(path).getMusicTitle(), title);
 }
 
 void tst_MusicMetaInfo::chineseFileName()

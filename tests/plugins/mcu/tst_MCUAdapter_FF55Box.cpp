@@ -613,6 +613,15 @@ QByteArray answer(const QByteArray &data)
     return ff55(0x86, data).toHex(' ');
 }
 
+// An update file of size bytes, no two neighbours alike.
+QByteArray firmwareBytes(int size)
+{
+    QByteArray firmware(size, '\0');
+    for (int i = 0; i < firmware.size(); ++i)
+        firmware[i] = char(i * 7 + 1);
+    return firmware;
+}
+
 bool clickButton(UpdateDialog *dialog, const char *name)
 {
     auto *button = dialog ? dialog->findChild<QPushButton *>(QLatin1String(name)) : nullptr;
@@ -631,9 +640,7 @@ void tst_MCUAdapter_FF55Box::orvan08Update()
     QVERIFY(start(8));
     auto *box = static_cast<MCUAdapter_Orvan08 *>(m_adapter);
     toBox();
-    QByteArray firmware(300, '\0');
-    for (int i = 0; i < firmware.size(); ++i)
-        firmware[i] = char(i * 7 + 1);
+    const QByteArray firmware = firmwareBytes(300);
     QVERIFY(ZovTest::writeFile(QStringLiteral("/mnt/udisk/p1/readme.txt"), "x"));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/mnt/udisk/p2/upgrade_000002.bin"), "other"));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/mnt/udisk/p2/upgrade_000001.bin"), firmware));
@@ -718,9 +725,7 @@ void tst_MCUAdapter_FF55Box::orvan08FileShortened()
     QVERIFY(start(8));
     auto *box = static_cast<MCUAdapter_Orvan08 *>(m_adapter);
     toBox();
-    QByteArray firmware(300, '\0');
-    for (int i = 0; i < firmware.size(); ++i)
-        firmware[i] = char(i * 7 + 1);
+    const QByteArray firmware = firmwareBytes(300);
     const auto packetAnswer = [&firmware](quint32 n) {
         QByteArray part = firmware.mid(int(n) * 128, 128);
         part.append(QByteArray(128 - part.size(), '\0'));

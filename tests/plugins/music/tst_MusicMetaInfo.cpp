@@ -36,6 +36,15 @@ QColor colourOf(const QImage &image)
     return image.isNull() ? QColor() : QColor(image.pixel(0, 0));
 }
 
+// No title, artist, album or cover, and the image handed in left as it was.
+bool nothingRead(MusicMetaInfo &info)
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    return info.getMusicTitle().isEmpty() && info.getMusicArtist().isEmpty() && info.getMusicAlbum().isEmpty()
+            && !info.getMusicCover(image) && colourOf(image) == QColor(Qt::yellow);
+}
+
 long peakKb()
 {
     struct rusage usage = {};
@@ -449,13 +458,7 @@ void tst_MusicMetaInfo::unreadableFileGivesNothing()
         file.write(content);
     }
     MusicMetaInfo info(path);
-    QVERIFY(info.getMusicTitle().isEmpty());
-    QVERIFY(info.getMusicArtist().isEmpty());
-    QVERIFY(info.getMusicAlbum().isEmpty());
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(Qt::yellow);
-    QVERIFY(!info.getMusicCover(image));
-    QCOMPARE(colourOf(image), QColor(Qt::yellow));
+    QVERIFY(nothingRead(info));
 }
 
 // Files nested far deeper than TagLib's reading survives on an 8 MiB stack:
@@ -495,13 +498,7 @@ void tst_MusicMetaInfo::deepNestingRefused()
     LogCapture::clear();
 
     MusicMetaInfo info(path);
-    QVERIFY(info.getMusicTitle().isEmpty());
-    QVERIFY(info.getMusicArtist().isEmpty());
-    QVERIFY(info.getMusicAlbum().isEmpty());
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(Qt::yellow);
-    QVERIFY(!info.getMusicCover(image));
-    QCOMPARE(colourOf(image), QColor(Qt::yellow));
+    QVERIFY(nothingRead(info));
     QCOMPARE(LogCapture::lines(), QStringList(QStringLiteral("tags refused: %1: nested deeper than 32 levels").arg(path)));
 }
 

@@ -39,7 +39,8 @@ struct Controller {
         if (!wrapper || lost)
             return;
         CarLifeFakePhone::hangUp();
-        QTest::qWaitFor([this] { return lost.load(); }, 20000);
+        if (!QTest::qWaitFor([this] { return lost.load(); }, 20000))
+            qWarning("link of a failed test not lost after 20 s");
         LinkTeardown::instance()->drain();
     }
 };

@@ -477,8 +477,9 @@ void tst_EchoCancellationWindow::playbackWaitsForCapture()
         played = m_window->playTimes();
         wavData = AlsaTestConfig::readWav(wavPath).data;
         // A writer lets capture's open return (it refuses while capture is
-        // not in it yet); capture then reads an end of file.
-        QTest::qWaitFor([&] {
+        // not in it yet); capture then reads an end of file; the
+        // open is checked below.
+        (void)QTest::qWaitFor([&] {
             writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
             return writer >= 0;
         }, 10000);

@@ -26,6 +26,9 @@ namespace {
 const char kConfigName[] = "Tunerix.config";
 const char kCarT909[] = "Car-T909";
 const char kRadioGroup[] = "Radio";
+// A power-up still unanswered after this counts as failed; the slowest
+// chip (TDA7703 with all its boot retries) answers within about 6 s.
+const int kPowerupAnswerMs = 10000;
 
 // Default presets: three FM pages and two AM pages of six. A factory list
 // ("FMFreqList%1", "AMFreqList%1") is written over a table once read and
@@ -178,6 +181,11 @@ FMMainWindow::FMMainWindow()
     longPressTimer.setSingleShot(true);
     longPressTimer.setInterval(1500);
     apsTimer.setInterval(5000);
+    powerupWatchdog.setSingleShot(true);
+    powerupWatchdog.setInterval(kPowerupAnswerMs);
+    powerupWatchdog.setParent(this);
+    powerupWatchdog.setObjectName(QStringLiteral("powerupWatchdog"));
+    connect(&powerupWatchdog, &QTimer::timeout, this, &FMMainWindow::onPowerupNotAnswered);
     connect(&seekDebugTimer, &QTimer::timeout, this, &FMMainWindow::onSeekDebugTimeout);
     connect(&rdsCheckTimer, &QTimer::timeout, this, &FMMainWindow::onRDSCheckTimer);
     connect(&longPressTimer, &QTimer::timeout, this, &FMMainWindow::onLongPressActionTimeout);
@@ -186,6 +194,7 @@ FMMainWindow::FMMainWindow()
 
 FMMainWindow::~FMMainWindow()
 {
+    powerupWatchdog.stop();
     if (powerupTimerId)
         killTimer(powerupTimerId);
     delete rdsSettingDlg.data();
@@ -530,6 +539,7 @@ void FMMainWindow::onRestartPowerup()
             stopSeekStationMode();
     }
     poweredBand = 0;
+    powerupWatchdog.stop();
     setBottomPanelEnable(false);
     qDebug() << "onRestartPowerup" << int(powerupRetryCount);
     if (powerupRetryCount++ <= 2) {
@@ -561,12 +571,21 @@ void FMMainWindow::powerUpNow()
         return;
     if (!adapter->isSupportAM())
         fmMode = true;
+    powerupWatchdog.start();
     adapter->powerUp(fmMode ? FMAdapter::POWERUP_FM : FMAdapter::POWERUP_AM);
+}
+
+// Neither powerupInited nor powerupFailed came: the same as a failure.
+void FMMainWindow::onPowerupNotAnswered()
+{
+    qCWarning(lcTunerix) << "power-up not answered in" << kPowerupAnswerMs / 1000 << "s";
+    onRestartPowerup();
 }
 
 void FMMainWindow::onPowerupInited(int type)
 {
     qDebug() << "Tunerix Power Up inited!";
+    powerupWatchdog.stop();
     powerupRetryCount = 0;
     fmMode = type == FMAdapter::POWERUP_FM;
     activity = 0;

@@ -119,6 +119,7 @@ private:
     };
 
     void powerUpNow();
+    void onPowerupNotAnswered();
     bool stopSeekStationMode();
     void updateDisplay();
     void updateStereoIcon();
@@ -230,6 +231,8 @@ private:
     QTimer rdsCheckTimer;
     QTimer longPressTimer;
     QTimer apsTimer;
+    // Runs from a power-up request until the tuner answers it.
+    QTimer powerupWatchdog;
 
     Q_DISABLE_COPY(FMMainWindow)
 };

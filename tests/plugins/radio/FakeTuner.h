@@ -12,7 +12,8 @@
 // before the window loads. It records every call ("powerUp 1",
 // "onSetFMFrequency 8750", ...) and answers as a test sets it up; a
 // successful power-up reports readiness from inside powerUp, as a chip
-// that is already ready does (the window takes it queued). With answerSearch
+// that is already ready does (the window takes it queued); a silent one, as
+// a lost request to the MCU, reports nothing. With answerSearch
 // set it answers each search step, queued, as a tuner does: the stations of
 // the map (frequency to quality) are found, every other step is not. RDS:
 // the AF operations answer as a test scripts them, and sendGroup emits a
@@ -24,6 +25,7 @@ class FakeTuner : public FMAdapter
 public:
     QStringList calls;
     bool answerPowerUp = true;   // false: powerupFailed instead
+    int silentPowerUps = 0;      // power-ups left with no answer at all; -1: every one
     bool supportAM = true;
     bool supportRDS = false;
     bool errorState = false;
@@ -43,10 +45,14 @@ public:
     {
         calls << QStringLiteral("powerUp %1").arg(int(type));
         poweredType = int(type);
-        if (answerPowerUp)
-            emit powerupInited(int(type));
-        else
-            emit powerupFailed();
+        if (silentPowerUps == 0) {
+            if (answerPowerUp)
+                emit powerupInited(int(type));
+            else
+                emit powerupFailed();
+        } else if (silentPowerUps > 0) {
+            --silentPowerUps;
+        }
         calls << QStringLiteral("powerUp-returned");
     }
     void powerDown() override { calls << QStringLiteral("powerDown"); }

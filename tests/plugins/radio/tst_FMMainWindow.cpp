@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 // The radio window on a fake tuner: its settings file, power-up and its
 // retries, what reaches the tuner, the main program and the launcher.
@@ -52,6 +53,8 @@ private slots:
     void repairsWrittenBack();
     void areaOutsideTablesTunesArea2();
     void retriesInRoundsOfThree();
+    void unansweredPowerUpCountsAsFailed_data();
+    void unansweredPowerUpCountsAsFailed();
     void tunerWithoutAMPowersFM_data();
     void tunerWithoutAMPowersFM();
     void powerUpReachesTuner_data();
@@ -296,6 +299,56 @@ void tst_FMMainWindow::retriesInRoundsOfThree()
     m_window->show();
     powered();
     QVERIFY(m_window->findChild<QWidget *>(QStringLiteral("bottomPanel"))->isEnabled());
+}
+
+// A power-up the tuner never answers (a request lost on its way to the MCU)
+// fails when the watchdog runs out, and the round goes on as after a failure.
+void tst_FMMainWindow::unansweredPowerUpCountsAsFailed_data()
+{
+    QTest::addColumn<int>("silent");     // power-ups left unanswered; -1: all
+    QTest::addColumn<int>("attempts");   // of the first round
+    QTest::addColumn<bool>("powered");
+    QTest::newRow("second one answered") << 1 << 2 << true;
+    QTest::newRow("never answered") << -1 << 3 << false;
+}
+
+void tst_FMMainWindow::unansweredPowerUpCountsAsFailed()
+{
+    QFETCH(int, silent);
+    QFETCH(int, attempts);
+    QFETCH(bool, powered);
+    m_tuner->silentPowerUps = silent;
+    m_window = new FMMainWindow;
+    auto *watchdog = m_window->findChild<QTimer *>(QStringLiteral("powerupWatchdog"));
+    QVERIFY(watchdog);
+    QCOMPARE(watchdog->interval(), 10000);
+    QVERIFY(watchdog->isSingleShot());
+    watchdog->setInterval(100);
+    for (int i = 0; i < (powered ? attempts - 1 : attempts); ++i)
+        QTest::ignoreMessage(QtWarningMsg, "power-up not answered in 10 s");
+    m_window->show();
+    QTRY_COMPARE(m_window->getAppRunningState(), int(ZovMainWindow::Foreground));
+
+    QTRY_COMPARE(m_tuner->callsOf({ "powerUp" }).size(), attempts);
+    QVERIFY(ZovTest::passTimers(500));
+    QCOMPARE(m_tuner->callsOf({ "powerUp" }).size(), attempts);
+    QStringList requests;
+    for (int i = 0; i < attempts; ++i)
+        requests << QStringLiteral("0x1006");
+    if (powered)
+        requests << QStringLiteral("0x1007");
+    QCOMPARE(audioRequests(), requests);
+    QCOMPARE(m_window->findChild<QWidget *>(QStringLiteral("bottomPanel"))->isEnabled(), powered);
+
+    // Showing the window again starts a new round only when unpowered; its
+    // first attempt gets the full time.
+    watchdog->setInterval(10000);
+    m_window->hide();
+    QTRY_COMPARE(m_window->getAppRunningState(), int(ZovMainWindow::Background));
+    m_window->show();
+    QTRY_COMPARE(m_tuner->callsOf({ "powerUp" }).size(), powered ? attempts : attempts + 1);
+    QVERIFY(ZovTest::passTimers(500));
+    QCOMPARE(m_tuner->callsOf({ "powerUp" }).size(), powered ? attempts : attempts + 1);
 }
 
 void tst_FMMainWindow::tunerWithoutAMPowersFM_data()

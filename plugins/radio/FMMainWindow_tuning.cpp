@@ -396,6 +396,7 @@ void FMMainWindow::on_btnBnd_clicked()
         sendAudioRequest(ZOV_AUDIO_MUTE);
         setBottomPanelEnable(true);
         rdsCheckTimer.stop();
+        powerupWatchdog.start();
         adapter->powerUp(fmMode ? FMAdapter::POWERUP_FM : FMAdapter::POWERUP_AM);
     } else {
         // No power-up has completed yet: power up the new band a little later.

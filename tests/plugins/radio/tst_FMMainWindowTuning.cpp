@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 // The radio window's tuning on a fake tuner: seek, the full-band search and
 // its presets, the preset scan, band pages, step buttons and slider, presets,
@@ -124,6 +125,7 @@ private slots:
     void bandButtonCycle_data();
     void bandButtonCycle();
     void bandChangeBeforePowerUp();
+    void unansweredBandChange();
     void stepButtons_data();
     void stepButtons();
     void sliderDeadRange();
@@ -624,6 +626,25 @@ void tst_FMMainWindowTuning::bandChangeBeforePowerUp()
     QCOMPARE(m_tuner->callsOf({ "powerUp" }), QStringList());
     QTRY_COMPARE(m_tuner->callsOf({ "powerUp" }), QStringList({ "powerUp 2" }));
     QTRY_COMPARE(m_tuner->callsOf({ "onSetAMFrequency" }), QStringList({ "onSetAMFrequency 522" }));
+}
+
+// A band change whose power-up the tuner never answers powers up again.
+void tst_FMMainWindowTuning::unansweredBandChange()
+{
+    writeConfig("RadioArea=2\nFMBandIndex=2");
+    makeWindow();
+    auto *watchdog = m_window->findChild<QTimer *>(QStringLiteral("powerupWatchdog"));
+    QVERIFY(watchdog);
+    watchdog->setInterval(100);
+    m_tuner->silentPowerUps = 1;
+    mark();
+    host()->received.clear();
+    QTest::ignoreMessage(QtWarningMsg, "power-up not answered in 10 s");
+    m_window->on_btnBnd_clicked();
+    QCOMPARE(label("txtFMMode")->text(), QStringLiteral("AM1"));
+    QTRY_COMPARE(audioRequests(), QStringList({ "0x1006", "0x1006", "0x1007" }));
+    QCOMPARE(tuning(), QStringList({ "powerUp 2", "powerUp 2", "onSetAMFrequency 522" }));
+    QVERIFY(button("btnSearch")->isEnabled());
 }
 
 // --- step buttons and the slider -------------------------------------------

@@ -103,8 +103,8 @@ bool vyrdataFieldFits(const VyrdataField &field, int n)
 VyrdataBuild buildVyrdata(const VyrdataLayout &layout, const quint8 *data, int n, const char *logName,
                           QString *path)
 {
-    if (n != layout.length || layout.clockOffset < 0 || layout.clockOffset + 4 > n) {
-        qWarning("%s: panel timing with %d data bytes refused (%d wanted)", logName, n, layout.length);
+    if (n < layout.length || layout.clockOffset < 0 || layout.clockOffset + 4 > n) {
+        qWarning("%s: panel timing with %d data bytes refused (%d at least)", logName, n, layout.length);
         return VyrdataBuild::Refused;
     }
     // The clock search works on signed numbers: a clock of 2^31 or more
@@ -164,6 +164,8 @@ VyrdataBuild buildVyrdata(const VyrdataLayout &layout, const quint8 *data, int n
                        values.at(i));
     }
 
+    // Named from every data byte, also those past the layout; a name too
+    // long for the file system fails the save.
     const QString name = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(data), n).toHex().toUpper())
             + QStringLiteral(".ini");
     const QString target = QStringLiteral("/tmp/") + name;

@@ -60,7 +60,7 @@ struct VyrdataField {
 };
 
 struct VyrdataLayout {
-    int length;               // the frame's data bytes, exactly
+    int length;               // the frame's data bytes, at least
     bool bigEndian;           // byte order of every multi-byte number
     int clockOffset;          // the 32-bit pixel clock in Hz
     QVector<VyrdataField> fields;
@@ -68,10 +68,10 @@ struct VyrdataLayout {
 
 enum class VyrdataBuild {
     Written,      // saved; path holds "/tmp/<name>.ini"
-    Refused,      // wrong length or a value out of bounds: nothing written
+    Refused,      // too short or a value out of bounds: nothing written
     NoProfile,    // no "vyrdata.ini" in the profile: nothing written
     NoClock,      // no clock setting for the pixel clock: nothing written
-    SaveFailed,   // the file could not be written
+    SaveFailed,   // the file could not be written (also: name too long)
 };
 
 // Reads the numbers of a panel-timing frame by the layout; nothing is read

@@ -122,6 +122,8 @@ void tst_CarSettingBox::buildLittleEndian_data()
     QTest::newRow("clock 2^31") << QByteArray::fromHex("00000080200302") << QString();
     QTest::newRow("width 801") << QByteArray::fromHex("408af701210302") << QString();
     QTest::newRow("6 bytes") << QByteArray::fromHex("408af7012003") << QString();
+    QTest::newRow("8 bytes") << QByteArray::fromHex("408af70120030201")
+                             << "CLKSource=1 CLKDIV1=2 CLKDIV2=5 CLKPolarity=1 Width=800";
 }
 
 // The builder with another box's field table: little-endian numbers and a

@@ -518,7 +518,7 @@ void tst_MCUAdapter_Orvan24::version()
 void tst_MCUAdapter_Orvan24::dataSet_data()
 {
     QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<QStringList>("values");   // "GROUP/Key=value", empty: refused
+    QTest::addColumn<QStringList>("values");   // "GROUP/Key=value", empty: nothing written
 
     const QString fixed = QStringLiteral("DISPLAY_INTERFACE/ScreenType=2 DISPLAY_INTERFACE/Format=7 "
                                          "LCD_CLOCK/CLKPolarity=1 LCD_TIMMING/IOE=0");
@@ -555,7 +555,15 @@ void tst_MCUAdapter_Orvan24::dataSet_data()
 
     const QByteArray good = panelData({ 33000000, 800, 480, 46, 210, 1, 23, 22, 1, 0, 1 });
     QTest::newRow("25 bytes") << good.left(25) << QStringList();
-    QTest::newRow("27 bytes") << good + '\0' << QStringList();
+    // A byte past the timing is not read but names the file.
+    QTest::newRow("27 bytes")
+            << good + '\0'
+            << expect("LCD_CLOCK/CLKSource=1 LCD_CLOCK/CLKFreq=330000000 LCD_CLOCK/CLKDIV1=2 LCD_CLOCK/CLKDIV2=5 "
+                      "LCD_TIMMING/Width=800 LCD_TIMMING/Height=480 LCD_TIMMING/HBP=46 LCD_TIMMING/HFP=210 "
+                      "LCD_TIMMING/HSW=1 LCD_TIMMING/VBP=23 LCD_TIMMING/VFP=22 LCD_TIMMING/VSW=1 "
+                      "LCD_TIMMING/IHS=0 LCD_TIMMING/IVS=1");
+    // Its name is too long to be a file's.
+    QTest::newRow("255 bytes") << good + QByteArray(255 - 26, 'A') << QStringList();
     QTest::newRow("no bytes") << QByteArray() << QStringList();
     QTest::newRow("width 0") << panelData({ 33000000, 0, 480, 46, 210, 1, 23, 22, 1, 0, 1 }) << QStringList();
     QTest::newRow("height 4097") << panelData({ 33000000, 800, 4097, 46, 210, 1, 23, 22, 1, 0, 1 }) << QStringList();
@@ -607,37 +615,48 @@ void tst_MCUAdapter_Orvan24::dataSet()
 void tst_MCUAdapter_Orvan24::dataSetInstall_data()
 {
     QTest::addColumn<bool>("profile");
+    QTest::addColumn<int>("extra");    // data bytes after the 26 of the timing
     QTest::addColumn<int>("toolRc");   // change-vyrdata: 1 is success
+    QTest::addColumn<bool>("saveFails");
     QTest::addColumn<bool>("reboot");
 
-    QTest::newRow("installed") << true << 1 << true;
-    QTest::newRow("tool fails") << true << 0 << false;
-    QTest::newRow("no profile") << false << 1 << false;
+    QTest::newRow("installed") << true << 0 << 1 << false << true;
+    QTest::newRow("27 bytes installed") << true << 1 << 1 << false << true;
+    QTest::newRow("tool fails") << true << 0 << 0 << false << false;
+    QTest::newRow("no profile") << false << 0 << 1 << false << false;
+    QTest::newRow("255 bytes, name too long") << true << 255 - 26 << 1 << true << false;
 }
 
 // Another data set in use: the new one is installed and the unit rebooted,
-// unless the tool fails; without a profile nothing is written.
+// unless the tool fails; without a profile, or when the file cannot be
+// written, nothing is installed.
 void tst_MCUAdapter_Orvan24::dataSetInstall()
 {
     QFETCH(bool, profile);
+    QFETCH(int, extra);
     QFETCH(int, toolRc);
+    QFETCH(bool, saveFails);
     QFETCH(bool, reboot);
     QVERIFY(start());
     QFile::remove(ZovTest::rootPath(QStringLiteral("/zovprofile/vyrdata.ini")));
     if (profile)
         QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/vyrdata.ini"), kProfile));
-    const QByteArray data = panelData({ 51200000, 1024, 600, 140, 160, 20, 20, 12, 3, 0, 0 });
+    QByteArray data = panelData({ 51200000, 1024, 600, 140, 160, 20, 20, 12, 3, 0, 0 });
+    for (int i = 0; i < extra; ++i)
+        data.append(char(0xA0 + i % 16));
     const QString path = dataSetPath(data);
     QFile::remove(ZovTest::rootPath(path));
     ZovTest::scriptFake(QStringLiteral("fw_printenv"), "change-vyrdata-name=vyrdata2.ini\n");
     ZovTest::scriptFake(QStringLiteral("change-vyrdata"), QByteArray(), toolRc);
     clear();
+    LogCapture::clear();
     const int reboots = RebootSystemRunCount();
 
     m_adapter->onRecvMcuProtocol(box(0xFD, data));
-    QCOMPARE(QFile::exists(ZovTest::rootPath(path)), profile);
+    QCOMPARE(QFile::exists(ZovTest::rootPath(path)), profile && !saveFails);
+    QCOMPARE(LogCapture::anyContains(QStringLiteral("cannot write the display data set")), saveFails);
     QList<QStringList> calls;
-    if (profile) {
+    if (profile && !saveFails) {
         calls << QStringList{ "fw_printenv", "change-vyrdata-name" }
               << QStringList{ "change-vyrdata", ZovTest::rootPath(path) };
     }

@@ -587,7 +587,7 @@ void tst_MCUAdapter_Orvan29::version()
 void tst_MCUAdapter_Orvan29::dataSet_data()
 {
     QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<QStringList>("values");   // "GROUP/Key=value", empty: refused
+    QTest::addColumn<QStringList>("values");   // "GROUP/Key=value", empty: nothing written
 
     const QString fixed = QStringLiteral("DISPLAY_INTERFACE/ScreenType=2 DISPLAY_INTERFACE/Format=7 LCD_TIMMING/IOE=0");
     auto expect = [&fixed](const char *text) {
@@ -623,7 +623,14 @@ void tst_MCUAdapter_Orvan29::dataSet_data()
 
     const QByteArray good = panelData({ 33000000, 800, 480, 210, 46, 22, 23, 1, 1, 0, 1, 0 });
     QTest::newRow("38 bytes") << good.left(38) << QStringList();
-    QTest::newRow("40 bytes") << good + '\0' << QStringList();
+    // A byte past the timing is not read but names the file.
+    QTest::newRow("40 bytes")
+            << good + '\0'
+            << expect("LCD_CLOCK/CLKSource=1 LCD_CLOCK/CLKFreq=330000000 LCD_CLOCK/CLKDIV1=2 LCD_CLOCK/CLKDIV2=5 "
+                      "LCD_CLOCK/CLKPolarity=0 LCD_TIMMING/Width=800 LCD_TIMMING/Height=480 LCD_TIMMING/HFP=210 "
+                      "LCD_TIMMING/HBP=46 LCD_TIMMING/VFP=22 LCD_TIMMING/VBP=23 LCD_TIMMING/HSW=1 "
+                      "LCD_TIMMING/VSW=1 LCD_TIMMING/IHS=1 LCD_TIMMING/IVS=0");
+    // Its name is too long to be a file's.
     QTest::newRow("255 bytes") << good + QByteArray(255 - 39, 'A') << QStringList();
     QTest::newRow("no bytes") << QByteArray() << QStringList();
     QTest::newRow("width 0") << panelData({ 33000000, 0, 480, 210, 46, 22, 23, 1, 1, 0, 1, 0 }) << QStringList();
@@ -683,14 +690,17 @@ void tst_MCUAdapter_Orvan29::dataSet()
 void tst_MCUAdapter_Orvan29::dataSetInstall_data()
 {
     QTest::addColumn<bool>("profile");
+    QTest::addColumn<int>("extra");    // data bytes after the 39 of the timing
     QTest::addColumn<int>("toolRc");   // change-vyrdata: 1 is success
     QTest::addColumn<bool>("saveFails");
     QTest::addColumn<bool>("reboot");
 
-    QTest::newRow("installed") << true << 1 << false << true;
-    QTest::newRow("tool fails") << true << 0 << false << false;
-    QTest::newRow("no profile") << false << 1 << false << false;
-    QTest::newRow("not written") << true << 1 << true << false;
+    QTest::newRow("installed") << true << 0 << 1 << false << true;
+    QTest::newRow("40 bytes installed") << true << 1 << 1 << false << true;
+    QTest::newRow("tool fails") << true << 0 << 0 << false << false;
+    QTest::newRow("no profile") << false << 0 << 1 << false << false;
+    QTest::newRow("not written") << true << 0 << 1 << true << false;
+    QTest::newRow("255 bytes, name too long") << true << 255 - 39 << 1 << true << false;
 }
 
 // Another data set in use: the new one is installed and the unit rebooted,
@@ -699,6 +709,7 @@ void tst_MCUAdapter_Orvan29::dataSetInstall_data()
 void tst_MCUAdapter_Orvan29::dataSetInstall()
 {
     QFETCH(bool, profile);
+    QFETCH(int, extra);
     QFETCH(int, toolRc);
     QFETCH(bool, saveFails);
     QFETCH(bool, reboot);
@@ -706,13 +717,17 @@ void tst_MCUAdapter_Orvan29::dataSetInstall()
     QFile::remove(ZovTest::rootPath(QStringLiteral("/zovprofile/vyrdata.ini")));
     if (profile)
         QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/vyrdata.ini"), kProfile));
-    const QByteArray data = panelData({ 51200000, 1024, 600, 160, 140, 12, 20, 20, 3, 0, 0, 0 });
+    QByteArray data = panelData({ 51200000, 1024, 600, 160, 140, 12, 20, 20, 3, 0, 0, 0 });
+    for (int i = 0; i < extra; ++i)
+        data.append(char(0xA0 + i % 16));
     const QString path = dataSetPath(data);
     QFile::remove(ZovTest::rootPath(path));
     QDir(ZovTest::rootPath(path)).removeRecursively();
-    // A folder where the file would go: the save fails.
-    if (saveFails)
+    // A folder where the file would go: the save fails (a name too long
+    // fails by itself).
+    if (saveFails && extra == 0)
         QVERIFY(QDir().mkpath(ZovTest::rootPath(path)));
+    LogCapture::clear();
     ZovTest::scriptFake(QStringLiteral("fw_printenv"), "change-vyrdata-name=vyrdata2.ini\n");
     ZovTest::scriptFake(QStringLiteral("change-vyrdata"), QByteArray(), toolRc);
     clear();
@@ -720,6 +735,7 @@ void tst_MCUAdapter_Orvan29::dataSetInstall()
 
     m_adapter->onRecvMcuProtocol(box(0x30, data));
     QCOMPARE(QFileInfo(ZovTest::rootPath(path)).isFile(), profile && !saveFails);
+    QCOMPARE(LogCapture::anyContains(QStringLiteral("cannot write the display data set")), saveFails);
     QList<QStringList> calls;
     if (profile && !saveFails) {
         calls << QStringList{ "fw_printenv", "change-vyrdata-name" }

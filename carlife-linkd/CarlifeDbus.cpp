@@ -369,12 +369,14 @@ void CarlifeDbus::OnVideoTimer()
     if (!m_pCarlifePlayer)
         return;
     m_pCarlifePlayer->exitSession();
+    // A start in progress: the session's 15, reported from within startLink,
+    // or the failure's 14 or 16 makes it idle again.
+    m_bIdle = false;
     const int result = m_pCarlifePlayer->startLink(m_pVideoTimer);
     emitLinkStatus(LinkType::CarLife, LinkStatus::Starting);
     emitLinkStatus(LinkType::CarLife, LinkStatus::Connected);
     m_nStartCount += 1;
     m_bStarted = true;
-    m_bIdle = false;
     if (result != 0)
         m_pCarlifePlayer->HandleFailed(result);
 }

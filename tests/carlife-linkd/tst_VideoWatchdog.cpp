@@ -1,0 +1,127 @@
+#include "CarLifeFakePhone.h"
+#include "CarlifeDbus.h"
+#include "CarlifeIdentity.h"
+#include "CarlifePlayer.h"
+#include "LinkGlobals.h"
+#include "LinkTeardown.h"
+#include "LinkdPause.h"
+#include "LogCapture.h"
+#include "MsgQueue.h"
+#include "ZovTestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+typedef QPair<int, int> Status;
+
+QList<Status> statuses(const QSignalSpy &spy)
+{
+    QList<Status> list;
+    for (const QList<QVariant> &args : spy)
+        list.append(qMakePair(args.at(0).toInt(), args.at(1).toInt()));
+    return list;
+}
+} // namespace
+
+// An iPhone over EAP through the daemon's own objects: the phone sends no
+// video after the start, the watchdog restarts the session, and the USB
+// notices during the session that follows still reach the host.
+class tst_VideoWatchdog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void noticesAfterRestart_data();
+    void noticesAfterRestart();
+
+private:
+    CarlifePlayer *m_player = nullptr;
+    LogCapture m_log;
+};
+
+void tst_VideoWatchdog::initTestCase()
+{
+    setLinkdPauseDivisor(100);   // the daemon's settling waits, shortened
+    setLinkdWaitDivisor(10);     // no video runs: the decoder's events never come
+    m_log.install();
+    qputenv("CARLIFE_EAP", "1");
+    loadIdentity();
+    QVERIFY(QDir().mkpath(ZovTest::rootPath("/tmp")));
+    QVERIFY(QDir().mkpath(ZovTest::rootPath("/sys/bus/usb/devices")));
+    QVERIFY(ZovTest::writeFile("/dev/eap", "1"));
+    // The port's controller, which a failed iPhone start resets.
+    QVERIFY(QDir().mkpath(ZovTest::rootPath("/sys/devices/platform/musb-vyr4726.0/musb-hdrc.0")));
+    g_phone_type = 2;
+    g_phone_vid = 0x05ac;
+    g_phone_present = true;
+    g_type = 4;
+    m_player = new CarlifePlayer;
+    m_player->startUsbMonitor();
+    QVERIFY(CarlifeDbus::instance()->initService(m_player));
+    QCOMPARE(MsgQueue::instance()->start(m_player), 0);
+}
+
+void tst_VideoWatchdog::init()
+{
+    CarLifeFakePhone::reset();
+    CarLifeFakePhone::setPresent(true);
+    CarlifePlayer::onUsbChange(1, 2, 0x05ac, m_player);
+}
+
+void tst_VideoWatchdog::cleanup()
+{
+    CarlifeDbus::instance()->requestLinkStatus(1, 24);
+    LinkTeardown::instance()->drain();
+    QVERIFY(!m_player->hasSession());
+}
+
+void tst_VideoWatchdog::noticesAfterRestart_data()
+{
+    QTest::addColumn<bool>("restartFails");
+    QTest::addColumn<bool>("pluggedIn");   // the notice: plugged in, or pulled out
+    QTest::addColumn<QList<Status>>("relayed");
+    QTest::newRow("up again, pulled out") << false << false << QList<Status>{{1, 10}};
+    QTest::newRow("up again, plugged in") << false << true << QList<Status>{{1, 9}, {4, 9}};
+    QTest::newRow("restart fails, pulled out") << true << false << QList<Status>{{1, 10}};
+}
+
+void tst_VideoWatchdog::noticesAfterRestart()
+{
+    QFETCH(bool, restartFails);
+    QFETCH(bool, pluggedIn);
+    QFETCH(QList<Status>, relayed);
+    QSignalSpy spy(CarlifeDbus::instance(), &CarlifeDbus::onLinkStatusChange);
+    CarlifeDbus::instance()->requestLinkStatus(4, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 10000);
+    if (restartFails)
+        CarLifeFakePhone::setResult("cmdHUProtoclVersion", -1);
+
+    // No video within 2 s: the watchdog ends the session and starts it again.
+    spy.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 30)), 10000);
+    QCOMPARE(m_player->hasSession(), !restartFails);
+    QVERIFY(statuses(spy).contains(restartFails ? Status(1, 8) : Status(1, 4)));
+    if (!restartFails) {
+        // The video comes this time.
+        const int seen = m_log.count(QStringLiteral("recvie video data\r"));
+        QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "VideoEncoderInitDone",
+                                       "width=800\nheight=480\nframeRate=30\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_log.count(QStringLiteral("recvie video data\r")), seen + 1, 10000);
+    }
+    LinkTeardown::instance()->drain();
+    QCoreApplication::processEvents();
+
+    spy.clear();
+    if (pluggedIn)
+        CarlifePlayer::onUsbChange(1, 2, 0x05ac, m_player);
+    else
+        CarlifePlayer::onUsbChange(0, 0, 0, m_player);
+    QCOMPARE(statuses(spy), relayed);
+}
+
+QTEST_GUILESS_MAIN(tst_VideoWatchdog)
+#include "tst_VideoWatchdog.moc"

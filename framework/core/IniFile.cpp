@@ -39,14 +39,16 @@ std::string folderOf(const std::string &path)
 
 
 // A fresh file next to the target; 0666 less the umask like a plain create.
-int createTemporary(const std::string &target, std::string *tmpName)
+// Created with the mode the file will have (the old file's, or 0666 under the
+// umask): a file kept private is never readable by others while it is written.
+int createTemporary(const std::string &target, mode_t mode, std::string *tmpName)
 {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[64];
         snprintf(suffix, sizeof suffix, ".tmp%d.%u", int(getpid()), counter++);
         *tmpName = target + suffix;
-        const int fd = ::open(tmpName->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(tmpName->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -274,15 +276,15 @@ int IniFile::saveas(const std::string &fname, bool /*sync*/, bool withSectionHea
     const std::string data = buildText(withSectionHeaders);
 
     std::string tmpName;
-    const int fd = createTemporary(fname, &tmpName);
+    struct stat old;
+    const bool hadFile = ::stat(fname.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const int fd = createTemporary(fname, hadFile ? old.st_mode & 0777 : 0666, &tmpName);
     if (fd < 0) {
         printf("save ini config, can not open file:%s\n", fname.c_str());
         fflush(stdout);
         return -1;
     }
-
-    struct stat old;
-    if (::stat(fname.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    if (hadFile)
         fchmod(fd, old.st_mode & 07777);
 
     const char *failed = nullptr;

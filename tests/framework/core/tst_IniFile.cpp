@@ -7,8 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdarg>
 #include <cstdio>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 using inifile::IniFile;
@@ -56,7 +59,40 @@ private:
 
 std::string s(const QByteArray &a) { return a.toStdString(); }
 
+// The creation modes of the files the store makes, while recording.
+bool g_recordCreates = false;
+QList<mode_t> g_createModes;
+
+int forwardOpen(const char *symbol, const char *path, int flags, va_list args)
+{
+    using OpenFn = int (*)(const char *, int, ...);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(args, int)) : 0;
+    if (g_recordCreates && (flags & O_CREAT))
+        g_createModes.append(mode);
+    static OpenFn realOpen = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, "open"));
+    static OpenFn realOpen64 = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, "open64"));
+    return (qstrcmp(symbol, "open64") == 0 ? realOpen64 : realOpen)(path, flags, mode);
+}
+
 } // namespace
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const int fd = forwardOpen("open", path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+extern "C" int open64(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const int fd = forwardOpen("open64", path, flags, args);
+    va_end(args);
+    return fd;
+}
 
 class tst_IniFile : public QObject
 {
@@ -86,6 +122,7 @@ private slots:
     void saveFailures();
     void failedWriteKeepsOldFile();
     void saveKeepsFileMode();
+    void privateFileNeverReadable();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -530,6 +567,33 @@ void tst_IniFile::saveKeepsFileMode()
             | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     QCOMPARE(QFileInfo(path("unit.ini")).permissions() & mask,
              QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A file only its owner may read is not readable by anyone else while it is
+// rewritten: the new copy is made with its mode, not the umask's.
+void tst_IniFile::privateFileNeverReadable()
+{
+    QVERIFY(write("private.conf", "wpa_passphrase=Sunny-Road-42\n"));
+    QVERIFY(QFile::setPermissions(path("private.conf"), QFile::ReadOwner | QFile::WriteOwner));
+    IniFile ini;
+    QCOMPARE(ini.load(s(path("private.conf").toUtf8())), 0);
+    ini.setValue("", "ssid", "carplay_1a2b");
+    g_createModes.clear();
+    g_recordCreates = true;
+    const int saved = ini.save();
+    g_recordCreates = false;
+    QCOMPARE(saved, 0);
+    QCOMPARE(g_createModes.size(), 1);
+    QCOMPARE(g_createModes.value(0) & 0777, mode_t(0600));
+    QCOMPARE(QFileInfo(path("private.conf")).permissions() & 0x0077, QFile::Permissions());
+
+    // A new file is made under the umask, as before.
+    g_createModes.clear();
+    g_recordCreates = true;
+    const int made = ini.saveas(s(path("new.conf").toUtf8()));
+    g_recordCreates = false;
+    QCOMPARE(made, 0);
+    QCOMPARE(g_createModes, QList<mode_t>{ 0666 });
 }
 
 QTEST_GUILESS_MAIN(tst_IniFile)

@@ -33,7 +33,8 @@ private:
     RfcommConnection(const RfcommConnection &) = delete;
     RfcommConnection &operator=(const RfcommConnection &) = delete;
 
-    IRfcommTransport *m_transport;
-    IReceiveWifiMessageCallbacks *m_callbacks;
+    // Held for the layout the host was built against; the private part uses them.
+    [[maybe_unused]] IRfcommTransport *m_transport;
+    [[maybe_unused]] IReceiveWifiMessageCallbacks *m_callbacks;
     RfcommConnectionPrivate *m_d;
 };

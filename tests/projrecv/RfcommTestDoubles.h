@@ -16,7 +16,7 @@
 
 // The host's side of the stream: one end of a socket pair. Every write call
 // is also recorded whole, so that a test sees how frames were handed over.
-class SocketTransport : public IRfcommTransport
+class SocketTransport final : public IRfcommTransport
 {
 public:
     explicit SocketTransport(int fd) : m_fd(fd) {}
@@ -74,7 +74,7 @@ private:
 
 // Records every callback as one line: "version|major|minor|serial|status|channel",
 // "start|address|port", "info", "connect|status".
-class RecordingCallbacks : public IReceiveWifiMessageCallbacks
+class RecordingCallbacks final : public IReceiveWifiMessageCallbacks
 {
 public:
     void onVersionResponse(int32_t majorVersion, int32_t minorVersion, std::string &deviceSerial,

@@ -3,6 +3,7 @@
 #include "CarlifeIdentity.h"
 #include "CarlifePlayer.h"
 #include "LinkGlobals.h"
+#include "LinkStatusSpy.h"
 #include "LinkTeardown.h"
 #include "LinkdPause.h"
 #include "LogCapture.h"
@@ -11,18 +12,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-
-namespace {
-typedef QPair<int, int> Status;
-
-QList<Status> statuses(const QSignalSpy &spy)
-{
-    QList<Status> list;
-    for (const QList<QVariant> &args : spy)
-        list.append(qMakePair(args.at(0).toInt(), args.at(1).toInt()));
-    return list;
-}
-} // namespace
 
 // An iPhone over EAP through the daemon's own objects: the phone sends no
 // video after the start, the watchdog restarts the session, and the USB

@@ -3,6 +3,7 @@
 #include "CarlifeIdentity.h"
 #include "CarlifePlayer.h"
 #include "LinkGlobals.h"
+#include "LinkStatusSpy.h"
 #include "LinkTeardown.h"
 #include "LinkdPause.h"
 #include "LogCapture.h"
@@ -20,18 +21,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-namespace {
-typedef QPair<int, int> Status;
-
-QList<Status> statuses(const QSignalSpy &spy)
-{
-    QList<Status> list;
-    for (const QList<QVariant> &args : spy)
-        list.append(qMakePair(args.at(0).toInt(), args.at(1).toInt()));
-    return list;
-}
-} // namespace
 
 // An iPhone without EAP through the daemon's own objects: the D-Bus object
 // drives the tethering thread, whose notices reach the session controller

@@ -53,10 +53,14 @@ void tst_ZovHubProgram::initTestCase()
                                "LauncherName=Launcher\nProductType=1\n"));
     for (const char *name : { "Launcher", "Dashhome", "Cratehome" })
         QVERIFY(ZovTest::installPlugin(QString::fromLatin1(name)));
-    // A launcher whose copy stopped halfway.
+    // A launcher whose copy stopped halfway through its loaded part.
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Launcher"), QStringLiteral("CutLauncher")));
     QFile cut(ZovTest::rootPath(QStringLiteral("/usr/lib/libCutLauncher.so")));
-    QVERIFY(cut.resize(cut.size() / 2));
+    QVERIFY(cut.open(QIODevice::ReadWrite));
+    const qint64 loadsEnd = ZovTest::elfLoadsEnd(cut.readAll());
+    QVERIFY(loadsEnd > 0);
+    QVERIFY(cut.resize(loadsEnd / 2));
+    cut.close();
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/proc"))));
 }
 

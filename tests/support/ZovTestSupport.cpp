@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <link.h>
 #include <linux/input.h>
 
 #include <cstring>
@@ -97,6 +98,25 @@ bool installPlugin(const QString &builtName, const QString &installName)
 bool installBuiltPlugin(const QString &name, const QString &installName)
 {
     return copyPlugin(QStringLiteral(ZOV_PLUGIN_DIR "/lib%1.so").arg(name), name, installName);
+}
+
+qint64 elfLoadsEnd(const QByteArray &elf)
+{
+    ElfW(Ehdr) header;
+    if (elf.size() < int(sizeof header))
+        return 0;
+    std::memcpy(&header, elf.constData(), sizeof header);
+    qint64 end = 0;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        const qint64 at = qint64(header.e_phoff) + i * qint64(sizeof(ElfW(Phdr)));
+        if (at + qint64(sizeof(ElfW(Phdr))) > elf.size())
+            return 0;
+        ElfW(Phdr) segment;
+        std::memcpy(&segment, elf.constData() + at, sizeof segment);
+        if (segment.p_type == PT_LOAD)
+            end = qMax(end, qint64(segment.p_offset + segment.p_filesz));
+    }
+    return end;
 }
 
 static QString fakeLogPath()

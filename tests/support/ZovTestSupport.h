@@ -38,6 +38,10 @@ bool installPlugin(const QString &builtName, const QString &installName = QStrin
 // Copies the real plugin lib<name>.so, never a test stub of the same name,
 // to <root>/usr/lib/lib<installName>.so (lib<name>.so without one).
 bool installBuiltPlugin(const QString &name, const QString &installName = QString());
+// Where the loadable segments of a library of this machine's ELF class end in
+// its file (0: none found). A cut before it is one dlopen would map past the
+// end of the file; section headers and debug data after it are not loaded.
+qint64 elfLoadsEnd(const QByteArray &elf);
 
 // Every call the recording fakes saw, oldest first: {program, arg1, ...}.
 QList<QStringList> fakeCalls();

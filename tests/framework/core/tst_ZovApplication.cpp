@@ -161,22 +161,14 @@ void tst_ZovApplication::loadFailures()
 
 namespace {
 
-enum Damage { CutToHalf, CutIntoLastLoad, CutAtLoadsEnd, CutInProgramHeaders, RandomBytes, Missing };
+enum Damage { CutHalfwayIntoLoads, CutIntoLastLoad, CutAtLoadsEnd, CutInProgramHeaders, RandomBytes, Missing };
 
-// Where the loadable segments of a library of this machine's ELF class end,
-// and where its section headers start.
-void elfLayout(const QByteArray &elf, qint64 *loadsEnd, qint64 *sectionHeaders)
+// Where the section headers of a library of this machine's ELF class start.
+qint64 sectionHeadersAt(const QByteArray &elf)
 {
     ElfW(Ehdr) header;
     memcpy(&header, elf.constData(), sizeof header);
-    *sectionHeaders = qint64(header.e_shoff);
-    *loadsEnd = 0;
-    for (int i = 0; i < header.e_phnum; ++i) {
-        ElfW(Phdr) segment;
-        memcpy(&segment, elf.constData() + header.e_phoff + i * sizeof segment, sizeof segment);
-        if (segment.p_type == PT_LOAD)
-            *loadsEnd = qMax(*loadsEnd, qint64(segment.p_offset + segment.p_filesz));
-    }
+    return qint64(header.e_shoff);
 }
 
 } // namespace
@@ -189,7 +181,7 @@ void tst_ZovApplication::damagedLibrary_data()
 
     const QString cutShort = QStringLiteral("cannot load plugin \"%1\" for app %2 : file cut short");
     // copies of a real built plugin, cut as by a copy that stopped
-    QTest::newRow("cut to half") << int(CutToHalf) << 710u << cutShort;
+    QTest::newRow("cut halfway into its loads") << int(CutHalfwayIntoLoads) << 710u << cutShort;
     QTest::newRow("cut one byte into the last load") << int(CutIntoLastLoad) << 711u << cutShort;
     QTest::newRow("cut at the loads' end, no section headers") << int(CutAtLoadsEnd) << 712u << QString();
     QTest::newRow("cut within the program headers") << int(CutInProgramHeaders) << 713u
@@ -214,13 +206,12 @@ void tst_ZovApplication::damagedLibrary()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
     const QByteArray whole = file.readAll();
-    qint64 loadsEnd = 0;
-    qint64 sectionHeaders = 0;
-    elfLayout(whole, &loadsEnd, &sectionHeaders);
-    QVERIFY(loadsEnd > whole.size() / 2 && loadsEnd < sectionHeaders);
+    // Debug data after the loads may be most of the file (GCC's ARM builds).
+    const qint64 loadsEnd = ZovTest::elfLoadsEnd(whole);
+    QVERIFY(loadsEnd > 0 && loadsEnd < sectionHeadersAt(whole));
     switch (Damage(damage)) {
-    case CutToHalf:
-        QVERIFY(file.resize(whole.size() / 2));
+    case CutHalfwayIntoLoads:
+        QVERIFY(file.resize(loadsEnd / 2));
         break;
     case CutIntoLastLoad:
         QVERIFY(file.resize(loadsEnd - 1));

@@ -17,6 +17,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+// qemu-user runs posix_spawnp()'s vfork-like child as a plain fork, so the
+// error of its failed exec never reaches the caller.
+#define SPAWN_ERROR_LOST "qemu-user loses posix_spawnp's exec error (the child just ends with 127)"
+
 class tst_SystemHelpers : public QObject
 {
     Q_OBJECT
@@ -336,6 +340,8 @@ void tst_SystemHelpers::runProgram()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, output);
+    if (program == QLatin1String("zov-no-such-program"))
+        ZOV_SKIP_UNDER_EMULATOR(SPAWN_ERROR_LOST);
 
     QByteArray got("left over");
     QCOMPARE(RunProgram(program, arguments, 10000, &got), exitCode);
@@ -401,6 +407,7 @@ void tst_SystemHelpers::startProgramDetached()
     QVERIFY(pid > 0);
     QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0, 10000);
 
+    ZOV_SKIP_UNDER_EMULATOR(SPAWN_ERROR_LOST);
     QVERIFY(!StartProgram(QStringLiteral("zov-no-such-program")));
 }
 
@@ -428,6 +435,8 @@ void tst_SystemHelpers::childProgramEnd()
     QFETCH(QString, reported);
     QFETCH(int, exitCode);
     QFETCH(bool, started);
+    if (!started)
+        ZOV_SKIP_UNDER_EMULATOR(SPAWN_ERROR_LOST);
 
     ChildProgram child;
     QStringList seen;

@@ -119,11 +119,15 @@ void termInMalloc()
     const pthread_t mainThread = pthread_self();
     const QByteArray blocked = QByteArray::number(SYS_write) + " 0x" + QByteArray::number(fds[1], 16) + ' ';
     std::thread([saved, mainThread, blocked] {
-        // Until the main thread sits in write(2) on the full pipe.
-        const QString syscall = QStringLiteral("/proc/self/task/%1/syscall").arg(getpid());
+        // Until the main thread sits in write(2) on the full pipe. Under
+        // qemu-user its syscall file shows the host's call numbers; the
+        // kernel's wait channel tells a blocked pipe write there.
+        const QString task = QStringLiteral("/proc/self/task/%1/").arg(getpid());
         waitFor([&] {
-            QFile file(syscall);
-            return file.open(QIODevice::ReadOnly) && file.readAll().startsWith(blocked);
+            QFile syscall(task + QLatin1String("syscall"));
+            QFile wchan(task + QLatin1String("wchan"));
+            return (syscall.open(QIODevice::ReadOnly) && syscall.readAll().startsWith(blocked))
+                    || (wchan.open(QIODevice::ReadOnly) && wchan.readAll().endsWith("pipe_write"));
         });
         stderr = saved;
         pthread_kill(mainThread, SIGTERM);

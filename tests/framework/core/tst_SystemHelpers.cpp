@@ -365,9 +365,11 @@ void tst_SystemHelpers::runProgramTimeout()
     QCOMPARE(RunProgram(QStringLiteral("sh"),
                         { QStringLiteral("-c"), QStringLiteral("echo $$ > \"$1\"; echo started; exec sleep 30"),
                           QStringLiteral("sh"), pidFile },
-                        300, &got),
+                        2000, &got),
              -1);
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    // Long enough for the shell to start on a loaded machine; the sleep is
+    // still cut 28 s short.
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(got, QByteArray("started\n"));
     QCOMPARE(openFds(), fdsBefore);
     QFile file(pidFile);

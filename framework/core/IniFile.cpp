@@ -38,9 +38,9 @@ std::string folderOf(const std::string &path)
 }
 
 
-// A fresh file next to the target; 0666 less the umask like a plain create.
-// Created with the mode the file will have (the old file's, or 0666 under the
-// umask): a file kept private is never readable by others while it is written.
+// A fresh file next to the target, created with the mode the file will have
+// (the old file's, or 0666 less the umask like a plain create): a file kept
+// private is never readable by others while it is written.
 int createTemporary(const std::string &target, mode_t mode, std::string *tmpName)
 {
     static unsigned counter = 0;

@@ -887,6 +887,8 @@ void tst_MCUAdapter_Orvan26::firmwareUpdateWithSimulator()
                                         .arg(imageCrc32(image), 8, 16, QLatin1Char('0'))
                                         .toLatin1();
     QTRY_VERIFY2_WITH_TIMEOUT(simOutput.contains(finished), simOutput.right(400).constData(), 90000);
+    // The simulator says so once its copy is on disk.
+    QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("update: image written to "), 10000);
     QCOMPARE(ZovTest::readFile(QStringLiteral("/box-image.bin")), image);
     QTRY_VERIFY_WITH_TIMEOUT(simOutput.indexOf("recv type=81 len=1 data=01 check=7C ok start\n",
                                                simOutput.indexOf(finished)) > 0, 10000);

@@ -76,7 +76,12 @@ int forwardOpen(const char *symbol, const char *path, int flags, va_list args)
 
 } // namespace
 
-extern "C" int open(const char *path, int flags, ...)
+// Both symbols by their own names: with 64-bit file offsets on a 32-bit
+// machine the headers turn open() into open64().
+extern "C" int recordingOpen(const char *path, int flags, ...) __asm__("open");
+extern "C" int recordingOpen64(const char *path, int flags, ...) __asm__("open64");
+
+extern "C" int recordingOpen(const char *path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
@@ -85,7 +90,7 @@ extern "C" int open(const char *path, int flags, ...)
     return fd;
 }
 
-extern "C" int open64(const char *path, int flags, ...)
+extern "C" int recordingOpen64(const char *path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);

@@ -1,9 +1,8 @@
 #include "CarLifeFakePhone.h"
-#include "CarlifeIdentity.h"
+#include "LinkDaemonSetup.h"
 #include "CarlifePlayer.h"
 #include "LinkGlobals.h"
 #include "LinkTeardown.h"
-#include "LinkdPause.h"
 #include "LogCapture.h"
 #include "ZovTestSupport.h"
 
@@ -55,13 +54,7 @@ private:
 
 void tst_CarlifePlayer::initTestCase()
 {
-    setLinkdPauseDivisor(100);   // the daemon's settling waits, shortened
-    setLinkdWaitDivisor(10);     // no video runs: the decoder's events never come
-    qputenv("CARLIFE_EAP", "1");
-    loadIdentity();
-    QDir().mkpath(ZovTest::rootPath("/tmp"));
-    QDir().mkpath(ZovTest::rootPath("/sys/bus/usb/devices"));
-    m_log.install();
+    QVERIFY(prepareLinkDaemon(m_log, true));
 }
 
 void tst_CarlifePlayer::init()

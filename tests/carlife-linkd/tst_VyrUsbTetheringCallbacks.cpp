@@ -1,11 +1,9 @@
 #include "CarLifeFakePhone.h"
 #include "CarlifeDbus.h"
-#include "CarlifeIdentity.h"
 #include "CarlifePlayer.h"
-#include "LinkGlobals.h"
+#include "LinkDaemonSetup.h"
 #include "LinkStatusSpy.h"
 #include "LinkTeardown.h"
-#include "LinkdPause.h"
 #include "LogCapture.h"
 #include "LoopbackPeer.h"
 #include "MsgQueue.h"
@@ -44,19 +42,10 @@ private:
 
 void tst_VyrUsbTetheringCallbacks::initTestCase()
 {
-    setLinkdPauseDivisor(100);   // the daemon's settling waits, shortened
-    setLinkdWaitDivisor(10);     // no video runs: the decoder's events never come
-    m_log.install();
-    qputenv("CARLIFE_EAP", "0");
-    loadIdentity();
-    QVERIFY(QDir().mkpath(ZovTest::rootPath("/tmp")));
-    QVERIFY(QDir().mkpath(ZovTest::rootPath("/sys/bus/usb/devices")));
+    QVERIFY(prepareLinkDaemon(m_log, false));
     CarLifeFakePhone::reset();
     CarLifeFakePhone::setPresent(true);
-    g_phone_type = 2;
-    g_phone_vid = 0x05ac;
-    g_phone_present = true;
-    g_type = 4;
+    setIphonePresent();
     m_player = new CarlifePlayer;
     m_player->startUsbMonitor();
     QVERIFY(CarlifeDbus::instance()->initService(m_player));

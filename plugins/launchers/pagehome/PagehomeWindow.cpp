@@ -136,7 +136,8 @@ void LauncherWindow::updatePageIndicate()
     if (!ui)
         return;
     if (m_pageButtons.buttons().isEmpty()) {
-        const QSize dot = getUIScaleSize(QSize(kDotSize, kDotSize), float(int(getUIScaleWith800x480())));
+        // Whole steps of the scale only, and never below the designed size.
+        const QSize dot = getUIScaleSize(QSize(kDotSize, kDotSize), float(qMax(1, int(getUIScaleWith800x480()))));
         const QString style = QStringLiteral(
             "QRadioButton{spacing:0px;}QRadioButton::indicator{width:%1px;height:%2px;image:none;"
             "border-radius:%3px;}QRadioButton::indicator:unchecked{background:#333;}"

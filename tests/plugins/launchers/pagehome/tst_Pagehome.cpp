@@ -187,7 +187,8 @@ void tst_Pagehome::tileTitles()
 {
     QFETCH(QString, name);
 
-    const int pixels = DialogTestScreen::forScreen({ { QSize(800, 480), 25 }, { QSize(1024, 600), 32 }, { QSize(1280, 720), 32 } });
+    const int pixels = DialogTestScreen::forScreen({ { QSize(400, 240), 12 }, { QSize(800, 480), 25 },
+                                                     { QSize(1024, 600), 32 }, { QSize(1280, 720), 32 } });
     QVERIFY(pixels);
     QCOMPARE(DialogTestScreen::titleFault(child<ZovPushButton>(name), pixels), QString());
 }

@@ -101,8 +101,13 @@ void LauncherWindow::buildForm()
     const float scale = getUIScaleWith800x480();
 
     const bool large = code == SRC_1024x600 || code == SRC_1280x720;
-    const ClockhomeStyle style = large ? ClockhomeStyle{ 100, 26, 20, 30, 10, 20, 22, 22, true }
-                                       : ClockhomeStyle{ 80, 20, 16, 24, 8, 16, 17, 16, false };
+    ClockhomeStyle style = large ? ClockhomeStyle{ 100, 26, 20, 30, 10, 20, 22, 22, true }
+                                 : ClockhomeStyle{ 80, 20, 16, 24, 8, 16, 17, 16, false };
+    // The smallest screens shrink the 800x480 texts with the form.
+    if (code == SRC_400x240) {
+        for (int *pixels : { &style.time, &style.date, &style.musicName, &style.list, &style.links })
+            *pixels = int(float(*pixels) * scale);
+    }
     ui->centralWidget->setStyleSheet(clockhomeStyleSheet(style));
     ui->widgetLinks->setStyleSheet(clockhomeLinkStyleSheet(style.links));
 

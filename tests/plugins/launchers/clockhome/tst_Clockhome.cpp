@@ -57,6 +57,7 @@ private slots:
     void playState();
     void noticesOfOtherApps();
     void longTitleElided();
+    void textsFit();
     void titleAsWritten();
     void modeAppChange();
     void musicTap();
@@ -69,6 +70,8 @@ private:
     static bool androidAuto() { return qEnvironmentVariable("ZOV_TEST_MODEAPPS").split(',').contains("13"); }
     static bool cycle() { return qEnvironmentVariableIntValue("ZOV_TEST_CYCLE") != 0; }
     static bool large() { return DialogTestScreen::size().height() >= 600; }
+    // The pixel size of a text of the form; scaled on the smallest screens.
+    static int pixels(int designed);
     template <typename T = QPushButton>
     T *child(const QString &name) const { return window()->findChild<T *>(name); }
     ZovListView *row() const { return child<ZovListView>(QStringLiteral("listviewMain")); }
@@ -88,6 +91,13 @@ void tst_Clockhome::mouse(QWidget *to, QEvent::Type type, const QPoint &local)
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, local, to->mapToGlobal(local), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(to, &event);
+}
+
+int tst_Clockhome::pixels(int designed)
+{
+    if (ZovApplication::getMostSimilarSRCCode() != SRC_400x240)
+        return designed;
+    return int(float(designed) * getUIScaleWith800x480());
 }
 
 void tst_Clockhome::initTestCase()
@@ -119,15 +129,16 @@ void tst_Clockhome::cleanupTestCase()
     setTimeSource(nullptr);
 }
 
-// Large fonts and items from 1024x600, small below; the form's sizes
-// scaled to the screen.
+// Large fonts and items from 1024x600, small below, the small fonts scaled
+// on the smallest screens; the form's sizes scaled to the screen.
 void tst_Clockhome::styleByScreen()
 {
     QCOMPARE(window()->size(), DialogTestScreen::size());
-    QCOMPARE(child<QLabel>(QStringLiteral("txtTime"))->font().pixelSize(), large() ? 100 : 80);
-    QCOMPARE(child<QLabel>(QStringLiteral("txtDate"))->font().pixelSize(), large() ? 26 : 20);
-    QCOMPARE(title()->font().pixelSize(), large() ? 20 : 16);
-    QCOMPARE(row()->font().pixelSize(), large() ? 22 : 17);
+    QCOMPARE(child<QLabel>(QStringLiteral("txtTime"))->font().pixelSize(), large() ? 100 : pixels(80));
+    QCOMPARE(child<QLabel>(QStringLiteral("txtDate"))->font().pixelSize(), large() ? 26 : pixels(20));
+    QCOMPARE(title()->font().pixelSize(), large() ? 20 : pixels(16));
+    QCOMPARE(row()->font().pixelSize(), large() ? 22 : pixels(17));
+    QCOMPARE(child(QStringLiteral("btnCarPlay"))->font().pixelSize(), large() ? 22 : pixels(16));
     const QModelIndex second = row()->model()->index(1, 0);
     const QSize item = large() ? QSize(155, 126) : QSize(120, 100);
     QCOMPARE(row()->itemDelegate()->sizeHint(QStyleOptionViewItem(), second), item);
@@ -303,6 +314,26 @@ void tst_Clockhome::longTitleElided()
     QVERIFY(title()->fontMetrics().horizontalAdvance(shown) <= title()->width() - 10);
     notify(APP_ID_MUSIC, APP_NOTIFY_MEDIA_TEXT, 0, QStringLiteral("Short"));
     QCOMPARE(title()->text(), QStringLiteral("Short"));
+}
+
+// The widest time, a date with the longest weekday name and the link
+// buttons' titles are drawn whole.
+void tst_Clockhome::textsFit()
+{
+    s_now = QDateTime(QDate(2026, 9, 30), QTime(23, 59));
+    QVERIFY(QMetaObject::invokeMethod(window(), "onUpdateTime"));
+    for (const char *name : { "txtTime", "txtDate" }) {
+        auto *label = child<QLabel>(QString::fromLatin1(name));
+        const int advance = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(advance <= label->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1: %2 px of text in %3 px")
+                                .arg(QLatin1String(name)).arg(advance).arg(label->contentsRect().width())));
+    }
+    const QString link = androidAuto() ? QStringLiteral("btnAndroidAuto") : QStringLiteral("btnCarLife");
+    for (const QString &name : { QStringLiteral("btnCarPlay"), link, QStringLiteral("btnMirroring") }) {
+        const QString fault = DialogTestScreen::titleFault(child(name), large() ? 22 : pixels(16));
+        QVERIFY2(fault.isEmpty(), qPrintable(name + QStringLiteral(": ") + fault));
+    }
 }
 
 // A title is shown as it is written: markup in a file's tag is text, and

@@ -10,6 +10,7 @@
 #include "ZovUIScale.h"
 #include "ZovWindowManager.h"
 
+#include <QFontInfo>
 #include <QLocale>
 
 namespace {
@@ -82,6 +83,13 @@ void LauncherWindow::buildForm()
         QString sheet = ui->centralWidget->styleSheet();
         sheet.replace(QLatin1String("font-size:32px;"), QStringLiteral("font-size:%1px;").arg(int(32 * fit)));
         restyleForm(ui->centralWidget, sheet);
+        // The date keeps the application's font down to 800x480; below, it
+        // shrinks with the screen as the clock does.
+        if (ZovApplication::getMostSimilarSRCCode() == SRC_400x240) {
+            QFont font = ui->txtDate->font();
+            font.setPixelSize(qMax(1, int(QFontInfo(font).pixelSize() * getUIScaleWith800x480())));
+            ui->txtDate->setFont(font);
+        }
     }
 
     if (StatusBar *bar = ZovWindowManager::getStatusBar())

@@ -82,7 +82,7 @@ inline bool setTimeSource(QDateTime (*source)())
 
 // The widget as drawn, beside the skin picture its style sheet names: a
 // picture is shown from its top-left corner, inside the button's frame (a
-// few pixels).
+// few pixels). Every point compared lies inside the smallest buttons too.
 inline bool showsPicture(QWidget *widget, const QString &picture)
 {
     const QImage want = QImage(picture).convertToFormat(QImage::Format_RGB32);
@@ -90,9 +90,10 @@ inline bool showsPicture(QWidget *widget, const QString &picture)
         return false;
     const QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QSize size = widget->size().boundedTo(want.size());
+    const QPoint inner(qMin(30, size.width() - 12), qMin(30, size.height() - 12));
     for (int frame = 0; frame <= 4; ++frame) {
         bool all = true;
-        for (const QPoint &at : { QPoint(8, 8), QPoint(30, 30), QPoint(size.width() - 12, size.height() - 12) })
+        for (const QPoint &at : { QPoint(8, 8), inner, QPoint(size.width() - 12, size.height() - 12) })
             all = all && shown.pixel(at) == want.pixel(at - QPoint(frame, frame));
         if (all)
             return true;

@@ -48,6 +48,7 @@ private slots:
     void eqButton();
     void clock_data();
     void clock();
+    void longDateFits();
     void clockRunsWhileShown();
     void iconMessagesChangeNothing();
     void screenshot();
@@ -187,7 +188,8 @@ void tst_Tunehome::tileTitles()
 {
     QFETCH(QString, name);
 
-    const int pixels = DialogTestScreen::forScreen({ { QSize(800, 480), 20 }, { QSize(1024, 600), 25 }, { QSize(1280, 720), 32 } });
+    const int pixels = DialogTestScreen::forScreen({ { QSize(400, 240), 10 }, { QSize(800, 480), 20 },
+                                                     { QSize(1024, 600), 25 }, { QSize(1280, 720), 32 } });
     QVERIFY(pixels);
     QCOMPARE(DialogTestScreen::titleFault(child<ZovPushButton>(name), pixels), QString());
 }
@@ -322,6 +324,17 @@ void tst_Tunehome::clock()
     QVERIFY(QMetaObject::invokeMethod(window(), "onUpdateTime"));
     QCOMPARE(child<QLabel>(QStringLiteral("txtTime"))->text(), time);
     QCOMPARE(child<QLabel>(QStringLiteral("txtDate"))->text(), QLocale().toString(now.date(), QLocale::LongFormat));
+}
+
+// The longest weekday and month names with a two-digit day are drawn whole.
+void tst_Tunehome::longDateFits()
+{
+    s_now = QDateTime(QDate(2026, 9, 30), QTime(23, 59));
+    QVERIFY(QMetaObject::invokeMethod(window(), "onUpdateTime"));
+    auto *date = child<QLabel>(QStringLiteral("txtDate"));
+    const int advance = date->fontMetrics().horizontalAdvance(date->text());
+    QVERIFY2(advance <= date->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 px of text in %2 px").arg(advance).arg(date->contentsRect().width())));
 }
 
 void tst_Tunehome::showOtherApp()

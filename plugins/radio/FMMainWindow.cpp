@@ -11,10 +11,12 @@
 #include "ZovEvent.h"
 #include "ZovIniConfig.h"
 #include "ZovSettingText.h"
+#include "ZovUIScale.h"
 #include "ZovWindowManager.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -110,6 +112,31 @@ void applyFactoryList(const QString &key, quint16 *table, int limit)
         return;
     for (int i = 0; i < values.size() && i < limit; ++i)
         table[i] = values.at(i).toUShort();
+}
+
+// The share of the 800x480 sizes that screens below it take; 1 elsewhere.
+float smallScreenScale()
+{
+    return ZovApplication::getMostSimilarSRCCode() == SRC_400x240 ? getUIScaleWith800x480() : 1.0f;
+}
+
+// The style sheet with its font sizes and heights scaled.
+QString scaledSheet(const QString &sheet, float scale)
+{
+    static const QRegularExpression size(QStringLiteral("(font-size|height):(\\d+)(px|pt)"));
+    QString scaled;
+    int from = 0;
+    QRegularExpressionMatchIterator it = size.globalMatch(sheet);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        scaled += sheet.midRef(from, match.capturedStart() - from);
+        scaled += QStringLiteral("%1:%2%3")
+                      .arg(match.captured(1))
+                      .arg(qMax(1, int(match.captured(2).toInt() * scale)))
+                      .arg(match.captured(3));
+        from = match.capturedEnd();
+    }
+    return scaled + sheet.midRef(from);
 }
 
 // EnableRDS is read once per process.
@@ -221,7 +248,7 @@ void FMMainWindow::onLoadUiSkin()
     }
 
     QMargins margins = ui->layoutMain->contentsMargins();
-    margins.setTop(ZovWindowManager::getStatusBarHeight() + 15);
+    margins.setTop(ZovWindowManager::getStatusBarHeight() + int(15 * smallScreenScale()));
     ui->layoutMain->setContentsMargins(margins);
 
     if (factorySetting(QStringLiteral("EnableRadioFineTuning"), 1).toInt() == 0) {
@@ -272,7 +299,8 @@ void FMMainWindow::onLoadUiSkin()
     // The preset buttons: the first six items of the grid.
     const bool big = windowSize.height() >= 600;
     const bool wide = big && windowSize.width() >= 1024;
-    const QSize cell = wide ? QSize(250, 64) : (big ? QSize(190, 65) : QSize(186, 50));
+    const QSize cell = wide ? QSize(250, 64)
+                            : (big ? QSize(190, 65) : getUIScaleSize(QSize(186, 50), smallScreenScale()));
     for (int row = 0; row < 2; ++row)
         ui->gridLayoutFreqs->setRowMinimumHeight(row, cell.height());
     for (int col = 0; col < 3; ++col)
@@ -330,6 +358,25 @@ void FMMainWindow::applySizes()
             ui->layoutCenter->setContentsMargins(centre);
             rdsSize = QSize(70, 222);
         }
+    } else if (const float scale = smallScreenScale(); scale < 1.0f) {
+        // Below 800x480 its sizes and texts shrink with the screen, so that
+        // the presets stay apart and on the screen and the frequency shows.
+        hSpacing = int(hSpacing * scale);
+        vSpacing = int(vSpacing * scale);
+        bottomHeight = int(bottomHeight * scale);
+        rdsSize = getUIScaleSize(rdsSize, scale);
+        unitFontSize = int(unitFontSize * scale);
+        setUILayoutMarginsScale(ui->gridLayoutFreqs, scale);
+        setUILayoutMarginsAndSpaceScale(ui->layoutCenter, scale);
+        setUILayoutMarginsAndSpaceScale(ui->layoutTop, scale);
+        setUILayoutMarginsAndSpaceScale(ui->layoutBottomBar, scale);
+        setUILayoutSpaceScale(ui->layoutMain, scale);
+        setUIScaleSize(ui->btnPreStep, scale);
+        setUIScaleSize(ui->btnNextStep, scale);
+        setUIScaleHeight(ui->sliderFrequency, scale);
+        for (QWidget *w : { ui->txtST, ui->txtLOC, ui->labAF, ui->labTA, ui->txtFMMode, ui->txtHz })
+            setUIScaleWidth(w, scale);
+        restyleForm(this, scaledSheet(styleSheet(), scale));
     }
     ui->gridLayoutFreqs->setHorizontalSpacing(hSpacing);
     ui->gridLayoutFreqs->setVerticalSpacing(vSpacing);

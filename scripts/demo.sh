@@ -227,6 +227,15 @@ wait_settled() {
 # Runs ZovHub on $DISPLAY in the prepared root until it ends or, with a
 # screenshot asked for, until the picture is taken.
 run_unit() {
+    # The unit runs as root here: without the recording fakes first on PATH
+    # it would reach the machine's own date, hwclock, reboot, mount ...
+    local fake
+    for fake in date hwclock reboot mount umount insmod ifconfig hostapd fw_setenv sync; do
+        if [ ! -x "$build/fakebin/$fake" ]; then
+            echo "demo.sh: $build/fakebin holds no recording fake $fake (build it: scripts/build.sh)" >&2
+            exit 2
+        fi
+    done
     export ZOV_ROOT=$root
     export ZOV_FAKE_LOG=$root/fake-calls.log
     export PATH="$build/fakebin:$PATH"

@@ -9,7 +9,7 @@
 // scripts/demo.sh --prepare (no install, no build, no unit started): the
 // product values the demo's options write into the root's
 // "data/zovcfg/ZovProductInfo.ini", and the options it refuses before it
-// makes anything.
+// makes anything; and that it starts no unit without the recording fakes.
 class tst_DemoScript : public QObject
 {
     Q_OBJECT
@@ -19,6 +19,8 @@ private slots:
     void prepared();
     void refused_data();
     void refused();
+    void noUnitWithoutFakes_data();
+    void noUnitWithoutFakes();
 };
 
 void tst_DemoScript::prepared_data()
@@ -93,6 +95,59 @@ void tst_DemoScript::refused()
     QCOMPARE(errors, message + '\n');
     QVERIFY(output.isEmpty());
     QVERIFY(!QFileInfo::exists(root));
+}
+
+void tst_DemoScript::noUnitWithoutFakes_data()
+{
+    QTest::addColumn<QStringList>("fakes");   // what the build's fakebin holds
+    QTest::addColumn<QByteArray>("missing");
+
+    QTest::newRow("no fakebin") << QStringList() << QByteArray("date");
+    QTest::newRow("no hostapd") << QStringList{ "date", "hwclock", "reboot", "mount", "umount", "insmod",
+                                                "ifconfig", "fw_setenv", "sync" }
+                                << QByteArray("hostapd");
+}
+
+// A build folder whose main program only leaves a mark: the script must
+// refuse before it starts anything.
+void tst_DemoScript::noUnitWithoutFakes()
+{
+    QFETCH(QStringList, fakes);
+    QFETCH(QByteArray, missing);
+    const QString build = ZovTest::rootPath(QStringLiteral("/bare-build"));
+    const QString root = ZovTest::rootPath(QStringLiteral("/demo-root"));
+    const QString mark = ZovTest::rootPath(QStringLiteral("/started"));
+    QVERIFY(QDir(build).removeRecursively());
+    QVERIFY(QDir().mkpath(build + QStringLiteral("/bin")));
+    QVERIFY(QDir().mkpath(build + QStringLiteral("/fakebin")));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/run")));
+    const QByteArray stub = "#!/bin/sh\ntouch '" + QFile::encodeName(mark) + "'\n";
+    QStringList programs{ QStringLiteral("bin/ZovHub") };
+    for (const QString &fake : fakes)
+        programs << QStringLiteral("fakebin/") + fake;
+    for (const QString &program : programs) {
+        QFile file(build + QLatin1Char('/') + program);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(stub);
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    if (fakes.isEmpty())
+        QVERIFY(QDir(build + QStringLiteral("/fakebin")).removeRecursively());
+
+    QProcess script;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZOV_BUILD_DIR"), build);
+    env.insert(QStringLiteral("ZOV_DEMO_ROOT"), root);
+    script.setProcessEnvironment(env);
+    script.start(QStringLiteral("bash"), QStringList{ ZovTest::sourcePath("/scripts/demo.sh"), QStringLiteral("--inside") });
+    QVERIFY(script.waitForFinished(60000));
+    QCOMPARE(script.exitCode(), 2);
+    QCOMPARE(script.readAllStandardError(),
+             "demo.sh: " + QFile::encodeName(build) + "/fakebin holds no recording fake " + missing
+                     + " (build it: scripts/build.sh)\n");
+    QVERIFY(!QFileInfo::exists(mark));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/fake-calls.log")));
 }
 
 QTEST_GUILESS_MAIN(tst_DemoScript)

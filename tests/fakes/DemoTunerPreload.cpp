@@ -37,7 +37,10 @@ struct DemoTuner {
 
     DemoTuner()
     {
+        // Nothing of what the tuner sends is kept: the demo runs for hours.
         bus.setKeepTranscript(false);
+        for (FakeI2cChip *c : std::initializer_list<FakeI2cChip *>{ &chip, &si47xx, &qn8035, &tda7708, &tda7703, &qn8027 })
+            c->setKeepHistory(false);
         struct Row {
             quint32 kHz;
             quint8 level;

@@ -20,6 +20,13 @@ public:
     virtual bool write(const QByteArray &bytes) = 0;
     // Fills *out (fewer bytes than asked make a short read).
     virtual bool read(int len, QByteArray *out) = 0;
+
+    // Off: the chip keeps no record of what it was sent and read (a demo
+    // that runs for hours).
+    void setKeepHistory(bool keep) { m_keepHistory = keep; }
+
+protected:
+    bool m_keepHistory = true;
 };
 
 // 256 byte registers. A write's first byte sets the register pointer, the

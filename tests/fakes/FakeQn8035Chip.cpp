@@ -51,7 +51,8 @@ bool FakeQn8035Chip::write(const QByteArray &bytes)
         return true;   // register pointer only
     const int reg = quint8(bytes.at(0));
     const quint8 value = quint8(bytes.at(1));
-    m_log << QStringLiteral("W %1=%2").arg(reg, 2, 16, QLatin1Char('0')).arg(value, 2, 16, QLatin1Char('0'));
+    if (m_keepHistory)
+        m_log << QStringLiteral("W %1=%2").arg(reg, 2, 16, QLatin1Char('0')).arg(value, 2, 16, QLatin1Char('0'));
     if (reg == 0x00) {
         setRegister(0x00, value & ~0x80);
         if (value & 0x80) {
@@ -83,7 +84,7 @@ bool FakeQn8035Chip::read(int len, QByteArray *out)
     }
     if (!FakeRegisterChip::read(len, out))
         return false;
-    for (int i = 0; i < out->size(); ++i)
+    for (int i = 0; m_keepHistory && i < out->size(); ++i)
         m_log << QStringLiteral("R %1=%2").arg((reg + i) & 0xff, 2, 16, QLatin1Char('0')).arg(quint8(out->at(i)), 2, 16, QLatin1Char('0'));
     return true;
 }

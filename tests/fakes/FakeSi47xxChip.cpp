@@ -42,7 +42,8 @@ QByteArray FakeSi47xxChip::stationStatus(bool tuneStatus) const
 
 bool FakeSi47xxChip::write(const QByteArray &bytes)
 {
-    m_commands << QString::fromLatin1(bytes.toHex());
+    if (m_keepHistory)
+        m_commands << QString::fromLatin1(bytes.toHex());
     m_busyLeft = m_busyReads;
     m_response.clear();
     if (bytes.isEmpty())
@@ -62,7 +63,8 @@ bool FakeSi47xxChip::write(const QByteArray &bytes)
         m_band = Off;
         break;
     case 0x12:
-        m_properties << QStringLiteral("%1=%2").arg(word(2), 4, 16, QLatin1Char('0')).arg(word(4));
+        if (m_keepHistory)
+            m_properties << QStringLiteral("%1=%2").arg(word(2), 4, 16, QLatin1Char('0')).arg(word(4));
         if (word(2) == 0x4001)
             m_hardMute = word(4);
         break;

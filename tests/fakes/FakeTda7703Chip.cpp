@@ -116,7 +116,8 @@ bool FakeTda7703Chip::write(const QByteArray &bytes)
     QList<quint32> params;
     for (int i = 1; i < words - 1; ++i)
         params << word7703(request, 3 * i);
-    m_commands << (QList<quint32>() << quint32(id) << params);
+    if (m_keepHistory)
+        m_commands << (QList<quint32>() << quint32(id) << params);
     command(id, params);
     return true;
 }

@@ -91,7 +91,8 @@ bool FakeTda7708Chip::write(const QByteArray &bytes)
         QList<quint32> params;
         for (int i = 1; i < words - 1; ++i)
             params << word7708(request, 3 * i);
-        m_commands << (QList<quint32>() << ((header >> 8) & 0xFF) << params);
+        if (m_keepHistory)
+            m_commands << (QList<quint32>() << ((header >> 8) & 0xFF) << params);
         command(quint8(header >> 8), params);
         return true;
     }

@@ -108,7 +108,8 @@ bool FakeTda7786Chip::write(const QByteArray &bytes)
         ++m_checksumErrors;
         return true;
     }
-    m_commands << request;
+    if (m_keepHistory)
+        m_commands << request;
     QList<quint32> params;
     for (int i = 1; i < words - 1; ++i)
         params << wordOf(request, 3 * i);

@@ -17,6 +17,9 @@
 # inputs found so far (build-fuzz/fuzz-corpus/<target>, kept between runs);
 # inputs that crash are kept in build-fuzz/fuzz-crashes/<target>/. Replay
 # one with: build-fuzz/fuzz/<target> <crash file>
+# A target's own libFuzzer options, if any, are in tests/fuzz/options/<target>,
+# one a line (e.g. -max_len=4096); blank lines and lines starting with # are
+# skipped. The build runs ZOV_BUILD_JOBS jobs at a time (all cores by default).
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZOV_FUZZ_BUILD_DIR:-$top/build-fuzz}
@@ -30,7 +33,7 @@ while [ $# -gt 0 ]; do
         --total) total=$2; shift 2 ;;
         --suite) mode=suite; shift; break ;;
         --list) mode=list; shift ;;
-        -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
         *) targets+=("$1"); shift ;;
     esac
 done
@@ -62,6 +65,8 @@ if [ "$mode" = list ]; then
 fi
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
+build_jobs=${ZOV_BUILD_JOBS:-$(nproc)}
+
 # Qt's own start-up allocations outlive main(); leaks are not looked for.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -75,12 +80,12 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 
 if [ "$mode" = suite ]; then
-    cmake --build "$build" --parallel "$(nproc)" || exit 1
+    cmake --build "$build" --parallel "$build_jobs" || exit 1
     cd "$build" || exit 1
     exec ctest --output-on-failure --parallel "${ZOV_TEST_JOBS:-$(nproc)}" "$@"
 fi
 
-cmake --build "$build" --parallel "$(nproc)" --target fuzz_targets || exit 1
+cmake --build "$build" --parallel "$build_jobs" --target fuzz_targets || exit 1
 
 # The targets run side by side, one per core (ZOV_FUZZ_JOBS), each for the
 # same N seconds: the stage takes about N x targets / cores.
@@ -94,10 +99,16 @@ run_target() {
     find "$crashes" -type f ! -name 'slow-unit-*' | wc -l >"$log.before"
     local dict=()
     [ -f "$top/tests/fuzz/dict/$t.dict" ] && dict=(-dict="$top/tests/fuzz/dict/$t.dict")
+    local options=() line
+    if [ -f "$top/tests/fuzz/options/$t" ]; then
+        while IFS= read -r line || [ -n "$line" ]; do
+            case "$line" in ''|'#'*) ;; *) options+=("$line") ;; esac
+        done <"$top/tests/fuzz/options/$t"
+    fi
     # The touch target needs a session bus; the others do not mind one.
     dbus-run-session -- "$bin" "$corpus" "$top/tests/fuzz/corpus/$t" "${dict[@]}" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
-        -print_final_stats=1 -artifact_prefix="$crashes/" >"$log" 2>&1
+        -print_final_stats=1 -artifact_prefix="$crashes/" "${options[@]}" >"$log" 2>&1
     echo $? >"$log.rc"
 }
 

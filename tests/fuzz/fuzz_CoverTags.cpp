@@ -3,8 +3,8 @@
 // the music window reads it (texts, then the cover for a 200x200 frame).
 // A cover never comes back above the picture reader's cap, and one larger
 // than its frame on both sides comes back at the frame's size on one.
-// The reading runs on a thread with a small stack: a file nested deeper
-// than the reader's check lets through runs it out there, where the main
+// The reading runs on a thread with a small stack: a nesting check that
+// lets hundreds of levels through runs it out there, where the main
 // thread's 8 MB would let it pass.
 #include "FuzzWorld.h"
 

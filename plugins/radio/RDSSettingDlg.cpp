@@ -4,6 +4,7 @@
 #include "PTYStringListModel.h"
 #include "RDSDecoder.h"
 #include "Ui_RDSSettingDlg.h"
+#include "ZovApplication.h"
 #include "ZovMainWindow.h"
 
 #include <QKeyEvent>
@@ -23,6 +24,12 @@ RDSSettingDlg::RDSSettingDlg(QWidget *parent)
     , model(new PTYStringListModel(this))
 {
     ui->setupUi(this);
+    // A screen lower than the form: the list gives up the height it lacks.
+    const int screenHeight = ZovApplication::getScreenSize().height();
+    if (screenHeight > 0 && height() > screenHeight) {
+        resize(width(), screenHeight);
+        ui->verticalLayoutWidget->resize(width(), screenHeight);
+    }
     setHideOnClickOutside(true);
     setAutoHideTime(5000, false);
     QStringList names;

@@ -205,10 +205,15 @@ void tst_FMMainWindowLayout::rdsShown()
     m_window->findChild<QPushButton *>(QStringLiteral("btnPTY"))->click();
     auto *dialog = ZovWindowManager::instance()->findChild<RDSSettingDlg *>();
     QVERIFY(dialog && dialog->isVisible());
-    if (ZovApplication::getMostSimilarSRCCode() == SRC_400x240)
-        QEXPECT_FAIL("", "the programme-type dialog is 400 pixels high", Continue);
     QVERIFY(ZovWindowManager::instance()->rect().contains(
             QRect(dialog->mapTo(ZovWindowManager::instance(), QPoint(0, 0)), dialog->size())));
+    // Its buttons and list whole on it, however low the screen.
+    for (const char *part : { "labTitle", "listView", "btnOk", "btnCancel" }) {
+        auto *widget = dialog->findChild<QWidget *>(QLatin1String(part));
+        QVERIFY2(widget && widget->height() > 0
+                         && dialog->rect().contains(QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size())),
+                 part);
+    }
     DialogTestScreen::shot(ZovWindowManager::instance(), QStringLiteral("tunerix-pty-dialog") + suffix);
     dialog->hide();
 }

@@ -424,12 +424,20 @@ QSize parseSize(const char *text)
 int paintDashhome(const QString &dir, const QSize &screen)
 {
     // Sizes of the form the screen class gets: the 720-pixel form's on the
-    // 1024x600 class (shared with 1280x720), the 1280x480 form's below.
+    // 1024x600 class (shared with 1280x720), the 1280x480 form's below, at
+    // half size on the 400x240 class.
     const bool large = screen.height() >= 600;
-    const QSize big = large ? QSize(456, 364) : QSize(293, 318);
-    const QSize wide = large ? QSize(456, 160) : QSize(157, 142);
-    const QSize small = large ? QSize(180, 160) : QSize(157, 142);
-    const qreal scale = large ? 1.15 : 1.0;
+    const bool half = screen.width() <= 400;
+    QSize big = large ? QSize(456, 364) : QSize(293, 318);
+    QSize wide = large ? QSize(456, 160) : QSize(157, 142);
+    QSize small = large ? QSize(180, 160) : QSize(157, 142);
+    qreal scale = large ? 1.15 : 1.0;
+    if (half) {
+        big = QSize(big.width() / 2, big.height() / 2);
+        wide = QSize(wide.width() / 2, wide.height() / 2);
+        small = QSize(small.width() / 2, small.height() / 2);
+        scale = 0.5;
+    }
     struct Tile { const char *name; QSize size; QColor color; Glyph glyph; const char *label; };
     const Tile tiles[] = {
         { "carplay", big, QColor(0x1f, 0x8a, 0x4c), Phone, "CarPlay" },

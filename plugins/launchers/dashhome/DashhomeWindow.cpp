@@ -6,6 +6,7 @@
 #include "Ui_LauncherWindow.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
+#include "ZovUIScale.h"
 #include "ZovWindowManager.h"
 
 #include <QPushButton>
@@ -46,6 +47,22 @@ void installLayouts(QWidget *central, QVBoxLayout *layoutMain, int topMargin,
     scrollArea->viewport()->setAutoFillBackground(false);
 }
 
+// The 1280x480 form's tiles, spacings, margins and area height by the factor.
+void scaleForm(Ui_LauncherWindow_1280x480 *form, float scale)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             form->btnCarLife, form->btnBluetooth, form->btnCarPlay, form->btnSetting, form->btnMusic,
+             form->btnRadio, form->btnDoziDeve, form->btnPhoto, form->btnMirroring, form->btnVideo,
+             form->btnAVin })
+        setUIScaleSize(w, scale);
+    for (QLayout *l : std::initializer_list<QLayout *>{
+             form->horizontalLayout, form->verticalLayout_7, form->verticalLayout, form->verticalLayout_5,
+             form->verticalLayout_8, form->verticalLayout_2, form->verticalLayout_3 })
+        setUILayoutSpaceScale(l, scale);
+    setUILayoutMarginsAndSpaceScale(form->layoutMain, scale);
+    form->scrollArea->setMinimumSize(getUIScaleSize(form->scrollArea->minimumSize(), scale));
+}
+
 } // namespace
 
 void LauncherWindow::buildForm()
@@ -74,7 +91,12 @@ void LauncherWindow::buildForm()
         installLayouts(ui->centralWidget, ui->layoutMain, statusBar + 40, ui->scrollArea,
                        ui->layoutList);
     } else {
-        installLayouts(ui_1280x480->centralWidget, ui_1280x480->layoutMain, statusBar + 50,
+        // The smallest screens get the form at the 800x480 picture's scale.
+        const float scale = ZovApplication::getMostSimilarSRCCode() == SRC_400x240
+            ? getUIScaleWith800x480() : 1.0f;
+        if (scale < 1.0f)
+            scaleForm(ui_1280x480, scale);
+        installLayouts(ui_1280x480->centralWidget, ui_1280x480->layoutMain, statusBar + int(50 * scale),
                        ui_1280x480->scrollArea, ui_1280x480->layoutList);
         // Screens narrower than the page scroll it with the horizontal bar;
         // the area grows by the bar so that the tiles stay whole.

@@ -6,14 +6,16 @@
 
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace LauncherTest;
 
 // The grid launcher on one screen (ZOV_TEST_SCREEN) and one CAN box set-up
 // (ZOV_TEST_CAN "type,subtype"): the form the window height picks, its
-// sizes and spacings, the buttons' targets and pictures, the multi-purpose
-// button, the icon messages that change nothing, and a screenshot.
+// sizes and spacings, every tile on the screen or reached by scrolling, the
+// buttons' targets and pictures, the multi-purpose button, the icon messages
+// that change nothing, and a screenshot.
 class tst_Dashhome : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,7 @@ private slots:
     void initTestCase();
     void init();
     void form();
+    void tilesOnScreen();
     void buttons_data();
     void buttons();
     void multiPurposeButton();
@@ -30,6 +33,13 @@ private slots:
 
 private:
     static bool tallForm() { return DialogTestScreen::size().height() >= 720; }
+    // The 1280x480 form's designed value; half of it on the 400x240 class.
+    static int scaled(int designed)
+    {
+        return DialogTestScreen::size() == QSize(400, 240) ? designed / 2 : designed;
+    }
+    // The pictures of the screens below 600 lines are drawn at the tiles' sizes.
+    static bool picturesFitTiles() { return DialogTestScreen::size().height() < 600; }
     static unsigned canType() { return qEnvironmentVariable("ZOV_TEST_CAN", "0,0").section(',', 0, 0).toUInt(); }
     static unsigned canSubType() { return qEnvironmentVariable("ZOV_TEST_CAN", "0,0").section(',', 1, 1).toUInt(); }
     QPushButton *button(const QString &name) const { return window()->findChild<QPushButton *>(name); }
@@ -100,10 +110,10 @@ void tst_Dashhome::form()
     auto *layoutMain = central->layout();
     QVERIFY(layoutMain);
     QCOMPARE(layoutMain->objectName(), QStringLiteral("layoutMain"));
-    const int top = ZovWindowManager::getStatusBarHeight() + (tallForm() ? 40 : 50);
+    const int top = ZovWindowManager::getStatusBarHeight() + (tallForm() ? 40 : scaled(50));
     QVERIFY(ZovWindowManager::getStatusBarHeight() > 0);
     QCOMPARE(layoutMain->contentsMargins(),
-             tallForm() ? QMargins(80, top, 80, 0) : QMargins(20, top, 20, 0));
+             tallForm() ? QMargins(80, top, 80, 0) : QMargins(scaled(20), top, scaled(20), 0));
     QCOMPARE(layoutMain->spacing(), 0);
 
     auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
@@ -116,12 +126,12 @@ void tst_Dashhome::form()
     if (tallForm())
         QCOMPARE(scroll->height(), 570);
     else
-        QVERIFY(scroll->height() >= 320);
+        QVERIFY(scroll->height() >= scaled(320));
     QCOMPARE(scroll->y(), top);
 
     auto *row = w->findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout"));
     QVERIFY(row);
-    QCOMPARE(row->spacing(), tallForm() ? 34 : 24);
+    QCOMPARE(row->spacing(), tallForm() ? 34 : scaled(24));
 
     // Columns in order, each with its buttons and spacing.
     struct Column { const char *layout; int spacing; QStringList buttons; };
@@ -145,16 +155,16 @@ void tst_Dashhome::form()
         auto *column = qobject_cast<QVBoxLayout *>(row->itemAt(c)->layout());
         QVERIFY(column);
         QCOMPARE(column->objectName(), QString::fromLatin1(columns.at(c).layout));
-        QCOMPARE(column->spacing(), columns.at(c).spacing);
+        QCOMPARE(column->spacing(), tallForm() ? columns.at(c).spacing : scaled(columns.at(c).spacing));
         QCOMPARE(column->count(), columns.at(c).buttons.size());
         for (int b = 0; b < column->count(); ++b) {
             QWidget *widget = column->itemAt(b)->widget();
             QVERIFY(widget);
             QCOMPARE(widget->objectName(), columns.at(c).buttons.at(b));
             QCOMPARE(static_cast<QPushButton *>(widget)->text(), QString());
-            QSize size = tallForm() ? QSize(180, 160) : QSize(157, 142);
+            QSize size = tallForm() ? QSize(180, 160) : QSize(scaled(157), scaled(142));
             if (widget->objectName() == QLatin1String("btnCarPlay"))
-                size = tallForm() ? QSize(456, 364) : QSize(293, 318);
+                size = tallForm() ? QSize(456, 364) : QSize(scaled(293), scaled(318));
             else if (widget->objectName() == QLatin1String("btnCarLife") && tallForm())
                 size = QSize(456, 160);
             QCOMPARE(widget->size(), size);
@@ -162,6 +172,43 @@ void tst_Dashhome::form()
             QCOMPARE(widget->maximumSize(), size);
         }
     }
+}
+
+// Every tile lies on the screen below the status bar; the page scrolls
+// sideways with its bar on the screen, and scrolled to its end the last
+// tile shows whole.
+void tst_Dashhome::tilesOnScreen()
+{
+    ZovMainWindow *w = window();
+    const QRect content = w->contentGeometry();
+    QCOMPARE(content.top(), ZovWindowManager::getStatusBarHeight());
+    auto *page = w->findChild<QWidget *>(QStringLiteral("layoutPageWidget1"));
+    QVERIFY(page);
+    const QList<QPushButton *> tiles = page->findChildren<QPushButton *>();
+    QCOMPARE(tiles.size(), 11);
+    QPushButton *last = nullptr;
+    for (QPushButton *tile : tiles) {
+        const QRect at(tile->mapTo(w, QPoint(0, 0)), tile->size());
+        QVERIFY2(at.top() >= content.top() && at.bottom() <= content.bottom(),
+                 qPrintable(tile->objectName()));
+        if (!last || tile->x() + tile->width() > last->x() + last->width())
+            last = tile;
+    }
+
+    auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QVERIFY(scroll);
+    QScrollBar *bar = scroll->horizontalScrollBar();
+    if (bar->isVisible())
+        QVERIFY(content.contains(QRect(bar->mapTo(w, QPoint(0, 0)), bar->size())));
+    // A page wider than the screen scrolls.
+    if (page->width() > w->width())
+        QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    const QRect seen(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+    const bool whole = scroll->viewport()->rect().contains(seen)
+        && content.contains(QRect(last->mapTo(w, QPoint(0, 0)), last->size()));
+    bar->setValue(0);
+    QVERIFY2(whole, qPrintable(last->objectName()));
 }
 
 void tst_Dashhome::buttons_data()
@@ -193,6 +240,9 @@ void tst_Dashhome::buttons()
     QPushButton *b = button(name);
     QVERIFY(b);
     QVERIFY(showsPicture(b, QStringLiteral(":/launcher/menu_%1_u.png").arg(image)));
+    // The whole picture shows on its tile.
+    if (picturesFitTiles())
+        QCOMPARE(QImage(QStringLiteral(":/launcher/menu_%1_u.png").arg(image)).size(), b->size());
     b->setDown(true);
     QVERIFY(showsPicture(b, QStringLiteral(":/launcher/menu_%1_d.png").arg(image)));
     b->setDown(false);
@@ -211,6 +261,8 @@ void tst_Dashhome::multiPurposeButton()
     QVERIFY(!button(vehicle ? QStringLiteral("btnDoziDeve") : QStringLiteral("btnCarInfos")));
     const QString image = vehicle ? QStringLiteral("car") : QStringLiteral("fklearn");
     QVERIFY(showsPicture(b, QStringLiteral(":/launcher/menu_%1_u.png").arg(image)));
+    if (picturesFitTiles())
+        QCOMPARE(QImage(QStringLiteral(":/launcher/menu_%1_u.png").arg(image)).size(), b->size());
 
     QTest::mouseClick(b, Qt::LeftButton);
     QString seen = QStringLiteral("Setting event 51009 10 8 4101 0 ");   // 0x1005

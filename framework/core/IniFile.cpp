@@ -162,6 +162,10 @@ int IniFile::load(const std::string &fname)
             fprintf(stderr, "%s:%d: skipped a damaged line (zero bytes)\n", fname.c_str(), lineNumber);
             continue;
         }
+        // Windows editors start a UTF-8 file with a byte-order mark; it is
+        // not part of the first key or header.
+        if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            line.erase(0, 3);
         trimright(line, '\n');
         trimright(line, '\r');
         trim(line);

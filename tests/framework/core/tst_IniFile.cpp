@@ -198,6 +198,13 @@ void tst_IniFile::rewrite_data()
             << QByteArray("[A]\na=1\n[]\nx=9\n[C]\nc=3\n") << QByteArray("[A]\na=1\n[C]\nc=3\n[General]\n");
     QTest::newRow("empty file")
             << QByteArray() << QByteArray("[General]\n");
+    // A byte-order mark from a Windows editor.
+    QTest::newRow("byte-order mark before an entry")
+            << QByteArray("\xEF\xBB\xBFProductType=1\r\nMcuType=3\r\n")
+            << QByteArray("[General]\nProductType=1\nMcuType=3\n");
+    QTest::newRow("byte-order mark before a header")
+            << QByteArray("\xEF\xBB\xBF[DISPLAY_INTERFACE]\r\nLVDSChannel=1\r\n")
+            << QByteArray("[DISPLAY_INTERFACE]\nLVDSChannel=1\n[General]\n");
     // The first comment character starts the comment.
     QTest::newRow("comment from the first flag")
             << QByteArray("k=v;x #c\n") << QByteArray("[General]\n;x #c\nk=v\n");

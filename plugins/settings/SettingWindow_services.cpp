@@ -173,6 +173,11 @@ void SettingWindow::onSaveMaxSoundConfig(const char *data, unsigned char length)
         config.setValue(QStringLiteral("Code"), unsigned(code));
         config.setValue(QLatin1String(kSoundMaxMarker), 1);
     }
+    // Kept from the frame too: the file may not be writable (full or
+    // read-only partition), and a failed read-back keeps these.
+    m_soundMaxValues.clear();
+    for (int i = 0; i < 6; ++i)
+        m_soundMaxValues.insert(QLatin1String(kSoundMaxKeys[i]), unsigned(quint8(data[i])));
     m_settingConfig->remove(QStringLiteral("Volume"));
     m_settingConfig->remove(QStringLiteral("SoundField"));
 }

@@ -22,6 +22,8 @@
 #include "pages/VolumeOverlay.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QListView>
@@ -1276,6 +1278,7 @@ void tst_SettingWindow::soundLimits_data()
     QTest::addColumn<QByteArray>("code");      // Code in the file after the frame
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<int>("volumeLimit");
+    QTest::addColumn<bool>("unwritable");      // a folder stands at the file's name
 
     auto limits = [](const QByteArray &data) {
         return makeProtocolPackage(0, 17, 16, reinterpret_cast<const quint8 *>(data.constData()),
@@ -1284,27 +1287,31 @@ void tst_SettingWindow::soundLimits_data()
     const QByteArray six = QByteArray::fromHex("140a0e0e0a0e");   // 20,10,14,14,10,14
     // Rows run in this order: until one is accepted the window has no limits.
     QTest::newRow("five bytes") << limits(QByteArray::fromHex("140a0e0e0a")) << QByteArray() << QByteArray()
-                                << false << 0;
+                                << false << 0 << false;
     QTest::newRow("length byte beyond the frame") << limits(six).left(10) << QByteArray() << QByteArray()
-                                                  << false << 0;
+                                                  << false << 0 << false;
     QTest::newRow("old file, check byte 0")
             << QByteArray() << QByteArray("Volume=1\nEQCount=2\nEQValue=3\nSoundField=0\nLoudness=0\nSubwoofer=0\nCode=0\n")
-            << QByteArray() << false << 0;
+            << QByteArray() << false << 0 << false;
     QTest::newRow("old file, wrong check byte")
             << QByteArray() << QByteArray("Volume=20\nEQCount=10\nEQValue=14\nSoundField=14\nLoudness=10\nSubwoofer=14\nCode=27\n")
-            << QByteArray() << false << 0;
+            << QByteArray() << false << 0 << false;
+    // The limits are kept even when the file cannot be written: not asked
+    // for again at every answer, and the processor unmuted.
+    QTest::newRow("six bytes, file unwritable") << limits(six) << QByteArray() << QByteArray() << true << 20
+                                                << true;
     QTest::newRow("limits whose check byte is 0") << limits(QByteArray::fromHex("010203000000")) << QByteArray()
-                                                  << QByteArray("0") << true << 1;
-    QTest::newRow("six bytes") << limits(six) << QByteArray() << QByteArray("26") << true << 20;
+                                                  << QByteArray("0") << true << 1 << false;
+    QTest::newRow("six bytes") << limits(six) << QByteArray() << QByteArray("26") << true << 20 << false;
     QTest::newRow("seven bytes, extra byte 0") << limits(six + char(0)) << QByteArray() << QByteArray("26")
-                                               << true << 20;
+                                               << true << 20 << false;
     // The check covers the six values kept: a longer frame is kept, not
     // asked for again and again.
     QTest::newRow("seven bytes, extra byte set") << limits(six + char(5)) << QByteArray() << QByteArray("26")
-                                                 << true << 20;
+                                                 << true << 20 << false;
     QTest::newRow("old file, matching check byte")
             << QByteArray() << QByteArray("Volume=24\nEQCount=10\nEQValue=14\nSoundField=14\nLoudness=10\nSubwoofer=14\nCode=22\n")
-            << QByteArray() << true << 24;
+            << QByteArray() << true << 24 << false;
 }
 
 void tst_SettingWindow::soundLimits()
@@ -1314,10 +1321,17 @@ void tst_SettingWindow::soundLimits()
     QFETCH(QByteArray, code);
     QFETCH(bool, accepted);
     QFETCH(int, volumeLimit);
+    QFETCH(bool, unwritable);
 
     if (!SettingTestRoot::hasSoundProcessor())
         QSKIP("no sound processor on this product");
     QFile::remove(maxSoundFile());
+    if (unwritable)
+        QVERIFY(QDir().mkpath(maxSoundFile()));
+    const auto removeFolder = qScopeGuard([unwritable] {
+        if (unwritable)
+            QDir().rmdir(maxSoundFile());
+    });
     if (!file.isEmpty())
         QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/MaxSoundValue.config"), file));
     ZovTest::clearStubLog();
@@ -1330,6 +1344,8 @@ void tst_SettingWindow::soundLimits()
         ZovIniConfig stored(maxSoundFile(), 0);
         QCOMPARE(stored.value(QStringLiteral("Code")).toString().toLatin1(), code);
         QCOMPARE(stored.value(QStringLiteral("CodeValid")).toInt(), 1);
+    } else if (unwritable) {
+        QVERIFY(QFileInfo(maxSoundFile()).isDir());
     } else if (!frame.isEmpty()) {
         QVERIFY(!QFile::exists(maxSoundFile()));
     }
@@ -1343,6 +1359,7 @@ void tst_SettingWindow::soundLimits()
     } else {
         QVERIFY(!frames.isEmpty());
         QCOMPARE(frames.first(), ::frame(19, 83, 0));
+        QVERIFY(!frames.contains(::frame(17, 80, QByteArray())));
         QCOMPARE(m_window->getSoundMaxValue(QStringLiteral("Volume")).toInt(), volumeLimit);
     }
     if (!accepted)

@@ -101,7 +101,8 @@ void MediaFileScanner::flush(int type)
     }
     if (paths->isEmpty())
         return;
-    database->appendMediaList(*names, *paths, m_disk);
+    if (!database->appendMediaList(*names, *paths, m_disk))
+        m_writeFailed = true;
     paths->clear();
     names->clear();
 }
@@ -110,9 +111,10 @@ void MediaFileScanner::startScannerFiles(const QString &path)
 {
     if (interrupted())
         return;
-    m_music.deleteMediaList(m_disk);
-    m_video.deleteMediaList(m_disk);
-    m_image.deleteMediaList(m_disk);
+    for (MediaDatabase *database : { &m_music, &m_video, &m_image }) {
+        if (!database->deleteMediaList(m_disk))
+            m_writeFailed = true;
+    }
     // The deletes may have waited for a busy database.
     if (interrupted())
         return;

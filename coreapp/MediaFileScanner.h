@@ -20,6 +20,9 @@ public:
     void startScannerFiles(const QString &path);
     void scannerFiles(const QString &path);
     bool isEmptyDataBase();
+    // A delete or a batch of this scan was not written: the list is not
+    // the disk's.
+    bool writeFailed() const { return m_writeFailed; }
     // "MP2$|MP3$|...|MMF$" for music and likewise for video and images.
     static QString getFilterPattern(MediaFileType type);
     // The type a file's suffix belongs to, 0 when none.
@@ -39,6 +42,7 @@ private:
     QStringList m_musicPaths, m_musicNames;
     QStringList m_videoPaths, m_videoNames;
     QStringList m_imagePaths, m_imageNames;
+    bool m_writeFailed = false;
 
     Q_DISABLE_COPY(MediaFileScanner)
 };

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,6 +74,14 @@ QString storedDiskIdentity(int disk)
     ZovIniConfig store(FileSystemService::GetUserDataAbsolutePath(QStringLiteral("DiskIdentify.config")), 0);
     return store.value(QStringLiteral("Disk-%1").arg(disk), QString()).toString();
 }
+
+// A scan thread that tells the GUI thread whether its database writes
+// failed.
+class ScanThread : public ZovThread
+{
+public:
+    std::atomic<bool> writeFailed { false };
+};
 
 // What a scan thread gets at its start: the mounted path, then the
 // partition paths, one per line.
@@ -150,7 +159,7 @@ void ZovHub::onMediaFileChange(DiskDeviceType device, DiskDeviceStatus status)
         return;
     // The thread gets the disk's paths by value: the registry is the GUI
     // thread's.
-    auto *thread = new ZovThread;
+    ZovThread *thread = new ScanThread;
     thread->setLongParam(device);
     thread->setStringParam((QStringList(FileSystemService::GetDiskMountedPath(device))
                             + FileSystemService::getDiskPartitionPaths(device))
@@ -245,6 +254,10 @@ void ZovHub::onScannerThreadMeoth()
                     Qt::QueuedConnection);
             thread->setPriority(s_scanPriority);
             scanner.startScannerFiles(mountedPath);
+            if (scanner.writeFailed()) {
+                if (auto *scan = dynamic_cast<ScanThread *>(thread))
+                    scan->writeFailed = true;
+            }
         }
     }
     qDebug() << "onScannerFiles thread end:" << thread;
@@ -262,7 +275,12 @@ void ZovHub::onScannerFinished()
     const QString mountedPath = params.takeFirst();
     // A slot that was no longer mounted was not scanned: nothing to record.
     if (!thread->isInterrupted() && !mountedPath.isEmpty()) {
-        storeDiskIdentity(disk, getDiskIdentifyString(params));
+        // A list the database did not take in full is scanned again.
+        auto *scan = dynamic_cast<ScanThread *>(thread);
+        const bool writeFailed = scan && scan->writeFailed;
+        if (writeFailed)
+            qCWarning(lcZovHub) << "media scan: database write failed; the disk is scanned again next time";
+        storeDiskIdentity(disk, writeFailed ? QString() : getDiskIdentifyString(params));
         FileSystemService::UpdateDiskDeviceScanerStatus(DiskDeviceType(disk), DISK_STATUS_SCANNED);
         emit diskDeviceStatusChange(disk, DISK_STATUS_SCANNED);
     }

@@ -12,7 +12,15 @@ namespace {
 
 const int kDeleteAttempts = 10;
 const int kDeleteRetrySleepMs = 50;
+const int kSqliteBusy = 5;
+const int kSqliteLocked = 6;
 const int kSqliteCorrupt = 11;
+
+// A write that failed for good: a busy or locked database is only late.
+bool isHardFailure(int rc)
+{
+    return rc != 0 && rc != kSqliteBusy && rc != kSqliteLocked;
+}
 
 // Removes a file with up to 10 attempts, 50 ms apart; returns 10 minus the
 // failed attempts (10 when there was no file).
@@ -199,14 +207,14 @@ bool MediaDatabase::getMediaList(QList<QStringList> &result, int id)
     return true;
 }
 
-void MediaDatabase::appendMediaList(QList<QString> &names, QList<QString> &paths, DiskDeviceType device)
+bool MediaDatabase::appendMediaList(QList<QString> &names, QList<QString> &paths, DiskDeviceType device)
 {
     auto *thread = qobject_cast<ZovThread *>(QThread::currentThread());
     if (!isWriteMode() || !thread || !m_db.isOpen())
-        return;
+        return false;
     if (thread->isInterrupted()) {
         qDebug() << "Thread interrupted!";
-        return;
+        return true;
     }
 
     SmartMutex lock;
@@ -217,6 +225,7 @@ void MediaDatabase::appendMediaList(QList<QString> &names, QList<QString> &paths
                            + QStringLiteral(" values(NULL, '%q', '%q', '%q')");
     const QString deviceText = QString::number(int(device));
     const int count = qMin(names.size(), paths.size());
+    bool stored = true;
     for (int i = 0; i < count; ++i) {
         if (thread->isInterrupted()) {
             qDebug() << "Thread interrupted!";
@@ -226,11 +235,14 @@ void MediaDatabase::appendMediaList(QList<QString> &names, QList<QString> &paths
         if (rc == kSqliteCorrupt) {
             qWarning() << "Insert sql failed, The database disk image is malformed";
             deleteBadDbFile();
-            return;
+            return false;
         }
+        if (isHardFailure(rc))
+            stored = false;
     }
     if (thread->isInterrupted())
         m_db.execSql(QStringLiteral("ROLLBACK"));
-    else
-        m_db.execSql(QStringLiteral("COMMIT"));
+    else if (isHardFailure(m_db.execSql(QStringLiteral("COMMIT"))))
+        stored = false;
+    return stored;
 }

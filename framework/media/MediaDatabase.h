@@ -34,7 +34,11 @@ public:
     int getListCount(DiskDeviceType device);
     bool getMediaList(QList<QStringList> &result, int id);
     bool getMediaList(QList<QStringList> &result);
-    void appendMediaList(QList<QString> &names, QList<QString> &paths, DiskDeviceType device);
+    // False when rows of the batch may be missing: an insert or the COMMIT
+    // failed (other than on a busy or locked database), the file is
+    // damaged or the connection closed; also for a read-mode object or a
+    // caller that is not a ZovThread. An interrupted batch is no failure.
+    bool appendMediaList(QList<QString> &names, QList<QString> &paths, DiskDeviceType device);
 
     // Public: the main program also drops the scanned-disk record.
     void deleteDiskIdentify();

@@ -11,7 +11,10 @@
 #include <QTest>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 // Disks mounted in the registry are scanned into the real media databases on
 // threads of their own. Disk trees live under the root's mount points; file
@@ -135,6 +138,8 @@ private slots:
     void twoDisksAtOnce();
     void oldScanReportsAfterAnotherDisk();
     void mountedReportAfterRemoval();
+    void dataPartitionFull_data();
+    void dataPartitionFull();
     void scanRunningAtTheEnd();   // last: main() checks it once the hub has gone
 
 private:
@@ -369,6 +374,77 @@ void tst_ZovHubMediaScan::mountedReportAfterRemoval()
         QCOMPARE(s_threadLines, QStringList({ "onScannerFiles thread start", "onScannerFiles thread end" }));
     }
     unmount(5);
+}
+
+void tst_ZovHubMediaScan::dataPartitionFull_data()
+{
+    // How far the process may write into any file while the disk is
+    // scanned: the music database's size (it cannot grow), or less than a
+    // page (no journal either, so the old rows cannot be deleted).
+    QTest::addColumn<bool>("noJournal");
+    QTest::newRow("database cannot grow") << false;
+    QTest::newRow("no journal") << true;
+}
+
+// The data partition is full while a disk is scanned: the scan ends, but the
+// disk is not recorded as scanned; once there is room again the same disk
+// is scanned again and listed in full.
+void tst_ZovHubMediaScan::dataPartitionFull()
+{
+    QFETCH(bool, noJournal);
+    const int slot = 7;
+    const QString p = QStringLiteral("/media/udisk5/p1/");
+    QDir(ZovTest::rootPath(p)).removeRecursively();
+    // Another disk was scanned in the slot before.
+    QVERIFY(makeFile(p + "old/old.mp3", 40000));
+    s_freeBlocks[partition(slot)] = noJournal ? 700 : 600;
+    {
+        QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+        mount(slot);
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, slot).contains(QVariantList({ slot, 3 })), kScanWait);
+        QCOMPARE(names(MEDIA_FILE_MUSIC, slot), QStringList({ "old.mp3" }));
+        unmount(slot);
+    }
+
+    QVERIFY(QDir(ZovTest::rootPath(p)).removeRecursively());
+    const int files = 150;
+    for (int i = 0; i < files; ++i)
+        QVERIFY(makeFile(p + QStringLiteral("album/track%1.mp3").arg(i, 3, 10, QLatin1Char('0')), 32768));
+    s_freeBlocks[partition(slot)] -= 10;
+    const QString identity = partition(slot) + QStringLiteral(":%1/8000/4096").arg(s_freeBlocks[partition(slot)]);
+    {
+        const qint64 databaseSize = QFileInfo(ZovTest::rootPath(QStringLiteral("/data/zovcfg/MusicFileList.sqlite"))).size();
+        QVERIFY(databaseSize > 2048);
+        struct rlimit old;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit cap = old;
+        cap.rlim_cur = rlim_t(noJournal ? 2048 : databaseSize);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &cap), 0);
+        const auto lift = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        });
+        QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+        QTest::ignoreMessage(QtWarningMsg, "media scan: database write failed; the disk is scanned again next time");
+        mount(slot);
+        QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, slot).contains(QVariantList({ slot, 3 })), kScanWait);
+    }
+    const QStringList cutShort = names(MEDIA_FILE_MUSIC, slot);
+    QVERIFY(cutShort.size() < files || cutShort.contains("old.mp3"));
+    QCOMPARE(storedIdentity(slot), QString());
+    unmount(slot);
+
+    // Room again; the same disk.
+    QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+    mount(slot);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, slot).contains(QVariantList({ slot, 3 })), kScanWait);
+    QVERIFY(statuses(spy, slot).contains(QVariantList({ slot, 2 })));
+    const QStringList listed = names(MEDIA_FILE_MUSIC, slot);
+    QCOMPARE(listed.size(), files);
+    QVERIFY(!listed.contains("old.mp3"));
+    QCOMPARE(storedIdentity(slot), identity);
+    unmount(slot);
 }
 
 // A changed disk is scanned again, and the program ends during the scan.

@@ -5,13 +5,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QTest>
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -87,9 +91,11 @@ void runOnWorker(const std::function<void()> &work, ZovThread *thread = nullptr)
     QVERIFY(worker->wait(30000));
 }
 
-void appendOnWorker(MediaDatabase &db, QStringList names, QStringList paths, DiskDeviceType device)
+bool appendOnWorker(MediaDatabase &db, QStringList names, QStringList paths, DiskDeviceType device)
 {
-    runOnWorker([&] { db.appendMediaList(names, paths, device); });
+    bool stored = false;
+    runOnWorker([&] { stored = db.appendMediaList(names, paths, device); });
+    return stored;
 }
 
 // Fills every page of the database file after the first (the schema's)
@@ -131,6 +137,8 @@ private slots:
     void appendFromGuiThreadIsRefused();
     void appendFromWorkerStoresBatches();
     void interruptedBeforeBatchAddsNothing();
+    void appendReportsFailedWrites_data();
+    void appendReportsFailedWrites();
     void interruptedBatchIsRolledBack();
     void readsOnlyScannedDisks();
     void readsRowsAfterId();
@@ -308,8 +316,8 @@ void tst_MediaDatabase::damageMetWhileAppendingDropsFile()
     QVERIFY(garblePages(path, true));
 
     takeLog();
-    appendOnWorker(db, { QStringLiteral("b.mp3"), QStringLiteral("c.mp3") }, { QStringLiteral("/b.mp3"), QStringLiteral("/c.mp3") },
-                   DISK_TYPE_UDISK);
+    QVERIFY(!appendOnWorker(db, { QStringLiteral("b.mp3"), QStringLiteral("c.mp3") },
+                            { QStringLiteral("/b.mp3"), QStringLiteral("/c.mp3") }, DISK_TYPE_UDISK));
     const QStringList log = takeLog();
     QVERIFY2(log.contains(QStringLiteral("Insert sql failed, The database disk image is malformed")), qPrintable(log.join('\n')));
     QVERIFY(log.contains(QStringLiteral("deleteBadDbFile")));
@@ -362,7 +370,7 @@ void tst_MediaDatabase::appendFromWorkerStoresBatches()
         paths << QStringLiteral("/media/udisk/p1/dir [x]/song %1's.mp3").arg(i);
     }
     names << QStringLiteral("extra name without a path.mp3");
-    appendOnWorker(db, names, paths, DISK_TYPE_UDISK);
+    QVERIFY(appendOnWorker(db, names, paths, DISK_TYPE_UDISK));
     appendOnWorker(db, { QStringLiteral("b.mp3") }, { QStringLiteral("/media/udisk2/p1/b.mp3") }, DISK_TYPE_UDISK2);
 
     QCOMPARE(db.getListCount(DISK_TYPE_UDISK), 30);
@@ -386,9 +394,62 @@ void tst_MediaDatabase::interruptedBeforeBatchAddsNothing()
     takeLog();
     QStringList names { QStringLiteral("a.mp3") };
     QStringList paths { QStringLiteral("/a.mp3") };
-    runOnWorker([&] { db.appendMediaList(names, paths, DISK_TYPE_UDISK); }, &thread);
+    bool stored = false;
+    runOnWorker([&] { stored = db.appendMediaList(names, paths, DISK_TYPE_UDISK); }, &thread);
+    QVERIFY(stored);   // no write failed
     QCOMPARE(db.getListCount(DISK_TYPE_UDISK), 0);
     QVERIFY(takeLog().contains(QStringLiteral("Thread interrupted!")));
+}
+
+void tst_MediaDatabase::appendReportsFailedWrites_data()
+{
+    QTest::addColumn<bool>("full");   // the file cannot grow
+    QTest::addColumn<bool>("busy");   // another connection holds the write lock
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("room") << false << false << true;
+    QTest::newRow("data partition full") << true << false << false;
+    QTest::newRow("busy database") << false << true << true;
+}
+
+// A busy database only delays the writer: its failure is not reported.
+void tst_MediaDatabase::appendReportsFailedWrites()
+{
+    QFETCH(bool, full);
+    QFETCH(bool, busy);
+    QFETCH(bool, stored);
+    MediaDatabase db(MEDIA_FILE_MUSIC, MediaDatabase::DB_WRITE);
+    const QString path = dbPath(QStringLiteral("MusicFileList"));
+    // Each insert waits through the busy retries: one file only.
+    const int count = busy ? 1 : 200;
+    QStringList names;
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        names << QStringLiteral("song %1.mp3").arg(i);
+        paths << QStringLiteral("/media/udisk/p1/a rather long folder name/song %1.mp3").arg(i);
+    }
+    sqlite3 *holder = nullptr;
+    if (busy) {
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    struct rlimit old;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (full) {
+        struct rlimit cap = old;
+        cap.rlim_cur = rlim_t(QFileInfo(path).size());
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &cap), 0);
+    }
+    const bool result = appendOnWorker(db, names, paths, DISK_TYPE_UDISK);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    if (holder) {
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    }
+    QCOMPARE(result, stored);
+    // Rows are missing also when no write failed for good.
+    QCOMPARE(db.getListCount(DISK_TYPE_UDISK) == count, stored && !busy);
 }
 
 void tst_MediaDatabase::interruptedBatchIsRolledBack()

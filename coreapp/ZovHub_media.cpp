@@ -380,30 +380,32 @@ void ZovHub::checkFactoryConfig(DiskDeviceType disk)
                                      { QStringLiteral("-o"), QStringLiteral("remount,rw"), rootPath() });
     qDebug() << "remount rootfs rw:" << remounted;
 
-    // A profile file is copied beside the one it replaces and renamed over
-    // it once on the disk: a power cut leaves the old file or the new one,
-    // never a part of it.
+    // A profile file or the icon is copied beside the one it replaces and
+    // renamed over it once on the disk: a power cut or a full disk leaves
+    // the old file or the new one, never a part of it.
     int succeeded = 0;
     int failed = 0;
     QStringList copiedProfiles;
+    QString copiedIcon;
     for (int i = 0; i < sources.size(); ++i) {
         const FactoryFile &file = *found.at(i);
         const QString profile = ZovPath(QStringLiteral("/zovprofile/")) + QLatin1String(file.name);
-        const QString destination = file.toProfile ? profile + QStringLiteral(".new") : carPlayIconPath();
+        const QString target = file.toProfile ? profile : carPlayIconPath();
+        const QString destination = target + QStringLiteral(".new");
         const bool copied = RunProgram(QStringLiteral("cp"), { QStringLiteral("-f"), sources.at(i), destination }) == 0;
-        if (copied && file.toProfile)
-            copiedProfiles << profile;
-        else if (copied)
-            ++succeeded;
-        else
+        if (!copied) {
             ++failed;
-        if (!copied && file.toProfile)
             QFile::remove(destination);
+        } else if (file.toProfile) {
+            copiedProfiles << profile;
+        } else {
+            copiedIcon = target;
+        }
     }
     // The user-data copies shadow the profile's; they go only once the new
     // profile copies are on the disk, so neither a failed copy nor a power
     // cut loses both.
-    if (!copiedProfiles.isEmpty()) {
+    if (!copiedProfiles.isEmpty() || !copiedIcon.isEmpty()) {
         // A sync past its time limit is left to end; until it has ended
         // well the old files stay in use.
         const int synced = RunProgram(QStringLiteral("sync"), QStringList(), 30000, nullptr,
@@ -411,7 +413,21 @@ void ZovHub::checkFactoryConfig(DiskDeviceType disk)
         if (synced != 0) {
             qWarning() << "factory copy: sync ended with" << synced << "- profiles not replaced, user data kept";
             failed += copiedProfiles.size();
+            if (!copiedIcon.isEmpty()) {
+                QFile::remove(copiedIcon + QStringLiteral(".new"));
+                ++failed;
+            }
         } else {
+            if (!copiedIcon.isEmpty()) {
+                if (::rename(QFile::encodeName(copiedIcon + QStringLiteral(".new")).constData(),
+                             QFile::encodeName(copiedIcon).constData()) == 0) {
+                    ++succeeded;
+                } else {
+                    qWarning() << "factory copy: cannot replace" << copiedIcon << ::strerror(errno);
+                    QFile::remove(copiedIcon + QStringLiteral(".new"));
+                    ++failed;
+                }
+            }
             QStringList shadowing;
             for (const QString &profile : qAsConst(copiedProfiles)) {
                 if (::rename(QFile::encodeName(profile + QStringLiteral(".new")).constData(),

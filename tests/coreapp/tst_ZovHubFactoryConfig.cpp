@@ -9,11 +9,15 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
 
 // The factory files of a service disk: found on the disk's partitions,
 // offered with a question whose Cancel counts down, copied into the root by
@@ -208,6 +212,8 @@ private slots:
     void init();
     void copies_data();
     void copies();
+    void iconReplacedWhole_data();
+    void iconReplacedWhole();
     void noQuestion_data();
     void noQuestion();
     void countdownEndsInCancel();
@@ -271,9 +277,9 @@ void tst_ZovHubFactoryConfig::copies_data()
     const QString p2 = QStringLiteral("/media/udisk/p2/zov_factory_configs/");
     const QStringList rw = { "mount -o remount,rw /" };
     const QStringList ro = { "sync", "mount -o remount,ro /" };
-    // A profile file goes beside the old one first, then is renamed over it.
+    // A file goes beside the old one first, then is renamed over it.
     auto cpTo = [](const QString &folder, const QString &name, const QString &to) {
-        return QStringLiteral("cp -f %1%2 %3").arg(folder, name, to.endsWith(QLatin1Char('/')) ? to + name + ".new" : to);
+        return QStringLiteral("cp -f %1%2 %3.new").arg(folder, name, to.endsWith(QLatin1Char('/')) ? to + name : to);
     };
     auto rmUser = [](const QString &name) { return QStringLiteral("rm -f /data/zovcfg/") + name; };
 
@@ -319,14 +325,14 @@ void tst_ZovHubFactoryConfig::copies_data()
     QTest::newRow("icon where the environment says")
             << QList<QStringList>{ QStringList{ "carplay_120x120.png" } } << "/opt/oem/carplay.png" << QString()
             << QStringLiteral("Copy factory configuration file 1 successed 0 failed!") + kRestart
-            << rw + QStringList{ cpTo(p1, "carplay_120x120.png", "/opt/oem/carplay.png") } + ro
+            << rw + QStringList{ cpTo(p1, "carplay_120x120.png", "/opt/oem/carplay.png"), "sync" } + ro
             << QStringList{ "/opt/oem/carplay.png" }
             << QStringList{ "IRKey.config", "VirKey.config", "FactoryConfig.ini", "DoziDeve.config" } << 0 << QStringList();
 
     QTest::newRow("icon path empty")
             << QList<QStringList>{ QStringList{ "carplay_120x120.png" } } << "" << QString()
             << QStringLiteral("Copy factory configuration file 1 successed 0 failed!") + kRestart
-            << rw + QStringList{ cpTo(p1, "carplay_120x120.png", "/etc/icon_120x120.png") } + ro
+            << rw + QStringList{ cpTo(p1, "carplay_120x120.png", "/etc/icon_120x120.png"), "sync" } + ro
             << QStringList{ "/etc/icon_120x120.png" }
             << QStringList{ "IRKey.config", "VirKey.config", "FactoryConfig.ini", "DoziDeve.config" } << 0 << QStringList();
 
@@ -408,6 +414,57 @@ void tst_ZovHubFactoryConfig::copies()
         QCOMPARE(readRoot(QStringLiteral("/zovprofile/FactoryConfig.ini")), QByteArray("AutoStartMedia=0\n"));
     QCOMPARE(GetRebootSystemLockCount(), 0);
     QVERIFY(gAutoCopyDlg == nullptr);
+}
+
+void tst_ZovHubFactoryConfig::iconReplacedWhole_data()
+{
+    QTest::addColumn<bool>("full");   // the root takes no file past 64 KiB
+    QTest::newRow("copy fails") << true;
+    QTest::newRow("copy succeeds") << false;
+}
+
+// The icon the unit shows is the old one or the whole new one, never a
+// part of the new one.
+void tst_ZovHubFactoryConfig::iconReplacedWhole()
+{
+    QFETCH(bool, full);
+    registerDisk(3, { { "carplay_120x120.png" } });
+    const QByteArray newIcon(256 * 1024, 'n');
+    const QByteArray oldIcon(100 * 1024, 'o');
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/media/udisk/p1/zov_factory_configs/carplay_120x120.png"), newIcon));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/etc/icon_120x120.png"), oldIcon));
+
+    struct rlimit old;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    // The copy runs while the question is answered: the cap is set just
+    // before Ok and lifted at the result.
+    const Step capThenOk = [&](CopyFactoryConfigDialog *dialog, Showing &) {
+        struct rlimit cap = old;
+        cap.rlim_cur = 64 * 1024;
+        if (full)
+            setrlimit(RLIMIT_FSIZE, &cap);
+        QTest::mouseClick(button(dialog, "btnOk"), Qt::LeftButton);
+    };
+    const Step liftThenCancel = [&](CopyFactoryConfigDialog *dialog, Showing &) {
+        setrlimit(RLIMIT_FSIZE, &old);
+        QTest::mouseClick(button(dialog, "btnCancel"), Qt::LeftButton);
+    };
+    {
+        const auto lift = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        });
+        DialogDriver driver({ capThenOk, liftThenCancel });
+        hub()->checkFactoryConfig(DiskDeviceType(3));
+        QCOMPARE(driver.showings.size(), 2);
+        QCOMPARE(driver.showings.at(1).text,
+                 full ? QStringLiteral("Copy factory configuration file 0 successed 1 failed!")
+                      : QStringLiteral("Copy factory configuration file 1 successed 0 failed!") + kRestart);
+    }
+    QCOMPARE(readRoot(QStringLiteral("/etc/icon_120x120.png")), full ? oldIcon : newIcon);
+    QVERIFY(!QFileInfo::exists(ZovTest::rootPath(QStringLiteral("/etc/icon_120x120.png.new"))));
+    QCOMPARE(GetRebootSystemLockCount(), 0);
 }
 
 void tst_ZovHubFactoryConfig::noQuestion_data()

@@ -2,6 +2,7 @@
 
 #include "AppIdDefine.h"
 #include "SystemHelpers.h"
+#include "TiedProcess.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovWindowManager.h"
@@ -61,7 +62,7 @@ void CalibrateDialog::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
         if (!mProcess) {
-            mProcess = new QProcess;
+            mProcess = new TiedProcess;
             mProcess->setProcessChannelMode(QProcess::MergedChannels);
             connect(mProcess, &QProcess::started, this, &CalibrateDialog::onStarted);
             connect(mProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,

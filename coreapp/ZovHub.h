@@ -7,6 +7,7 @@
 #include "GPIOOperater.h"
 #include "SoftVolCtrl.h"
 #include "SystemHelpers.h"
+#include "TiedProcess.h"
 #include "TouchKeyMonitor.h"
 #include "WIFIManager.h"
 #include "ZovApplication.h"
@@ -264,7 +265,7 @@ private:
     QMap<unsigned int, QList<unsigned int>> m_knobMaps;
     QMap<unsigned int, QList<CtrlKeyPair>> m_ctrlKeyMaps;
     TouchKeyMonitor m_touchKeyMonitor;
-    QProcess m_hostApdProcess;
+    TiedProcess m_hostApdProcess;
     QList<ZovKeyFilter *> m_swcKeyFilters;
     QList<ZovKeyFilter *> m_panelKeyFilters;
     SoftVolCtrl m_softVol1;   // "plug:softvol3": call

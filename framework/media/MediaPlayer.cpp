@@ -1,5 +1,7 @@
 #include "MediaPlayer.h"
 
+#include "TiedProcess.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -142,7 +144,7 @@ void MediaPlayer::reset()
 {
     clear();
     m_videoVisible = true;
-    m_process = new QProcess;
+    m_process = new TiedProcess;
     ++m_generation;
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     connectMplayerSlots();

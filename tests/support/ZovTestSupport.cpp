@@ -187,6 +187,18 @@ QList<qint64> childProcesses(const QString &program)
     return pids;
 }
 
+bool processRunning(qint64 pid)
+{
+    // A zombie ("Z" in /proc/<pid>/stat) has ended; its parent (init, for an
+    // orphan) has not collected it yet.
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = file.readAll();
+    const int close = stat.lastIndexOf(')');
+    return close >= 0 && stat.mid(close + 2, 1) != "Z";
+}
+
 bool installRecordingScript(const QString &absolutePath)
 {
     QFile source(QStringLiteral(ZOV_RECORDING_FAKE));

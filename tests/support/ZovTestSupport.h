@@ -54,6 +54,8 @@ void scriptFake(const QString &program, const QByteArray &output, int rc = 0);
 // The processes running program (by file name) whose parent is this one,
 // ended ones not yet collected (zombies) too.
 QList<qint64> childProcesses(const QString &program);
+// Whether process pid is running: false once it has ended, collected or not.
+bool processRunning(qint64 pid);
 
 // A recording fake at absolutePath under the root (e.g. "/etc/all.sh"): it
 // records its file name and arguments in the fakes' log.

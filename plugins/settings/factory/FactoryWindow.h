@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TiedProcess.h"
 #include "ZovMainWindow.h"
 
 #include <QProcess>
@@ -77,7 +78,7 @@ private:
     void close();
 
     Ui_FactoryWindow *m_ui = nullptr;
-    QProcess m_lcdTest;
+    TiedProcess m_lcdTest;
 
     Q_DISABLE_COPY(FactoryWindow)
 };

@@ -7,18 +7,30 @@
 //                           installs the crash handler, then fails that way
 //                           (child: forked children that have not run a
 //                           program yet end by a signal; prints how they ended)
+//   tied PIDFILE PROGRAM [ARGS...]
+//                           starts PROGRAM as a TiedProcess, writes its pid to
+//                           PIDFILE and runs until killed
+//   player PIDFILE FILE     plays FILE with MediaPlayer, held paused; writes
+//                           the player program's pid to PIDFILE once that has
+//                           the file open and runs until killed
 #include "ExceptionHandler.h"
+#include "MediaPlayer.h"
 #include "SystemHelpers.h"
 #include "TestHostApp.h"
+#include "TiedProcess.h"
 #include "ZovFramebuffer.h"
 #include "ZovRoot.h"
 #include "ZovSingletonApp.h"
+#include "ZovTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSize>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -224,6 +236,62 @@ int crash(int argc, char **argv)
     return 0;
 }
 
+bool writePid(const char *path, qint64 pid)
+{
+    QSaveFile file(QFile::decodeName(path));
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(pid)) > 0 && file.commit();
+}
+
+int tied(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    QCoreApplication app(argc, argv);
+    QStringList arguments;
+    for (int i = 4; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    TiedProcess child;
+    child.start(QString::fromLocal8Bit(argv[3]), arguments);
+    if (!child.waitForStarted(30000) || !writePid(argv[2], child.processId()))
+        return 1;
+    return app.exec();
+}
+
+bool hasFileOpen(qint64 pid, const QString &path)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds.filePath(fd)) == path)
+            return true;
+    }
+    return false;
+}
+
+int player(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    QCoreApplication app(argc, argv);
+    const QString file = QFileInfo(QString::fromLocal8Bit(argv[3])).canonicalFilePath();
+    MediaPlayer player;
+    player.playMusicFile(file, 0);
+    // Unpaced test output would play the file out at once.
+    player.pause();
+    const QList<qint64> players = ZovTest::childProcesses(QStringLiteral("mplayer"));
+    if (players.size() != 1)
+        return 1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!hasFileOpen(players.first(), file))
+            return;
+        poll.stop();
+        if (!writePid(argv[2], players.first()))
+            app.exit(1);
+    });
+    poll.start(20);
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -237,6 +305,10 @@ int main(int argc, char **argv)
         return singleton(argc, argv);
     if (!strcmp(role, "crash"))
         return crash(argc, argv);
-    fprintf(stderr, "usage: zovtesthelper screen|second-instance|singleton|crash ...\n");
+    if (!strcmp(role, "tied"))
+        return tied(argc, argv);
+    if (!strcmp(role, "player"))
+        return player(argc, argv);
+    fprintf(stderr, "usage: zovtesthelper screen|second-instance|singleton|crash|tied|player ...\n");
     return 2;
 }

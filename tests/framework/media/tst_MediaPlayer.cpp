@@ -1,4 +1,5 @@
 #include "MediaPlayer.h"
+#include "AlsaTestConfig.h"
 #include "MusicFixtures.h"
 #include "ZovTestSupport.h"
 
@@ -9,7 +10,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -237,6 +240,7 @@ private slots:
     void realPlayerEndedBySignal();
     void realPlayerEndedOnPurpose_data();
     void realPlayerEndedOnPurpose();
+    void realPlayerEndsWithKilledOwner();
 
 private:
     bool startRealPlayer(MediaPlayer &player, const CommandFifo &fifo, const QString &file);
@@ -979,6 +983,41 @@ void tst_MediaPlayer::realPlayerEndedOnPurpose()
     QCOMPARE(states(stateSpy), (QList<int> { 1, 2 }));
     QCOMPARE(ZovTest::childProcesses(QStringLiteral("mplayer")).size(), 1);
     player.quit();
+}
+
+// The program that plays killed outright (a watchdog's SIGKILL): its player
+// does not play on with nobody left to stop it. The player prints nothing
+// meanwhile (its own message level), so no broken pipe ends it either.
+void tst_MediaPlayer::realPlayerEndsWithKilledOwner()
+{
+    qputenv("PATH", m_path);
+    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+    const QString wav = rootFile(QStringLiteral("media/tone.wav"));
+    QVERIFY(makeTone(wav, 120));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(AlsaTestConfig::install(dir.path()));
+    QFile::remove(home + QStringLiteral("/.mplayer/config"));   // an earlier test's
+    const QString pidFile = dir.filePath(QStringLiteral("player.pid"));
+
+    QProcess owner;
+    ZovTest::setProgram(owner, ZovTest::binPath("/zovtesthelper"), { QStringLiteral("player"), pidFile, wav });
+    owner.start();
+    QVERIFY(owner.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile), 30000);
+    QFile file(pidFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const qint64 player = file.readAll().toLongLong();
+    QVERIFY(player > 0);
+    const auto cleanup = qScopeGuard([player] {
+        if (ZovTest::processRunning(player))
+            ::kill(pid_t(player), SIGKILL);
+    });
+    QVERIFY(ZovTest::processRunning(player));
+
+    QCOMPARE(::kill(pid_t(owner.processId()), SIGKILL), 0);
+    QVERIFY(owner.waitForFinished(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(!ZovTest::processRunning(player), 10000);
 }
 
 QTEST_GUILESS_MAIN(tst_MediaPlayer)

@@ -260,10 +260,14 @@ void tst_ZovHubModeApp::restoreTimerWaitsForQuiet()
     const int delayMs = 1000;   // 10 s on the unit
     ZovHub::setModeAppRestoreDelay(delayMs);
     makeRadioModeApp();
-    showApp(APP_ID_SETTING);
-    ZovTest::clearStubLog();
+    // Half the delay on, so a restore timed from the radio's request comes early.
+    QVERIFY(ZovTest::passTimers(delayMs / 2));
+    // Started before the last window request (made by the switch below): how
+    // long the switch takes on a busy machine does not count against the delay.
     QElapsedTimer quiet;
     quiet.start();
+    showApp(APP_ID_SETTING);
+    ZovTest::clearStubLog();
 
     QTRY_VERIFY_WITH_TIMEOUT(ZovTest::stubLog().contains(QStringLiteral("Tunerix event 51001 1 6 0 0 ")),
                              20000);

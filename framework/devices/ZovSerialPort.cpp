@@ -67,7 +67,11 @@ bool ZovSerialPort::open()
         return false;
     const int fd = ::open(ZovPathNative(m_path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        // errorString() gives the open's reason: writing the log line may
+        // change errno (a full or closed log).
+        const int openError = errno;
         qWarning("\nZOVSerialPort open %s failed\n", qPrintable(m_path));
+        errno = openError;
         return false;
     }
     m_fd = fd;

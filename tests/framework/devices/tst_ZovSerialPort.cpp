@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <cerrno>
+
 // Opening a device of the unit (a pseudo-terminal's slave linked into the
 // test's root) and the line settings it gets.
 class tst_ZovSerialPort : public QObject
@@ -73,11 +75,27 @@ void tst_ZovSerialPort::openTwiceRefused()
     QCOMPARE(port.getSerialPortFD(), fd);
 }
 
+namespace {
+
+QtMessageHandler g_testHandler = nullptr;
+
+// A log whose write fails, as on a full disk: it leaves errno changed.
+void failingLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    g_testHandler(type, context, message);
+    errno = ENOSPC;
+}
+
+} // namespace
+
 void tst_ZovSerialPort::openMissingDevice()
 {
     ZovSerialPort port(QStringLiteral("/dev/ttyS9"), 115200, 8, PAR_NONE, STOP_1);
     QTest::ignoreMessage(QtWarningMsg, "\nZOVSerialPort open /dev/ttyS9 failed\n");
-    QVERIFY(!port.open());
+    g_testHandler = qInstallMessageHandler(failingLog);
+    const bool opened = port.open();
+    qInstallMessageHandler(g_testHandler);
+    QVERIFY(!opened);
     QCOMPARE(port.errorString(), QStringLiteral("No such file or directory"));
     QVERIFY(!port.isOpen());
 }

@@ -324,6 +324,49 @@ QString rootPath()
     return ZovPath(QStringLiteral("/"));
 }
 
+// The access-code lines at the top level of a factory settings file, as the
+// unit reads them, in file order.
+QByteArray accessCodeLines(const QString &path)
+{
+    IniFile ini;
+    QByteArray lines;
+    if (ini.load(QFile::encodeName(path).toStdString()) != 0)
+        return lines;
+    if (const inifile::IniSection *top = ini.getSection(std::string())) {
+        for (const inifile::IniItem &item : top->items) {
+            const QByteArray key = QByteArray::fromStdString(item.key);
+            if (IsAccessCodeKey(key))
+                lines += key + '=' + QByteArray::fromStdString(item.value) + '\n';
+        }
+    }
+    return lines;
+}
+
+// A factory settings copy without access codes, as the unit exports it,
+// gets the unit's current ones at its top; one with codes of its own is
+// kept as it is. False when the copy cannot be read or written.
+bool keepAccessCodes(const QString &copy, const QString &current)
+{
+    if (!accessCodeLines(copy).isEmpty())
+        return true;
+    const QByteArray codes = accessCodeLines(current);
+    if (codes.isEmpty())
+        return true;
+    QFile file(copy);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "factory copy: cannot read" << copy << file.errorString();
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        qWarning() << "factory copy: cannot read" << copy << file.errorString();
+        return false;
+    }
+    file.close();
+    bytes.insert(bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0, codes);
+    return WriteFileSynced(copy, bytes);
+}
+
 } // namespace
 
 // A service disk's factory files replace the unit's after the user said Ok.
@@ -392,7 +435,12 @@ void ZovHub::checkFactoryConfig(DiskDeviceType disk)
         const QString profile = ZovPath(QStringLiteral("/zovprofile/")) + QLatin1String(file.name);
         const QString target = file.toProfile ? profile : carPlayIconPath();
         const QString destination = target + QStringLiteral(".new");
-        const bool copied = RunProgram(QStringLiteral("cp"), { QStringLiteral("-f"), sources.at(i), destination }) == 0;
+        bool copied = RunProgram(QStringLiteral("cp"), { QStringLiteral("-f"), sources.at(i), destination }) == 0;
+        // The unit's factory menu codes stay when the disk's file has none.
+        if (copied && qstrcmp(file.name, "FactoryConfig.ini") == 0) {
+            const QString user = FileSystemService::GetUserDataAbsolutePath(QLatin1String(file.name));
+            copied = keepAccessCodes(destination, QFile::exists(user) ? user : profile);
+        }
         if (!copied) {
             ++failed;
             QFile::remove(destination);

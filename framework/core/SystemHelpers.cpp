@@ -227,6 +227,14 @@ bool TouchFile(const QString &path)
     return true;
 }
 
+bool IsAccessCodeKey(QByteArray key)
+{
+    const int slash = key.lastIndexOf('/');
+    if (slash >= 0)
+        key = key.mid(slash + 1);
+    return key.trimmed().toLower().endsWith("password");
+}
+
 bool OpenRegularFileReadOnly(QFile &file)
 {
     const QString path = file.fileName();

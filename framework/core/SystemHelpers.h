@@ -60,6 +60,12 @@ bool WriteFileSynced(const QString &path, const QByteArray &bytes);
 // reason, when it is refused or does not open.
 bool OpenRegularFileReadOnly(QFile &file);
 
+// Whether a key of the factory settings ("FactoryConfig.ini") holds one of
+// the factory menu's access codes: FactoryPassword, FactoryAdminPassword and
+// any other key ending in "Password" (any case). A "Group/" prefix and
+// blanks around the key are ignored. The codes never leave the unit.
+bool IsAccessCodeKey(QByteArray key);
+
 // What "touch" does to a file such as "/tmp/zovloaddriver", without running
 // it: created empty when missing, its times set to now.
 bool TouchFile(const QString &path);

@@ -212,6 +212,8 @@ private slots:
     void init();
     void copies_data();
     void copies();
+    void keepsAccessCodes_data();
+    void keepsAccessCodes();
     void iconReplacedWhole_data();
     void iconReplacedWhole();
     void noQuestion_data();
@@ -414,6 +416,67 @@ void tst_ZovHubFactoryConfig::copies()
         QCOMPARE(readRoot(QStringLiteral("/zovprofile/FactoryConfig.ini")), QByteArray("AutoStartMedia=0\n"));
     QCOMPARE(GetRebootSystemLockCount(), 0);
     QVERIFY(gAutoCopyDlg == nullptr);
+}
+
+void tst_ZovHubFactoryConfig::keepsAccessCodes_data()
+{
+    QTest::addColumn<QByteArray>("userCopy");   // null: none
+    QTest::addColumn<QByteArray>("disk");       // the disk's FactoryConfig.ini
+    QTest::addColumn<QByteArray>("profile");    // the profile's afterwards
+
+    // As the unit exports it: without codes; one setting changed since.
+    const QByteArray exported("AutoStartMedia=1\n[Radio]\nRadioArea=3\n");
+    const QByteArray user("AndroidLinkType=2\n  FactoryAdminPassword = 1357\nFactoryPassword=246810\n"
+                          "[Radio]\nRadioArea=1\nFactoryAdminPassword=9\n");
+    QTest::newRow("profile's codes")
+            << QByteArray() << exported
+            << "FactoryPassword=555000\nFactoryAdminPassword=8080\n" + exported;
+    QTest::newRow("user copy's codes")
+            << user << exported << "FactoryAdminPassword=1357\nFactoryPassword=246810\n" + exported;
+    QTest::newRow("after a byte-order mark")
+            << QByteArray() << "\xEF\xBB\xBF" + exported
+            << "\xEF\xBB\xBF" "FactoryPassword=555000\nFactoryAdminPassword=8080\n" + exported;
+    QTest::newRow("the disk's own code")
+            << user << QByteArray("AutoStartMedia=1\nFactoryPassword=111222\n")
+            << QByteArray("AutoStartMedia=1\nFactoryPassword=111222\n");
+    QTest::newRow("codes only in a group")
+            << QByteArray() << QByteArray("[Radio]\nFactoryPassword=1\n")
+            << QByteArray("FactoryPassword=555000\nFactoryAdminPassword=8080\n[Radio]\nFactoryPassword=1\n");
+}
+
+// A disk's factory settings without access codes (the unit's own export)
+// leave the factory menu's codes as the unit had them.
+void tst_ZovHubFactoryConfig::keepsAccessCodes()
+{
+    QFETCH(QByteArray, userCopy);
+    QFETCH(QByteArray, disk);
+    QFETCH(QByteArray, profile);
+
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"),
+                               "AutoStartMedia=0\nFactoryPassword=555000\nFactoryAdminPassword=8080\n"
+                               "[Radio]\nRadioArea=1\n"));
+    const QString userPath = QStringLiteral("/data/zovcfg/FactoryConfig.ini");
+    if (userCopy.isNull())
+        QVERIFY(QFile::remove(ZovTest::rootPath(userPath)));
+    else
+        QVERIFY(ZovTest::writeFile(userPath, userCopy));
+    registerDisk(3, { { "FactoryConfig.ini" } });
+    QFile file(partition(3, 1) + QStringLiteral("zov_factory_configs/FactoryConfig.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(disk), qint64(disk.size()));
+    file.close();
+
+    DialogDriver driver({ clickOk, clickCancel });
+    hub()->checkFactoryConfig(DiskDeviceType(3));
+
+    QCOMPARE(driver.showings.size(), 2);
+    QCOMPARE(driver.showings.at(1).text,
+             QStringLiteral("Copy factory configuration file 1 successed 0 failed!") + kRestart);
+    QCOMPARE(readRoot(QStringLiteral("/zovprofile/FactoryConfig.ini")), profile);
+    QVERIFY(!QFileInfo::exists(ZovTest::rootPath(userPath)));
+    QCOMPARE(QDir(ZovTest::rootPath(QStringLiteral("/zovprofile"))).entryList({ QStringLiteral("*.new*") }, QDir::AllEntries),
+             QStringList());
+    QCOMPARE(GetRebootSystemLockCount(), 0);
 }
 
 void tst_ZovHubFactoryConfig::iconReplacedWhole_data()

@@ -188,18 +188,6 @@ void showTip(const QString &text)
     ZovWindowManager::showAlertTips(text, kTipMs);
 }
 
-// The factory menu's access codes; a code setting of its own ends in
-// "Password" as well.
-bool isAccessCodeKey(QByteArray key)
-{
-    const int slash = key.lastIndexOf('/');
-    if (slash >= 0)
-        key = key.mid(slash + 1);
-    key = key.trimmed();
-    return key == "FactoryPassword" || key == "FactoryAdminPassword"
-            || key.toLower().endsWith("password");
-}
-
 // One file into the export folder, replacing what is there and synced to
 // the disk; the factory settings without their access codes.
 bool exportFile(const QString &source, const QString &target, bool factorySettings)
@@ -437,7 +425,7 @@ QByteArray FactorySettingWindow::withoutAccessCodes(const QByteArray &text)
         const QByteArray line = lines.at(i).trimmed();
         const int eq = line.indexOf('=');
         if (eq > 0 && !line.startsWith('[') && !line.startsWith(';') && !line.startsWith('#')
-                && isAccessCodeKey(line.left(eq)))
+                && IsAccessCodeKey(line.left(eq)))
             lines.removeAt(i);
     }
     return lines.join('\n');

@@ -745,10 +745,12 @@ fi
 # The modelled chips on I2C bus 2 include the QN8027 FM transmitter: the
 # settings' "Audio Sender" page drives it.
 case "$radio" in 2|3|4|5|9) echo "EnableFMTransmiter=1" >> "$root/data/zovcfg/FactoryConfig.ini" ;; esac
-# The tuner chip decodes RDS: the radio shows it (its group comes last).
-[ "$radio" = 4 ] && printf '[Radio]\nEnableRDS=1\n' >> "$root/data/zovcfg/FactoryConfig.ini"
+# Groups of the factory settings, written after the last top-level key.
+factory_groups=
+# The tuner chip decodes RDS: the radio shows it.
+[ "$radio" = 4 ] && factory_groups+=$'[Radio]\nEnableRDS=1\n'
 # Each band's frequency and Q under its slider (only Original and User remain).
-[ "$eq" = freq ] && printf '[Sound]\nEnableFreqSet=1\n' >> "$root/data/zovcfg/FactoryConfig.ini"
+[ "$eq" = freq ] && factory_groups+=$'[Sound]\nEnableFreqSet=1\n'
 
 # Light text on the dark pages, HiCar's over its black video among them; the
 # settings' check boxes are outlined squares, blue when checked.
@@ -813,6 +815,7 @@ if [ -d "$build/zovprofile/wallpaper" ]; then
     # The product's own wallpaper until the user picks one.
     echo "Wallpaper=dusk.jpg" >> "$root/data/zovcfg/FactoryConfig.ini"
 fi
+printf '%s' "$factory_groups" >> "$root/data/zovcfg/FactoryConfig.ini"
 
 # Boot logos for the factory menu's boot-logo window; "changelogo" is the
 # scripted stand-in of tests/fakes.

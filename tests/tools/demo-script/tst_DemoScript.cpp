@@ -1,3 +1,4 @@
+#include "IniFile.h"
 #include "ZovTestSupport.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@ class tst_DemoScript : public QObject
 private slots:
     void prepared_data();
     void prepared();
+    void factorySettings_data();
+    void factorySettings();
     void refused_data();
     void refused();
     void noUnitWithoutFakes_data();
@@ -61,6 +64,49 @@ void tst_DemoScript::prepared()
     const QStringList lines = QString::fromUtf8(info.readAll()).split(QLatin1Char('\n'));
     for (const QString &value : values)
         QVERIFY2(lines.contains(value), qPrintable(value + QStringLiteral(" not in ") + lines.join(QLatin1Char(' '))));
+}
+
+void tst_DemoScript::factorySettings_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("values");   // "group/key=value", no group: the top level
+
+    const QString wallpaper = QStringLiteral("/Wallpaper=dusk.jpg");
+    const QString itemTypes = QStringLiteral("/SettingItemTypes=0x83, 0x84, 0x87, 0x89, 0x90, 0x93, 0x94");
+    QTest::newRow("radio 4") << QStringList{ "--radio", "4" } << QStringList{ wallpaper, "Radio/EnableRDS=1" };
+    QTest::newRow("sound freq") << QStringList{ "--sound", "freq" }
+                                << QStringList{ wallpaper, "Sound/EnableFreqSet=1" };
+    QTest::newRow("mcu 16") << QStringList{ "--mcu", "16" } << QStringList{ wallpaper, itemTypes };
+    QTest::newRow("mcu 16, radio 4, sound freq")
+            << QStringList{ "--mcu", "16", "--radio", "4", "--sound", "freq" }
+            << QStringList{ wallpaper, itemTypes, "Radio/EnableRDS=1", "Sound/EnableFreqSet=1" };
+}
+
+// The prepared factory settings as the unit reads them: top-level keys stay
+// out of the groups the options add.
+void tst_DemoScript::factorySettings()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, values);
+    const QString root = ZovTest::rootPath(QStringLiteral("/demo-root"));
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+    QVERIFY(ZovTest::prepareDemoRoot(root, options, &exitCode, &output, &errors));
+    QVERIFY2(exitCode == 0, errors.constData());
+
+    inifile::IniFile ini;
+    QCOMPARE(ini.load(QFile::encodeName(root + QStringLiteral("/data/zovcfg/FactoryConfig.ini")).toStdString()), 0);
+    for (const QString &value : values) {
+        const int slash = value.indexOf(QLatin1Char('/'));
+        const int equals = value.indexOf(QLatin1Char('='));
+        const std::string group = value.left(slash).toStdString();
+        const std::string key = value.mid(slash + 1, equals - slash - 1).toStdString();
+        int ret = -1;
+        const std::string found = ini.getStringValue(group, key, &ret);
+        QVERIFY2(ret == 0, qPrintable(value));
+        QCOMPARE(QString::fromStdString(found), value.mid(equals + 1));
+    }
 }
 
 void tst_DemoScript::refused_data()

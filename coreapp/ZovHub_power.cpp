@@ -42,6 +42,8 @@ void ZovHub::onPowerOn()
     if (m_appStates & APP_STATE_SCREEN_OFF)
         removeAppStates(APP_STATE_SCREEN_OFF);
     addAppStates(APP_STATE_UNIT_ON);
+    // Lift the forced mute now, as at ACC on, not when a source next asks.
+    refreshAppAudioChannel();
     onLoadStartupApp();
     if (hasTvOut())
         vyrapi_tvout_enable(1);

@@ -159,6 +159,7 @@ private slots:
     void volumeKeyWhileRinging();
     void softVolumeNotice_data();
     void softVolumeNotice();
+    void powerOnWithoutStartupAppLiftsForcedMute();
 
 private:
     void settleOnVideo();
@@ -574,6 +575,29 @@ void tst_ZovHubAudio::softVolumeNotice()
     QCOMPARE(hub()->getTag(tag).toInt(), stored);
     for (const QString &control : controls)
         QCOMPARE(volumeOf(control.toLatin1().constData()), long(ZovHub::softVolumeValue(stored)));
+}
+
+void tst_ZovHubAudio::powerOnWithoutStartupAppLiftsForcedMute()
+{
+    // The radio was left with back: no start-up app comes back at power-on.
+    windowRequest(APP_ID_RADIO, ZOV_REQUEST_MODE_APP);
+    audioRequest(APP_ID_RADIO, ZOV_AUDIO_UNMUTE);
+    windowRequest(APP_ID_RADIO, ZOV_REQUEST_BACK);
+    QTRY_COMPARE(savedStep(QStringLiteral("StartupApp")), int(APP_ID_MAIN));
+    hub()->onPowerOff();
+    ZovTest::clearStubLog();
+
+    hub()->onPowerOn();
+    QVERIFY(hub()->getAppStatesWord() & APP_STATE_UNIT_ON);
+    QCOMPARE(audioMessages(), kSoundIC ? QStringList{ forceMuteMessage(0) } : QStringList());
+
+    // The driver mutes, then picks the radio: the mute stays.
+    ZovTest::clearStubLog();
+    notify(APP_ID_SETTING, APP_NOTIFY_ADD_APP_STATES, APP_STATE_USER_MUTE);
+    windowRequest(APP_ID_RADIO, ZOV_REQUEST_MODE_APP);
+    audioRequest(APP_ID_RADIO, ZOV_AUDIO_UNMUTE);
+    QCOMPARE(audioMessages(), QStringList{ channelMessage(4) });
+    notify(APP_ID_SETTING, APP_NOTIFY_REMOVE_APP_STATES, APP_STATE_USER_MUTE);
 }
 
 int main(int argc, char **argv)

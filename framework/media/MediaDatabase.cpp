@@ -12,15 +12,7 @@ namespace {
 
 const int kDeleteAttempts = 10;
 const int kDeleteRetrySleepMs = 50;
-const int kSqliteBusy = 5;
-const int kSqliteLocked = 6;
 const int kSqliteCorrupt = 11;
-
-// A write that failed for good: a busy or locked database is only late.
-bool isHardFailure(int rc)
-{
-    return rc != 0 && rc != kSqliteBusy && rc != kSqliteLocked;
-}
 
 // Removes a file with up to 10 attempts, 50 ms apart; returns 10 minus the
 // failed attempts (10 when there was no file).
@@ -237,12 +229,16 @@ bool MediaDatabase::appendMediaList(QList<QString> &names, QList<QString> &paths
             deleteBadDbFile();
             return false;
         }
-        if (isHardFailure(rc))
+        // A busy database has had its retries: the row is not written.
+        if (rc != 0)
             stored = false;
     }
-    if (thread->isInterrupted())
+    if (thread->isInterrupted()) {
         m_db.execSql(QStringLiteral("ROLLBACK"));
-    else if (isHardFailure(m_db.execSql(QStringLiteral("COMMIT"))))
+    } else if (m_db.execSql(QStringLiteral("COMMIT")) != 0) {
+        // A COMMIT that failed leaves the transaction open and its locks held.
+        m_db.execSql(QStringLiteral("ROLLBACK"));
         stored = false;
+    }
     return stored;
 }

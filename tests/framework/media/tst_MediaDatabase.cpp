@@ -405,22 +405,26 @@ void tst_MediaDatabase::appendReportsFailedWrites_data()
 {
     QTest::addColumn<bool>("full");   // the file cannot grow
     QTest::addColumn<bool>("busy");   // another connection holds the write lock
+    QTest::addColumn<bool>("reading");   // another connection reads through the COMMIT
     QTest::addColumn<bool>("stored");
-    QTest::newRow("room") << false << false << true;
-    QTest::newRow("data partition full") << true << false << false;
-    QTest::newRow("busy database") << false << true << true;
+    QTest::newRow("room") << false << false << false << true;
+    QTest::newRow("data partition full") << true << false << false << false;
+    QTest::newRow("busy database") << false << true << false << false;
+    QTest::newRow("reader through the commit") << false << false << true << false;
 }
 
-// A busy database only delays the writer: its failure is not reported.
+// A batch is reported stored only when every row is in the file: a database
+// still busy after the retries has not taken the rows.
 void tst_MediaDatabase::appendReportsFailedWrites()
 {
     QFETCH(bool, full);
     QFETCH(bool, busy);
+    QFETCH(bool, reading);
     QFETCH(bool, stored);
     MediaDatabase db(MEDIA_FILE_MUSIC, MediaDatabase::DB_WRITE);
     const QString path = dbPath(QStringLiteral("MusicFileList"));
     // Each insert waits through the busy retries: one file only.
-    const int count = busy ? 1 : 200;
+    const int count = busy || reading ? 1 : 200;
     QStringList names;
     QStringList paths;
     for (int i = 0; i < count; ++i) {
@@ -431,6 +435,10 @@ void tst_MediaDatabase::appendReportsFailedWrites()
     if (busy) {
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
         QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    } else if (reading) {
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), SQLITE_OK);
     }
     struct rlimit old;
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -448,8 +456,10 @@ void tst_MediaDatabase::appendReportsFailedWrites()
         sqlite3_close(holder);
     }
     QCOMPARE(result, stored);
-    // Rows are missing also when no write failed for good.
-    QCOMPARE(db.getListCount(DISK_TYPE_UDISK) == count, stored && !busy);
+    // What a reader finds: the rows are there exactly when they were stored
+    // (a COMMIT left open would show them to this connection only).
+    QCOMPARE(MediaDatabase(MEDIA_FILE_MUSIC, MediaDatabase::DB_READ).getListCount(DISK_TYPE_UDISK) == count, stored);
+    QCOMPARE(db.getListCount(DISK_TYPE_UDISK) == count, stored);
 }
 
 void tst_MediaDatabase::interruptedBatchIsRolledBack()

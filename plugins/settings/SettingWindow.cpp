@@ -212,7 +212,8 @@ void SettingWindow::onFirstInit()
     // 9. Volume base.
     m_volumeBase = m_currentVolume;
     // 10, 11. Network time and speed volume.
-    publishTag(0x1100F, getSettingValue(QStringLiteral("SyncNetWorkTime"), true));
+    // A stored bool reads back as the text "true"; readers take the tag as 0 or 1.
+    publishTag(0x1100F, getSettingValue(QStringLiteral("SyncNetWorkTime"), true).toBool() ? 1 : 0);
     m_speedVolumeOn = getSettingValue(QStringLiteral("VolumeWithSpeed"),
                                       factoryIsOne("VolumeWithSpeed", 0)).toBool();
     publishTag(0x11010, m_speedVolumeOn);

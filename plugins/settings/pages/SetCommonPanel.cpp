@@ -119,7 +119,9 @@ void SetCommonPanel::onFirstPaintEvent()
                                              settingFactory("AutoStartCarLink", 0).toInt() == 1)
                     .toBool());
     ui->chkVolumeAdjust->setChecked(
-            m_settingWindow->getSettingValue(QStringLiteral("VolumeWithSpeed"), false).toBool());
+            m_settingWindow->getSettingValue(QStringLiteral("VolumeWithSpeed"),
+                                             settingFactory("VolumeWithSpeed", 0).toInt() == 1)
+                    .toBool());
 }
 
 void SetCommonPanel::showVolume()

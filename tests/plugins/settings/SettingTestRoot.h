@@ -15,7 +15,7 @@
 
 // The product a settings test run plays (ZOV_TEST_VARIANT, "car" when
 // unset): product type and sound processor as tags, the factory settings of
-// the run from ZOV_TEST_FACTORY_CONFIG, the backlight and GPIO files, the
+// the run from ZOV_TEST_FACTORY_CONFIG, its stored settings, the backlight and GPIO files, the
 // skin and the MCU setup file under the test root.
 namespace SettingTestRoot {
 
@@ -47,6 +47,10 @@ inline bool setUp()
     app->setTag(APP_TAG_SOUND_TYPE, hasSoundProcessor() ? 1 : 0);
     app->setTag(APP_TAG_AIRLUTE_TYPE, hasSoundProcessor() ? 1 : 0);
     app->setTag(APP_TAG_APP_STATE, 3);
+    // Settings a previous run stored (ZOV_TEST_SETTING_CONFIG), as the store writes them.
+    const QByteArray stored = qgetenv("ZOV_TEST_SETTING_CONFIG");
+    if (!stored.isEmpty() && !ZovTest::writeFile(QStringLiteral("/data/zovcfg/Setting.config"), stored + '\n'))
+        return false;
     return ZovTest::writeFactoryConfigFromEnv()
             && ZovTest::writeFile(QLatin1String(backLightFile()), "")
             && ZovTest::writeFile(QStringLiteral("/tmp/platform-calls.log"), "")

@@ -133,7 +133,8 @@ void tst_SetCommonPanel::cleanup()
     // that read their factory defaults run before that.
     m_window->setSettingValue(QStringLiteral("Mute"), false);
     m_window->setSettingValue(QStringLiteral("Beep"), true);
-    m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), false);
+    if (m_window->getSettingValue(QStringLiteral("VolumeWithSpeed")).isValid())
+        m_window->setSettingValue(QStringLiteral("VolumeWithSpeed"), false);
     QFile::remove(ZovTest::rootPath(QStringLiteral("/data/zovcfg/MaxSoundValue.config")));
     m_window->readSoundMaxValue();
     ZovTest::clearStubLog();
@@ -224,6 +225,9 @@ void tst_SetCommonPanel::firstPaint_data()
     QTest::newRow("car, factory defaults turned")
             << false << QByteArray("EnableVolumeWithSpeed=1\nHandBreakVideo=0\nAutoStartCarLink=1")
             << QVariantMap() << -1 << "mute=0 beep=1 video=0 link=1 speed=0";
+    QTest::newRow("car, factory speed volume on")
+            << false << QByteArray("EnableVolumeWithSpeed=1\nVolumeWithSpeed=1") << QVariantMap() << -1
+            << "mute=0 beep=1 video=1 link=0 speed=1";
     QTest::newRow("car, stored values win")
             << false << QByteArray("EnableVolumeWithSpeed=1\nHandBreakVideo=0\nAutoStartCarLink=1")
             << QVariantMap{ { "Mute", true }, { "Beep", false }, { "HandBreakVideo", true },

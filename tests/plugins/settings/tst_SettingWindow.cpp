@@ -438,7 +438,9 @@ void tst_SettingWindow::startUp()
         QCOMPARE(m_window->getSettingValue(QStringLiteral("NightBackLight")).toInt(), 30);
     }
     QCOMPARE(host()->getTag(0x11007).toInt(), SettingTestRoot::isBox() ? 0 : 1);
-    QCOMPARE(host()->getTag(0x1100F).toBool(), true);
+    // Network time as 0 or 1, also when read back from the file.
+    const bool syncOff = qgetenv("ZOV_TEST_SETTING_CONFIG").contains("SyncNetWorkTime=false");
+    QCOMPARE(host()->getTag(0x1100F).toUInt(), syncOff ? 0u : 1u);
     QCOMPARE(host()->getTag(0x11010).toBool(), false);
 
     // Volume and mute reach the file; without a sound processor the

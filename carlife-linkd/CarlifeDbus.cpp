@@ -216,7 +216,10 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
             emitLinkStatus(LinkType::CarLife, LinkStatus::Exited);
             break;
         }
-        m_nStartCount = -1;
+        // Only an accepted start makes the next one a restart; with no
+        // session it would report the link up with nothing behind it.
+        if (m_nStartCount > 0)
+            m_nStartCount = -1;
         if (g_phone_type != 0 && m_bStarted) {
             m_exitRequested.start();
             postLinkCommand(4, type);
@@ -232,6 +235,7 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
         if (m_pCarlifePlayer)
             m_pCarlifePlayer->exitSession();
         m_nStartCount = 0;
+        m_bStarted = false;
         emitLinkStatus(LinkType::CarLife, LinkStatus::Ended);
         break;
     case 100:

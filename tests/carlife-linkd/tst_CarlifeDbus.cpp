@@ -27,6 +27,8 @@ private slots:
     void refusedStarts();
     void endBeforeLinkStart_data();
     void endBeforeLinkStart();
+    void exitWithoutSession_data();
+    void exitWithoutSession();
     void keysAndKnob_data();
     void keysAndKnob();
     void commandChannel();
@@ -381,6 +383,45 @@ void tst_CarlifeDbus::endBeforeLinkStart()
     settle();
     QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{1, 3}, {1, 4}}));
     QCOMPARE(m_phoneOut.count("recv cmdVideoEncoderStart"), 1);
+    QVERIFY(QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+}
+
+void tst_CarlifeDbus::exitWithoutSession_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("before any start") << QString();
+    QTest::newRow("after the phone hangs up") << QStringLiteral("hangup");
+    QTest::newRow("after switch-off") << QStringLiteral("switch-off");
+}
+
+// Back pressed while no session runs: the next start is a first start that
+// brings a session up, not a restart that only reports one.
+void tst_CarlifeDbus::exitWithoutSession()
+{
+    QFETCH(QString, before);
+    startDaemon(Android);
+    QVERIFY(waitStatus(3, 9));
+    int sessions = 0;
+    if (!before.isEmpty()) {
+        QVERIFY(call("requestLinkStatus", {1, 3}));
+        QVERIFY(waitStatus(1, 4));
+        QVERIFY(waitPhone("recv cmdVideoEncoderStart"));
+        sessions = 1;
+        if (before == QLatin1String("hangup"))
+            m_phone->write("hangup\n");
+        else
+            QVERIFY(call("requestLinkStatus", {1, 24}));
+        QVERIFY(waitStatus(1, 5));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(ZovTest::rootPath("/tmp/carlife")), 5000);
+    }
+    QVERIFY(call("requestLinkStatus", {1, 7}));
+    settle();
+    const int mark = m_status.size();
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QVERIFY(waitStatus(1, 4));
+    QTRY_COMPARE_WITH_TIMEOUT(m_phoneOut.count("recv cmdVideoEncoderStart"), sessions + 1, 20000);
+    settle();
+    QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{1, 3}, {1, 4}}));
     QVERIFY(QFile::exists(ZovTest::rootPath("/tmp/carlife")));
 }
 

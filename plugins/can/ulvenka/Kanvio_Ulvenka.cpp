@@ -420,6 +420,7 @@ void Kanvio_Ulvenka::onStartUpdateMCU()
         m_updateDialog->setUpdateFailed(kUpdateReadFailed);
         return;
     }
+    m_countedSize = size;
     const quint8 request = 0xAA;
     writeKanvioData(0x82, &request, 1);
 }
@@ -454,7 +455,9 @@ void Kanvio_Ulvenka::onUpdateBlock(const QByteArray &frame)
 {
     if (!updateRunning())
         return;
-    if (m_updateFile->atEnd()) {
+    // The end of the file as counted at the start, not where a file that
+    // has since become shorter ends.
+    if (m_updateFile->pos() >= m_countedSize) {
         m_updateDialog->updatePercent(100);
         const quint8 end = 0xBB;
         writeKanvioData(0x8C, &end, 1);
@@ -483,6 +486,17 @@ void Kanvio_Ulvenka::sendUpdateBlock(quint16 number)
     block[1] = quint8(number & 0xFF);
     const qint64 got = m_updateFile->read(reinterpret_cast<char *>(block) + 2, UpdateBlockSize);
     if (got < 0 || (got < UpdateBlockSize && !m_updateFile->atEnd())) {
+        updateFailed();
+        return;
+    }
+    // The file was counted at m_countedSize bytes at the start: a file that
+    // has since become shorter would have padding flashed as firmware. Only
+    // the true last block is short.
+    const qint64 offset = UpdateHeaderSize + qint64(number) * UpdateBlockSize;
+    const qint64 expected = qBound<qint64>(0, m_countedSize - offset, UpdateBlockSize);
+    if (got != expected) {
+        qDebug() << "update file changed:" << m_updatePath << "read" << got << "bytes of" << expected << "at"
+                 << offset;
         updateFailed();
         return;
     }

@@ -130,6 +130,7 @@ private:
     int m_lastRtcHour = -1;
     QString m_updatePath;
     QFile *m_updateFile = nullptr;
+    qint64 m_countedSize = 0;   // the file size when the update was started
     UpdateDialog *m_updateDialog = nullptr;
 
     Q_DISABLE_COPY(Kanvio_Ulvenka)

@@ -28,6 +28,8 @@ private slots:
     void diskRemovedDuringUpdate();
     void answersIgnoredWhenIdle();
     void drivenBySimulator();
+    void fileShortened_data();
+    void fileShortened();
 
 private:
     Kanvio_Ulvenka *adapter();
@@ -390,6 +392,59 @@ void tst_UlvenkaUpdate::drivenBySimulator()
     QVERIFY(adapter()->updatePath().isEmpty());
     sim.kill();
     sim.waitForFinished();
+}
+
+void tst_UlvenkaUpdate::fileShortened_data()
+{
+    QTest::addColumn<int>("size");     // the file when the update starts
+    QTest::addColumn<int>("cutTo");    // its size after block 0 went out
+
+    // Block 0 read first: QFile reads ahead 16 KiB, so blocks 299 and 300
+    // come from the disk.
+    QTest::newRow("cut inside a block") << 16 + 64 * 400 << 16 + 64 * 300 + 10;
+    QTest::newRow("cut at a block boundary") << 16 + 64 * 400 << 16 + 64 * 300;
+    QTest::newRow("short last block, file unchanged") << 16 + 64 * 300 + 1 << 16 + 64 * 300 + 1;
+}
+
+// The file gets shorter on its disk during the update: a block it no longer
+// holds in full is a read failure, never 0xFF sent as firmware, and the
+// update does not end as a success. The true last block stays padded.
+void tst_UlvenkaUpdate::fileShortened()
+{
+    QFETCH(int, size);
+    QFETCH(int, cutTo);
+    const QByteArray file = image(size);
+    QVERIFY(started());
+    QVERIFY(accept(file, kPartition1));
+    Harness::feed(adapter(), { raiseHex(0x82, "01"), raiseHex(0x83, "01") });
+    QCOMPARE(m_box.written(2), QList<QByteArray>({ raise(0x8A, file.left(16)), block(file, 0) }));
+    const QString path = ZovTest::rootPath(kPartition1 + kFileName);
+    if (cutTo < size)
+        QVERIFY(QFile::resize(path, cutTo));
+    Harness::feed(adapter(), { ack(298) });
+    QCOMPARE(m_box.written(1), QList<QByteArray>{ block(file, 299) });
+
+    LogCapture::clear();
+    Harness::feed(adapter(), { ack(299) });
+    if (cutTo == size) {
+        QCOMPARE(m_box.written(1), QList<QByteArray>{ block(file, 300) });
+        Harness::feed(adapter(), { ack(300) });
+        QCOMPARE(m_box.written(1), QList<QByteArray>{ kEnd });
+        QVERIFY(adapter()->updatePath().isEmpty());
+        QTRY_VERIFY(!adapter()->updateDialog());
+        QVERIFY(m_box.nothingWritten());
+        return;
+    }
+    QVERIFY(m_box.nothingWritten());
+    QCOMPARE(dialogText(), kReadFailed);
+    const int offset = 16 + 64 * 300;
+    QVERIFY(LogCapture::contains(QStringLiteral("update file changed: \"%1\" read %2 bytes of 64 at %3")
+                                     .arg(path).arg(cutTo - offset).arg(offset)));
+    // The box acknowledges once more: still nothing, no end frame.
+    Harness::feed(adapter(), { ack(299), ack(300) });
+    QVERIFY(m_box.nothingWritten());
+    QCOMPARE(dialogText(), kReadFailed);
+    QCOMPARE(adapter()->updatePath(), path);
 }
 
 int main(int argc, char **argv)

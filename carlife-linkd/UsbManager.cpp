@@ -25,6 +25,7 @@ char g_ueventPath[1024];
 uint16_t g_lastVendor = 0;
 uint16_t g_lastProduct = 0;
 bool g_candidatePending = false;
+char g_candidatePath[1024];   // uevent path of the pending candidate
 
 int recordUsbIndex()
 {
@@ -88,6 +89,15 @@ bool readLastLine(const QString &file, char *out, size_t outSize)
 bool isHub(unsigned vendor, unsigned product)
 {
     return (vendor == 0x1A40 && product == 0x0101) || (vendor == 0x1D6B && product == 0x0002);
+}
+
+// The removed device ("/sys" + its device path) is the one of the uevent
+// path, or one of its parents (a hub).
+bool removedWith(const char *ueventPath, const std::string &removed)
+{
+    const size_t length = removed.size();
+    return ueventPath[0] && std::strncmp(ueventPath, removed.c_str(), length) == 0
+           && ueventPath[length] == '/';
 }
 
 bool isPhoneInterfaceClass(const char *text)
@@ -299,10 +309,13 @@ void UsbManager::parse_usb_info(const char *message, int length)
                         m_vendorId = uint16_t(vendor);
                         std::snprintf(m_devicePath, sizeof(m_devicePath), "%s", g_ueventPath);
                         g_candidatePending = false;
+                        g_candidatePath[0] = '\0';
                         report = 2;
                         reportVendor = int(vendor);
-                    } else {
+                    } else if (!(m_bInserted && m_bReported)) {
+                        // Another device beside a reported phone is no candidate.
                         g_candidatePending = true;
+                        std::snprintf(g_candidatePath, sizeof(g_candidatePath), "%s", g_ueventPath);
                         m_productId = uint16_t(product);
                         m_vendorId = uint16_t(vendor);
                     }
@@ -328,14 +341,17 @@ void UsbManager::parse_usb_info(const char *message, int length)
         {
             std::lock_guard<std::mutex> guard(g_parseLock);
             std::snprintf(g_ueventPath, sizeof(g_ueventPath), "/sys%s/uevent", devpath.c_str());
+            // The phone's own device or the reported candidate, or a hub above them.
+            const std::string removed = "/sys" + devpath;
             const bool ours = m_bInserted
-                              && ((m_devicePath[0] && std::strncmp(m_devicePath, g_ueventPath, std::strlen(g_ueventPath)) == 0)
-                                  || g_candidatePending);
+                              && (removedWith(m_devicePath, removed)
+                                  || (g_candidatePending && m_bReported && removedWith(g_candidatePath, removed)));
             if (!ours)
                 return;
             m_bInserted = false;
             m_bReported = false;
             g_candidatePending = false;
+            g_candidatePath[0] = '\0';
             m_vendorId = m_productId = 0;
             g_lastVendor = g_lastProduct = 0;
             std::memset(m_devicePath, 0, sizeof(m_devicePath));

@@ -76,6 +76,8 @@ private slots:
     void findDevice_data();
     void findDevice();
     void modeSwitch();
+    void devicesBesideThePhone_data();
+    void devicesBesideThePhone();
 
 private:
     void send(int fd, const QByteArray &text);
@@ -331,6 +333,85 @@ void tst_UsbManager::modeSwitch()
     QDir().mkpath(ZovTest::rootPath("/sys/devices/platform/musb-vyr4726.1/musb-hdrc.1"));
     switchUsbToOtg();
     QCOMPARE(ZovTest::readFile("/sys/devices/platform/musb-vyr4726.1/musb-hdrc.1/mode"), QByteArray("otg\n"));
+}
+
+void tst_UsbManager::devicesBesideThePhone_data()
+{
+    QTest::addColumn<QByteArray>("product");   // empty: the phone was found at start-up
+    QTest::addColumn<QByteArray>("cls");
+    QTest::addColumn<QStringList>("events");   // after the phone is known
+    QTest::addColumn<int>("goneAt");           // the event that reports it gone, -1 none
+
+    // A hub on the port: the phone at {phone}, a USB stick at {stick}.
+    const QStringList stickAdded = {"add@{stick}", "add@{stick}/1-1.2:1.0"};
+    const QStringList stickPulled = {"remove@{stick}/1-1.2:1.0/host0/target0:0:0/0:0:0:0/block/sda/sda1",
+                                     "remove@{stick}/1-1.2:1.0/host0/target0:0:0/0:0:0:0/block/sda",
+                                     "remove@{stick}/1-1.2:1.0", "remove@{stick}"};
+    const QStringList phonePulled = {"remove@{phone}/1-1.1:1.0", "remove@{phone}"};
+    const QStringList hubPulled = {"remove@{hub}"};
+    const struct {
+        const char *name;
+        QByteArray product, cls;
+    } phones[] = {
+        {"iPhone", "5ac/12a8/1101", "06"},
+        {"Android", "18d1/4ee7/440", "ff"},
+        {"found at start-up", QByteArray(), "ff"},
+    };
+    for (const auto &phone : phones) {
+        QTest::addRow("%s, stick added and pulled", phone.name)
+                << phone.product << phone.cls << stickAdded + stickPulled << -1;
+        QTest::addRow("%s pulled beside the stick", phone.name)
+                << phone.product << phone.cls << stickAdded + phonePulled << 3;
+        QTest::addRow("%s, stick pulled, then the phone", phone.name)
+                << phone.product << phone.cls << stickAdded + stickPulled + phonePulled << 7;
+        QTest::addRow("%s, hub pulled", phone.name)
+                << phone.product << phone.cls << hubPulled << 0;
+        QTest::addRow("%s, hub pulled with the stick", phone.name)
+                << phone.product << phone.cls << stickAdded + hubPulled << 2;
+    }
+}
+
+// Only the phone's own removal, or its hub's, ends the link: another device
+// on the same port (a stick through a hub) leaves it up.
+void tst_UsbManager::devicesBesideThePhone()
+{
+    QFETCH(QByteArray, product);
+    QFETCH(QByteArray, cls);
+    QFETCH(QStringList, events);
+    QFETCH(int, goneAt);
+    const QString hub = QString::fromLatin1(kDevice);
+    const QString phone = hub + "/1-1.1";
+    const QString stick = hub + "/1-1.2";
+    writeDevice(hub, "1a40/101/111");
+    writeDevice(phone, product.isEmpty() ? QByteArray("18d1/4ee7/440") : product);
+    writeInterface(phone + "/1-1.1:1.0", cls);
+    writeDevice(stick, "781/5567/100");
+    writeInterface(stick + "/1-1.2:1.0", "08");
+    UsbManager manager;
+    manager.setCallback(&onChange, nullptr);
+    const auto parse = [&manager](const QString &event) {
+        const QByteArray text = event.toLatin1();
+        manager.parse_usb_info(text.constData(), text.size());
+    };
+    QList<Report> linked;
+    if (product.isEmpty()) {
+        manager.setDevicePath(("../../.." + phone).toLatin1().constData());
+    } else {
+        parse("add@" + phone);
+        parse("add@" + phone + "/1-1.1:1.0");
+        linked = {product.startsWith("5ac") ? Report{1, 2, 0x05AC} : Report{1, 1, 0x18D1}};
+    }
+    QCOMPARE(reports(), linked);
+    QVERIFY(manager.inserted());
+
+    for (int i = 0; i < events.size(); ++i) {
+        QString event = events.at(i);
+        parse(event.replace("{hub}", hub).replace("{phone}", phone).replace("{stick}", stick));
+        const bool gone = goneAt >= 0 && i >= goneAt;
+        QVERIFY2(reports() == (gone ? linked + QList<Report>{{0, 0, 0}} : linked),
+                 qPrintable(QStringLiteral("%1 reports after %2").arg(reports().size()).arg(events.at(i))));
+        QCOMPARE(manager.inserted(), !gone);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_UsbManager)

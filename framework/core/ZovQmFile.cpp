@@ -90,6 +90,8 @@ bool ZovQmFileSound(const QByteArray &bytes)
     const quint32 size = quint32(bytes.size());
     if (size < sizeof kMagic || std::memcmp(data, kMagic, sizeof kMagic) != 0)
         return false;
+    if (size == sizeof kMagic)   // cut to its header
+        return false;
 
     Block contexts;
     Block hashes;
@@ -118,15 +120,18 @@ bool ZovQmFileSound(const QByteArray &bytes)
         pos += length;
     }
 
-    std::vector<bool> starts;
-    if (!messages.data || !messageStarts(messages, &starts))
-        return false;
-    if (!hashes.data || hashes.size % 8 != 0)
-        return false;
-    for (quint32 entry = 0; entry < hashes.size; entry += 8) {
-        const quint32 offset = qFromBigEndian<quint32>(hashes.data + entry + 4);
-        if (offset >= messages.size || !starts[offset])
+    // An untranslated file has neither messages nor hashes: nothing to look up.
+    if (messages.data || hashes.data) {
+        std::vector<bool> starts;
+        if (!messages.data || !messageStarts(messages, &starts))
             return false;
+        if (!hashes.data || hashes.size % 8 != 0)
+            return false;
+        for (quint32 entry = 0; entry < hashes.size; entry += 8) {
+            const quint32 offset = qFromBigEndian<quint32>(hashes.data + entry + 4);
+            if (offset >= messages.size || !starts[offset])
+                return false;
+        }
     }
     return !contexts.data || contextsWithin(contexts);
 }

@@ -6,10 +6,12 @@
 // without reading outside it. Qt 5 checks only the header and the block
 // lengths: a file damaged inside (a flipped byte, a tail zero-filled by a
 // power cut) loads, and the first lookup that reaches the damage reads out of
-// bounds. Judged: the magic; every block known, once, not empty and within
-// the file, up to its exact end; the messages walked field by field to the
-// block's end; every hash entry pointing at the start of a message; the
-// context table and its offsets within their block; at least one message.
+// bounds. Judged: the magic and at least one block; every block known, once,
+// not empty and within the file, up to its exact end; the messages walked
+// field by field to the block's end; every hash entry pointing at the start
+// of a message; the context table and its offsets within their block;
+// messages and hash table both there or both missing (an untranslated file
+// has neither).
 // A file with dependencies is refused (they would be loaded unchecked).
 //
 //   magic[16]  { tag[1] length[4, big-endian] data[length] }...

@@ -176,6 +176,10 @@ void tst_ZovHubLanguage::switchLanguage_data()
                            << QLocale(QLocale::Dutch, QLocale::Netherlands) << einstellungen << frontDe;
     QTest::newRow("Japanese") << 0x100Fu << zh << "lang_japanese.qm"
                               << QLocale(QLocale::Japanese, QLocale::Japan) << shezhi << frontZh;
+    // The interface's own texts are English: lrelease leaves no messages.
+    QTest::newRow("English from an untranslated file")
+            << 0x1000u << QStringLiteral("lang_en.qm") << "lang_en.qm"
+            << QLocale(QLocale::English, QLocale::UnitedStates) << "Setting" << "Front Camera";
     QTest::newRow("English") << 0x1000u << de << "lang_en.qm"
                              << QLocale(QLocale::English, QLocale::UnitedStates) << einstellungen << frontDe;
 }

@@ -8,7 +8,8 @@
 #include <QtEndian>
 
 // The translation-file check on files lrelease made from data/lang_forms.ts
-// (plain, and compressed with a context table), whole and damaged.
+// (plain, and compressed with a context table), whole and damaged, and from
+// the untranslated data/lang_en.ts.
 class tst_ZovQmFile : public QObject
 {
     Q_OBJECT
@@ -104,12 +105,27 @@ void tst_ZovQmFile::sound_data()
     const QByteArray plain = fixture("lang_forms.qm");
     const QByteArray compressed = fixture("lang_forms-compressed.qm");
     QVERIFY(!plain.isEmpty() && !compressed.isEmpty());
+    const QByteArray hashes = blocks(plain).at(1).data;
+    QCOMPARE(blocks(plain).at(1).tag, kHashes);
     const QByteArray messages = blocks(plain).at(2).data;
     QCOMPARE(blocks(plain).at(2).tag, kMessages);
 
     // as lrelease makes them: empty translations, a plural, a comment
     QTest::newRow("plain") << plain << true;
     QTest::newRow("compressed, with a context table") << compressed << true;
+    // nothing translated: no messages, no hash table
+    const QByteArray untranslated = fixture("lang_en.qm");
+    const QByteArray untranslatedCompressed = fixture("lang_en-compressed.qm");
+    QCOMPARE(untranslated.size(), 33);
+    QVERIFY(!untranslatedCompressed.isEmpty());
+    QTest::newRow("untranslated") << untranslated << true;
+    QTest::newRow("untranslated, compressed, with an empty context table") << untranslatedCompressed << true;
+    QTest::newRow("untranslated, with a hash table")
+            << withExtraBlock(untranslated, kHashes, hashes) << false;
+    QTest::newRow("untranslated, with messages") << withExtraBlock(untranslated, kMessages, messages) << false;
+    QTest::newRow("untranslated, context table past its block")
+            << withBlock(untranslatedCompressed, kContexts, [](QByteArray &data) { data[0] = data[1] = char(0xff); })
+            << false;
 
     // the file and its blocks
     QByteArray magic = plain;

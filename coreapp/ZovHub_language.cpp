@@ -56,11 +56,14 @@ const LanguageRow *findLanguage(unsigned id)
 
 void ZovHub::setCurLanguage(unsigned language)
 {
-    // An id outside the table loads the bare folder, which fails.
-    QString path = QStringLiteral("/zovprofile/lng/");
+    // An id outside the table has no file and no locale; nothing is loaded
+    // (a file named ".qm" in the folder would load for the bare folder).
     const LanguageRow *row = findLanguage(language);
-    if (row)
-        path += QLatin1String(row->file);
+    if (!row) {
+        qDebug() << "setCurLanguage" << " not support language!";
+        return;
+    }
+    const QString path = QStringLiteral("/zovprofile/lng/") + QLatin1String(row->file);
 
     // A load empties the translator before it tries the file, so the file is
     // tried in a translator of its own first: a refused one leaves the

@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QLocale>
+#include <QScopeGuard>
 
 // Language switching and wallpaper choice of the main program. Runs once per
 // screen size: ZOV_TEST_SCREEN ("1024x600") names the framebuffer's size,
@@ -220,20 +221,27 @@ void tst_ZovHubLanguage::refusedLanguage_data()
 {
     QTest::addColumn<uint>("before");          // switched to just before, not yet delivered; 0: none
     QTest::addColumn<uint>("id");
-    QTest::addColumn<QByteArray>("content");   // of the German file; empty: the fixture
+    QTest::addColumn<QByteArray>("content");   // of the file below; empty: the fixture
+    QTest::addColumn<QString>("file");         // in the language folder
     QTest::addColumn<uint>("language");        // what the unit stays in
     QTest::addColumn<QString>("text");         // "Setting" in it
 
     const QString shezhi = QString::fromUtf8("设置");
-    QTest::newRow("id outside the table") << 0u << 0x1010u << QByteArray() << 0x1001u << shezhi;
-    QTest::newRow("Korean without its file") << 0u << 0x1004u << QByteArray() << 0x1001u << shezhi;
-    QTest::newRow("German with a broken file") << 0u << 0x100Du << QByteArray("not a translation")
+    const QString de = QStringLiteral("lang_german.qm");
+    QTest::newRow("id outside the table") << 0u << 0x1010u << QByteArray() << de << 0x1001u << shezhi;
+    QTest::newRow("Korean without its file") << 0u << 0x1004u << QByteArray() << de << 0x1001u << shezhi;
+    QTest::newRow("German with a broken file") << 0u << 0x100Du << QByteArray("not a translation") << de
                                                << 0x1001u << shezhi;
     QFile german(ZovTest::buildPath(ZOV_TEST_QM_DIR "/lang_german.qm"));
     QVERIFY(german.open(QIODevice::ReadOnly));
-    QTest::newRow("German cut to its header") << 0u << 0x100Du << german.read(16) << 0x1001u << shezhi;
-    QTest::newRow("two switches, the second refused") << 0x100Du << 0x1004u << QByteArray() << 0x100Du
-                                                      << QStringLiteral("Einstellungen");
+    const QByteArray germanBytes = german.readAll();
+    QTest::newRow("German cut to its header") << 0u << 0x100Du << germanBytes.left(16) << de << 0x1001u
+                                              << shezhi;
+    QTest::newRow("two switches, the second refused") << 0x100Du << 0x1004u << QByteArray() << de
+                                                      << 0x100Du << QStringLiteral("Einstellungen");
+    // A sound translation the bare folder name would find.
+    QTest::newRow("id outside the table, .qm in the folder") << 0u << 0x1010u << germanBytes << ".qm"
+                                                             << 0x1001u << shezhi;
 }
 
 void tst_ZovHubLanguage::refusedLanguage()
@@ -241,6 +249,7 @@ void tst_ZovHubLanguage::refusedLanguage()
     QFETCH(uint, before);
     QFETCH(uint, id);
     QFETCH(QByteArray, content);
+    QFETCH(QString, file);
     QFETCH(uint, language);
     QFETCH(QString, text);
 
@@ -250,8 +259,11 @@ void tst_ZovHubLanguage::refusedLanguage()
     QCoreApplication::sendPostedEvents();
 
     QFile::remove(ZovTest::rootPath(QStringLiteral("/zovprofile/lng/lang_korean.qm")));
+    const auto removeBare = qScopeGuard([] {
+        QFile::remove(ZovTest::rootPath(QStringLiteral("/zovprofile/lng/.qm")));
+    });
     if (!content.isEmpty())
-        QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/lng/lang_german.qm"), content));
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/lng/") + file, content));
     ZovTest::clearStubLog();
     if (before)
         hub()->setCurLanguage(before);

@@ -210,7 +210,14 @@ void tst_MCUAdapter_Orvan24::startUp()
     m_adapter->translateApp();
     QCOMPARE(logLines(QStringLiteral("Setting event 51015 401 8 2 ")).size(), 1);
     m_adapter->sendSettingToMcu(0xA0, 1);
-    QCOMPARE(readFrames(1).frames.value(0).toHex(' '), QByteArray("2e cf 02 a0 01 8d"));
+    // The unanswered panel-timing request repeats every 500 ms: on a busy
+    // machine one may leave before the setting.
+    const QByteArray request = box(0xFD, QByteArray(26, 0));
+    QByteArray sent;
+    do {
+        sent = readFrames(1).frames.value(0);
+    } while (sent == request);
+    QCOMPARE(sent.toHex(' '), QByteArray("2e cf 02 a0 01 8d"));
 }
 
 // The panel timing is asked for every interval until a frame that passes

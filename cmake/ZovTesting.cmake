@@ -10,7 +10,8 @@
 #   activatable test services).
 #   SCENARIOS runs each named test function as a test of its own,
 #   <name>_<function>, in a process and root of its own (for code with
-#   process-wide singletons); "a+b" runs functions a and b in one process.
+#   process-wide singletons); "a+b" runs functions a and b in one process,
+#   "group:a+b" the same as <name>_group.
 #   CORE builds a test that needs only the framework's Qt Core base: it links
 #   Zovkit::Base and the kit's Core part instead of libZovkit. Every other
 #   test also gets the kit's clock (zovtestclock): the status bar reads an
@@ -52,8 +53,13 @@ function(zov_add_qtest name)
         return()
     endif()
     foreach(scenario ${T_SCENARIOS})
+        if(scenario MATCHES "^([A-Za-z0-9]+):(.+)$")
+            set(testname ${CMAKE_MATCH_1})
+            set(scenario ${CMAKE_MATCH_2})
+        else()
+            string(REPLACE "+" "_" testname ${scenario})
+        endif()
         string(REPLACE "+" ";" functions ${scenario})
-        string(REPLACE "+" "_" testname ${scenario})
         add_test(NAME ${name}_${testname} COMMAND ${runner} $<TARGET_FILE:${name}> ${functions})
         set_tests_properties(${name}_${testname} PROPERTIES TIMEOUT ${T_TIMEOUT})
     endforeach()

@@ -29,6 +29,9 @@ LoadingDlg::LoadingDlg(QWidget *parent)
     ui->btnClose->move(width() - button - 2, 2);
     ui->btnClose->raise();
     ui->btnClose->hide();
+    // A named child, so that tests can see whether the animation runs.
+    m_timer.setParent(this);
+    m_timer.setObjectName(QStringLiteral("animationTimer"));
     m_timer.setInterval(kFrameMs);
     connect(&m_timer, &QTimer::timeout, this, &LoadingDlg::onTimer);
 }

@@ -30,6 +30,18 @@ const char kStyleSheet[] =
     "QScrollBar::add-page:vertical{ \nbackground:transparent; \n} \n"
     "QScrollBar::sub-page:vertical{ \nbackground:transparent; \n} \n\n";
 
+// Whether a mounted disk is still waiting for its scan or being scanned.
+bool scanPending()
+{
+    const QList<DiskDeviceType> disks = FileSystemService::GetMounteDiskTypes();
+    for (DiskDeviceType disk : disks) {
+        const DiskDeviceStatus status = FileSystemService::GetDiskDeviceStatus(disk);
+        if (status == DISK_STATUS_MOUNTED || status == DISK_STATUS_SCANNING)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 PlayListDlg::PlayListDlg(MediaFileType type, QWidget *parent)
@@ -245,7 +257,8 @@ void PlayListDlg::onDiskDeviceStatusChange(DiskDeviceType device, DiskDeviceStat
     switch (status) {
     case DISK_STATUS_UNMOUNTED:
         onRefreshFileList();
-        if (device == DISK_TYPE_NONE)
+        // The busy box waits only for a disk that is still to be scanned.
+        if (device == DISK_TYPE_NONE || !scanPending())
             setLoadingDlgVisible(false);
         break;
     case DISK_STATUS_MOUNTED:

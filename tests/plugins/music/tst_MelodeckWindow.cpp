@@ -26,6 +26,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTextCodec>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -214,6 +215,8 @@ private slots:
     void lastDiskRemovedBacksOut();
     void oneOfTwoDisksRemoved_data();
     void oneOfTwoDisksRemoved();
+    void scanningDiskPulled_data();
+    void scanningDiskPulled();
     void rebuiltListFollowsTheFile_data();
     void rebuiltListFollowsTheFile();
     void diskMountedOrScanned_data();
@@ -795,6 +798,60 @@ void tst_MelodeckWindow::oneOfTwoDisksRemoved()
     }
     QCOMPARE(m_window->getAppRunningState(), int(ZovMainWindow::Foreground));
     QVERIFY(QDir().rename(usbDir + QStringLiteral(".gone"), usbDir));
+}
+
+// A USB disk pulled before its scan listed anything: the busy box stays only
+// while another disk is still to be scanned; otherwise it goes and stops
+// animating, whether the window stays (another disk, no music) or backs out.
+void tst_MelodeckWindow::scanningDiskPulled_data()
+{
+    QTest::addColumn<int>("otherDisk");   // status of the SD card, 0 for none
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<bool>("front");
+
+    QTest::newRow("SD card without music left") << int(DISK_STATUS_SCANNED) << false << true;
+    QTest::newRow("SD card still scanning") << int(DISK_STATUS_SCANNING) << true << true;
+    QTest::newRow("SD card not yet scanned") << int(DISK_STATUS_MOUNTED) << true << true;
+    QTest::newRow("only disk") << 0 << false << false;
+}
+
+void tst_MelodeckWindow::scanningDiskPulled()
+{
+    QFETCH(int, otherDisk);
+    QFETCH(bool, busy);
+    QFETCH(bool, front);
+    // Nothing of the USB disk is listed yet; the SD card holds no music.
+    { MediaDatabase db(MEDIA_FILE_MUSIC, MediaDatabase::DB_WRITE); QVERIFY(db.deleteMediaList(DISK_TYPE_UDISK)); }
+    if (otherDisk != 0) {
+        QVERIFY(QDir().mkpath(diskDir(DISK_TYPE_SDISK)));
+        bindDisk(DISK_TYPE_SDISK, DiskDeviceStatus(otherDisk));
+    }
+    bindDisk(DISK_TYPE_UDISK, DISK_STATUS_MOUNTED);
+    makeWindow();
+    auto *list = m_window->findChild<PlayListDlg *>();
+    emit host()->diskDeviceStatusChange(DISK_TYPE_UDISK, DISK_STATUS_MOUNTED);
+    QTRY_VERIFY(list->loadingDlg() && list->loadingDlg()->isVisible());
+    LoadingDlg *box = list->loadingDlg();
+    auto *animation = box->findChild<QTimer *>(QStringLiteral("animationTimer"));
+    QVERIFY(animation);
+    QVERIFY(animation->isActive());
+    FileSystemService::UpdateDiskDeviceScanerStatus(DISK_TYPE_UDISK, DISK_STATUS_SCANNING);
+    emit host()->diskDeviceStatusChange(DISK_TYPE_UDISK, DISK_STATUS_SCANNING);
+
+    FileSystemService::UnBindDiskMountedDiskPath(DISK_TYPE_UDISK);
+    emit host()->diskDeviceStatusChange(DISK_TYPE_UDISK, DISK_STATUS_UNMOUNTED);
+    QCoreApplication::sendPostedEvents();
+    if (!front)
+        QTRY_COMPARE(m_window->getAppRunningState(), int(ZovMainWindow::NotRunning));
+    QCOMPARE(list->getPlayListCount(), 0);
+    QCOMPARE(m_window->getAppRunningState(), int(front ? ZovMainWindow::Foreground : ZovMainWindow::NotRunning));
+    QCOMPARE(m_window->isVisible(), front);
+    QCOMPARE(box->isVisible(), busy);
+    // A box left shown would come back with the window.
+    QCOMPARE(box->isHidden(), !busy);
+    QCOMPARE(animation->isActive(), busy);
+    if (busy)
+        QCOMPARE(box->findChild<QLabel *>(QStringLiteral("txtLoad"))->text(), QStringLiteral("Scanning media files..."));
 }
 
 // The play list rebuilt while a file plays (a disk gone, a disk scanned

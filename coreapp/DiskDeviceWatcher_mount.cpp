@@ -191,11 +191,13 @@ void DiskDeviceWatcher::umountDiskPartitions(DiskDeviceType slot, QString devPat
     for (const QString &node : qAsConst(*partitions))
         umountDiskPartition(slot, node);
     partitions->clear();
-    if (!FileSystemService::GetDiskMountedPath(slot).isEmpty()) {
-        FileSystemService::UnBindDiskMountedDiskPath(slot);
-        if (!mIsBootWaiting)
-            emit diskDeviceStatusChange(slot, DISK_STATUS_UNMOUNTED);
-    }
+    // The slot is free again even when the disk never mounted (pulled before
+    // the settle time, unknown filesystem): the next disk of that name may
+    // come in on the other port.
+    const bool mounted = !FileSystemService::GetDiskMountedPath(slot).isEmpty();
+    FileSystemService::UnBindDiskMountedDiskPath(slot);
+    if (mounted && !mIsBootWaiting)
+        emit diskDeviceStatusChange(slot, DISK_STATUS_UNMOUNTED);
 }
 
 int DiskDeviceWatcher::umountDiskPartition(DiskDeviceType slot, QString devPath)

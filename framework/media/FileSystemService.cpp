@@ -187,8 +187,17 @@ DiskDeviceType FileSystemService::GetUSBDiskType(QString devicePath, USBDeviceTy
 void FileSystemService::BindDiskType(QString devicePath, DiskDeviceType type)
 {
     const QString root = GetDiskDevRootPath(devicePath);
-    if (!root.isEmpty())
-        DiskTypeBindMap.insert(type, root);
+    if (root.isEmpty())
+        return;
+    // A disk has one slot: a binding left by a disk of the same name that
+    // went unnoticed goes.
+    for (auto it = DiskTypeBindMap.begin(); it != DiskTypeBindMap.end();) {
+        if (it.key() != type && it.value() == root)
+            it = DiskTypeBindMap.erase(it);
+        else
+            ++it;
+    }
+    DiskTypeBindMap.insert(type, root);
 }
 
 void FileSystemService::BindDiskMountedDiskPath(DiskDeviceType type, QString path)

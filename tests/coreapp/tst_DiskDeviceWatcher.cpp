@@ -2,6 +2,7 @@
 
 #include "AppTagId.h"
 #include "DialogTestScreen.h"
+#include "LogCapture.h"
 #include "TestHostApp.h"
 #include "UsbHostScript.h"
 #include "ZovChooseDialog.h"
@@ -145,6 +146,8 @@ private slots:
     void mountCommandByFilesystem_data();
     void mountCommandByFilesystem();
     void pulledStickUnmountsAllOnce();
+    void port2StickAfterOneNeverMounted_data();
+    void port2StickAfterOneNeverMounted();
     void bootWaitReportsAtItsEnd();
     void bootWaitWithoutDisks();
     void stickPulledDuringBootReport_data();
@@ -386,6 +389,60 @@ void tst_DiskDeviceWatcher::pulledStickUnmountsAllOnce()
     send("remove", QByteArray(kPort1) + "sda");
     QVERIFY(!m_disks->wait(500));
     QCOMPARE(mountCalls().size(), 2);
+}
+
+void tst_DiskDeviceWatcher::port2StickAfterOneNeverMounted_data()
+{
+    QTest::addColumn<QString>("kind");   // what the first stick's partition holds
+    QTest::addColumn<bool>("tried");     // its mount is tried before the pull
+    QTest::addColumn<bool>("pulled");    // its remove events arrive
+
+    QTest::newRow("pulled within the settle time, then a stick in port 2") << "vfat" << false << true;
+    QTest::newRow("unknown filesystem, pulled, then a stick in port 2") << "zero" << true << true;
+    QTest::newRow("unknown filesystem, removal lost, then a stick in port 2") << "zero" << true << false;
+}
+
+// A stick on port 1 that never mounted, then one on port 2 that the kernel
+// names sda again: it gets port 2's slot, and pulling it frees both.
+void tst_DiskDeviceWatcher::port2StickAfterOneNeverMounted()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, tried);
+    QFETCH(bool, pulled);
+
+    LogCapture log;
+    log.install();
+    QVERIFY(makeNode("/dev/sda1", kind));
+    startAfterWait();
+    send("add", QByteArray(kPort1) + "sda");
+    send("add", QByteArray(kPort1) + "sda/sda1");
+    if (tried)
+        QTRY_VERIFY(LogCapture::anyContains(QStringLiteral("unknow disk type:")));
+    if (pulled) {
+        send("remove", QByteArray(kPort1) + "sda/sda1");
+        send("remove", QByteArray(kPort1) + "sda");
+    }
+    QTRY_VERIFY(ueventsHandled());
+    QVERIFY(mountCalls().isEmpty());
+
+    QVERIFY(makeNode("/dev/sda1", "vfat"));
+    send("add", QByteArray(kPort2) + "sda");
+    send("add", QByteArray(kPort2) + "sda/sda1");
+    QVERIFY(m_disks->wait(3000));
+    QCOMPARE(m_disks->size(), 1);
+    QCOMPARE(m_disks->first().value(0).toInt(), int(DISK_TYPE_UDISK2));
+    QCOMPARE(m_disks->takeFirst(), QVariantList({ 4, 1 }));
+    QCOMPARE(mountCalls(), QList<QStringList>({ { "mount", ZovTest::rootPath("/dev/sda1"), "-o", "utf8",
+                                                  mountPoint("/media/udisk2/p1/") } }));
+    QCOMPARE(FileSystemService::GetMounteDiskTypes(), QList<DiskDeviceType>({ DISK_TYPE_UDISK2 }));
+
+    send("remove", QByteArray(kPort2) + "sda/sda1");
+    send("remove", QByteArray(kPort2) + "sda");
+    QVERIFY(m_disks->wait(3000));
+    QCOMPARE(m_disks->takeFirst(), QVariantList({ 4, 0 }));
+    QTRY_VERIFY(ueventsHandled());
+    QVERIFY(FileSystemService::GetDiskBindDevPath(DISK_TYPE_UDISK).isEmpty());
+    QVERIFY(FileSystemService::GetDiskBindDevPath(DISK_TYPE_UDISK2).isEmpty());
 }
 
 void tst_DiskDeviceWatcher::bootWaitReportsAtItsEnd()

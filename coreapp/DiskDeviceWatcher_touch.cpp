@@ -25,6 +25,9 @@ int realIoctl(int fd, unsigned long request, void *arg)
 
 DiskDeviceWatcher::InputIoctl s_ioctl = realIoctl;
 
+// The last injected touch type: 2 press, 5 move, 3 release.
+int s_pressState = 3;
+
 bool testBit(const unsigned char *bits, int bit)
 {
     return bits[bit / 8] & (1 << (bit % 8));
@@ -73,6 +76,11 @@ void DiskDeviceWatcher::readDeviceEventNotify()
             printf("watch delete file:%s\n", name);
             if (mTouchDevice && qstrcmp(name, mTouchDevice->nodeName) == 0) {
                 printf("remove usb touch screen, event fd:%d\n", mTouchDevice->fd);
+                // Pulled while touched: lift the injected touch where it was.
+                if (s_pressState == 2 || s_pressState == 5) {
+                    s_pressState = 3;
+                    ZovApplication::instance()->simulateMouse(3, mTouchDevice->x, mTouchDevice->y);
+                }
                 ::close(mTouchDevice->fd);
                 mTouchNotifier->setEnabled(false);
                 delete mTouchNotifier;
@@ -137,7 +145,6 @@ UsbTouchDevice *DiskDeviceWatcher::addInputDevice(const char *name)
 void DiskDeviceWatcher::readInputEvent(int fd)
 {
     static QSize screenSize = ZovApplication::getScreenSize();
-    static int pressState = 3;
     if (!mTouchDevice || fd != mTouchDevice->fd)
         return;
     UsbTouchDevice *device = mTouchDevice;
@@ -173,8 +180,8 @@ void DiskDeviceWatcher::readInputEvent(int fd)
             const int previous = device->pending;
             device->pending = 0;
             if (previous == 1) {
-                const int type = device->touch ? ((pressState == 2 || pressState == 5) ? 5 : 2) : 3;
-                pressState = type;
+                const int type = device->touch ? ((s_pressState == 2 || s_pressState == 5) ? 5 : 2) : 3;
+                s_pressState = type;
                 ZovApplication::instance()->simulateMouse(type, device->x, device->y);
             }
         }

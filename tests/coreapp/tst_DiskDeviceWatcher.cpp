@@ -111,6 +111,16 @@ int fakeInputIoctl(int fd, unsigned long request, void *arg)
     return 0;
 }
 
+// One input record written by a touch screen.
+bool writeInput(int fd, quint16 type, quint16 code, qint32 value)
+{
+    input_event event {};
+    event.type = type;
+    event.code = code;
+    event.value = value;
+    return ::write(fd, &event, sizeof event) == ssize_t(sizeof event);
+}
+
 // What the framework's touch injection wrote: "x=N", "y=N", "touch=N".
 QStringList injectedTouches()
 {
@@ -167,6 +177,7 @@ private slots:
     void phoneRemoval();
     void kernelSocketIgnoresOtherSenders();
     void usbTouchScreen();
+    void touchScreenPulledWhileTouched();
 
 private:
     void startAfterWait();
@@ -918,13 +929,7 @@ void tst_DiskDeviceWatcher::usbTouchScreen()
     DiskDeviceWatcher::setInputIoctl(fakeInputIoctl);
     m_watcher->startWatcher();
     const QString input = ZovTest::rootPath(QStringLiteral("/dev/input/"));
-    auto record = [](int fd, quint16 type, quint16 code, qint32 value) {
-        input_event event {};
-        event.type = type;
-        event.code = code;
-        event.value = value;
-        return ::write(fd, &event, sizeof event) == ssize_t(sizeof event);
-    };
+    const auto record = writeInput;
 
     // A single-touch screen appears and is adopted.
     QCOMPARE(::mkfifo(QFile::encodeName(input + "event3").constData(), 0600), 0);
@@ -968,6 +973,49 @@ void tst_DiskDeviceWatcher::usbTouchScreen()
     ::close(multi);
     QFile::remove(input + "event4");
     QFile::remove(input + "event5");
+    QTRY_VERIFY(!m_watcher->hasTouchScreen());
+    DiskDeviceWatcher::setInputIoctl(nullptr);
+}
+
+// A screen pulled while touched: the injected touch is lifted, and the next
+// screen's first touch is a press again.
+void tst_DiskDeviceWatcher::touchScreenPulledWhileTouched()
+{
+    DiskDeviceWatcher::setInputIoctl(fakeInputIoctl);
+    m_watcher->startWatcher();
+    const QString input = ZovTest::rootPath(QStringLiteral("/dev/input/"));
+    const QSize size = ZovApplication::getScreenSize();
+    const int before = injectedTouches().size();
+
+    QCOMPARE(::mkfifo(QFile::encodeName(input + "event3").constData(), 0600), 0);
+    QTRY_VERIFY(m_watcher->hasTouchScreen());
+    const int screen = ::open(QFile::encodeName(input + "event3").constData(), O_WRONLY | O_NONBLOCK);
+    QVERIFY(screen >= 0);
+    QVERIFY(writeInput(screen, EV_ABS, ABS_X, 2048) && writeInput(screen, EV_ABS, ABS_Y, 1024)
+            && writeInput(screen, EV_KEY, BTN_TOUCH, 1) && writeInput(screen, EV_SYN, SYN_REPORT, 0));
+    const QString x1 = QStringLiteral("x=%1").arg(int(2048.0f / 4095.0f * float(size.width())));
+    const QString y1 = QStringLiteral("y=%1").arg(int(1024.0f / 4095.0f * float(size.height())));
+    QTRY_COMPARE(injectedTouches().mid(before), QStringList({ x1, y1, "touch=1", "touch=1" }));
+
+    ::close(screen);
+    QVERIFY(QFile::remove(input + "event3"));
+    QTRY_VERIFY(!m_watcher->hasTouchScreen());
+    QTRY_COMPARE(injectedTouches().mid(before + 4), QStringList({ "touch=0" }));
+
+    QCOMPARE(::mkfifo(QFile::encodeName(input + "event5").constData(), 0600), 0);
+    QTRY_VERIFY(m_watcher->hasTouchScreen());
+    const int next = ::open(QFile::encodeName(input + "event5").constData(), O_WRONLY | O_NONBLOCK);
+    QVERIFY(next >= 0);
+    QVERIFY(writeInput(next, EV_ABS, ABS_X, 1023) && writeInput(next, EV_ABS, ABS_Y, 0)
+            && writeInput(next, EV_KEY, BTN_TOUCH, 1) && writeInput(next, EV_SYN, SYN_REPORT, 0));
+    const QString x2 = QStringLiteral("x=%1").arg(size.width());
+    QTRY_COMPARE(injectedTouches().mid(before + 5), QStringList({ x2, "y=0", "touch=1", "touch=1" }));
+    QVERIFY(writeInput(next, EV_KEY, BTN_TOUCH, 0) && writeInput(next, EV_SYN, SYN_REPORT, 0));
+    QTRY_COMPARE(injectedTouches().mid(before + 9), QStringList({ "touch=0" }));
+
+    ::close(next);
+    QFile::remove(input + "event5");
+    QTRY_VERIFY(!m_watcher->hasTouchScreen());
     DiskDeviceWatcher::setInputIoctl(nullptr);
 }
 

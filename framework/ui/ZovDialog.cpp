@@ -239,6 +239,10 @@ bool ZovDialog::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
+        // Hidden with the central widget (a top window in front): the touch
+        // is the top window's.
+        if (!isVisible())
+            break;
         const QPoint pos = mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPos());
         const bool outside = pos.x() < 0 || pos.y() < 0 || pos.x() > width() || pos.y() > height();
         if (!outside) {

@@ -44,6 +44,7 @@ private slots:
     void autoHideIntervalZeroHidesAtOnce();
     void outsideTouchHides();
     void outsideTouchPassesWhenOff();
+    void hiddenUnderTopWindowTakesNoTouch();
     void homeKeyClosesOnlyDialog();
     void backDisabledKeepsDialog();
     void modalOverWindowRestoresFocus();
@@ -213,6 +214,29 @@ void tst_ZovDialog::outsideTouchPassesWhenOff()
     dialog.show();
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     QCOMPARE(target->presses, 1);
+    QVERIFY(dialog.isVisible());
+}
+
+// A top window in front (the reversing camera) hides the central widget and
+// the dialogs under it: such a dialog takes no touch meant for the top window.
+void tst_ZovDialog::hiddenUnderTopWindowTakesNoTouch()
+{
+    ZovDialog dialog;
+    dialog.resize(420, 220);
+    dialog.setHideOnClickOutside(true);
+    dialog.show();
+    QVERIFY(dialog.isVisible());
+
+    TestTopWindow top(14);
+    auto *target = new PressTarget(&top);
+    target->setGeometry(0, 0, 100, 100);
+    top.show();
+    QVERIFY(!dialog.isVisible());
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QCOMPARE(target->presses, 1);
+    QVERIFY(!dialog.isHidden());   // still there under the top window
+
+    top.hide();
     QVERIFY(dialog.isVisible());
 }
 

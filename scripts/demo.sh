@@ -752,19 +752,20 @@ factory_groups=
 # Each band's frequency and Q under its slider (only Original and User remain).
 [ "$eq" = freq ] && factory_groups+=$'[Sound]\nEnableFreqSet=1\n'
 
-# Light text on the dark pages, HiCar's over its black video among them; the
-# settings' check boxes are outlined squares, blue when checked.
+# Light text on the dark pages, HiCar's over its black video among them, and
+# on the dark dialogs, whose buttons are blue; the settings' check boxes are
+# outlined squares, blue when checked.
 cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <StyleSheets>
   <Screen_800x480 fontsize="28">
     <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}#SettingWindow #rightPanel QLabel{color:#e8edf2;}#VersionDialog QLabel,#VersionDialog QListView{color:#f0f0f0;}#VersionDialog QListView{background-color:#1d3557;border:none;}#HuidaZdMainWindow QLabel,#HuidaZdBetteryWindow QLabel{color:#f0f0f0;}#UpdateDialog QLabel{color:#f0f0f0;}HICarWindow QLabel,HICarWindow QPushButton{color:#f0f0f0;}#SettingWindow #rightPanel QCheckBox{color:#e8edf2;}#SettingWindow #rightPanel QCheckBox::indicator{width:14px;height:14px;border:2px solid #e8edf2;background:transparent;}#SettingWindow #rightPanel QCheckBox::indicator:checked{background:#3d8fd1;}</WidgetStyleSheet>
-    <ButtonStyleSheet>QPushButton{color:#f0f0f0;}</ButtonStyleSheet>
+    <ButtonStyleSheet>QPushButton{color:#f0f0f0;}ZovDialog QPushButton{background-color:#2f5e91;border-style:solid;border-radius:4px;}</ButtonStyleSheet>
     <SliderStyleSheet>QSlider::groove:horizontal{height:6px;background:#457b9d;}</SliderStyleSheet>
     <ScrollBarStyleSheet>QScrollBar:vertical{width:8px;}</ScrollBarStyleSheet>
     <CheckBoxStyleSheet>QCheckBox{spacing:8px;}</CheckBoxStyleSheet>
     <RadioBoxStyleSheet>QRadioButton{spacing:8px;}</RadioBoxStyleSheet>
-    <ZovDialogStyleSheet>ZovDialog{background:#1d3557;}</ZovDialogStyleSheet>
+    <ZovDialogStyleSheet>ZovDialog{background:#1d3557;}ZovDialog QLabel{color:#f0f0f0;}</ZovDialogStyleSheet>
     <FocusStyleSheet FocusColor="#FF8800">*:focus{border:2px solid #ff8800;}</FocusStyleSheet>
   </Screen_800x480>
   <Screen_1024x600 fontsize="32">

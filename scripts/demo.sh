@@ -753,8 +753,10 @@ factory_groups=
 [ "$eq" = freq ] && factory_groups+=$'[Sound]\nEnableFreqSet=1\n'
 
 # Light text on the dark pages, HiCar's over its black video among them, and
-# on the dark dialogs, whose buttons are blue; the settings' check boxes are
-# outlined squares, blue when checked.
+# on the dark dialogs; the buttons of the dialogs that take the button style
+# are flat blue (a border style without a width leaves the focus frame its
+# width), on either screen; the settings' check boxes are outlined squares,
+# blue when checked.
 cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <StyleSheets>
@@ -770,6 +772,8 @@ cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
   </Screen_800x480>
   <Screen_1024x600 fontsize="32">
     <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#HuidaZdMainWindow QLabel,#HuidaZdBetteryWindow QLabel{color:#f0f0f0;}</WidgetStyleSheet>
+    <ButtonStyleSheet>ZovDialog QPushButton{color:#f0f0f0;background-color:#2f5e91;border-style:solid;border-radius:4px;}</ButtonStyleSheet>
+    <ZovDialogStyleSheet>ZovDialog{background:#1d3557;}ZovDialog QLabel{color:#f0f0f0;}</ZovDialogStyleSheet>
   </Screen_1024x600>
 </StyleSheets>
 EOF

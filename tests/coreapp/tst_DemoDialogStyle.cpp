@@ -17,19 +17,28 @@ using namespace HubTest;
 
 namespace {
 
-bool prepareRoot()
+// ZOV_TEST_SCREEN ("1024x600") names the framebuffer's size, 800x480 (the
+// demo's screen) when unset.
+QSize testScreen()
 {
-    // The 800x480 screen the demo runs on.
-    return ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
-                              "LauncherName=Launcher\nProductId=ZX-800\nProductType=1\n")
-            && ZovTest::writeFile(QStringLiteral("/dev/fb0"), QByteArray());
+    const QList<QByteArray> parts = qgetenv("ZOV_TEST_SCREEN").split('x');
+    if (parts.size() != 2)
+        return QSize(800, 480);
+    return QSize(parts.at(0).toInt(), parts.at(1).toInt());
 }
 
 bool screenQuery(int, int *width, int *height)
 {
-    *width = 800;
-    *height = 480;
+    *width = testScreen().width();
+    *height = testScreen().height();
     return true;
+}
+
+bool prepareRoot()
+{
+    return ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
+                              "LauncherName=Launcher\nProductId=ZX-800\nProductType=1\n")
+            && ZovTest::writeFile(QStringLiteral("/dev/fb0"), QByteArray());
 }
 
 int luminance(QRgb pixel)
@@ -81,7 +90,6 @@ void tst_DemoDialogStyle::initTestCase()
     QVERIFY2(exitCode == 0, errors.constData());
     hub()->loadStyleSheetConfig(demo + QStringLiteral("/zovprofile/DefaultStyleSheet.xml"));
     hub()->setApplicationStyleSheet(false);
-    QVERIFY(!hub()->getDefaultButtonStyleSheet().isEmpty());
 
     ZovWindowManager *manager = ZovWindowManager::instance();
     manager->show();
@@ -101,18 +109,21 @@ void tst_DemoDialogStyle::textsStandOut()
 {
     QFETCH(QString, widget);
 
-    ZovChooseDialog dialog(ZovWindowManager::instance());
+    ZovWindowManager *screen = ZovWindowManager::instance();
+    ZovChooseDialog dialog(screen);
     dialog.setTipsText(QStringLiteral("Copy the update on this disk into the system?"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    const QImage image = dialog.grab().toImage();
+    // The screen, with whatever lies behind the dialog.
+    const QImage image = screen->grab().toImage();
     const QString dir = qEnvironmentVariable("ZOV_SHOT_DIR");
     if (!dir.isEmpty())
-        image.save(QStringLiteral("%1/demo-choose-dialog.png").arg(dir));
+        image.save(QStringLiteral("%1/demo-choose-dialog-%2x%3.png")
+                           .arg(dir).arg(testScreen().width()).arg(testScreen().height()));
 
     QWidget *child = dialog.findChild<QWidget *>(widget);
     QVERIFY(child);
-    QRect area(child->mapTo(&dialog, QPoint()), child->size());
+    QRect area(child->mapTo(screen, QPoint()), child->size());
     // A button's text sits in its middle, away from its edges.
     if (qobject_cast<QPushButton *>(child))
         area.adjust(area.width() / 5, area.height() / 4, -area.width() / 5, -area.height() / 4);

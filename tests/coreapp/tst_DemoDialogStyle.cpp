@@ -1,3 +1,4 @@
+#include "DialogTestScreen.h"
 #include "HubTestHelpers.h"
 
 #include "ZovChooseDialog.h"
@@ -16,23 +17,6 @@
 using namespace HubTest;
 
 namespace {
-
-// ZOV_TEST_SCREEN ("1024x600") names the framebuffer's size, 800x480 (the
-// demo's screen) when unset.
-QSize testScreen()
-{
-    const QList<QByteArray> parts = qgetenv("ZOV_TEST_SCREEN").split('x');
-    if (parts.size() != 2)
-        return QSize(800, 480);
-    return QSize(parts.at(0).toInt(), parts.at(1).toInt());
-}
-
-bool screenQuery(int, int *width, int *height)
-{
-    *width = testScreen().width();
-    *height = testScreen().height();
-    return true;
-}
 
 bool prepareRoot()
 {
@@ -116,10 +100,7 @@ void tst_DemoDialogStyle::textsStandOut()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     // The screen, with whatever lies behind the dialog.
     const QImage image = screen->grab().toImage();
-    const QString dir = qEnvironmentVariable("ZOV_SHOT_DIR");
-    if (!dir.isEmpty())
-        image.save(QStringLiteral("%1/demo-choose-dialog-%2x%3.png")
-                           .arg(dir).arg(testScreen().width()).arg(testScreen().height()));
+    DialogTestScreen::shot(screen, QStringLiteral("demo-choose-dialog"));
 
     QWidget *child = dialog.findChild<QWidget *>(widget);
     QVERIFY(child);
@@ -133,7 +114,7 @@ void tst_DemoDialogStyle::textsStandOut()
 
 int main(int argc, char **argv)
 {
-    SetFramebufferSizeQuery(screenQuery);
+    SetFramebufferSizeQuery(DialogTestScreen::query);
     return HubTest::runHubTests<tst_DemoDialogStyle>(argc, argv, prepareRoot);
 }
 

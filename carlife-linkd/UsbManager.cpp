@@ -100,6 +100,19 @@ bool removedWith(const char *ueventPath, const std::string &removed)
            && ueventPath[length] == '/';
 }
 
+// The first four characters of a sysfs id file; false when it does not open.
+bool readIdFile(const QByteArray &file, char (&out)[5])
+{
+    out[0] = '\0';
+    FILE *f = std::fopen(file.constData(), "re");
+    if (!f)
+        return false;
+    if (!std::fgets(out, sizeof(out), f))
+        out[0] = '\0';
+    std::fclose(f);
+    return true;
+}
+
 bool isPhoneInterfaceClass(const char *text)
 {
     return std::strncmp(text, "06", 2) == 0 || std::strncmp(text, "ff", 2) == 0
@@ -373,7 +386,6 @@ int find_device(int index, int *vendorId, char *path, size_t pathSize)
     qDebug("=== carlife find_device\r");
     const char *name = controllerName(index);
     int result = 0;
-    bool candidate = false;
     while (dirent *entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
@@ -408,10 +420,8 @@ int find_device(int index, int *vendorId, char *path, size_t pathSize)
                     if (vendorId)
                         *vendorId = 0x05AC;
                     result = 2;
-                } else {
-                    candidate = true;
-                    if (vendorId)
-                        *vendorId = int(id);
+                } else if (vendorId) {
+                    *vendorId = int(id);
                 }
                 if (result != 0)
                     break;
@@ -422,9 +432,26 @@ int find_device(int index, int *vendorId, char *path, size_t pathSize)
             if (!std::fgets(cls, sizeof(cls), f))
                 cls[0] = '\0';
             std::fclose(f);
-            if (candidate && isPhoneInterfaceClass(cls)) {
-                result = 1;
-                break;
+            // An interface counts for its own device only: the directory above it.
+            char *slash = std::strrchr(target, '/');
+            if (name && slash && isPhoneInterfaceClass(cls)) {
+                *slash = '\0';
+                const QByteArray device = devices + '/' + QByteArray(target) + '/';
+                char vendor[5], product[5];
+                readIdFile(device + "idProduct", product);
+                if (std::strstr(device.constData(), name) && readIdFile(device + "idVendor", vendor)) {
+                    const unsigned id = unsigned(std::strtoul(vendor, nullptr, 16));
+                    const bool excluded = std::strstr(vendor, "0930") && std::strstr(product, "6544");
+                    // Apple and the excluded device are judged by their device entry.
+                    if (id != 0x1A40 && id != 0x1D6B && !excluded && std::strncmp(vendor, "05ac", 4) != 0) {
+                        if (path && pathSize)
+                            std::snprintf(path, pathSize, "%s", target);
+                        if (vendorId)
+                            *vendorId = int(id);
+                        result = 1;
+                        break;
+                    }
+                }
             }
         }
     }

@@ -78,6 +78,8 @@ private slots:
     void modeSwitch();
     void devicesBesideThePhone_data();
     void devicesBesideThePhone();
+    void startUpPhoneBesideStick_data();
+    void startUpPhoneBesideStick();
 
 private:
     void send(int fd, const QByteArray &text);
@@ -412,6 +414,71 @@ void tst_UsbManager::devicesBesideThePhone()
                  qPrintable(QStringLiteral("%1 reports after %2").arg(reports().size()).arg(events.at(i))));
         QCOMPARE(manager.inserted(), !gone);
     }
+}
+
+void tst_UsbManager::startUpPhoneBesideStick_data()
+{
+    QTest::addColumn<QByteArray>("hubVendor");
+    QTest::addColumn<QString>("phonePort");
+    QTest::addColumn<QString>("stickPort");
+    // The port names set the directory's listing order: the phone's
+    // interface before or after its device, the stick or the hub between.
+    QTest::newRow("hub 1a40, phone 1-1.1, stick 1-1.2") << QByteArray("1a40") << "1-1.1" << "1-1.2";
+    QTest::newRow("hub 1a40, phone 1-1.2, stick 1-1.3") << QByteArray("1a40") << "1-1.2" << "1-1.3";
+    QTest::newRow("hub 1a40, phone 1-1.4, stick 1-1.1") << QByteArray("1a40") << "1-1.4" << "1-1.1";
+    QTest::newRow("hub 05e3, phone 1-1.1, stick 1-1.3") << QByteArray("05e3") << "1-1.1" << "1-1.3";
+    QTest::newRow("hub 05e3, phone 1-1.2, stick 1-1.4") << QByteArray("05e3") << "1-1.2" << "1-1.4";
+    QTest::newRow("hub 05e3, phone 1-1.4, stick 1-1.2") << QByteArray("05e3") << "1-1.4" << "1-1.2";
+}
+
+// An Android phone and a USB stick behind a hub at start-up: the phone is
+// found with its own path and vendor, so only its own pull is reported.
+void tst_UsbManager::startUpPhoneBesideStick()
+{
+    QFETCH(QByteArray, hubVendor);
+    QFETCH(QString, phonePort);
+    QFETCH(QString, stickPort);
+    const QString devices = ZovTest::rootPath("/sys/bus/usb/devices");
+    QDir().mkpath(devices);
+    const QString usb1 = "devices/platform/musb-vyr4726.0/musb-hdrc.0/usb1";
+    auto link = [&](const QString &rel) {
+        QVERIFY(QFile::link("../../../" + usb1 + rel, devices + "/" + (rel.isEmpty() ? "usb1" : rel.section('/', -1))));
+    };
+    auto device = [&](const QString &rel, const QByteArray &vendor, const QByteArray &product) {
+        QVERIFY(ZovTest::writeFile("/sys/" + usb1 + rel + "/idVendor", vendor + "\n"));
+        QVERIFY(ZovTest::writeFile("/sys/" + usb1 + rel + "/idProduct", product + "\n"));
+        link(rel);
+    };
+    auto interface = [&](const QString &rel, const QByteArray &cls) {
+        QVERIFY(ZovTest::writeFile("/sys/" + usb1 + rel + "/bInterfaceClass", cls + "\n"));
+        link(rel);
+    };
+    device("", "1d6b", "0002");
+    interface("/1-0:1.0", "09");
+    device("/1-1", hubVendor, "0101");
+    interface("/1-1/1-1:1.0", "09");
+    device("/1-1/" + phonePort, "18d1", "4ee7");
+    interface("/1-1/" + phonePort + "/" + phonePort + ":1.0", "ff");
+    device("/1-1/" + stickPort, "0781", "5567");
+    interface("/1-1/" + stickPort + "/" + stickPort + ":1.0", "08");
+
+    int kind = 0, vendor = 0;
+    char path[256] = {0};
+    QVERIFY(findPhone(&kind, &vendor, path, sizeof(path)));
+    QCOMPARE(kind, 1);
+    QCOMPARE(vendor, 0x18D1);
+    QCOMPARE(QString(path), "../../../" + usb1 + "/1-1/" + phonePort);
+
+    UsbManager manager;
+    manager.setCallback(&onChange, nullptr);
+    manager.setDevicePath(path);
+    const QByteArray stick = ("remove@/" + usb1 + "/1-1/" + stickPort).toLatin1();
+    manager.parse_usb_info(stick.constData(), stick.size());
+    QCOMPARE(reports().size(), 0);
+    QVERIFY(manager.inserted());
+    const QByteArray phone = ("remove@/" + usb1 + "/1-1/" + phonePort).toLatin1();
+    manager.parse_usb_info(phone.constData(), phone.size());
+    QCOMPARE(reports(), (QList<Report>{{0, 0, 0}}));
 }
 
 QTEST_GUILESS_MAIN(tst_UsbManager)

@@ -418,7 +418,8 @@ void tst_CarlifeDbus::exitWithoutSession()
     settle();
     const int mark = m_status.size();
     QVERIFY(call("requestLinkStatus", {1, 3}));
-    QVERIFY(waitStatus(1, 4));
+    // An earlier session's (1, 4) is in the list already: wait for a new one.
+    QTRY_VERIFY_WITH_TIMEOUT(statusSince(mark).contains(qMakePair(1, 4)), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(m_phoneOut.count("recv cmdVideoEncoderStart"), sessions + 1, 20000);
     settle();
     QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{1, 3}, {1, 4}}));

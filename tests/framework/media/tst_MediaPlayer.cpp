@@ -875,9 +875,16 @@ void tst_MediaPlayer::realPlayerIgnoresTagText()
 // player has loaded it.
 bool tst_MediaPlayer::startRealPlayer(MediaPlayer &player, const CommandFifo &fifo, const QString &file)
 {
+    // Unpaced output plays the file in a moment: hold it right after the
+    // load. A running player is stopped meanwhile, so that both requests wait
+    // in its input and a busy machine cannot let the file end between them.
+    const QList<qint64> running = ZovTest::childProcesses(QStringLiteral("mplayer"));
+    for (qint64 pid : running)
+        ::kill(pid_t(pid), SIGSTOP);
     player.playMusicFile(file, 0);
-    // Unpaced output plays the file in a moment: hold it right after the load.
     player.pause();
+    for (qint64 pid : running)
+        ::kill(pid_t(pid), SIGCONT);
     return fifo.askUntil("pausing_keep_force get_time_length", [&] { return player.getTotolTime() == 120; });
 }
 

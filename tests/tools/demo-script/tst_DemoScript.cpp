@@ -26,6 +26,27 @@ private slots:
     void noUnitWithoutFakes();
 };
 
+namespace {
+
+// The demo root prepared with these options (its output in *output); empty,
+// with the script's errors as a warning, when it failed.
+QString prepareRoot(const QStringList &options, QByteArray *output = nullptr)
+{
+    const QString root = ZovTest::rootPath(QStringLiteral("/demo-root"));
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray errors;
+    if (!ZovTest::prepareDemoRoot(root, options, &exitCode, &out, &errors) || exitCode != 0) {
+        qWarning("demo.sh --prepare failed: %s", errors.constData());
+        return QString();
+    }
+    if (output)
+        *output = out;
+    return root;
+}
+
+} // namespace
+
 void tst_DemoScript::prepared_data()
 {
     QTest::addColumn<QStringList>("options");
@@ -51,12 +72,9 @@ void tst_DemoScript::prepared()
 {
     QFETCH(QStringList, options);
     QFETCH(QStringList, values);
-    const QString root = ZovTest::rootPath(QStringLiteral("/demo-root"));
-    int exitCode = -1;
     QByteArray output;
-    QByteArray errors;
-    QVERIFY(ZovTest::prepareDemoRoot(root, options, &exitCode, &output, &errors));
-    QVERIFY2(exitCode == 0, errors.constData());
+    const QString root = prepareRoot(options, &output);
+    QVERIFY(!root.isEmpty());
     QCOMPARE(output, "demo root prepared: " + QFile::encodeName(root) + '\n');
 
     QFile info(root + QStringLiteral("/data/zovcfg/ZovProductInfo.ini"));
@@ -88,12 +106,8 @@ void tst_DemoScript::factorySettings()
 {
     QFETCH(QStringList, options);
     QFETCH(QStringList, values);
-    const QString root = ZovTest::rootPath(QStringLiteral("/demo-root"));
-    int exitCode = -1;
-    QByteArray output;
-    QByteArray errors;
-    QVERIFY(ZovTest::prepareDemoRoot(root, options, &exitCode, &output, &errors));
-    QVERIFY2(exitCode == 0, errors.constData());
+    const QString root = prepareRoot(options);
+    QVERIFY(!root.isEmpty());
 
     inifile::IniFile ini;
     QCOMPARE(ini.load(QFile::encodeName(root + QStringLiteral("/data/zovcfg/FactoryConfig.ini")).toStdString()), 0);

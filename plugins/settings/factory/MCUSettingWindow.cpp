@@ -286,6 +286,8 @@ void MCUSettingWindow::syncDatas()
     if (!app)
         return;
     app->setTag(APP_TAG_MCU_SETUP, QVariant(value));
+    // Saved at once: the page may never hide with the write gate open.
+    saveFile();
     ZovEvent event(APP_ID_MCU_SETUP, APP_ID_MCU, ZOV_EVENT_NOTIFY);
     event.setParams(APP_NOTIFY_MCU_SETUP, value);
     app->dispatchZovEvent(&event);

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "QZovSlider.h"
 #include "SettingPlugin.h"
 #include "SettingTestRoot.h"
@@ -17,7 +18,8 @@
 // The MCU setup page (app 311): the tag and "mcusetup.ini" read at start,
 // clicks and the slider sent once a second later to the MCU plugin (the stub
 // at 401 logs the notify), tag changes by others shown without click
-// handling, the file written on hiding, the grid's sizes and pictures.
+// handling, the file written with each send and on hiding, the grid's sizes
+// and pictures.
 
 namespace {
 
@@ -63,6 +65,7 @@ private slots:
     void sliderAndD7();
     void tagChangeShown();
     void hidingWritesFile();
+    void accOffWithPageOpen();
     void screenshots();
 
 private:
@@ -87,6 +90,8 @@ void tst_MCUSettingWindow::initTestCase()
     QVERIFY(SettingWindow::getInstance());
     QTRY_COMPARE(SettingWindow::getInstance()->objectName(), QStringLiteral("SettingWindow"));
     MCUSettingWindow::setSyncDelay(200);
+    static LogCapture capture;
+    capture.install();
 }
 
 void tst_MCUSettingWindow::init()
@@ -252,6 +257,30 @@ void tst_MCUSettingWindow::hidingWritesFile()
     m_window->onHome();
     QTRY_COMPARE(ZovTest::readFile(QLatin1String(kSetupFile)),
                  QByteArray("[General]\nDataA=9\nDataB=0\nDataC=0\nDataD=0\n"));
+}
+
+// What the MCU was sent is on disk before the page hides: ACC off closes the
+// write gate with the page still up, so the hide that follows writes nothing,
+// and the next start hands the file's bytes to the MCU.
+void tst_MCUSettingWindow::accOffWithPageOpen()
+{
+    QVERIFY(ZovTest::writeFile(QLatin1String(kSetupFile), "[General]\nDataA=0\nDataB=0\nDataC=0\nDataD=0\n"));
+    showWith(0u);
+    ZovTest::clearStubLog();
+    button(QStringLiteral("chkA3"))->click();
+    QTRY_COMPARE(setupNotices(), QStringList{ "8" });
+
+    ZovIniConfig::setAccOff();
+    QCOMPARE(ZovTest::readFile(QLatin1String(kSetupFile)),
+             QByteArray("[General]\nDataA=8\nDataB=0\nDataC=0\nDataD=0\n"));
+    LogCapture::clear();
+    m_window->onBack();   // the power-off's Back
+    QTRY_VERIFY(LogCapture::anyContains(QStringLiteral("ACC off, mcusetup.ini not written")));
+    ZovIniConfig::setAccOn();
+
+    host()->setTag(APP_TAG_MCU_SETUP, 0u);   // the next start
+    MCUSettingWindow::loadMCUSetupDatas();
+    QCOMPARE(tagValue(), 0x8u);
 }
 
 void tst_MCUSettingWindow::screenshots()

@@ -299,7 +299,9 @@ void MCUSettingWindow::onVisibleChange(bool visible)
     if (visible) {
         if (app)
             app->registerTagChangeNotify(APP_TAG_MCU_SETUP, APP_ID_MCU_SETUP);
-        updateUIValues();
+        // Bytes still waiting for the timer are newer than the tag.
+        if (!m_syncTimer.isActive())
+            updateUIValues();
         return;
     }
     if (app)

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 // The MCU setup page (app 311): the tag and "mcusetup.ini" read at start,
@@ -66,6 +67,8 @@ private slots:
     void tagChangeShown();
     void hidingWritesFile();
     void accOffWithPageOpen();
+    void reopenBeforeSend_data();
+    void reopenBeforeSend();
     void screenshots();
 
 private:
@@ -281,6 +284,41 @@ void tst_MCUSettingWindow::accOffWithPageOpen()
     host()->setTag(APP_TAG_MCU_SETUP, 0u);   // the next start
     MCUSettingWindow::loadMCUSetupDatas();
     QCOMPARE(tagValue(), 0x8u);
+}
+
+void tst_MCUSettingWindow::reopenBeforeSend_data()
+{
+    QTest::addColumn<bool>("hideHandled");
+    QTest::newRow("Back and reopen at once") << false;
+    QTest::newRow("reopen after the hide was handled") << true;
+}
+
+// Back and the page opened again before the click was sent: the click is
+// kept and sent, and the tag and the file hold it.
+void tst_MCUSettingWindow::reopenBeforeSend()
+{
+    QFETCH(bool, hideHandled);
+    QVERIFY(ZovTest::writeFile(QLatin1String(kSetupFile), "[General]\nDataA=0\nDataB=0\nDataC=0\nDataD=0\n"));
+    showWith(0u);
+    MCUSettingWindow::setSyncDelay(1000);
+    const auto restoreDelay = qScopeGuard([] { MCUSettingWindow::setSyncDelay(200); });
+    ZovTest::clearStubLog();
+    button(QStringLiteral("chkA3"))->click();
+    m_window->onBack();
+    QVERIFY(!m_window->isVisible());
+    if (hideHandled) {
+        QTRY_COMPARE(ZovTest::readFile(QLatin1String(kSetupFile)),
+                     QByteArray("[General]\nDataA=8\nDataB=0\nDataC=0\nDataD=0\n"));
+    }
+    MCUSettingWindow::showWindow();
+    QVERIFY(m_window->isVisible());
+    QVERIFY(setupNotices().isEmpty());   // still waiting for the send
+
+    QTRY_COMPARE(setupNotices(), QStringList{ "8" });
+    QCOMPARE(tagValue(), 0x8u);
+    QCOMPARE(bits(), QStringLiteral("00010000 00000000 00000000 0"));
+    QCOMPARE(ZovTest::readFile(QLatin1String(kSetupFile)),
+             QByteArray("[General]\nDataA=8\nDataB=0\nDataC=0\nDataD=0\n"));
 }
 
 void tst_MCUSettingWindow::screenshots()

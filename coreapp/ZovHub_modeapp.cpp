@@ -236,6 +236,8 @@ bool canRestoryModeApp(unsigned int app)
     case APP_ID_BACKSIGHT: case APP_ID_ANDROID_AUTO: case APP_ID_ECLINK: case APP_ID_PHOTO:
     case APP_ID_MIRRORING2: case 200: case APP_ID_FACTORY_MODE: case APP_ID_VIRKEY_LEARN:
     case 302: case APP_ID_FACTORY_SET: case APP_ID_SWC_LEARN: case APP_ID_PANEL_LEARN:
+    case APP_ID_ECHO_CANCEL: case APP_ID_IRKEY_LEARN: case APP_ID_LINK_SETTING:
+    case APP_ID_CAPTURE: case APP_ID_MCU_SETUP:
         return true;
     default:
         return false;

@@ -1,5 +1,6 @@
 #include "HubTestHelpers.h"
 
+#include "TestWindow.h"
 #include "ZovIniConfig.h"
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
@@ -235,6 +236,11 @@ void tst_ZovHubModeApp::restoreTimer_data()
     QTest::newRow("reversing camera") << uint(APP_ID_BACKSIGHT) << false << true;
     QTest::newRow("CarPlay") << uint(APP_ID_CARPLAY) << false << true;
     QTest::newRow("the mode app itself") << uint(APP_ID_RADIO) << false << false;
+    QTest::newRow("echo calibration") << uint(APP_ID_ECHO_CANCEL) << false << true;
+    QTest::newRow("IR key learning") << uint(APP_ID_IRKEY_LEARN) << false << true;
+    QTest::newRow("phone-link setting") << uint(APP_ID_LINK_SETTING) << false << true;
+    QTest::newRow("protocol capture") << uint(APP_ID_CAPTURE) << false << true;
+    QTest::newRow("MCU setup") << uint(APP_ID_MCU_SETUP) << false << true;
 }
 
 void tst_ZovHubModeApp::restoreTimer()
@@ -244,7 +250,14 @@ void tst_ZovHubModeApp::restoreTimer()
     QFETCH(bool, keepsRunning);
 
     makeRadioModeApp();
-    showApp(top);
+    // The factory tools are windows of the settings app, not loaded here.
+    QScopedPointer<TestWindow> tool;
+    if (top >= APP_ID_FACTORY_MODE) {
+        tool.reset(new TestWindow(top));
+        tool->setVisible(true);
+    } else {
+        showApp(top);
+    }
     QCOMPARE(ZovWindowManager::getCurWindowAppId(), top);
     QVERIFY(hub()->modeAppRestoryTimer().isActive());   // restarted by the window requests
 

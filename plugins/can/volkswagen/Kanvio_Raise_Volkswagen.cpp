@@ -107,6 +107,9 @@ void Kanvio_Raise_Volkswagen::onInited()
     }
     m_readyTimer.start();
     onSendReadyTimer();
+    // Reversing since before the sub-type was known: the change found it 0.
+    if (m_subType == 1 && isReversing())
+        m_trackTimer.start();
 }
 
 void Kanvio_Raise_Volkswagen::onSendReadyTimer()

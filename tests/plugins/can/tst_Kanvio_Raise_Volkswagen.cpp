@@ -87,6 +87,7 @@ private slots:
     void climate_data();
     void climate();
     void trackPoll();
+    void reverseBeforeInit();
     void otherFramesToReceivers();
     void shortFramesIgnored();
     void drivenBySimulator();
@@ -561,6 +562,37 @@ void tst_Kanvio_Raise_Volkswagen::trackPoll()
     // Another bit changing with it leaves the poll running.
     adapter->zovAppStateChange(2, 4 | 2);
     QCOMPARE(written(1), QList<QByteArray>({ ask }));
+    adapter->zovAppStateChange(0, 4);
+    QVERIFY(!adapter->isTrackTimerActive());
+    written(1, 150);   // one that may have been queued already
+    QCOMPARE(written(1, 400), QList<QByteArray>());
+}
+
+// The car already in reverse at start-up: the reversing bit changes before
+// the adapter's start work, which then starts the poll in sub-type 1; it runs
+// until reverse ends.
+void tst_Kanvio_Raise_Volkswagen::reverseBeforeInit()
+{
+    QVERIFY(m_pty.link(QStringLiteral("/dev/ttyHS0")));
+    QVERIFY(prepare());
+    auto *adapter = qobject_cast<Kanvio_Raise_Volkswagen *>(KanvioAdapter::getAdapterInstance(3));
+    QVERIFY(adapter);
+    QVERIFY(!adapter->isReadyTimerActive());   // the start work is still to come
+    adapter->zovAppStateChange(4, 4);
+    QVERIFY(!adapter->isTrackTimerActive());
+    QTRY_VERIFY(adapter->isReadyTimerActive());
+    QCOMPARE(written(2), QList<QByteArray>({ kRound0, kRound1 }));
+    adapter->onRecvMcuProtocol(raise(0x30, "VW"));   // no further ready rounds
+    if (processSubType() != 1) {
+        QVERIFY(!adapter->isTrackTimerActive());
+        QCOMPARE(written(1, 400), QList<QByteArray>());
+        return;
+    }
+    const QByteArray ask = raiseHex(0x90, "2900");
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(written(5), QList<QByteArray>({ ask, ask, ask, ask, ask }));
+    QVERIFY2(clock.elapsed() >= 350, qPrintable(QString::number(clock.elapsed())));
     adapter->zovAppStateChange(0, 4);
     QVERIFY(!adapter->isTrackTimerActive());
     written(1, 150);   // one that may have been queued already

@@ -574,12 +574,19 @@ void MelodeckWindow::onVisibleChange(bool visible)
 {
     if (!visible)
         return;
-    if (FileSystemService::IsInited()) {
-        playRecordMusicFile();
-        updateMusicCount();
-    } else {
+    if (!FileSystemService::IsInited()) {
         playListDlg->setLoadingDlgVisible(true);
+        return;
     }
+    // Brought to the front past setVisible's check (from under a top window)
+    // with no disk left: leave as when the last disk goes.
+    if (FileSystemService::GetMounteDiskCount() == 0) {
+        back();
+        postLauncherNotify(APP_NOTIFY_PLAY_STATE, MEDIA_STATE_NOT_FOUND);
+        return;
+    }
+    playRecordMusicFile();
+    updateMusicCount();
 }
 
 void MelodeckWindow::onDiskDeviceStatusChange(int device, int status)

@@ -5,6 +5,7 @@
 #include "PictureBombs.h"
 #include "PlayListDlg.h"
 #include "TestHostApp.h"
+#include "TestWindow.h"
 #include "LoadingDlg.h"
 #include "TipsDialog.h"
 #include "ZovEvent.h"
@@ -212,6 +213,7 @@ private slots:
     void keyBeforeShown();
     void noDiskRefusesToShow();
     void registryReadyWithoutDisk();
+    void shownFromUnderTopWindowWithoutDisk();
     void lastDiskRemovedBacksOut();
     void oneOfTwoDisksRemoved_data();
     void oneOfTwoDisksRemoved();
@@ -734,6 +736,39 @@ void tst_MelodeckWindow::registryReadyWithoutDisk()
     QVERIFY(!list->loadingDlg()->isVisible());
     QVERIFY(host()->windowRequests().contains(QStringLiteral("2 0x1003")));
     QTRY_COMPARE(launcherNotices().value(launcherNotices().size() - 1), QStringLiteral("5002 4"));
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")).size(), 0);
+}
+
+// Shown under a top window (the reversing camera at start-up) before the disk
+// watcher is ready: its "no disk at all" report finds the window not yet in
+// front. When the top window leaves, the window backs out instead of staying
+// in front as an empty player.
+void tst_MelodeckWindow::shownFromUnderTopWindowWithoutDisk()
+{
+    TestTopWindow top(APP_ID_BACKSIGHT);
+    top.show();
+    QTRY_VERIFY(top.isVisible());
+    FileSystemService::s_IsInited = false;
+    FileSystemService::UnBindDiskMountedDiskPath(DISK_TYPE_UDISK);
+    makeWindow(false);
+    m_window->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_window->getAppRunningState(), int(ZovMainWindow::NotRunning));
+
+    FileSystemService::Inited();
+    emit host()->diskDeviceStatusChange(DISK_TYPE_NONE, DISK_STATUS_UNMOUNTED);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    host()->received.clear();
+    ZovTest::clearStubLog();
+
+    top.hide();
+    QTRY_VERIFY(host()->windowRequests().contains(QStringLiteral("2 0x1003")));
+    QTRY_COMPARE(launcherNotices().value(launcherNotices().size() - 1), QStringLiteral("5002 4"));
+    QCOMPARE(m_window->getAppRunningState(), int(ZovMainWindow::NotRunning));
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY(ZovWindowManager::getCurWindowAppId() != APP_ID_MUSIC);
+    QCOMPARE(host()->windowRequests().value(host()->windowRequests().size() - 1), QStringLiteral("2 0x1003"));
     QCOMPARE(ZovTest::fakeCalls(QStringLiteral("mplayer")).size(), 0);
 }
 

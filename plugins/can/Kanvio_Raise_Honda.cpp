@@ -89,6 +89,10 @@ void Kanvio_Raise_Honda::onInited()
     m_closeTimer.setSingleShot(true);
     m_subType = quint8(ZovApplication::instance()
                                ->getZovProductValue(QStringLiteral("CanSubType"), 0).toUInt());
+    // A reversing change before this found the sub-type still 0; only
+    // sub-types 0 and 2 poll the angle.
+    if (m_subType != 0 && m_subType != 2)
+        m_reversingTimer.stop();
     startHandshake(3);
     m_syncTimer.start();
     onSyncTimer();

@@ -61,6 +61,7 @@ private slots:
     void keys();
     void climate();
     void anglePollingWhileReversing();
+    void reverseBeforeInit();
     void audioSourceAndCommands();
     void rightView();
     void versionFile();
@@ -333,6 +334,29 @@ void tst_Kanvio_Raise_Honda::anglePollingWhileReversing()
     // No answer, no further request.
     QCOMPARE(written(1, 400), QList<QByteArray>());
     // Reversing ends: an answer arriving then asks for nothing.
+    adapter->zovAppStateChange(0, 4);
+    adapter->onRecvMcuProtocol(raise(0x29, QByteArray::fromHex("0012")));
+    QCOMPARE(written(1, 400), QList<QByteArray>());
+}
+
+// The car already in reverse at start-up: the reversing change comes before
+// the start work has read the sub-type (ZOV_TEST_CAN_SUBTYPE). Sub-types 0
+// and 2 ask for the angle; sub-type 1 never does.
+void tst_Kanvio_Raise_Honda::reverseBeforeInit()
+{
+    const int subType = qEnvironmentVariableIntValue("ZOV_TEST_CAN_SUBTYPE");
+    Kanvio_Raise_Honda *adapter = create("CanSubType=" + QByteArray::number(subType) + "\n");
+    QVERIFY(adapter);
+    QCOMPARE(adapter->subType(), quint8(0));   // the start work is still to come
+    adapter->zovAppStateChange(4, 4);
+    QTRY_COMPARE(adapter->subType(), quint8(subType));
+    const QByteArray ask = raise(0x90, QByteArray::fromHex("2900"));
+    const int asks = subType == 1 ? 0 : 1;
+    // The handshake's frames, and the ask where the sub-type polls.
+    QCOMPARE(written(6, 800).count(ask), asks);
+    // An answer asks again where the sub-type polls.
+    adapter->onRecvMcuProtocol(raise(0x29, QByteArray::fromHex("0012")));
+    QCOMPARE(written(2, 400).count(ask), asks);
     adapter->zovAppStateChange(0, 4);
     adapter->onRecvMcuProtocol(raise(0x29, QByteArray::fromHex("0012")));
     QCOMPARE(written(1, 400), QList<QByteArray>());

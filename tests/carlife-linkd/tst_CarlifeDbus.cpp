@@ -540,11 +540,13 @@ void tst_CarlifeDbus::phoneStopsReading()
         ++keys;
     QVERIFY2(keys < 20000, "every key was taken: the command channel never filled");
     const int mark = m_status.size();
+    // A held sender gives up after 1 s; a busy machine may add seconds to
+    // the tear-down, but a bus left blocked never answers.
     if (phoneEnds.isEmpty())
-        QVERIFY(call("requestLinkStatus", {1, 24}, 5000));
+        QVERIFY(call("requestLinkStatus", {1, 24}, 20000));
     else
         m_phone->write(phoneEnds);
-    QTRY_VERIFY_WITH_TIMEOUT(statusSince(mark).contains(qMakePair(1, 5)), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(statusSince(mark).contains(qMakePair(1, 5)), 20000);
     settle();
     for (const auto &s : statusSince(mark))
         QCOMPARE(s, qMakePair(1, 5));

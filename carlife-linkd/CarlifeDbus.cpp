@@ -188,6 +188,7 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
         } else {
             qDebug("=== carlife second start\r");
             m_bStarted = false;
+            m_bRestartWanted = true;
             postLinkCommand(5, type);
             m_nStartCount += 1;
         }
@@ -206,6 +207,7 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
         postLinkCommand(7, type);
         break;
     case LinkCommand::Exit:
+        m_bRestartWanted = false;
         if (m_pLinkTimer->isActive()) {
             // The link was not started yet: the start is called off, and the
             // next start is a first start again.
@@ -227,6 +229,7 @@ void CarlifeDbus::requestLinkStatus(int type, int status)
         }
         break;
     case LinkCommand::SwitchOff:
+        m_bRestartWanted = false;
         m_pLinkTimer->stop();   // a start still waiting is called off too
         if (m_pCarlifePlayer)
             m_pCarlifePlayer->SetPlayForeground(false);
@@ -443,16 +446,31 @@ void CarlifeDbus::handleLinkMessage(int id, int type, CarlifePlayer *player)
     case 4:
         qDebug("init interval = %f\r\n", double(m_exitRequested.isValid() ? m_exitRequested.elapsed() : 0));
         qDebug("=== carlife go exit link\r");
-        player->exitLink();
+        // No session: the start this exit was for failed or was switched off.
+        if (!player->exitLink())
+            break;
         m_bConnected = false;
         notifyStatus(LinkStatus::Exited);
         break;
-    case 5:
+    case 5: {
         qDebug("=== carlife go restart link\r");
-        m_bStarted = true;
-        player->restartLink();
-        notifyStatus(LinkStatus::Connected);
+        const bool started = m_bStarted.exchange(true);
+        if (player->restartLink()) {
+            notifyStatus(LinkStatus::Connected);
+            break;
+        }
+        // The session to come back to is gone (its start failed): the start
+        // is carried out as a first one, unless an exit, a switch-off or a
+        // new start came in meanwhile.
+        m_bStarted = started;
+        QMetaObject::invokeMethod(this, [this, type] {
+            if (!m_bRestartWanted || m_nStartCount != 0)
+                return;
+            m_bRestartWanted = false;
+            requestLinkStatus(type, LinkCommand::Start);
+        }, Qt::QueuedConnection);
         break;
+    }
     case 6:
         player->stopSound(true);
         notifyStatus(LinkStatus::SoundStopped);

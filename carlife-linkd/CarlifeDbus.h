@@ -85,6 +85,7 @@ private:
     std::atomic<bool> m_bConnected{false};
     std::atomic<bool> m_bIdle{true};
     std::atomic<bool> m_bStarted{false};
+    bool m_bRestartWanted = false;          // a second start not yet carried out (GUI thread)
     bool m_bLinkEap = true;
     QString m_strPhoneNumber;
     QElapsedTimer m_exitRequested;

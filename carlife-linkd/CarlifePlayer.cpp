@@ -275,13 +275,17 @@ CarLife *CarlifePlayer::currentWrapper() const
     return m_pCarLife;
 }
 
-void CarlifePlayer::exitLink()
+bool CarlifePlayer::exitLink()
 {
     g_exiting = true;
     std::lock_guard<std::recursive_mutex> teardown(m_teardownLock);
     CarLife *wrapper = currentWrapper();
-    if (!wrapper)
-        return;
+    if (!wrapper) {
+        // Nothing went to the background: the next session's video must not
+        // start paused.
+        g_exiting = false;
+        return false;
+    }
     qDebug("++ exit link ++\r");
     {
         std::lock_guard<std::recursive_mutex> guard(m_wrapperLock);
@@ -294,14 +298,15 @@ void CarlifePlayer::exitLink()
         wrapper->pauseEncoder();
     }
     qDebug("-- exit link --\r");
+    return true;
 }
 
-void CarlifePlayer::restartLink()
+bool CarlifePlayer::restartLink()
 {
     std::lock_guard<std::recursive_mutex> teardown(m_teardownLock);
     CarLife *wrapper = currentWrapper();
     if (!wrapper)
-        return;
+        return false;
     qDebug("++ restart link ++\r");
     g_exiting = false;
     eventWait(linkEvent(DecoderIdleEvent), LinkdWaitLimit(5000));
@@ -313,6 +318,7 @@ void CarlifePlayer::restartLink()
     wrapper->setVideoPaused(false);
     wrapper->startEncoder();
     qDebug("-- restart link --\r");
+    return true;
 }
 
 int CarlifePlayer::HandleFailed(int result)

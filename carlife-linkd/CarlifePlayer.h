@@ -52,8 +52,8 @@ public:
     int startLink(QTimer *videoTimer);
     bool SetPlayForeground(bool foreground);
     bool stopSound(bool stop);
-    void exitLink();
-    void restartLink();
+    bool exitLink();      // false: no session to act on
+    bool restartLink();   // false: no session to act on
     int HandleFailed(int result);
     int exitSession();
 

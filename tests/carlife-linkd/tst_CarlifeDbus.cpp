@@ -4,7 +4,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTest>
 
 // The daemon as a program on a private session bus, with the scripted phone
@@ -29,6 +31,8 @@ private slots:
     void endBeforeLinkStart();
     void exitWithoutSession_data();
     void exitWithoutSession();
+    void exitAndStartWhileStarting_data();
+    void exitAndStartWhileStarting();
     void keysAndKnob_data();
     void keysAndKnob();
     void commandChannel();
@@ -423,6 +427,92 @@ void tst_CarlifeDbus::exitWithoutSession()
     QTRY_COMPARE_WITH_TIMEOUT(m_phoneOut.count("recv cmdVideoEncoderStart"), sessions + 1, 20000);
     settle();
     QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{1, 3}, {1, 4}}));
+    QVERIFY(QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+}
+
+namespace {
+typedef QList<QPair<int, int>> Statuses;
+
+// The scripted adb's steps, put in place in one go: a call already reading
+// the earlier script goes on with it.
+bool setAdbScript(const QByteArray &steps)
+{
+    QSaveFile file(ZovTest::rootPath("/fake/adb.script"));
+    return file.open(QIODevice::WriteOnly) && file.write(steps) == steps.size() && file.commit();
+}
+} // namespace
+
+void tst_CarlifeDbus::exitAndStartWhileStarting_data()
+{
+    QTest::addColumn<bool>("switchOff");
+    QTest::addColumn<Statuses>("answers");
+    // The start fails, the second start is carried out as a first start,
+    // which fails the same way.
+    QTest::newRow("Android-adb") << false << Statuses{{1, 3}, {1, 5}, {1, 3}, {1, 5}};
+    // The session ends (5), the switch-off answers (5); nothing starts.
+    QTest::newRow("switch-off") << true << Statuses{{1, 3}, {1, 5}, {1, 5}};
+}
+
+// Back and a start again while the link is still starting (adb waits for the
+// phone), and the start then fails: the exit and the restart queued behind it
+// find no session. Neither reports a link that is not there.
+void tst_CarlifeDbus::exitAndStartWhileStarting()
+{
+    QFETCH(bool, switchOff);
+    QFETCH(Statuses, answers);
+    QFile::remove(ZovTest::rootPath("/fake/adb.go"));
+    QVERIFY(setAdbScript("record adb-held\nwait\nunauthorized\n"));
+    m_env.insert("PATH", ZovTest::buildPath(ZOV_FAKE_ADB_DIR) + ':' + qEnvironmentVariable("PATH"));
+    ZovTest::clearFakeCalls();
+    const int logStart = ZovTest::readFile("/dev/ttyS0").size();
+    startDaemon(Android);
+    QVERIFY(waitStatus(3, 9));
+    int mark = m_status.size();
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QTRY_COMPARE_WITH_TIMEOUT(ZovTest::fakeCalls("adb-held").size(), 1, 20000);
+    QVERIFY(setAdbScript("unauthorized\n"));   // the link's further checks
+    QVERIFY(call("requestLinkStatus", {1, 7}));
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QDBusPendingCall off = QDBusPendingCall::fromError(QDBusError());
+    if (switchOff) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            "com.vyrnetic.carlife", "/com/vyrnetic/carlife", "Local.DbusServer.Carlife", "requestLinkStatus");
+        message.setArguments({1, 24});
+        off = QDBusConnection::sessionBus().asyncCall(message, 30000);
+        // The daemon's bus connection answers a ping itself, after taking
+        // the switch-off in: that is then queued ahead of what the link
+        // commands queue for the daemon's main thread.
+        const QDBusMessage ping = QDBusMessage::createMethodCall(
+            "com.vyrnetic.carlife", "/", "org.freedesktop.DBus.Peer", "Ping");
+        QCOMPARE(QDBusConnection::sessionBus().call(ping, QDBus::Block, 10000).type(),
+                 QDBusMessage::ReplyMessage);
+    }
+    QVERIFY(ZovTest::writeFile("/fake/adb.go", ""));
+    // The exit and the restart were handled.
+    QTRY_VERIFY_WITH_TIMEOUT(ZovTest::readFile("/dev/ttyS0").mid(logStart).contains("MsgID = 5, type = 1"), 20000);
+    if (switchOff) {
+        off.waitForFinished();
+        QVERIFY(!off.isError());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(statusSince(mark).size() >= answers.size(), 20000);
+    settle();
+    QCOMPARE(statusSince(mark), answers);
+    QVERIFY(!m_phoneOut.contains("channel command connected"));
+    QVERIFY(!QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+
+    // The phone lets adb in: the next start brings a session up.
+    QVERIFY(setAdbScript("device\nu0_a91 2411 180 S com.baidu.carlife:remote\n"));
+    mark = m_status.size();
+    const int sessionLog = ZovTest::readFile("/dev/ttyS0").size();
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QTRY_VERIFY_WITH_TIMEOUT(statusSince(mark).contains(qMakePair(1, 4)), 20000);
+    QVERIFY(waitPhone("recv cmdVideoEncoderStart"));
+    // Its video is set up for the screen, not held back as for a link in
+    // the background.
+    QTRY_VERIFY_WITH_TIMEOUT(ZovTest::readFile("/dev/ttyS0").mid(sessionLog).contains("first decode ++"), 20000);
+    settle();
+    QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{1, 3}, {1, 4}}));
+    QCOMPARE(m_phoneOut.count("recv cmdVideoEncoderStart"), 1);
     QVERIFY(QFile::exists(ZovTest::rootPath("/tmp/carlife")));
 }
 

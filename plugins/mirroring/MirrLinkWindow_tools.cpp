@@ -30,7 +30,9 @@ void MirrLinkWindow::onToggleToolDlgVisible()
         connect(m_toolsDialog, SIGNAL(minimized()), this, SLOT(onFlowButtonClick()));
         connect(m_toolsDialog, SIGNAL(keyPressed(int)), this, SLOT(onToolKeyPressed(int)));
     }
-    if (m_toolsDialog->isVisible()) {
+    // Open even when not visible: a bar left up when the window went to the
+    // background is closed by its timer there, never shown again.
+    if (!m_toolsDialog->isHidden()) {
         m_toolsDialog->hide();
         return;
     }

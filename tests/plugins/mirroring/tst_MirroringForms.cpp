@@ -3,6 +3,7 @@
 #include "FlowButton.h"
 #include "MirroringTestSupport.h"
 #include "PhoneSelectWidget.h"
+#include "TestWindow.h"
 #include "ToolsDialog.h"
 #include "ZovEvent.h"
 #include "ZovIniConfig.h"
@@ -42,6 +43,7 @@ private slots:
     void toolBarButtons();
     void toolBarKeysAndTimer();
     void toolBarAutoHide();
+    void toolBarLeftInBackground();
     void chooser_data();
     void chooser();
     void screenshots();
@@ -337,6 +339,38 @@ void tst_MirroringForms::toolBarAutoHide()
     QVERIFY2(clock.elapsed() >= 4750, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!bar->isVisible());
     QVERIFY(m_window->flowButton()->isVisible());
+}
+
+// The window goes to the background with the bar up (a source key, a call,
+// reverse): the bar's timer closes it there and leaves the focus of the
+// window in front alone.
+void tst_MirroringForms::toolBarLeftInBackground()
+{
+    makeWindow(1, 3 | 0x400000);
+    linkAndShowButton();
+    m_window->onFlowButtonClick();
+    ToolsDialog *bar = m_window->toolsDialog();
+    QVERIFY(bar->isVisible());
+    QSignalSpy minimized(bar, &ToolsDialog::minimized);
+
+    TestWindow front(6);
+    auto *button = new QPushButton(QStringLiteral("radio"), &front);
+    front.show();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(front.isAppForeground());
+    QVERIFY(!m_window->isVisible());
+    button->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button));
+
+    QVERIFY(minimized.wait(8000));
+    // Another period: the bar's own timer is all that could act again.
+    if (bar->isAutoHideActive())
+        minimized.wait(bar->autoHideRemaining() + 3000);
+    QVERIFY(bar->isHidden());
+    QVERIFY(!bar->isAutoHideActive());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button));
+    QCOMPARE(minimized.count(), 1);
+    front.hide();
 }
 
 void tst_MirroringForms::chooser_data()

@@ -172,6 +172,7 @@ void ZovWindowManager::popZovMainWindow(ZovMainWindow *window)
         request[2] = toShow->getAppId();
     }
     syncCentralWidget();
+    refocusAfterSwitch(toHide);
     if (effectPossible && window->hasWinodwEffect())
         startWindowEffect(request);
     enablePainting();

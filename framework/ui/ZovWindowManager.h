@@ -124,6 +124,7 @@ private:
     static void startWindowEffect(unsigned int *request);
     bool filterHomeKeyEvent(ZovMainWindow *window, QKeyEvent *event);
     static void forgetDestroyedWidget(QWidget *widget);
+    static void refocusAfterSwitch(ZovMainWindow *hidden);
 
     QPixmap mWallpaper;
     QString mWallpaperPath;

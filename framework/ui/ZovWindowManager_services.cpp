@@ -108,6 +108,33 @@ void ZovWindowManager::restoryFocusWidget(ZovMainWindow *window)
         focus->setFocus(Qt::OtherFocusReason);
 }
 
+// A window hidden while nothing else was visible to take the focus (a top
+// window without the status bar leaving) keeps it: it goes to the newest
+// modal dialog shown, else to the window in front and its remembered widget.
+// A focus on a visible widget elsewhere stays.
+void ZovWindowManager::refocusAfterSwitch(ZovMainWindow *hidden)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    const bool inHidden = hidden && (focus == hidden || hidden->isAncestorOf(focus));
+    if (focus->isVisible() && !inHidden)
+        return;
+    for (int i = mZovDialogStack.size() - 1; i >= 0; --i) {
+        ZovDialog *dialog = mZovDialogStack.at(i);
+        if (!dialog || !dialog->isVisible() || !dialog->isModal())
+            continue;
+        QWidget *inside = dialog->focusWidget();
+        if (inside && inside->isVisible() && dialog->isAncestorOf(inside))
+            inside->setFocus(Qt::OtherFocusReason);
+        else
+            dialog->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (ZovMainWindow *front = windowInFront())
+        front->setFocus(Qt::OtherFocusReason);
+}
+
 // A destroyed widget leaves the focus maps and the dialog stack. By now it is
 // only a QWidget: addresses are compared, nothing is cast down.
 void ZovWindowManager::forgetDestroyedWidget(QWidget *widget)

@@ -5,10 +5,14 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,6 +60,8 @@ private slots:
 
     void focusComesBackWithWindow();
     void topWindowFocusNotRecorded();
+    void knobPressAfterTopWindow_data();
+    void knobPressAfterTopWindow();
     void homeKeyOnManager_data();
     void homeKeyOnManager();
     void backKeyOnManagerClosesDialog();
@@ -145,6 +151,85 @@ void tst_ZovWindowManagerServices::topWindowFocusNotRecorded()
     // The window getting the focus hands it on to its remembered widget.
     a->setFocus(Qt::OtherFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(wa.second));
+}
+
+void tst_ZovWindowManagerServices::knobPressAfterTopWindow_data()
+{
+    QTest::addColumn<int>("question");   // 0 none, 1 under the manager, 2 over the app window
+    QTest::newRow("no question") << 0;
+    QTest::newRow("question under the manager") << 1;
+    QTest::newRow("question over the app window") << 2;
+}
+
+// A top window without the status bar (the reversing camera) comes and goes:
+// the knob's press, a Key_Select to the focus widget, reaches the app
+// window's focused button again, or the question running over it.
+void tst_ZovWindowManagerServices::knobPressAfterTopWindow()
+{
+    QFETCH(int, question);
+    auto *window = new TestWindow(8);
+    m_windows << window;
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    auto *reboot = new QPushButton(QStringLiteral("Reboot"));
+    auto *reset = new QPushButton(QStringLiteral("Factory reset"));
+    layout->addWidget(reboot);
+    layout->addWidget(reset);
+    window->setCentralWidget(central);
+    window->show();
+    QCoreApplication::sendPostedEvents();
+    reset->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(reset));
+
+    auto *top = new TestTopWindow(12);
+    m_windows << top;
+    top->hideStatusBar();
+
+    ZovDialog dialog(question == 2 ? static_cast<QWidget *>(window) : nullptr);
+    auto *dialogLayout = new QVBoxLayout(&dialog);
+    auto *yes = new QPushButton(QStringLiteral("Yes"));
+    auto *no = new QPushButton(QStringLiteral("No"));
+    dialogLayout->addWidget(yes);
+    dialogLayout->addWidget(no);
+    connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(no, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+    QSignalSpy resetClicked(reset, &QPushButton::clicked);
+    QSignalSpy yesClicked(yes, &QPushButton::clicked);
+    QPointer<QWidget> focusBefore, focusDuring, focusAfter;
+    auto reverse = [&] {
+        focusBefore = QApplication::focusWidget();
+        top->show();
+        QCoreApplication::sendPostedEvents();
+        focusDuring = QApplication::focusWidget();
+        top->hide();
+        QCoreApplication::sendPostedEvents();
+        focusAfter = QApplication::focusWidget();
+        if (focusAfter) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Select, Qt::NoModifier);
+            QApplication::sendEvent(focusAfter, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Select, Qt::NoModifier);
+            QApplication::sendEvent(focusAfter, &release);
+        }
+    };
+
+    QWidget *expected = reset;
+    if (question == 0) {
+        reverse();
+    } else {
+        expected = yes;
+        QTimer::singleShot(0, &dialog, [&] {
+            reverse();
+            if (yesClicked.isEmpty())
+                dialog.reject();
+        });
+        QCOMPARE(dialog.showModel(), int(QDialog::Accepted));
+    }
+    QCOMPARE(focusBefore.data(), expected);
+    QCOMPARE(focusDuring.data(), static_cast<QWidget *>(top));
+    QCOMPARE(focusAfter.data(), expected);
+    QCOMPARE(resetClicked.count(), question == 0 ? 1 : 0);
+    QCOMPARE(yesClicked.count(), question == 0 ? 0 : 1);
 }
 
 void tst_ZovWindowManagerServices::homeKeyOnManager_data()

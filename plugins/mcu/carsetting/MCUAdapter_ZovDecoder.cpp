@@ -407,7 +407,7 @@ quint8 MCUAdapter_ZovDecoder::radarLevel(quint8 raw, quint8 range)
     if (range == 0)
         return 0;
     const double level = std::ceil(double(float(raw) / float(range) * 4.0f));
-    return quint8(int(level) & 0xFF);
+    return level > 4.0 ? 0 : quint8(level);
 }
 
 bool MCUAdapter_ZovDecoder::steeringAngle(const quint8 *d, quint16 steeringMax, quint8 maxAngle, int *angle)

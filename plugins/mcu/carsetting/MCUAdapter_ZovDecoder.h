@@ -44,9 +44,8 @@ public:
     QStringList setItemValueTexts(int id) const override;
     void sendSettingToMcu(int id, int valueIndex) override;
 
-    // The radar level of a raw value for a box whose values span range (not
-    // 0): 0..4 within the range; beyond it higher, which the overlay shows
-    // as no obstacle.
+    // The radar level 0..4 of a raw value for a box whose values span range
+    // (not 0); a value beyond the range is nothing in reach: 0.
     static quint8 radarLevel(quint8 raw, quint8 range);
     // The track angle of a steering frame (d0 side, d1 d2 raw), or false
     // while the steering maximum is not known.

@@ -348,10 +348,11 @@ void tst_MCUAdapter_ZovDecoder::decoding_data()
     // items 148 and 147 follow.
     QTest::newRow("ranges") << box(18, "00090400") << 0ull << QStringList{ radarOn, trackOn };
     QTest::newRow("radar by range") << box(16, "0001050a0b1409ff") << 0ull
-                                    << QStringList{ camera(0x5017, 0, "  bytes=0001020405080466") };
-    // Beyond the range is no obstacle, not the farthest bar.
-    QTest::newRow("radar beyond range") << box(16, "ffffffffffffffff") << 0ull
-                                        << QStringList{ camera(0x5017, 0, "  bytes=6666666666666666") };
+                                    << QStringList{ camera(0x5017, 0, "  bytes=0001020400000400") };
+    // Beyond the range is nothing in reach: no bar at all, whatever the
+    // camera's radar word keeps of the level.
+    QTest::newRow("radar beyond range") << box(16, "0b0f292a2d3314ff") << 0ull
+                                        << QStringList{ camera(0x5017, 0, "  bytes=0000000000000000") };
     QTest::newRow("steering left") << box(17, "000200") << 0ull
                                    << QStringList{ camera(0x501C, 0, "  variant=int:-20") };
     QTest::newRow("steering right") << box(17, "010200") << 0ull

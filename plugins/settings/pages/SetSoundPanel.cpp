@@ -497,10 +497,11 @@ void SetSoundPanel::setEQMode(EQMode mode)
     }
     selectEqModeButton(mode);
 
+    // The bands follow the mode: stored and sent.
     startSync(SYNC_EQ);
     if (m_freqSetEnabled) {
-        m_freqSyncFlags = 1;
-        m_qSyncFlags = 1;
+        m_freqSyncFlags = 3;
+        m_qSyncFlags = 3;
     }
 }
 
@@ -589,8 +590,8 @@ void SetSoundPanel::onFreqBtnClicked(bool checked)
         m_bandSettings[band] = current;
         updateEQFreqAndQValueTexts(band, button);
         m_syncTimer.start(kSyncDelay);
-        m_freqSyncFlags = 1;
-        m_qSyncFlags = 1;
+        m_freqSyncFlags = 3;
+        m_qSyncFlags = 3;
         setEQMode(EQ_MODE_USER);
     } else {
         m_bandSettings[band] = old;

@@ -170,6 +170,8 @@ private slots:
     void dialogLivePreview();
     void dialogOkInPreset();
     void modeChangeStoresLists();
+    void okSendsEditedBand();
+    void userClickSendsBands();
     void tickOrder();
     void screenshots_data();
     void screenshots();
@@ -680,11 +682,13 @@ void tst_SetSoundPanel::frequencySetting()
     QVERIFY(freq);
     QCOMPARE(freq->toolTip(), QStringLiteral("4"));
     QVERIFY(!m_page->findChild<QLabel *>(QStringLiteral("txtFreqValue-4")));
-    // A mode without its button still sets the gains.
+    // A mode without its button still sets the gains and the default bands.
     m_page->setEQMode(SetSoundPanel::EQ_MODE_POP);
     QVERIFY(!m_page->findChild<QPushButton *>(QStringLiteral("btnOriginal"))->isChecked());
     QVERIFY(waitForTick());
-    QCOMPARE(framesTo("ZovSound"), QStringList{ frame(17, 81, bytes(neutral(16, 14))) });
+    QCOMPARE(framesTo("ZovSound"), (QStringList{ frame(17, 81, bytes(neutral(16, 14))),
+                                                 frame(17, 113, words(filled(16, 81))),
+                                                 frame(17, 112, words(kCentres)) }));
 }
 
 void tst_SetSoundPanel::retranslation()
@@ -1365,8 +1369,10 @@ void tst_SetSoundPanel::dialogOkInPreset()
     savedFreqs[2] = 300;
     QList<quint16> savedQs = filled(16, 81);
     savedQs[2] = 120;
+    // The processor gets the User mode's bands at once, as the file keeps them.
     const QStringList equaliser{ frame(17, 81, bytes(neutral(16, 14))) };
-    QCOMPARE(framesTo("ZovSound"), equaliser);
+    QCOMPARE(framesTo("ZovSound"), (equaliser + QStringList{ frame(17, 113, words(savedQs)),
+                                                             frame(17, 112, words(savedFreqs)) }));
     QCOMPARE(framesTo("Pelmora"), equaliser);
     QCOMPARE(m_window->getSettingValue(QStringLiteral("EQMode")).toInt(), 7);
     QCOMPARE(m_window->getSettingValue(QStringLiteral("EQFreqList")).toStringList(), decimals(savedFreqs));
@@ -1391,21 +1397,72 @@ void tst_SetSoundPanel::modeChangeStoresLists()
     m_window->setSettingValue(QStringLiteral("EQFreqList"), QStringList{ "0" });
     m_window->setSettingValue(QStringLiteral("EQQValueList"), QStringList{ "0" });
 
-    // A preset: the defaults shown, the lists stored, no 112 or 113.
+    // A preset: the defaults shown and sent, the user's lists stored.
     QTest::mouseClick(m_page->findChild<QPushButton *>(QStringLiteral("btnOriginal")), Qt::LeftButton);
     QCOMPARE(bandText(3), QStringLiteral("200Hz\n1.662"));
     QCOMPARE(bandText(0), QStringLiteral("70Hz\n1.662"));
     QVERIFY(waitForTick());
-    QCOMPARE(framesTo("ZovSound"), QStringList{ frame(17, 81, bytes(neutral(16, 14))) });
+    QCOMPARE(framesTo("ZovSound"), (QStringList{ frame(17, 81, bytes(neutral(16, 14))),
+                                                 frame(17, 113, words(filled(16, 81))),
+                                                 frame(17, 112, words(kCentres)) }));
     QCOMPARE(m_window->getSettingValue(QStringLiteral("EQFreqList")).toStringList(), decimals(freqs));
     QCOMPARE(m_window->getSettingValue(QStringLiteral("EQQValueList")).toStringList(), decimals(qs));
 
-    // Back to User: the band's own values again.
+    // Back to User: the band's own values again, shown and sent.
     ZovTest::clearStubLog();
     QTest::mouseClick(m_page->findChild<QPushButton *>(QStringLiteral("btnUser")), Qt::LeftButton);
     QCOMPARE(bandText(3), QStringLiteral("210Hz\n2.602"));
     QVERIFY(waitForTick());
-    QCOMPARE(framesTo("ZovSound"), QStringList{ frame(17, 81, bytes(neutral(16, 14))) });
+    QCOMPARE(framesTo("ZovSound"), (QStringList{ frame(17, 81, bytes(neutral(16, 14))),
+                                                 frame(17, 113, words(qs)),
+                                                 frame(17, 112, words(freqs)) }));
+}
+
+// OK in a preset: the edited band reaches the processor at the next tick.
+void tst_SetSoundPanel::okSendsEditedBand()
+{
+    m_window->setSettingValue(QStringLiteral("EQMode"), 3);
+    m_window->setSettingValue(QStringLiteral("EQFreqList"), decimals(kCentres));
+    m_window->setSettingValue(QStringLiteral("EQQValueList"), decimals(filled(16, 81)));
+    QVERIFY(makePage(16, 14, "[Sound]\nEnableFreqSet=1"));
+    QVERIFY(waitForTick());
+    ZovTest::clearStubLog();
+    const bool ran = runDialog(2, [](EQFreqSetDialog *dialog) {
+        dialog->findChild<QSlider *>(QStringLiteral("sliderQValue"))->setValue(120);
+        dialog->findChild<QSlider *>(QStringLiteral("sliderFreq"))->setValue(300);
+        return QStringLiteral("btnOk");
+    });
+    QVERIFY(ran);
+    QVERIFY(waitForTick());
+    QCOMPARE(bandText(2), QStringLiteral("300Hz\n1.113"));
+    QList<quint16> freqs = kCentres;
+    freqs[2] = 300;
+    QList<quint16> qs = filled(16, 81);
+    qs[2] = 120;
+    const QStringList sent = framesTo("ZovSound");
+    QVERIFY2(sent.contains(frame(17, 113, words(qs))), qPrintable(sent.join(QLatin1Char(' '))));
+    QVERIFY2(sent.contains(frame(17, 112, words(freqs))), qPrintable(sent.join(QLatin1Char(' '))));
+}
+
+// A preset to User sends the stored user bands.
+void tst_SetSoundPanel::userClickSendsBands()
+{
+    QList<quint16> freqs = kCentres;
+    freqs[3] = 210;
+    QList<quint16> qs = filled(16, 81);
+    qs[3] = 50;
+    m_window->setSettingValue(QStringLiteral("EQMode"), 3);
+    m_window->setSettingValue(QStringLiteral("EQFreqList"), decimals(freqs));
+    m_window->setSettingValue(QStringLiteral("EQQValueList"), decimals(qs));
+    QVERIFY(makePage(16, 14, "[Sound]\nEnableFreqSet=1"));
+    QVERIFY(waitForTick());
+    ZovTest::clearStubLog();
+    QTest::mouseClick(m_page->findChild<QPushButton *>(QStringLiteral("btnUser")), Qt::LeftButton);
+    QCOMPARE(bandText(3), QStringLiteral("210Hz\n2.602"));
+    QVERIFY(waitForTick());
+    const QStringList sent = framesTo("ZovSound");
+    QVERIFY2(sent.contains(frame(17, 112, words(freqs))), qPrintable(sent.join(QLatin1Char(' '))));
+    QVERIFY2(sent.contains(frame(17, 113, words(qs))), qPrintable(sent.join(QLatin1Char(' '))));
 }
 
 void tst_SetSoundPanel::tickOrder()

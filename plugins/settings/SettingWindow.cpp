@@ -182,10 +182,10 @@ void SettingWindow::onFirstInit()
     }
     // 2. Display colours.
     initDisplayParams();
-    // 3. Video while driving.
-    publishTag(0x11007, isBox() ? QVariant(0)
+    // 3. Video while driving; a stored bool reads back as the text "true".
+    publishTag(0x11007, isBox() ? 0
                                 : getSettingValue(QStringLiteral("HandBreakVideo"),
-                                                  factoryIsOne("HandBreakVideo", 1)));
+                                                  factoryIsOne("HandBreakVideo", 1)).toBool() ? 1 : 0);
     // 4. Mute never survives a restart.
     m_settingConfig->setValue(QStringLiteral("Mute"), false);
     // 5, 6. Sound processor and default volume.

@@ -437,6 +437,7 @@ void tst_SettingWindow::startUp()
         QCOMPARE(host()->getTag(0x11019).toBool(), false);
         QCOMPARE(m_window->getSettingValue(QStringLiteral("NightBackLight")).toInt(), 30);
     }
+    // Video while driving as 0 or 1, also when read back from the file.
     QCOMPARE(host()->getTag(0x11007).toInt(), SettingTestRoot::isBox() ? 0 : 1);
     // Network time as 0 or 1, also when read back from the file.
     const bool syncOff = qgetenv("ZOV_TEST_SETTING_CONFIG").contains("SyncNetWorkTime=false");

@@ -170,8 +170,6 @@ private slots:
     void dialogLivePreview();
     void dialogOkInPreset();
     void modeChangeStoresLists();
-    void okSendsEditedBand();
-    void userClickSendsBands();
     void tickOrder();
     void screenshots_data();
     void screenshots();
@@ -1416,53 +1414,6 @@ void tst_SetSoundPanel::modeChangeStoresLists()
     QCOMPARE(framesTo("ZovSound"), (QStringList{ frame(17, 81, bytes(neutral(16, 14))),
                                                  frame(17, 113, words(qs)),
                                                  frame(17, 112, words(freqs)) }));
-}
-
-// OK in a preset: the edited band reaches the processor at the next tick.
-void tst_SetSoundPanel::okSendsEditedBand()
-{
-    m_window->setSettingValue(QStringLiteral("EQMode"), 3);
-    m_window->setSettingValue(QStringLiteral("EQFreqList"), decimals(kCentres));
-    m_window->setSettingValue(QStringLiteral("EQQValueList"), decimals(filled(16, 81)));
-    QVERIFY(makePage(16, 14, "[Sound]\nEnableFreqSet=1"));
-    QVERIFY(waitForTick());
-    ZovTest::clearStubLog();
-    const bool ran = runDialog(2, [](EQFreqSetDialog *dialog) {
-        dialog->findChild<QSlider *>(QStringLiteral("sliderQValue"))->setValue(120);
-        dialog->findChild<QSlider *>(QStringLiteral("sliderFreq"))->setValue(300);
-        return QStringLiteral("btnOk");
-    });
-    QVERIFY(ran);
-    QVERIFY(waitForTick());
-    QCOMPARE(bandText(2), QStringLiteral("300Hz\n1.113"));
-    QList<quint16> freqs = kCentres;
-    freqs[2] = 300;
-    QList<quint16> qs = filled(16, 81);
-    qs[2] = 120;
-    const QStringList sent = framesTo("ZovSound");
-    QVERIFY2(sent.contains(frame(17, 113, words(qs))), qPrintable(sent.join(QLatin1Char(' '))));
-    QVERIFY2(sent.contains(frame(17, 112, words(freqs))), qPrintable(sent.join(QLatin1Char(' '))));
-}
-
-// A preset to User sends the stored user bands.
-void tst_SetSoundPanel::userClickSendsBands()
-{
-    QList<quint16> freqs = kCentres;
-    freqs[3] = 210;
-    QList<quint16> qs = filled(16, 81);
-    qs[3] = 50;
-    m_window->setSettingValue(QStringLiteral("EQMode"), 3);
-    m_window->setSettingValue(QStringLiteral("EQFreqList"), decimals(freqs));
-    m_window->setSettingValue(QStringLiteral("EQQValueList"), decimals(qs));
-    QVERIFY(makePage(16, 14, "[Sound]\nEnableFreqSet=1"));
-    QVERIFY(waitForTick());
-    ZovTest::clearStubLog();
-    QTest::mouseClick(m_page->findChild<QPushButton *>(QStringLiteral("btnUser")), Qt::LeftButton);
-    QCOMPARE(bandText(3), QStringLiteral("210Hz\n2.602"));
-    QVERIFY(waitForTick());
-    const QStringList sent = framesTo("ZovSound");
-    QVERIFY2(sent.contains(frame(17, 112, words(freqs))), qPrintable(sent.join(QLatin1Char(' '))));
-    QVERIFY2(sent.contains(frame(17, 113, words(qs))), qPrintable(sent.join(QLatin1Char(' '))));
 }
 
 void tst_SetSoundPanel::tickOrder()

@@ -45,17 +45,21 @@ LauncherWindow::LauncherWindow()
 
 LauncherWindow::~LauncherWindow() = default;
 
-QList<unsigned int> LauncherWindow::mainRow()
+unsigned int LauncherWindow::phoneLink()
 {
     QList<unsigned> modeApps;
     if (ZovApplication *app = ZovApplication::instance())
         modeApps = app->getModeAppList();
-    unsigned phoneLink = APP_ID_CARLIFE;
     if (modeApps.contains(APP_ID_ANDROID_AUTO))
-        phoneLink = APP_ID_ANDROID_AUTO;
-    else if (modeApps.contains(APP_ID_HICAR))
-        phoneLink = APP_ID_HICAR;
-    return { APP_ID_CARPLAY, phoneLink, APP_ID_MIRRORING, APP_ID_MEDIA, APP_ID_SETTING };
+        return APP_ID_ANDROID_AUTO;
+    if (modeApps.contains(APP_ID_HICAR))
+        return APP_ID_HICAR;
+    return APP_ID_CARLIFE;
+}
+
+QList<unsigned int> LauncherWindow::mainRow()
+{
+    return { APP_ID_CARPLAY, phoneLink(), APP_ID_MIRRORING, APP_ID_MEDIA, APP_ID_SETTING };
 }
 
 QList<unsigned int> LauncherWindow::mediaRow()
@@ -164,15 +168,43 @@ void LauncherWindow::showRow(const QList<unsigned int> &row)
     listviewMain->scrollTo(first);
 }
 
+void LauncherWindow::showMediaRow()
+{
+    if (!m_mediaRowShown)
+        m_mainRow = m_model->getMainItems();
+    m_mediaRowShown = true;
+    showRow(mediaRow());
+}
+
+// The main row as it was, with the box's tiles and order; only its phone
+// link follows the mode-app list of now.
+void LauncherWindow::showMainRowAgain()
+{
+    if (!m_mediaRowShown) {
+        showRow(mainRow());
+        return;
+    }
+    QList<unsigned int> row = m_mainRow;
+    for (unsigned int &id : row) {
+        if (id == APP_ID_CARLIFE || id == APP_ID_ANDROID_AUTO || id == APP_ID_HICAR) {
+            id = phoneLink();
+            break;
+        }
+    }
+    m_mediaRowShown = false;
+    m_mainRow.clear();
+    showRow(row);
+}
+
 void LauncherWindow::onItemClicked(const QModelIndex &index)
 {
     if (!m_model)
         return;
     const unsigned id = unsigned(index.data(MainItemsModel::AppIdRole).toInt());
     if (id == APP_ID_MEDIA)
-        showRow(mediaRow());
+        showMediaRow();
     else if (id == kBackToMainRow)
-        showRow(mainRow());
+        showMainRowAgain();
     else
         startApp(id);
 }
@@ -186,7 +218,7 @@ void LauncherWindow::sortAppList(const QList<unsigned int> &wanted)
 {
     if (!m_model)
         return;
-    QList<unsigned int> rest = m_model->getMainItems();
+    QList<unsigned int> rest = m_mediaRowShown ? m_mainRow : m_model->getMainItems();
     QList<unsigned int> sorted;
     for (unsigned int id : wanted) {
         // removeOne: a tile the row has once is placed once, however often
@@ -195,7 +227,10 @@ void LauncherWindow::sortAppList(const QList<unsigned int> &wanted)
             sorted.append(id);
     }
     sorted += rest;
-    m_model->setMainItems(sorted);
+    if (m_mediaRowShown)
+        m_mainRow = sorted;
+    else
+        m_model->setMainItems(sorted);
 }
 
 void LauncherWindow::zovAppNotify(ZovEvent *event)
@@ -217,13 +252,23 @@ void LauncherWindow::zovAppNotify(ZovEvent *event)
 void LauncherWindow::appendAppIcon(quint32 appId, const QString &normalPath,
                                    const QString &pressedPath)
 {
-    if (m_model)
+    if (!m_model)
+        return;
+    if (m_mediaRowShown) {
+        m_model->setAppIcon(appId, normalPath, pressedPath);
+        MainItemsModel::appendBeforeSettings(m_mainRow, appId);
+    } else {
         m_model->appendAppIcon(appId, normalPath, pressedPath);
+    }
 }
 
 void LauncherWindow::removeAppIcon(quint32 appId)
 {
-    if (m_model)
+    if (!m_model)
+        return;
+    if (m_mediaRowShown)
+        m_mainRow.removeAll(appId);
+    else
         m_model->removeAppItem(appId);
 }
 

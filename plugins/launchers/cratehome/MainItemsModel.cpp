@@ -105,13 +105,29 @@ void MainItemsModel::appendAppIcon(unsigned int appId, const QString &normalPath
                                    const QString &pressedPath)
 {
     beginResetModel();
-    const bool settingsLast = m_items.removeOne(APP_ID_SETTING);
-    m_items.append(appId);
-    if (settingsLast)
-        m_items.append(APP_ID_SETTING);
+    appendBeforeSettings(m_items, appId);
     replaceIcon(m_normalIcons, int(appId), new QPixmap(normalPath));
     replaceIcon(m_pressedIcons, int(appId), new QPixmap(pressedPath));
     endResetModel();
+}
+
+void MainItemsModel::setAppIcon(unsigned int appId, const QString &normalPath,
+                                const QString &pressedPath)
+{
+    replaceIcon(m_normalIcons, int(appId), new QPixmap(normalPath));
+    replaceIcon(m_pressedIcons, int(appId), new QPixmap(pressedPath));
+    for (int row = 0; row < m_items.size(); ++row) {
+        if (m_items.at(row) == appId)
+            emit dataChanged(index(row), index(row), { NormalIconRole, PressedIconRole });
+    }
+}
+
+void MainItemsModel::appendBeforeSettings(QList<unsigned int> &items, unsigned int appId)
+{
+    const bool settingsLast = items.removeOne(APP_ID_SETTING);
+    items.append(appId);
+    if (settingsLast)
+        items.append(APP_ID_SETTING);
 }
 
 void MainItemsModel::removeAppItem(unsigned int appId)

@@ -35,6 +35,10 @@ public:
     void setMainItems(const QList<unsigned int> &items);
     void appendAppIcon(unsigned int appId, const QString &normalPath, const QString &pressedPath);
     void removeAppItem(unsigned int appId);
+    // The id's pictures only, the items unchanged.
+    void setAppIcon(unsigned int appId, const QString &normalPath, const QString &pressedPath);
+    // The id appended to items, before the settings tile when that is there.
+    static void appendBeforeSettings(QList<unsigned int> &items, unsigned int appId);
 
     static QString getAppTextFromId(AppIdDefine id);
 

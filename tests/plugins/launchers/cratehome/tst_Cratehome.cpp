@@ -33,6 +33,8 @@ private slots:
     void reorder_data();
     void reorder();
     void iconEvents();
+    void mediaRoundTrip_data();
+    void mediaRoundTrip();
     void pressedTileResetOnRelease();
     void focusLookOnlyWhileActive();
     void statusBarLooks();
@@ -45,6 +47,12 @@ private:
     int rowOf(unsigned appId) const;
     void tap(unsigned appId);
     void showMainRow(const QList<unsigned> &modeApps);
+    // The main row of the mode-app list { 13 } without added tiles, in its
+    // own order.
+    void plainMainRow();
+    // "add <id>", "remove <id>" (icon events) or "order <id>..." (the box's
+    // order notice).
+    void apply(const QStringList &steps);
     // The tile as drawn shows its normal (false) or pressed (true) picture.
     bool showsPicture(int row, bool pressed) const;
 };
@@ -78,6 +86,35 @@ void tst_Cratehome::showMainRow(const QList<unsigned> &modeApps)
     if (rowOf(205) < 0)
         tap(APP_ID_MEDIA);
     tap(205);
+}
+
+void tst_Cratehome::plainMainRow()
+{
+    showMainRow({ 13 });
+    for (unsigned id : { 600, 601 })
+        send(APP_ID_MCU, APP_ID_LAUNCHER, ZOV_EVENT_REMOVE_ICON, id);
+    apply({ QStringLiteral("order 4 13 11 24 8") });
+    QCOMPARE(row(), (QList<unsigned>{ 4, 13, 11, 24, 8 }));
+}
+
+void tst_Cratehome::apply(const QStringList &steps)
+{
+    for (const QString &step : steps) {
+        QStringList words = step.split(QLatin1Char(' '));
+        const QString what = words.takeFirst();
+        if (what == QLatin1String("add")) {
+            send(APP_ID_MCU, APP_ID_LAUNCHER, ZOV_EVENT_ADD_ICON, words.value(0).toUInt(), 0,
+                 QStringLiteral(":/launcher/mycar_di_n.png,:/launcher/mycar_di_h.png"));
+        } else if (what == QLatin1String("remove")) {
+            send(APP_ID_MCU, APP_ID_LAUNCHER, ZOV_EVENT_REMOVE_ICON, words.value(0).toUInt());
+        } else {
+            QVariantList ids;
+            for (const QString &id : words)
+                ids << id.toUInt();
+            send(APP_ID_MCU, APP_ID_LAUNCHER, ZOV_EVENT_NOTIFY, APP_NOTIFY_LAUNCHER_APP_ORDER, 0,
+                 QString(), ids);
+        }
+    }
 }
 
 bool tst_Cratehome::showsPicture(int r, bool pressed) const
@@ -294,12 +331,13 @@ void tst_Cratehome::reorder()
     QFETCH(QList<unsigned>, result);
     QFETCH(unsigned, source);
 
-    showMainRow({ 13 });
+    plainMainRow();
     send(source, APP_ID_LAUNCHER, ZOV_EVENT_NOTIFY, code, 0, QString(), wanted);
     QCOMPARE(row(), result);
     // Every tile once, with its own picture.
     for (int r = 0; r < result.size(); ++r)
         QVERIFY(showsPicture(r, false));
+    plainMainRow();
 }
 
 // An adapter's sub-app: added before the settings tile, with its pictures;
@@ -329,11 +367,66 @@ void tst_Cratehome::iconEvents()
     send(APP_ID_CAN, APP_ID_LAUNCHER, ZOV_EVENT_REMOVE_ICON, 800);
     QCOMPARE(row(), (QList<unsigned>{ 4, 13, 11, 24, 8 }));
 
-    // On the media row, which has no settings tile: appended at the end.
+    // While the media row is shown: added to the main row behind it.
     tap(APP_ID_MEDIA);
     send(APP_ID_MCU, APP_ID_LAUNCHER, ZOV_EVENT_ADD_ICON, 600, 0, QStringLiteral("a,b"));
-    QCOMPARE(row(), (QList<unsigned>{ 2, 7, 3, 18, 205, 600 }));
+    QCOMPARE(row(), (QList<unsigned>{ 2, 7, 3, 18, 205 }));
+    tap(205);
+    QCOMPARE(row(), (QList<unsigned>{ 4, 13, 11, 24, 600, 8 }));
     send(APP_ID_MCU, APP_ID_LAUNCHER, ZOV_EVENT_REMOVE_ICON, 600);
+}
+
+void tst_Cratehome::mediaRoundTrip_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("onMediaRow");
+    QTest::addColumn<QList<unsigned>>("modeApps");
+    QTest::addColumn<QList<unsigned>>("mainRow");
+
+    QTest::newRow("tile added before") << QStringList{ "add 600" } << QStringList{}
+                                       << QList<unsigned>{ 13 } << QList<unsigned>{ 4, 13, 11, 24, 600, 8 };
+    QTest::newRow("order before") << QStringList{ "add 600", "order 600 8 4" } << QStringList{}
+                                  << QList<unsigned>{ 13 } << QList<unsigned>{ 600, 8, 4, 13, 11, 24 };
+    QTest::newRow("tile added on the media row") << QStringList{} << QStringList{ "add 600" }
+                                                 << QList<unsigned>{ 13 } << QList<unsigned>{ 4, 13, 11, 24, 600, 8 };
+    QTest::newRow("tile removed on the media row") << QStringList{ "add 600", "add 601" } << QStringList{ "remove 600" }
+                                                   << QList<unsigned>{ 13 } << QList<unsigned>{ 4, 13, 11, 24, 601, 8 };
+    QTest::newRow("order on the media row") << QStringList{ "add 600" } << QStringList{ "order 600 8 4" }
+                                            << QList<unsigned>{ 13 } << QList<unsigned>{ 600, 8, 4, 13, 11, 24 };
+    // Only the phone link follows the mode-app list, in its place.
+    QTest::newRow("HiCar now") << QStringList{ "add 600", "order 600 8 4" } << QStringList{}
+                               << QList<unsigned>{ 29 } << QList<unsigned>{ 600, 8, 4, 29, 11, 24 };
+    QTest::newRow("CarLife now") << QStringList{ "add 600" } << QStringList{ "order 11 13" }
+                                 << QList<unsigned>{ 6 } << QList<unsigned>{ 11, 5, 4, 24, 600, 8 };
+}
+
+// The media row and back: the main row as it was, with the tiles and the
+// order that came before or while the media row was shown.
+void tst_Cratehome::mediaRoundTrip()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, onMediaRow);
+    QFETCH(QList<unsigned>, modeApps);
+    QFETCH(QList<unsigned>, mainRow);
+
+    plainMainRow();
+    apply(before);
+    tap(APP_ID_MEDIA);
+    apply(onMediaRow);
+    app()->modeAppList = modeApps;
+    QCOMPARE(row(), (QList<unsigned>{ 2, 7, 3, 18, 205 }));
+    tap(205);
+    QCOMPARE(row(), mainRow);
+    QCOMPARE(list()->currentIndex().row(), 0);
+    const QImage want(QStringLiteral(":/launcher/mycar_di_n.png"));
+    for (unsigned id : { 600, 601 }) {
+        if (rowOf(id) < 0)
+            continue;
+        const auto *normal = static_cast<const QPixmap *>(model()->index(rowOf(id), 0).data(33).value<void *>());
+        QVERIFY(normal);
+        QCOMPARE(normal->toImage().convertToFormat(want.format()), want);
+    }
+    plainMainRow();
 }
 
 void tst_Cratehome::pressedTileResetOnRelease()

@@ -22,11 +22,13 @@ private slots:
     void initTestCase();
     void defaultEntries();
     void tpmsWithoutBoxSettings();
+    void mediaRoundTrip();
 
 private:
     ZovListView *list() const { return window()->findChild<ZovListView *>(QStringLiteral("listviewMain")); }
     QList<unsigned> row() const;
     QStringList titles() const;
+    void tap(unsigned appId);
     bool startAdapter(const QByteArray &factory);
 
     PtyPair m_pty;
@@ -46,6 +48,14 @@ QStringList tst_CratehomeOrvan04::titles() const
     for (int r = 0; list() && r < list()->model()->rowCount(); ++r)
         texts << list()->model()->index(r, 0).data().toString();
     return texts;
+}
+
+void tst_CratehomeOrvan04::tap(unsigned appId)
+{
+    const int r = row().indexOf(appId);
+    QVERIFY2(r >= 0, qPrintable(QString::number(appId)));
+    QVERIFY(QMetaObject::invokeMethod(window(), "onItemClicked",
+                                      Q_ARG(QModelIndex, list()->model()->index(r, 0))));
 }
 
 void tst_CratehomeOrvan04::initTestCase()
@@ -102,6 +112,24 @@ void tst_CratehomeOrvan04::tpmsWithoutBoxSettings()
     QVERIFY(startAdapter("EnableTPMS=1\nEnableMCUCarSet=0\n"));
     QTRY_COMPARE(row(), (QList<unsigned>{ 513, 4, 13, 515, 516, 8, 11, 24 }));
     QCOMPARE(titles().value(4), AppTitleFromAppId(APP_ID_TPMS));
+}
+
+// The adapter posts its entries once: the media row and back again keeps
+// them in the box's order, and My car still goes to the MCU plugin.
+void tst_CratehomeOrvan04::mediaRoundTrip()
+{
+    QVERIFY(startAdapter(QByteArray()));
+    const QList<unsigned> boxRow{ 513, 4, 13, 515, 514, 8, 11, 24 };
+    QTRY_COMPARE(row(), boxRow);
+    tap(APP_ID_MEDIA);
+    QCOMPARE(row(), (QList<unsigned>{ 2, 7, 3, 18, 205 }));
+    tap(205);
+    QCOMPARE(row(), boxRow);
+    QCOMPARE(titles().value(0), QStringLiteral("My car"));
+
+    ZovTest::clearStubLog();
+    tap(513);
+    QCOMPARE(events(), QStringList("Pelmora event 51001 10 401 513 0 "));
 }
 
 ZOV_TEST_MAIN(tst_CratehomeOrvan04)

@@ -517,8 +517,10 @@ void FMMainWindow::startSeek(int direction, bool byUser)
         resetRDSDataInfo(true);
         updateRDSStatus();
         start = fmFrequency;
-        if (start % 10 != 0)
-            start += direction < 0 ? 5 : -5;
+        // From the 100 kHz grid, whatever the step (area 1 tunes by 10 kHz).
+        const int r = start % 10;
+        if (r != 0)
+            start += direction < 0 ? 10 - r : -r;
     } else {
         start = amFrequency;
         if (amStep > 0)

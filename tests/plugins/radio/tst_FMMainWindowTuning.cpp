@@ -223,6 +223,9 @@ void tst_FMMainWindowTuning::seekStart_data()
     // Area 5 steps by 200 kHz.
     QTest::newRow("FM up, 200 kHz") << QByteArray("5|FMFrequency=8750") << 1 << "8770 1" << "87.70";
     QTest::newRow("FM down, 200 kHz") << QByteArray("5|FMFrequency=9010") << -1 << "8990 -1" << "89.90";
+    // Area 1 tunes by 10 kHz up to 74.00 MHz: a seek starts on the 100 kHz grid.
+    QTest::newRow("area 1, FM up from 65.03") << QByteArray("1|FMFrequency=6503") << 1 << "6510 1" << "65.10";
+    QTest::newRow("area 1, FM down from 65.03") << QByteArray("1|FMFrequency=6503") << -1 << "6500 -1" << "65.00";
     // AM starts from the frequency brought down to the step.
     QTest::newRow("AM up") << QByteArray("2|FMMode=false\nAMFrequency=999") << 1 << "1008 1" << "1008";
     QTest::newRow("AM down from the minimum wraps") << QByteArray("2|FMMode=false\nAMFrequency=522") << -1

@@ -253,10 +253,14 @@ void FMMainWindow::afCheckStep(quint64 now)
     if (rdsSearchFlags & RDS_AF_CHECK) {
         if (rds.valid && rds.pi == soughtPI) {
             // The AF just tried carries the programme: it becomes the station.
+            const bool own = rds.afIndex <= 1;
             RDS::swapIntoBase(rds, rds.afIndex - 1);
             rdsSearchFlags &= ~RDS_AF_CHECK;
             rds.afIndex = 1;
             fmFrequency = rds.afBaseFrequency;
+            // The sort may have left the tuner on the code next to an off-grid station.
+            if (own && fmFrequency != RDS::frequencyOfCode(rds.afList[0]))
+                adapter->onSetFMFrequency(fmFrequency);
             showFrequency(fmFrequency);
             updateRDSStatus();
         } else if (rds.afIndex < rds.afCount) {
@@ -338,6 +342,8 @@ void FMMainWindow::afCheckStep(quint64 now)
             if (adapter->onSortAFList(rds.afList, rds.afCount)) {
                 if (rds.afList[0] != before)
                     rds.afBaseFrequency = RDS::frequencyOfCode(rds.afList[0]);
+                else if (rds.afBaseFrequency != RDS::frequencyOfCode(before))
+                    adapter->onSetFMFrequency(rds.afBaseFrequency);   // the sort ends on the code
                 fmFrequency = rds.afBaseFrequency;
                 showFrequency(fmFrequency);
                 updateSlider();

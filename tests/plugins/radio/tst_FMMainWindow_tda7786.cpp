@@ -21,18 +21,51 @@ class tst_FMMainWindow_tda7786 : public QObject
 
 private slots:
     void powerUpSearchAndRds();
+    void afKeepsOffGridStation_data();
+    void afKeepsOffGridStation();
+
+private:
+    void prepareUnit(const QByteArray &factory);
+    ZovMainWindow *openRadio();
 };
 
-void tst_FMMainWindow_tda7786::powerUpSearchAndRds()
+// The unit's GPIO files and the factory settings.
+void tst_FMMainWindow_tda7786::prepareUnit(const QByteArray &factory)
 {
     ZovWindowManager *manager = ZovWindowManager::instance();
     manager->show();
     QVERIFY(QTest::qWaitForWindowExposed(manager));
-    setFactory("RadioArea=4");
+    setFactory(factory);
     QVERIFY(QDir().mkpath(ZovPath(QStringLiteral("/data/zovcfg"))));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/export"), ""));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio36/direction"), ""));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/gpio36/value"), ""));
+}
+
+// The launcher opens the radio (type 4: the TDA7786); null when it does not
+// come to the foreground.
+ZovMainWindow *tst_FMMainWindow_tda7786::openRadio()
+{
+    if (!ZovTest::installBuiltPlugin(QStringLiteral("Tunerix")))
+        return nullptr;
+    host()->setTag(APP_TAG_RADIO_TYPE, 4);
+    ZovEvent show(APP_ID_LAUNCHER, APP_ID_RADIO, ZOV_EVENT_SHOW_APP);
+    show.setParams(1, 0);
+    if (!host()->dispatchZovEvent(&show))
+        return nullptr;
+    ZovMainWindow *window = host()->getPlugin(APP_ID_RADIO)->getMainWindow();
+    if (!window)
+        return nullptr;
+    const bool foreground = QTest::qWaitFor(
+        [window] { return window->getAppRunningState() == int(ZovMainWindow::Foreground); }, 10000);
+    return foreground ? window : nullptr;
+}
+
+void tst_FMMainWindow_tda7786::powerUpSearchAndRds()
+{
+    prepareUnit("RadioArea=4");
+    if (QTest::currentTestFailed())
+        return;
 
     FakeI2cBus bus;
     FakeTda7786Chip chip;
@@ -53,15 +86,8 @@ void tst_FMMainWindow_tda7786::powerUpSearchAndRds()
     chip.setStation(105500, fair);
     chip.setOnAir(true);
 
-    // The launcher opens the radio (type 4: the TDA7786).
-    QVERIFY(ZovTest::installBuiltPlugin(QStringLiteral("Tunerix")));
-    host()->setTag(APP_TAG_RADIO_TYPE, 4);
-    ZovEvent show(APP_ID_LAUNCHER, APP_ID_RADIO, ZOV_EVENT_SHOW_APP);
-    show.setParams(1, 0);
-    QVERIFY(host()->dispatchZovEvent(&show));
-    ZovMainWindow *window = host()->getPlugin(APP_ID_RADIO)->getMainWindow();
+    ZovMainWindow *window = openRadio();
     QVERIFY(window);
-    QTRY_COMPARE_WITH_TIMEOUT(window->getAppRunningState(), int(ZovMainWindow::Foreground), 10000);
 
     // Powered up: the image went down once, the band's minimum is tuned and
     // the audio taken.
@@ -132,10 +158,85 @@ void tst_FMMainWindow_tda7786::powerUpSearchAndRds()
 
     if (qEnvironmentVariableIsSet("ZOV_SHOT_DIR")) {
         QTest::qWait(300);
-        manager->grab().save(QStringLiteral("%1/radio-tda7786.png").arg(qEnvironmentVariable("ZOV_SHOT_DIR")));
+        ZovWindowManager::instance()->grab().save(
+            QStringLiteral("%1/radio-tda7786.png").arg(qEnvironmentVariable("ZOV_SHOT_DIR")));
     }
     window->back();
     QCOMPARE(stored("AFEnable").toString(), QStringLiteral("true"));
+}
+
+void tst_FMMainWindow_tda7786::afKeepsOffGridStation_data()
+{
+    QTest::addColumn<int>("codeLevel");          // 98.10 MHz, the station's own AF code
+    QTest::addColumn<uint>("tunedAfterSort");
+    // The code measures best: the station is tuned again at once.
+    QTest::newRow("best") << 225 << 98150u;
+    // Nothing measures well: the chip stays on the code until the check.
+    QTest::newRow("weak") << 180 << 98100u;
+}
+
+// A station off the 100 kHz grid (98.15 MHz, area 2 steps by 50 kHz) fades
+// with AF on: the AF measurement leaves the chip on the station's own code,
+// 98.10 MHz. When the programme is still there the station stays, and the
+// chip is tuned back to exactly where the window says it is.
+void tst_FMMainWindow_tda7786::afKeepsOffGridStation()
+{
+    QFETCH(int, codeLevel);
+    QFETCH(uint, tunedAfterSort);
+    prepareUnit("RadioArea=2");
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(ZovTest::writeFile(QLatin1String(kConfig), "RadioArea=2\nFMFrequency=9815\nAFEnable=true\n"));
+
+    FakeI2cBus bus;
+    FakeTda7786Chip chip;
+    bus.attach(2, 0x61, &chip);
+    FakeTda7786Chip::Station station;
+    station.level = 225;
+    station.a = 3;
+    station.b = 20;
+    station.c = 2;
+    station.stereo = true;
+    station.groups = FakeTda7786Chip::nameGroups(0xC201, 10, "ZOV POP", { 106, 60 });
+    chip.setStation(98150, station);
+    // 50 kHz off, the programme still comes through.
+    FakeTda7786Chip::Station code = station;
+    code.level = quint8(codeLevel);
+    chip.setStation(98100, code);
+    chip.setOnAir(true);
+
+    ZovMainWindow *window = openRadio();
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(chip.tunedKHz(), 98150u, 15000);
+    QLabel *name = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((name = window->findChild<QLabel *>(QStringLiteral("txtRDSName"))), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(name->text(), QStringLiteral("ZOV POP"), 10000);
+    // The frequency moves aside for the name.
+    auto *frequency = window->findChild<QLabel *>(QStringLiteral("txtFrequency2"));
+    QVERIFY(frequency);
+    QCOMPARE(frequency->text(), QStringLiteral("98.15"));
+
+    // The signal goes: after three checks without it the AFs are measured.
+    chip.clearCommands();
+    chip.removeStation(98150);
+    auto measured = [&chip] {
+        for (const QString &command : chip.commandNames()) {
+            if (command.startsWith(QLatin1String("0e")))   // the AF measure command
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(measured(), 20000);
+    QCOMPARE(chip.tunedKHz(), tunedAfterSort);
+    QCOMPARE(frequency->text(), QStringLiteral("98.15"));
+    // It is back, and the check after the measurement finds its PI.
+    chip.setStation(98150, station);
+    QVERIFY(ZovTest::passTimers(3500));
+    QCOMPARE(frequency->text(), QStringLiteral("98.15"));
+    QCOMPARE(chip.tunedKHz(), 98150u);
+    QCOMPARE(name->text(), QStringLiteral("ZOV POP"));
+    QCOMPARE(stored("FMFrequency").toInt(), 9815);
+    window->back();
 }
 
 int main(int argc, char **argv)

@@ -30,6 +30,19 @@ private:
 };
 
 // The unit's GPIO files and the factory settings.
+// A clear stereo station sending "ZOV POP" (PI C201) with the given AF codes.
+static FakeTda7786Chip::Station strongStation(const QList<quint8> &afCodes)
+{
+    FakeTda7786Chip::Station station;
+    station.level = 225;
+    station.a = 3;
+    station.b = 20;
+    station.c = 2;
+    station.stereo = true;
+    station.groups = FakeTda7786Chip::nameGroups(0xC201, 10, "ZOV POP", afCodes);
+    return station;
+}
+
 void tst_FMMainWindow_tda7786::prepareUnit(const QByteArray &factory)
 {
     ZovWindowManager *manager = ZovWindowManager::instance();
@@ -70,13 +83,7 @@ void tst_FMMainWindow_tda7786::powerUpSearchAndRds()
     FakeI2cBus bus;
     FakeTda7786Chip chip;
     bus.attach(2, 0x61, &chip);
-    FakeTda7786Chip::Station strong;
-    strong.level = 225;
-    strong.a = 3;
-    strong.b = 20;
-    strong.c = 2;
-    strong.stereo = true;
-    strong.groups = FakeTda7786Chip::nameGroups(0xC201, 10, "ZOV POP", { 12, 60 });
+    FakeTda7786Chip::Station strong = strongStation({ 12, 60 });
     chip.setStation(88000, strong);
     FakeTda7786Chip::Station fair = strong;
     fair.level = 190;
@@ -191,13 +198,7 @@ void tst_FMMainWindow_tda7786::afKeepsOffGridStation()
     FakeI2cBus bus;
     FakeTda7786Chip chip;
     bus.attach(2, 0x61, &chip);
-    FakeTda7786Chip::Station station;
-    station.level = 225;
-    station.a = 3;
-    station.b = 20;
-    station.c = 2;
-    station.stereo = true;
-    station.groups = FakeTda7786Chip::nameGroups(0xC201, 10, "ZOV POP", { 106, 60 });
+    FakeTda7786Chip::Station station = strongStation({ 106, 60 });
     chip.setStation(98150, station);
     // 50 kHz off, the programme still comes through.
     FakeTda7786Chip::Station code = station;

@@ -143,8 +143,8 @@ void CmdChannel::onEncoderInitDone(CommonUtilH::VideoEncoderInitDone *done)
         VideoChannel::instance()->setVideoParam(done->width, done->height, done->frameRate);
         qDebug("\tsend video encode start");
         CCarLifeLibH::CCarLifeLib::getInstance()->cmdVideoEncoderStart();
-        if (MicCapture *mic = MicCapture::current())
-            mic->setPaused(false);
+        // Likewise the microphone: created paused, it would never be unpaused.
+        MicCapture::instance()->setPaused(false);
         qDebug("==serial== mic capture thread start!!!\r");
     }
 }

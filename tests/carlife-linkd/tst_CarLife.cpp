@@ -127,6 +127,7 @@ private slots:
     void callState();
     void stopSound();
     void videoThroughTheLink();
+    void encoderReadyBeforeChannelsStart();
 
 private:
     void startLink(Controller &controller, int kind, bool eap, int vendor, const QString &address,
@@ -470,6 +471,31 @@ void tst_CarLife::videoThroughTheLink()
     loseLink(controller);
     QCOMPARE(VyrStandIn::liveMappings(), 0);
     QVERIFY(!VyrStandIn::calls("vyrapi_close_carlink_fb").empty());
+}
+
+// The phone answers the encoder set-up at once: its answer is already waiting
+// when the channels start. The microphone must still stream.
+void tst_CarLife::encoderReadyBeforeChannelsStart()
+{
+    Controller controller;
+    controller.wrapper = new CarLife;
+    CarLife *w = controller.wrapper;
+    w->setEapMode(false);
+    w->setLinkKind(2);
+    w->setLinkLostCallback(&onLinkLost, &controller);
+    w->setEventCallback(&onEvent, &controller);
+    QCOMPARE(w->setupConnection(0, QStringLiteral("172.20.10.1")), 0);
+    QVERIFY(w->sendVideoInit(nullptr, QStringLiteral("172.20.10.1")));
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "VideoEncoderInitDone",
+                                   "width=800\nheight=480\nframeRate=30\n"));
+    QVERIFY(w->startChannels(QStringLiteral("172.20.10.1")));
+    QTRY_VERIFY_WITH_TIMEOUT(!CarLifeFakePhone::calls("cmdVideoEncoderStart").empty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("==serial== mic capture thread start!!!\r")), 10000);
+    const bool streamed = QTest::qWaitFor([] { return !CarLifeFakePhone::calls("sendVRRecordData").empty(); }, 3000);
+    const bool micPaused = MicCapture::current() && MicCapture::current()->isPaused();
+    loseLink(controller);
+    QVERIFY2(!micPaused, "microphone still paused after the encoder-ready report");
+    QVERIFY(streamed);
 }
 
 QTEST_GUILESS_MAIN(tst_CarLife)

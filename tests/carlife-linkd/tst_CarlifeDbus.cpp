@@ -227,6 +227,8 @@ void tst_CarlifeDbus::androidSession()
     QVERIFY(QFile::exists(ZovTest::rootPath("/tmp/carlife")));
     QVERIFY(waitPhone("sent VideoEncoderInitDone"));
     QVERIFY(waitPhone("recv cmdVideoEncoderStart"));
+    // The phone's encoder is ready: the head unit's microphone streams to it.
+    QVERIFY2(waitPhone("recv sendVRRecordData", 5000), "no microphone data reached the phone");
 
     // Touch on an Android phone: down and up where pressed; the bus value
     // beyond the screen is clamped to its last pixel.

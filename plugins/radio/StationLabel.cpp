@@ -46,16 +46,29 @@ void StationLabel::resizeEvent(QResizeEvent *event)
 
 void StationLabel::mousePressEvent(QMouseEvent *event)
 {
+    m_longPressed = false;
     QPushButton::mousePressEvent(event);
     m_pressTimer.start();
 }
 
 void StationLabel::onPressTimeout()
 {
+    m_longPressed = true;
     emit longPressed();
     // The later release must not click.
     if (isDown())
         setDown(false);
+}
+
+void StationLabel::mouseMoveEvent(QMouseEvent *event)
+{
+    // After a long press a finger moving on the button must not put it down
+    // again, or the release would click.
+    if (m_longPressed) {
+        event->accept();
+        return;
+    }
+    QPushButton::mouseMoveEvent(event);
 }
 
 void StationLabel::mouseReleaseEvent(QMouseEvent *event)

@@ -34,11 +34,13 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QLabel *m_label = nullptr;
     QTimer m_pressTimer;
+    bool m_longPressed = false;   // this press has long-pressed: it clicks no more
     int m_index = -1;
     quint16 m_frequency = 0;
 

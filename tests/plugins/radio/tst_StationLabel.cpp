@@ -42,9 +42,12 @@ void tst_StationLabel::pressAndRelease_data()
     QTest::addColumn<int>("holdMs");
     QTest::addColumn<int>("clicks");
     QTest::addColumn<int>("longPresses");
-    QTest::newRow("short click") << 100 << 1 << 0;
-    QTest::newRow("released after 1 s") << 1000 << 1 << 0;
-    QTest::newRow("held 1750 ms") << 2000 << 0 << 1;
+    QTest::addColumn<bool>("moved");   // the finger moves 2 px before the release
+    QTest::newRow("short click") << 100 << 1 << 0 << false;
+    QTest::newRow("released after 1 s") << 1000 << 1 << 0 << false;
+    QTest::newRow("released after 1 s, moved") << 1000 << 1 << 0 << true;
+    QTest::newRow("held 1750 ms") << 2000 << 0 << 1 << false;
+    QTest::newRow("held 1750 ms, moved") << 2000 << 0 << 1 << true;
 }
 
 void tst_StationLabel::pressAndRelease()
@@ -52,6 +55,7 @@ void tst_StationLabel::pressAndRelease()
     QFETCH(int, holdMs);
     QFETCH(int, clicks);
     QFETCH(int, longPresses);
+    QFETCH(bool, moved);
     StationLabel button;
     button.resize(186, 50);
     button.show();
@@ -62,7 +66,11 @@ void tst_StationLabel::pressAndRelease()
 
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(90, 25));
     QTest::qWait(holdMs);
-    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(90, 25));
+    if (moved) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(92, 26), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&button, &move);
+    }
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(92, 26));
     QCOMPARE(clicked.size(), clicks);
     QCOMPARE(clickedBool.size(), clicks);
     QCOMPARE(longPressed.size(), longPresses);

@@ -68,7 +68,7 @@ int orvan31DataWanted(quint8 type, quint8 command)
         { kTypeSystem, kCmdEcho, 0 },          { kTypeSystem, kCmdPower, 1 },
         { kTypeSystem, kCmdVolume, 1 },        { kTypeSystem, kCmdSetupWord, 4 },
         { kTypeSystem, kCmdDataSet, 1 },       { kTypeCar, kCmdSteering, 1 },
-        { kTypeCar, kCmdRadar, 8 },            { kTypeCar, kCmdClimate, 5 },
+        { kTypeCar, kCmdRadar, 8 },            { kTypeCar, kCmdClimate, 4 },
         { kTypeCar, kCmdStatus, 1 },           { kTypeInput, kCmdKey, 1 },
         { kTypeInput, kCmdTouch, 5 },          { kTypeUpdate, kCmdAnnounce, 0 },
         { kTypeUpdate, kCmdPacket, 4 },        { kTypeUpdate, kCmdUpdateState, 1 },
@@ -320,7 +320,7 @@ void MCUAdapter_Orvan31::onRecvMcuProtocol(const QByteArray &byteArray)
             onRadar(data.left(8));
             break;
         case kCmdClimate:
-            onClimate(d);
+            onClimate(d, n > 4);
             break;
         case kCmdStatus:
             onCarStatus(d[0]);
@@ -401,8 +401,9 @@ void MCUAdapter_Orvan31::onRadar(const QByteArray &levels)
 //   d0: bit 7 A/C, bit 2 automatic, bit 0 inner circulation
 //   d1, d2: temperatures (0 LO, 0xFF HI)
 //   d3: climate on when non-zero, bits 0-2 fan
-//   d4: bit 7 set gives direction 0, else bits 0-2
-void MCUAdapter_Orvan31::onClimate(const quint8 *d)
+//   d4: bit 7 set gives direction 0, else bits 0-2; a frame without it
+//       keeps the direction shown
+void MCUAdapter_Orvan31::onClimate(const quint8 *d, bool hasDirection)
 {
     airCondition.setAirConditionEnable(d[3] != 0);
     airCondition.setACEnable(d[0] & 0x80);
@@ -411,7 +412,8 @@ void MCUAdapter_Orvan31::onClimate(const quint8 *d)
         airCondition.setWindDirectEx(0);
         airCondition.setAutoModeEnable(true);
     } else {
-        airCondition.setWindDirectEx((d[4] & 0x80) ? 0 : (d[4] & 0x07));
+        if (hasDirection)
+            airCondition.setWindDirectEx((d[4] & 0x80) ? 0 : (d[4] & 0x07));
         airCondition.setCirculationMode(d[0] & 0x01);
         airCondition.setAutoModeEnable(false);
         airCondition.setAirVolume(d[3] & 0x07);

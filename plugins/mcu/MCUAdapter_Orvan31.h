@@ -85,7 +85,7 @@ private:
     void onDataSet(quint8 number);
     void onSteering(quint8 byte);
     void onRadar(const QByteArray &levels);
-    void onClimate(const quint8 *d);
+    void onClimate(const quint8 *d, bool hasDirection);
     void onCarStatus(quint8 status);
     void onKey(quint8 code);
     void onTouch(const quint8 *d);

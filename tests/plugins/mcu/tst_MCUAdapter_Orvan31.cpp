@@ -512,34 +512,41 @@ void tst_MCUAdapter_Orvan31::radar()
 
 void tst_MCUAdapter_Orvan31::climate_data()
 {
+    QTest::addColumn<QByteArray>("earlier");   // a frame before, if any
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("overlay");
 
     // d0 ac/auto/inner | d1 d2 temperatures | d3 on, fan | d4 direction
+    QTest::newRow("four bytes keep the direction shown")
+            << bytes({ 0x81, 22, 0, 0x03, 0x02 }) << bytes({ 0x81, 24, 0, 0x02 })
+            << QString::fromUtf8("on ac mode=dir2 fan=fengliang2 circ=nei 24°C LO shown");
     QTest::newRow("automatic, LO and HI")
-            << bytes({ 0x84, 0x00, 0xFF, 0x05, 0x03 })
+            << QByteArray() << bytes({ 0x84, 0x00, 0xFF, 0x05, 0x03 })
             << QString::fromUtf8("on ac mode=auto fan=fengliangauto circ=autoxunhuan LO HI shown");
     QTest::newRow("automatic, fan and direction ignored")
-            << bytes({ 0x05, 22, 23, 0x07, 0x02 })
+            << QByteArray() << bytes({ 0x05, 22, 23, 0x07, 0x02 })
             << QString::fromUtf8("on mode=auto fan=fengliangauto circ=autoxunhuan 22°C 23°C shown");
     QTest::newRow("manual, inner air, fan 3, direction 2")
-            << bytes({ 0x81, 22, 0, 0x03, 0x02 })
+            << QByteArray() << bytes({ 0x81, 22, 0, 0x03, 0x02 })
             << QString::fromUtf8("on ac mode=dir2 fan=fengliang3 circ=nei 22°C LO shown");
     QTest::newRow("manual, outer air, direction bit 7")
-            << bytes({ 0x00, 0xFF, 18, 0x01, 0x82 })
+            << QByteArray() << bytes({ 0x00, 0xFF, 18, 0x01, 0x82 })
             << QString::fromUtf8("on mode=auto fan=fengliang1 circ=wai HI 18°C shown");
     QTest::newRow("climate off")
-            << bytes({ 0x00, 20, 20, 0x00, 0x01 })
+            << QByteArray() << bytes({ 0x00, 20, 20, 0x00, 0x01 })
             << QString::fromUtf8("off circ=wai 20°C 20°C shown");
 }
 
 // The overlay's state and texts as the user sees them; it shows.
 void tst_MCUAdapter_Orvan31::climate()
 {
+    QFETCH(QByteArray, earlier);
     QFETCH(QByteArray, data);
     QFETCH(QString, overlay);
     QVERIFY(start());
     auto *overlayDialog = const_cast<AirConditionDlg *>(m_adapter->airConditionDlg());
+    if (!earlier.isEmpty())
+        QCOMPARE(feed({ frame(0x02, 0x0E, earlier) }), QStringList());
     overlayDialog->setVisible(false);
     QCOMPARE(feed({ frame(0x02, 0x0E, data) }), QStringList());
     QCOMPARE(overlayState(overlayDialog), overlay);
@@ -628,7 +635,7 @@ void tst_MCUAdapter_Orvan31::shortFrames_data()
     QTest::newRow("data set") << frame(0x01, 0x76);
     QTest::newRow("steering") << frame(0x02, 0x09);
     QTest::newRow("radar of 7") << frame(0x02, 0x0B, QByteArray(7, 1));
-    QTest::newRow("climate of 4") << frame(0x02, 0x0E, bytes({ 0x84, 20, 20, 1 }));
+    QTest::newRow("climate of 3") << frame(0x02, 0x0E, bytes({ 0x84, 20, 20 }));
     QTest::newRow("status") << frame(0x02, 0x30);
     QTest::newRow("key") << frame(0x05, 0x12);
     QTest::newRow("touch of 4") << frame(0x05, 0x13, bytes({ 1, 2, 3, 4 }));

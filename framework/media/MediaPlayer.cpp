@@ -459,7 +459,9 @@ void MediaPlayer::setPlayedTime(int second)
     if (m_state != MEDIA_STATE_PLAYING && m_state != MEDIA_STATE_PAUSED)
         return;
     m_seeking = true;
-    writeCommand(QStringLiteral("seek %1 2\n").arg(second));
+    // A plain command resumes a paused player: the prefix keeps it paused.
+    writeCommand(m_state == MEDIA_STATE_PAUSED ? QStringLiteral("pausing_keep_force seek %1 2\n").arg(second)
+                                               : QStringLiteral("seek %1 2\n").arg(second));
 }
 
 void MediaPlayer::quit()

@@ -225,6 +225,8 @@ private slots:
     void namesThatCannotBePassedWhole_data();
     void namesThatCannotBePassedWhole();
     void transportCommands();
+    void seekCommand_data();
+    void seekCommand();
     void quitWithoutProcess();
     void missingPlayerProgram();
     void convertTimeToString_data();
@@ -234,6 +236,7 @@ private slots:
 
     void realPlayerPlaysSoxFile();
     void realPlayerResumesOnlyTheFirstFile();
+    void realPlayerSeeksWhilePaused();
     void realPlayerIgnoresTagText_data();
     void realPlayerIgnoresTagText();
     void realPlayerEndedBySignal_data();
@@ -672,6 +675,55 @@ void tst_MediaPlayer::transportCommands()
     QVERIFY(player.getCurMediaFilePath().isEmpty());
 }
 
+// A seek while paused keeps the player paused; a plain command would resume it.
+void tst_MediaPlayer::seekCommand_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("playing") << QString() << 1 << QStringList { QStringLiteral("seek 30 2") };
+    QTest::newRow("paused") << QStringLiteral("pause") << 2
+                            << QStringList { QStringLiteral("pausing_keep_force pause"),
+                                             QStringLiteral("pausing_keep_force seek 30 2") };
+    QTest::newRow("paused, as the player answered") << QStringLiteral("answer paused") << 2
+                                                    << QStringList { QStringLiteral("pausing_keep_force seek 30 2") };
+    QTest::newRow("resumed") << QStringLiteral("pause and play") << 1
+                             << QStringList { QStringLiteral("pausing_keep_force pause"), QStringLiteral("u"),
+                                              QStringLiteral("seek 30 2") };
+    QTest::newRow("stopped") << QStringLiteral("stop") << 0 << QStringList { QStringLiteral("stop") };
+}
+
+void tst_MediaPlayer::seekCommand()
+{
+    QFETCH(QString, before);
+    QFETCH(int, state);
+    QFETCH(QStringList, written);
+    const QString file = makeMedia(QStringLiteral("seek.mp3"));
+    MediaPlayer player;
+    player.playMusicFile(file, 0);
+    marker(player);
+    const int loaded = commands().size();
+
+    if (before == QLatin1String("pause")) {
+        player.pause();
+    } else if (before == QLatin1String("answer paused")) {
+        say("ANS_pause=yes");
+        QTRY_COMPARE(int(player.getPlayState()), 2);
+    } else if (before == QLatin1String("pause and play")) {
+        player.pause();
+        player.play();
+    } else if (before == QLatin1String("stop")) {
+        player.stop();
+    }
+    QCOMPARE(int(player.getPlayState()), state);
+    player.setPlayedTime(30);
+    QCOMPARE(int(player.getPlayState()), state);
+    marker(player);
+    written << QStringLiteral("get_meta_title") << QStringLiteral("get_meta_artist") << QStringLiteral("get_meta_album");
+    QCOMPARE(commands().mid(loaded), written);
+    player.quit();
+}
+
 void tst_MediaPlayer::quitWithoutProcess()
 {
     MediaPlayer player;
@@ -823,6 +875,40 @@ void tst_MediaPlayer::realPlayerResumesOnlyTheFirstFile()
     const int reports = timeSpy.size();
     QVERIFY(fifo.askUntil("pausing_keep_force get_time_pos", [&] { return timeSpy.size() > reports; }));
     QVERIFY2(timeSpy.last().at(0).toInt() < 60, qPrintable(timeSpy.last().at(0).toString()));
+    player.quit();
+}
+
+// A seek while paused leaves the player paused (the unpaced output would
+// play the rest in a moment).
+void tst_MediaPlayer::realPlayerSeeksWhilePaused()
+{
+    qputenv("PATH", m_path);
+    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+    const QString wav = rootFile(QStringLiteral("media/tone.wav"));
+    QVERIFY(makeTone(wav, 120));
+    QVERIFY(useRealPlayer(home + QStringLiteral("/played.wav"), home + QStringLiteral("/commands")));
+    const CommandFifo fifo(home + QStringLiteral("/commands"));
+    QVERIFY(fifo.isOpen());
+
+    MediaPlayer player;
+    QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
+    QVERIFY(startRealPlayer(player, fifo, wav));
+    QCOMPARE(states(stateSpy), (QList<int> { 1, 2 }));
+
+    player.setPlayedTime(30);
+    QCOMPARE(int(player.getPlayState()), 2);
+    const int reports = stateSpy.size();
+    QVERIFY(fifo.askUntil("pausing_keep_force get_property pause", [&] { return stateSpy.size() > reports; }));
+    for (int state : states(stateSpy).mid(2))
+        QCOMPARE(state, 2);   // "ANS_pause=yes": neither playing nor at the end
+    QCOMPARE(int(player.getPlayState()), 2);
+
+    // The seek is kept for the resume: held again at once, the player is past second 30.
+    player.play();
+    player.pause();
+    QCOMPARE(int(player.getPlayState()), 2);
+    QVERIFY(fifo.askUntil("pausing_keep_force get_time_pos", [&] { return player.getPlayedTime() >= 30; }));
+    QVERIFY2(player.getPlayedTime() < 120, qPrintable(QString::number(player.getPlayedTime())));
     player.quit();
 }
 

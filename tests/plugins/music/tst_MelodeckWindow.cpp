@@ -236,7 +236,8 @@ private:
     void makeWindow(bool show = true);
     void waitForList();
     void playing(const QString &path);
-    // A command the player writes at once, so that everything before it has been read.
+    // A command the player writes at once, so that everything before it has
+    // been read: a seek, kept paused when paused.
     void marker(int second);
 
     MelodeckWindow *m_window = nullptr;
@@ -348,7 +349,9 @@ void tst_MelodeckWindow::marker(int second)
     slider->setMaximum(qMax(slider->maximum(), second));
     slider->setValue(second);
     m_window->on_sliderPlayed_sliderReleased();
-    QTRY_COMPARE(commands().value(commands().size() - 1), QStringLiteral("seek %1 2").arg(second));
+    const QString seek = QStringLiteral("seek %1 2").arg(second);
+    const QString paused = QStringLiteral("pausing_keep_force ") + seek;
+    QTRY_VERIFY(commands().value(commands().size() - 1) == seek || commands().value(commands().size() - 1) == paused);
 }
 
 void tst_MelodeckWindow::startAndResume_data()
@@ -636,17 +639,22 @@ void tst_MelodeckWindow::mediaKeys_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("repeat");
     QTest::addColumn<QString>("command");   // empty: none
+    QTest::addColumn<QString>("seek");      // the marker's seek after it
 
-    QTest::newRow("play while paused") << true << int(Qt::Key_MediaPlay) << false << "u";
-    QTest::newRow("play while playing") << false << int(Qt::Key_MediaPlay) << false << "";
-    QTest::newRow("pause while playing") << false << int(Qt::Key_MediaPause) << false << "pausing_keep_force pause";
-    QTest::newRow("pause while paused") << true << int(Qt::Key_MediaPause) << false << "";
-    QTest::newRow("toggle while playing") << false << int(Qt::Key_MediaTogglePlayPause) << false << "pausing_keep_force pause";
-    QTest::newRow("toggle while paused") << true << int(Qt::Key_MediaTogglePlayPause) << false << "u";
-    QTest::newRow("next") << false << int(Qt::Key_MediaNext) << false << "@1";
-    QTest::newRow("previous") << false << int(Qt::Key_MediaPrevious) << false << "@2";
-    QTest::newRow("auto-repeated next") << false << int(Qt::Key_MediaNext) << true << "";
-    QTest::newRow("other key") << false << int(Qt::Key_A) << false << "";
+    const QString seek = QStringLiteral("seek 9 2");
+    const QString pausedSeek = QStringLiteral("pausing_keep_force seek 9 2");
+    QTest::newRow("play while paused") << true << int(Qt::Key_MediaPlay) << false << "u" << seek;
+    QTest::newRow("play while playing") << false << int(Qt::Key_MediaPlay) << false << "" << seek;
+    QTest::newRow("pause while playing") << false << int(Qt::Key_MediaPause) << false << "pausing_keep_force pause"
+                                         << pausedSeek;
+    QTest::newRow("pause while paused") << true << int(Qt::Key_MediaPause) << false << "" << pausedSeek;
+    QTest::newRow("toggle while playing") << false << int(Qt::Key_MediaTogglePlayPause) << false
+                                          << "pausing_keep_force pause" << pausedSeek;
+    QTest::newRow("toggle while paused") << true << int(Qt::Key_MediaTogglePlayPause) << false << "u" << seek;
+    QTest::newRow("next") << false << int(Qt::Key_MediaNext) << false << "@1" << seek;
+    QTest::newRow("previous") << false << int(Qt::Key_MediaPrevious) << false << "@2" << seek;
+    QTest::newRow("auto-repeated next") << false << int(Qt::Key_MediaNext) << true << "" << seek;
+    QTest::newRow("other key") << false << int(Qt::Key_A) << false << "" << seek;
 }
 
 void tst_MelodeckWindow::mediaKeys()
@@ -655,6 +663,7 @@ void tst_MelodeckWindow::mediaKeys()
     QFETCH(int, key);
     QFETCH(bool, repeat);
     QFETCH(QString, command);
+    QFETCH(QString, seek);
     makeWindow();
     playing(m_songs.at(0));
     if (paused) {
@@ -670,7 +679,7 @@ void tst_MelodeckWindow::mediaKeys()
         expected << load(m_songs.at(command.mid(1).toInt()));
     else if (!command.isEmpty())
         expected << command;
-    expected << QStringLiteral("seek 9 2");
+    expected << seek;
     QCOMPARE(commands().mid(m_before), expected);
 }
 

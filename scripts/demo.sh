@@ -238,7 +238,8 @@ run_unit() {
     done
     export ZOV_ROOT=$root
     export ZOV_FAKE_LOG=$root/fake-calls.log
-    export PATH="$build/fakebin:$PATH"
+    # The player build of the unit, if built, in the root's usr/bin.
+    export PATH="$build/fakebin:$root/usr/bin:$PATH"
     export TMPDIR=$root/tmp
     export XDG_RUNTIME_DIR=$root/run
     export QT_QPA_PLATFORM=xcb
@@ -845,6 +846,14 @@ done
 for lib in "$build"/plugins/lib*.so; do
     [ -e "$lib" ] && cp "$lib" "$root/usr/lib/"
 done
+
+# The unit's player build prints the length, the position and a file's end
+# by itself; the machine's mplayer does when asked: platform/mplayer asks it.
+# It runs the next mplayer on PATH after its own folder.
+if [ -x "$build/demoplayer/mplayer" ]; then
+    mkdir -p "$root/usr/bin"
+    cp "$build/demoplayer/mplayer" "$root/usr/bin/mplayer"
+fi
 
 # The unit's private session bus: its configuration and the phone-link
 # services it activates, each the stand-in link service of the tests

@@ -20,6 +20,7 @@ private slots:
     void prepared();
     void factorySettings_data();
     void factorySettings();
+    void playerBuild();
     void refused_data();
     void refused();
     void noUnitWithoutFakes_data();
@@ -121,6 +122,20 @@ void tst_DemoScript::factorySettings()
         QVERIFY2(ret == 0, qPrintable(value));
         QCOMPARE(QString::fromStdString(found), value.mid(equals + 1));
     }
+}
+
+// The unit's player build in the root's usr/bin, which the unit finds
+// before the machine's mplayer.
+void tst_DemoScript::playerBuild()
+{
+    const QString root = prepareRoot(QStringList());
+    QVERIFY(!root.isEmpty());
+    QFile built(ZovTest::buildPath(ZOV_DEMO_MPLAYER_DIR "/mplayer"));
+    QFile player(root + QStringLiteral("/usr/bin/mplayer"));
+    QVERIFY(built.open(QIODevice::ReadOnly));
+    QVERIFY(player.open(QIODevice::ReadOnly));
+    QVERIFY(player.readAll() == built.readAll());
+    QVERIFY(QFileInfo(player.fileName()).isExecutable());
 }
 
 void tst_DemoScript::refused_data()

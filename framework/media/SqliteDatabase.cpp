@@ -156,8 +156,11 @@ SqliteDatabase::Integrity SqliteDatabase::checkIntegrity()
         const bool ok = !rows.isEmpty() && !rows.first().isEmpty() && rows.first().first() == QLatin1String("ok");
         return ok ? Integrity::Ok : Integrity::Damaged;
     }
+    // Only a file another connection holds is left alone; a check that
+    // cannot run for any other reason (a format or I/O error) would fail
+    // on every start, so the file counts as damaged.
     const int primary = rc & 0xff;
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-        return Integrity::Damaged;
-    return Integrity::Unknown;
+    if (rc < 0 || primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return Integrity::Unknown;
+    return Integrity::Damaged;
 }

@@ -30,9 +30,9 @@ public:
     // "pragma integrity_check;" answered "ok".
     bool isValidaDB();
 
-    // What the integrity check tells about the file: Damaged only when
-    // SQLite found it damaged or not a database; Unknown when the check
-    // could not run (busy, locked, closed, I/O).
+    // What the integrity check tells about the file: Damaged when SQLite
+    // found it damaged or the check could not run on it; Unknown while
+    // another connection holds it (busy, locked) or none is open.
     enum class Integrity {
         Ok,
         Damaged,

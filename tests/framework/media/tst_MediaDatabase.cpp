@@ -236,22 +236,32 @@ void tst_MediaDatabase::reopeningKeepsRowsAndRecord()
 
 void tst_MediaDatabase::damagedFileIsRecreated_data()
 {
-    QTest::addColumn<bool>("garbledPages");
-    QTest::newRow("not a database") << false;
-    QTest::newRow("damaged pages") << true;
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("not a database") << QStringLiteral("not a database");
+    QTest::newRow("damaged pages") << QStringLiteral("pages");
+    // SQLite answers every statement with "unsupported file format": the
+    // check cannot run, now or at any later start.
+    QTest::newRow("unsupported schema format") << QStringLiteral("schema format");
 }
 
 void tst_MediaDatabase::damagedFileIsRecreated()
 {
-    QFETCH(bool, garbledPages);
+    QFETCH(QString, damage);
     const QString path = dbPath(QStringLiteral("MusicFileList"));
-    if (garbledPages) {
-        // A real file with rows whose pages after the first are garbage.
+    if (damage != QLatin1String("not a database")) {
+        // A real file with rows.
         {
             MediaDatabase db(MEDIA_FILE_MUSIC, MediaDatabase::DB_WRITE);
             appendOnWorker(db, { QStringLiteral("a.mp3") }, { QStringLiteral("/a.mp3") }, DISK_TYPE_UDISK);
         }
-        QVERIFY(garblePages(path, false));
+        if (damage == QLatin1String("pages")) {
+            QVERIFY(garblePages(path, false));   // the pages after the first are garbage
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(47));   // the header's schema format number, 4 at most
+            QCOMPARE(file.write("\x05", 1), qint64(1));
+        }
     } else {
         QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/MusicFileList.sqlite"), QByteArray(16384, '\x5a')));
     }

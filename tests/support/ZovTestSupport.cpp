@@ -233,6 +233,17 @@ bool factoryConfigHas(const char *setting)
     return qgetenv("ZOV_TEST_FACTORY_CONFIG").contains(setting);
 }
 
+bool makeTone(const QString &path, int seconds)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    return QProcess::execute(QStringLiteral("sox"),
+                             { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
+                               QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), path,
+                               QStringLiteral("synth"), QString::number(seconds), QStringLiteral("sine"),
+                               QStringLiteral("440") })
+            == 0;
+}
+
 bool writeFile(const QString &absolutePath, const QByteArray &content)
 {
     const QString path = rootPath(absolutePath);

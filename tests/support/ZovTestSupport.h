@@ -75,6 +75,10 @@ void clearStubLog();
 bool writeFactoryConfigFromEnv();
 bool factoryConfigHas(const char *setting);   // e.g. "EnableBackgroundMode=1"
 
+// A 440 Hz tone of `seconds` made by sox (8 kHz, mono, 16 bits; the format
+// from path's suffix) at path, its folder made first.
+bool makeTone(const QString &path, int seconds);
+
 bool writeFile(const QString &absolutePath, const QByteArray &content);   // under the root
 QByteArray readFile(const QString &absolutePath);                         // under the root
 

@@ -157,17 +157,6 @@ private:
     Q_DISABLE_COPY(CommandFifo)
 };
 
-bool makeTone(const QString &path, int seconds)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    return QProcess::execute(QStringLiteral("sox"),
-                             { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
-                               QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), path,
-                               QStringLiteral("synth"), QString::number(seconds), QStringLiteral("sine"),
-                               QStringLiteral("440") })
-            == 0;
-}
-
 // Runs a play request right before the front end handles its n-th player
 // failure event, as a user picking a track at that moment.
 class PlayBeforeFailure : public QObject
@@ -804,7 +793,7 @@ void tst_MediaPlayer::realPlayerPlaysSoxFile()
     const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
     const QString wav = rootFile(QStringLiteral("media/tone.wav"));
     const QString out = home + QStringLiteral("/played.wav");
-    QVERIFY(makeTone(wav, 120));
+    QVERIFY(ZovTest::makeTone(wav, 120));
     QVERIFY(useRealPlayer(out, home + QStringLiteral("/commands")));
     const CommandFifo fifo(home + QStringLiteral("/commands"));
     QVERIFY(fifo.isOpen());
@@ -854,8 +843,8 @@ void tst_MediaPlayer::realPlayerResumesOnlyTheFirstFile()
     const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
     const QString first = rootFile(QStringLiteral("media/first.wav"));
     const QString second = rootFile(QStringLiteral("media/second.wav"));
-    QVERIFY(makeTone(first, 120));
-    QVERIFY(makeTone(second, 100));
+    QVERIFY(ZovTest::makeTone(first, 120));
+    QVERIFY(ZovTest::makeTone(second, 100));
     QVERIFY(useRealPlayer(home + QStringLiteral("/played.wav"), home + QStringLiteral("/commands")));
     const CommandFifo fifo(home + QStringLiteral("/commands"));
     QVERIFY(fifo.isOpen());
@@ -885,7 +874,7 @@ void tst_MediaPlayer::realPlayerSeeksWhilePaused()
     qputenv("PATH", m_path);
     const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
     const QString wav = rootFile(QStringLiteral("media/tone.wav"));
-    QVERIFY(makeTone(wav, 120));
+    QVERIFY(ZovTest::makeTone(wav, 120));
     QVERIFY(useRealPlayer(home + QStringLiteral("/played.wav"), home + QStringLiteral("/commands")));
     const CommandFifo fifo(home + QStringLiteral("/commands"));
     QVERIFY(fifo.isOpen());
@@ -942,7 +931,7 @@ void tst_MediaPlayer::realPlayerIgnoresTagText()
     qputenv("PATH", m_path);
     const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
     const QString file = rootFile(QStringLiteral("media/tags/") + name);
-    QVERIFY(makeTone(file, 1));
+    QVERIFY(ZovTest::makeTone(file, 1));
     if (!title.isNull())
         QVERIFY(MusicFixtures::setTexts(file, title, artist, album));
     QVERIFY(useRealPlayer(home + QStringLiteral("/played.wav"), QString()));
@@ -992,7 +981,7 @@ void tst_MediaPlayer::realPlayerEndedBySignal()
     qputenv("PATH", m_path);
     const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
     const QString wav = rootFile(QStringLiteral("media/tone.wav"));
-    QVERIFY(makeTone(wav, 120));
+    QVERIFY(ZovTest::makeTone(wav, 120));
     QVERIFY(useRealPlayer(home + QStringLiteral("/played.wav"), home + QStringLiteral("/commands")));
     const CommandFifo fifo(home + QStringLiteral("/commands"));
     QVERIFY(fifo.isOpen());
@@ -1045,8 +1034,8 @@ void tst_MediaPlayer::realPlayerEndedOnPurpose()
     const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
     const QString first = rootFile(QStringLiteral("media/first.wav"));
     const QString second = rootFile(QStringLiteral("media/second.wav"));
-    QVERIFY(makeTone(first, 120));
-    QVERIFY(makeTone(second, 120));
+    QVERIFY(ZovTest::makeTone(first, 120));
+    QVERIFY(ZovTest::makeTone(second, 120));
     QVERIFY(useRealPlayer(home + QStringLiteral("/played.wav"), home + QStringLiteral("/commands")));
     const CommandFifo fifo(home + QStringLiteral("/commands"));
     QVERIFY(fifo.isOpen());
@@ -1086,7 +1075,7 @@ void tst_MediaPlayer::realPlayerEndsWithKilledOwner()
     qputenv("PATH", m_path);
     const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
     const QString wav = rootFile(QStringLiteral("media/tone.wav"));
-    QVERIFY(makeTone(wav, 120));
+    QVERIFY(ZovTest::makeTone(wav, 120));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(AlsaTestConfig::install(dir.path()));

@@ -26,16 +26,6 @@ private slots:
 
 namespace {
 
-bool makeTone(const QString &path, int seconds)
-{
-    return QProcess::execute(QStringLiteral("sox"),
-                             { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
-                               QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), path,
-                               QStringLiteral("synth"), QString::number(seconds), QStringLiteral("sine"),
-                               QStringLiteral("440") })
-            == 0;
-}
-
 // The processes whose parent is pid.
 QList<qint64> childrenOf(qint64 pid)
 {
@@ -151,7 +141,7 @@ void tst_DemoMplayer::playsToTheEnd()
     asoundrc.write("pcm.!default { type hw card 99 }\n");
     asoundrc.close();
     const QString tone = ZovTest::rootPath(QStringLiteral("/tone.wav"));
-    QVERIFY(makeTone(tone, 3));
+    QVERIFY(ZovTest::makeTone(tone, 3));
     DemoPlayer player(output);
     QVERIFY(player.start());
     player.send("loadfile \"" + QFile::encodeName(tone) + '"');
@@ -176,7 +166,7 @@ void tst_DemoMplayer::playsToTheEnd()
 void tst_DemoMplayer::pausedStaysPaused()
 {
     const QString tone = ZovTest::rootPath(QStringLiteral("/tone.wav"));
-    QVERIFY(makeTone(tone, 3));
+    QVERIFY(ZovTest::makeTone(tone, 3));
     DemoPlayer player;
     QVERIFY(player.start());
     player.send("loadfile \"" + QFile::encodeName(tone) + '"');
@@ -221,7 +211,7 @@ void tst_DemoMplayer::ends()
     QFETCH(QString, action);
     QFETCH(int, exitCode);
     const QString tone = ZovTest::rootPath(QStringLiteral("/tone.wav"));
-    QVERIFY(makeTone(tone, 60));
+    QVERIFY(ZovTest::makeTone(tone, 60));
     DemoPlayer player;
     QVERIFY(player.start());
     player.send("loadfile \"" + QFile::encodeName(tone) + '"');

@@ -143,7 +143,7 @@ void CmdChannel::onEncoderInitDone(CommonUtilH::VideoEncoderInitDone *done)
         VideoChannel::instance()->setVideoParam(done->width, done->height, done->frameRate);
         qDebug("\tsend video encode start");
         CCarLifeLibH::CCarLifeLib::getInstance()->cmdVideoEncoderStart();
-        // Likewise the microphone: created paused, it would never be unpaused.
+        // Likewise the microphone, else created paused after this report.
         MicCapture::instance()->setPaused(false);
         qDebug("==serial== mic capture thread start!!!\r");
     }

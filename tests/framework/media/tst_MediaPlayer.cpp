@@ -157,6 +157,19 @@ private:
     Q_DISABLE_COPY(CommandFifo)
 };
 
+// Makes requests with the running player stopped, so that they all wait in
+// its input: unpaced output plays a file in a moment, and a busy machine
+// could otherwise let it run on between them.
+void requestWithPlayerStopped(const std::function<void()> &requests)
+{
+    const QList<qint64> running = ZovTest::childProcesses(QStringLiteral("mplayer"));
+    for (qint64 pid : running)
+        ::kill(pid_t(pid), SIGSTOP);
+    requests();
+    for (qint64 pid : running)
+        ::kill(pid_t(pid), SIGCONT);
+}
+
 // Runs a play request right before the front end handles its n-th player
 // failure event, as a user picking a track at that moment.
 class PlayBeforeFailure : public QObject
@@ -893,8 +906,10 @@ void tst_MediaPlayer::realPlayerSeeksWhilePaused()
     QCOMPARE(int(player.getPlayState()), 2);
 
     // The seek is kept for the resume: held again at once, the player is past second 30.
-    player.play();
-    player.pause();
+    requestWithPlayerStopped([&] {
+        player.play();
+        player.pause();
+    });
     QCOMPARE(int(player.getPlayState()), 2);
     QVERIFY(fifo.askUntil("pausing_keep_force get_time_pos", [&] { return player.getPlayedTime() >= 30; }));
     QVERIFY2(player.getPlayedTime() < 120, qPrintable(QString::number(player.getPlayedTime())));
@@ -950,16 +965,11 @@ void tst_MediaPlayer::realPlayerIgnoresTagText()
 // player has loaded it.
 bool tst_MediaPlayer::startRealPlayer(MediaPlayer &player, const CommandFifo &fifo, const QString &file)
 {
-    // Unpaced output plays the file in a moment: hold it right after the
-    // load. A running player is stopped meanwhile, so that both requests wait
-    // in its input and a busy machine cannot let the file end between them.
-    const QList<qint64> running = ZovTest::childProcesses(QStringLiteral("mplayer"));
-    for (qint64 pid : running)
-        ::kill(pid_t(pid), SIGSTOP);
-    player.playMusicFile(file, 0);
-    player.pause();
-    for (qint64 pid : running)
-        ::kill(pid_t(pid), SIGCONT);
+    // Unpaced output plays the file in a moment: hold it right after the load.
+    requestWithPlayerStopped([&] {
+        player.playMusicFile(file, 0);
+        player.pause();
+    });
     return fifo.askUntil("pausing_keep_force get_time_length", [&] { return player.getTotolTime() == 120; });
 }
 

@@ -122,10 +122,16 @@ private:
             if (!ok || (way != QLatin1String("left") && way != QLatin1String("right")))
                 return 0;
             const int code = way == QLatin1String("right") ? 49 : 50;
-            if (m_type == 19)
+            if (m_type == 19) {
                 sendKey19(code, steps);
-            else
-                sendKey2E(code, steps);
+            } else if (m_type == 28) {
+                sendKey2E(code, steps);   // the step count in one frame
+            } else {
+                for (int i = 0; i < steps; ++i) {   // a click per step
+                    sendKey2E(code, 1);
+                    sendKey2E(code, 0);
+                }
+            }
             return 1;
         }
         if ((verb == QLatin1String("touch") && words.size() == 3) || (verb == QLatin1String("tap") && words.size() == 2)) {

@@ -13,7 +13,8 @@ class QCoreApplication;
 //                           up down (28) left right enter back home prev next
 //                           voice mute vol+ vol- playpause, launch5 launch6
 //                           callhangup (28), call hangup (19)
-//   knob left|right [N]     N knob steps (default 1) in one frame
+//   knob left|right [N]     N knob steps (default 1): in one frame (19,
+//                           28), a click per step (2, 8)
 //   touch press|move|release X Y   a touch at X Y of the box's range
 //   tap X Y                 press and release
 //   range W H               the touch range the frames carry (1..255,

@@ -845,6 +845,13 @@ void tst_MCUAdapter_FF55Box::orvan08Simulator()
     QCOMPARE(seen, QStringList({ "key 1 7", "key 3 7", scaled(1, 128, 128, 255, 255), scaled(3, 128, 128, 255, 255) }));
     QTRY_COMPARE(output.count("recv FF ack"), 2);
 
+    // This box's 2E knob frame is a press or a release: a click per step.
+    sim.write("knob right 2\n");
+    seen.clear();
+    QTRY_COMPARE((seen += mainFrames()).size(), 4);
+    QCOMPARE(seen, QStringList({ "key 1 4", "key 3 4", "key 1 4", "key 3 4" }));
+    QTRY_COMPARE(output.count("recv FF ack"), 6);
+
     sim.write("mode media\n");
     QTRY_VERIFY_WITH_TIMEOUT(output.contains(" recv FF 55 09 03 03 01 00 F0 01 00 00 01 ok state 03 01\n"), 10000);
 

@@ -68,7 +68,8 @@ class Box : public SettingBox
 public:
     // Version: "Tolvex_2026-12-1_V66051_CAR_3-7" on the unit.
     Box()
-        : SettingBox(19200, keyNames(), panels(), { 0xFD, 26, false }, QByteArray::fromHex("03071a0c0100010203"))
+        : SettingBox(19200, keyNames(), panels(), { 0xFD, 26, false }, QByteArray::fromHex("03071a0c0100010203"),
+                     { 25, 26 })   // a left or right frame is a whole click
     {
     }
 

@@ -78,7 +78,8 @@ class Box : public SettingBox
 public:
     // Version: "V66051_2026121" on the unit (version 66051, 2026-12-1).
     Box()
-        : SettingBox(19200, keyNames(), panels(), { 0x30, 39, false }, QByteArray::fromHex("00001a0c0100010203"))
+        : SettingBox(19200, keyNames(), panels(), { 0x30, 39, false }, QByteArray::fromHex("00001a0c0100010203"),
+                     { 25, 26 })   // a left or right frame is a whole click
     {
     }
 

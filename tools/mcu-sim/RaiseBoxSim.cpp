@@ -63,7 +63,8 @@ void RaiseBox::send(quint8 type, const QByteArray &data)
     m_line.send(RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()), data.size()));
 }
 
-RaiseBox::Handled RaiseBox::keyCommand(Sim::Command &c, const QMap<QString, int> &names, bool held)
+RaiseBox::Handled RaiseBox::keyCommand(Sim::Command &c, const QMap<QString, int> &names, bool held,
+                                       const QSet<int> &wholeClicks)
 {
     if (c.words.isEmpty() || c.words.size() > 3)
         return Handled::No;
@@ -74,7 +75,8 @@ RaiseBox::Handled RaiseBox::keyCommand(Sim::Command &c, const QMap<QString, int>
         return Handled::Bad;
     if (c.words.size() == 1) {
         key(code, 1);
-        key(code, 0);
+        if (!wholeClicks.contains(code))
+            key(code, 0);
     } else if (how == QLatin1String("press") && c.words.size() == 2) {
         key(code, 1);
     } else if (held && how == QLatin1String("held") && c.words.size() == 2) {
@@ -144,12 +146,13 @@ void RaiseBox::skipped(const QByteArray &bytes)
 }
 
 SettingBox::SettingBox(unsigned baud, const QMap<QString, int> &keyNames, const QMap<QString, QByteArray> &panels,
-                       PanelFrame panelFrame, const QByteArray &version)
+                       PanelFrame panelFrame, const QByteArray &version, const QSet<int> &wholeClicks)
     : RaiseBox(baud)
     , m_keyNames(keyNames)
     , m_panels(panels)
     , m_panelFrame(panelFrame)
     , m_version(version)
+    , m_wholeClicks(wholeClicks)
     , m_panel(panels.value(QStringLiteral("800x480")))
 {
 }
@@ -165,7 +168,7 @@ RaiseBox::Handled SettingBox::runOwn(Sim::Command &c)
     if (extra != Handled::No)
         return extra;
     if (c.verb == QLatin1String("key"))
-        return keyCommand(c, m_keyNames);
+        return keyCommand(c, m_keyNames, false, m_wholeClicks);
     if (c.verb == QLatin1String("touch") || c.verb == QLatin1String("tap")) {
         return touchCommand(c, 1, [this](int state, int x, int y) {
             send(0x05, QByteArray() + char(state) + char(x >> 8) + char(x) + char(y >> 8) + char(y));

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -41,7 +42,10 @@ protected:
     void send(quint8 type, const QByteArray &data);
     // key NAME|NUMBER [press|release|hold MS], and [held] (state 2) where
     // the box has it: the key frame, type 02 (code, 1 pressed, 0 released).
-    Handled keyCommand(Sim::Command &command, const QMap<QString, int> &names, bool held = false);
+    // A tap of a code in wholeClicks is its pressed frame alone, which the
+    // unit takes as a whole click.
+    Handled keyCommand(Sim::Command &command, const QMap<QString, int> &names, bool held = false,
+                       const QSet<int> &wholeClicks = QSet<int>());
     // touch press|move|release X Y, tap X Y (pressed, then released): each
     // touch to send with its state, 1 pressed, 0 released, moveState moved.
     Handled touchCommand(Sim::Command &command, int moveState,
@@ -78,7 +82,7 @@ public:
     };
 
     SettingBox(unsigned baud, const QMap<QString, int> &keyNames, const QMap<QString, QByteArray> &panels,
-               PanelFrame panelFrame, const QByteArray &version);
+               PanelFrame panelFrame, const QByteArray &version, const QSet<int> &wholeClicks = QSet<int>());
 
 protected:
     // The box's commands besides the shared ones, asked first.
@@ -95,6 +99,7 @@ private:
     const QMap<QString, QByteArray> m_panels;
     const PanelFrame m_panelFrame;
     const QByteArray m_version;
+    const QSet<int> m_wholeClicks;
     QByteArray m_panel;
     qint64 m_clockOffset = 0;
     bool m_twelveHour = false;

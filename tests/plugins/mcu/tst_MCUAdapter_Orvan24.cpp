@@ -738,6 +738,11 @@ void tst_MCUAdapter_Orvan24::drivenBySimulator()
     sim.write("key next\n");
     QTRY_COMPARE_WITH_TIMEOUT(m_keys->entries.size(), 2, 10000);
     QCOMPARE(m_keys->takeUntilSentinel(false), click(Qt::Key_MediaNext));
+    // The box's left or right frame is a whole click: one frame per tap.
+    sim.write("key left\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_keys->entries.size(), 2, 10000);
+    QVERIFY(ZovTest::passTimers(200));
+    QCOMPARE(m_keys->takeUntilSentinel(false), click(Qt::Key_Left));
 
     const QByteArray before = gpio98("value");
     sim.write("key home hold 600\n");

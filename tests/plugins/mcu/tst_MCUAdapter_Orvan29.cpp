@@ -852,6 +852,11 @@ void tst_MCUAdapter_Orvan29::drivenBySimulator()
     sim.write("key next\n");
     QTRY_COMPARE_WITH_TIMEOUT(m_keys->entries.size(), 2, 10000);
     QCOMPARE(m_keys->takeUntilSentinel(false), click(Qt::Key_MediaNext));
+    // The box's left or right frame is a whole click: one frame per tap.
+    sim.write("key left\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_keys->entries.size(), 2, 10000);
+    QVERIFY(ZovTest::passTimers(200));
+    QCOMPARE(m_keys->takeUntilSentinel(false), click(Qt::Key_Left));
     sim.write("key enter hold 800\n");
     QTRY_COMPARE_WITH_TIMEOUT(m_keys->entries.size(), 2, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(output.contains("2E 02 02 10 00"), 10000);

@@ -14,8 +14,8 @@ using Sim::say;
 namespace BoxSim {
 namespace {
 
-// The box's key codes (type 0x02).
-const QMap<QString, int> &keyNames()
+// The box's key codes (type 0x02); box 6 has no volume or mute keys.
+const QMap<QString, int> &keyNames(int mcuType)
 {
     static const QMap<QString, int> names = {
         { "vol+", 0x01 }, { "vol-", 0x02 }, { "next", 0x03 }, { "prev", 0x04 }, { "mute", 0x06 },
@@ -23,7 +23,13 @@ const QMap<QString, int> &keyNames()
         { "home", 0x0C }, { "enter", 0x0D }, { "back", 0x10 }, { "voice", 0x19 }, { "phone", 0x24 },
         { "meter", 0x25 },
     };
-    return names;
+    static const QMap<QString, int> box6 = [] {
+        QMap<QString, int> kept = names;
+        for (const char *name : { "vol+", "vol-", "mute" })
+            kept.remove(QLatin1String(name));
+        return kept;
+    }();
+    return mcuType == 6 ? box6 : names;
 }
 
 QString frameName(int mcuType, quint8 type, const QByteArray &data)
@@ -143,7 +149,7 @@ private:
         if (verb == QLatin1String("key") && !words.isEmpty()) {
             // press (1) and release (0); "held" adds three repeats (2)
             const QString name = words.at(0);
-            const int code = keyNames().contains(name) ? keyNames().value(name) : number(name, 0, 255);
+            const int code = keyNames(mcuType).contains(name) ? keyNames(mcuType).value(name) : number(name, 0, 255);
             const bool held = words.value(1) == QLatin1String("held");
             if (!ok || words.size() > 2 || (words.size() == 2 && !held))
                 return 0;

@@ -16,7 +16,7 @@ class QCoreApplication;
 //   key NAME|CODE [held]    a key pressed and released (type 0x02); held adds
 //                           three repeats (names: vol+ vol- next prev mute
 //                           callhangup call hangup up down home enter back
-//                           voice phone meter)
+//                           voice phone meter; box 6 has no vol+ vol- mute)
 //   wheel left|right [N]    N wheel steps (keys 0x40, 0x41)
 //   touch press|move|release X Y   a touch in screen pixels (type 0x20)
 //   tap X Y                 press and release

@@ -637,7 +637,9 @@ void tst_MCUAdapter_Orvan06::drivenBySimulator()
     const QString port = ZovTest::rootPath(QStringLiteral("/dev/ttyS2"));
     QProcess sim;
     QByteArray simOutput;
+    QByteArray simErrors;
     connect(&sim, &QProcess::readyReadStandardOutput, this, [&] { simOutput += sim.readAllStandardOutput(); });
+    connect(&sim, &QProcess::readyReadStandardError, this, [&] { simErrors += sim.readAllStandardError(); });
     ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
                         { QStringLiteral("--box"), QStringLiteral("6"), QStringLiteral("--link"), port,
                           QStringLiteral("--stay"), QStringLiteral("--delay"), QStringLiteral("0") });
@@ -649,9 +651,11 @@ void tst_MCUAdapter_Orvan06::drivenBySimulator()
     QTRY_VERIFY_WITH_TIMEOUT(simOutput.contains("setting item 135 = 0\n"), 10000);
     QVERIFY2(simOutput.contains("recv type=81 len=1 data=01 check=7C ok start\n"), simOutput.constData());
 
-    sim.write("key enter\nradar rear 10 20 50 200\nangle -20\nclimate 22 24.5 fan 4 ac inner\n"
+    // This box has no volume key: the name is refused, nothing is sent.
+    sim.write("key vol+\nkey enter\nradar rear 10 20 50 200\nangle -20\nclimate 22 24.5 fan 4 ac inner\n"
               "version SIM-DONE\n");
     QTRY_COMPARE_WITH_TIMEOUT(ZovTest::readFile(QStringLiteral("/tmp/mcu_version")), QByteArray("SIM-DONE\n"), 10000);
+    QTRY_VERIFY(simErrors.contains("not understood: key vol+"));
     QStringList keys;
     for (const QString &call : app()->calls)
         keys << call.mid(14);

@@ -35,6 +35,11 @@ QString rootFile(const QString &name)
     return ZovTest::root() + QLatin1Char('/') + name;
 }
 
+QString homeFile(const QString &name)
+{
+    return QString::fromLocal8Bit(qgetenv("HOME")) + QLatin1Char('/') + name;
+}
+
 // Command lines the scripted player read from its input.
 QStringList commands()
 {
@@ -248,6 +253,7 @@ private slots:
     void realPlayerEndsWithKilledOwner();
 
 private:
+    bool useRealPlayerWithTones(const QVector<QPair<QString, int>> &tones);
     bool startRealPlayer(MediaPlayer &player, const CommandFifo &fifo, const QString &file);
     void useFakePlayer();
     void marker(MediaPlayer &player);
@@ -802,13 +808,9 @@ void tst_MediaPlayer::aspectRatioNumbers()
 
 void tst_MediaPlayer::realPlayerPlaysSoxFile()
 {
-    qputenv("PATH", m_path);
-    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
     const QString wav = rootFile(QStringLiteral("media/tone.wav"));
-    const QString out = home + QStringLiteral("/played.wav");
-    QVERIFY(ZovTest::makeTone(wav, 120));
-    QVERIFY(useRealPlayer(out, home + QStringLiteral("/commands")));
-    const CommandFifo fifo(home + QStringLiteral("/commands"));
+    QVERIFY(useRealPlayerWithTones({ { wav, 120 } }));
+    const CommandFifo fifo(homeFile(QStringLiteral("commands")));
     QVERIFY(fifo.isOpen());
 
     MediaPlayer player;
@@ -839,7 +841,7 @@ void tst_MediaPlayer::realPlayerPlaysSoxFile()
     QCOMPARE(states(stateSpy).last(), 7);
 
     QProcess stat;
-    stat.start(QStringLiteral("sox"), { out, QStringLiteral("-n"), QStringLiteral("stat") });
+    stat.start(QStringLiteral("sox"), { homeFile(QStringLiteral("played.wav")), QStringLiteral("-n"), QStringLiteral("stat") });
     QVERIFY(stat.waitForFinished(30000));
     const QString report = QString::fromLocal8Bit(stat.readAllStandardError());
     QRegularExpression length(QStringLiteral("Length \\(seconds\\):\\s+([0-9.]+)"));
@@ -852,14 +854,10 @@ void tst_MediaPlayer::realPlayerPlaysSoxFile()
 // from its start, plays from its start.
 void tst_MediaPlayer::realPlayerResumesOnlyTheFirstFile()
 {
-    qputenv("PATH", m_path);
-    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
     const QString first = rootFile(QStringLiteral("media/first.wav"));
     const QString second = rootFile(QStringLiteral("media/second.wav"));
-    QVERIFY(ZovTest::makeTone(first, 120));
-    QVERIFY(ZovTest::makeTone(second, 100));
-    QVERIFY(useRealPlayer(home + QStringLiteral("/played.wav"), home + QStringLiteral("/commands")));
-    const CommandFifo fifo(home + QStringLiteral("/commands"));
+    QVERIFY(useRealPlayerWithTones({ { first, 120 }, { second, 100 } }));
+    const CommandFifo fifo(homeFile(QStringLiteral("commands")));
     QVERIFY(fifo.isOpen());
 
     MediaPlayer player;
@@ -884,12 +882,9 @@ void tst_MediaPlayer::realPlayerResumesOnlyTheFirstFile()
 // play the rest in a moment).
 void tst_MediaPlayer::realPlayerSeeksWhilePaused()
 {
-    qputenv("PATH", m_path);
-    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
     const QString wav = rootFile(QStringLiteral("media/tone.wav"));
-    QVERIFY(ZovTest::makeTone(wav, 120));
-    QVERIFY(useRealPlayer(home + QStringLiteral("/played.wav"), home + QStringLiteral("/commands")));
-    const CommandFifo fifo(home + QStringLiteral("/commands"));
+    QVERIFY(useRealPlayerWithTones({ { wav, 120 } }));
+    const CommandFifo fifo(homeFile(QStringLiteral("commands")));
     QVERIFY(fifo.isOpen());
 
     MediaPlayer player;
@@ -944,12 +939,11 @@ void tst_MediaPlayer::realPlayerIgnoresTagText()
     QFETCH(QString, artist);
     QFETCH(QString, album);
     qputenv("PATH", m_path);
-    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
     const QString file = rootFile(QStringLiteral("media/tags/") + name);
     QVERIFY(ZovTest::makeTone(file, 1));
     if (!title.isNull())
         QVERIFY(MusicFixtures::setTexts(file, title, artist, album));
-    QVERIFY(useRealPlayer(home + QStringLiteral("/played.wav"), QString()));
+    QVERIFY(useRealPlayer(homeFile(QStringLiteral("played.wav")), QString()));
 
     MediaPlayer player;
     QSignalSpy stateSpy(&player, &MediaPlayer::playStateChange);
@@ -959,6 +953,18 @@ void tst_MediaPlayer::realPlayerIgnoresTagText()
     QCOMPARE(states(stateSpy), (QList<int> { 1, 3 }));
     QCOMPARE(player.getTotolTime(), 0);   // nobody asked for the length
     player.quit();
+}
+
+// Debian's mplayer on PATH, playing into HOME/played.wav and taking
+// questions through HOME/commands; each file made a tone of its seconds.
+bool tst_MediaPlayer::useRealPlayerWithTones(const QVector<QPair<QString, int>> &tones)
+{
+    qputenv("PATH", m_path);
+    for (const auto &tone : tones) {
+        if (!ZovTest::makeTone(tone.first, tone.second))
+            return false;
+    }
+    return useRealPlayer(homeFile(QStringLiteral("played.wav")), homeFile(QStringLiteral("commands")));
 }
 
 // Plays file (a tone of 120 s) paused from its start and waits until the
@@ -988,12 +994,9 @@ void tst_MediaPlayer::realPlayerEndedBySignal_data()
 void tst_MediaPlayer::realPlayerEndedBySignal()
 {
     QFETCH(int, signal);
-    qputenv("PATH", m_path);
-    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
     const QString wav = rootFile(QStringLiteral("media/tone.wav"));
-    QVERIFY(ZovTest::makeTone(wav, 120));
-    QVERIFY(useRealPlayer(home + QStringLiteral("/played.wav"), home + QStringLiteral("/commands")));
-    const CommandFifo fifo(home + QStringLiteral("/commands"));
+    QVERIFY(useRealPlayerWithTones({ { wav, 120 } }));
+    const CommandFifo fifo(homeFile(QStringLiteral("commands")));
     QVERIFY(fifo.isOpen());
 
     MediaPlayer player;
@@ -1040,14 +1043,10 @@ void tst_MediaPlayer::realPlayerEndedOnPurpose()
     QFETCH(QString, action);
     QFETCH(QList<int>, reported);
     QFETCH(int, players);
-    qputenv("PATH", m_path);
-    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
     const QString first = rootFile(QStringLiteral("media/first.wav"));
     const QString second = rootFile(QStringLiteral("media/second.wav"));
-    QVERIFY(ZovTest::makeTone(first, 120));
-    QVERIFY(ZovTest::makeTone(second, 120));
-    QVERIFY(useRealPlayer(home + QStringLiteral("/played.wav"), home + QStringLiteral("/commands")));
-    const CommandFifo fifo(home + QStringLiteral("/commands"));
+    QVERIFY(useRealPlayerWithTones({ { first, 120 }, { second, 120 } }));
+    const CommandFifo fifo(homeFile(QStringLiteral("commands")));
     QVERIFY(fifo.isOpen());
 
     MediaPlayer player;

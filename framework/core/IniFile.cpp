@@ -144,8 +144,15 @@ int IniFile::load(const std::string &fname)
     m_fname = fname;
 
     FILE *fp = fopen(fname.c_str(), "r");
-    if (!fp)
+    if (!fp) {
+        // A file that is there but cannot be read is not an empty one: the
+        // model stays empty and is never written over it or anywhere else.
+        if (errno != ENOENT) {
+            m_unread = fname;
+            fprintf(stderr, "%s: can not read (%s)\n", fname.c_str(), strerror(errno));
+        }
         return -1;
+    }
 
     IniSection *current = new IniSection;
     current->name = generalSection;
@@ -243,6 +250,12 @@ int IniFile::load(const std::string &fname)
         comment.clear();
     }
 
+    if (ferror(fp)) {
+        m_unread = fname;
+        fprintf(stderr, "%s: can not read (%s)\n", fname.c_str(), strerror(errno));
+        fclose(fp);
+        return -1;
+    }
     fclose(fp);
     return 0;
 }
@@ -276,6 +289,11 @@ int IniFile::saveas(const std::string &fname, bool /*sync*/, bool withSectionHea
 {
     if (fname.empty())
         return -1;
+    if (!m_unread.empty()) {
+        printf("save ini config, not written:%s (%s could not be read)\n", fname.c_str(), m_unread.c_str());
+        fflush(stdout);
+        return -1;
+    }
 
     const std::string data = buildText(withSectionHeaders);
 
@@ -492,11 +510,13 @@ void IniFile::setCommentFlags(const std::vector<std::string> &flags)
     m_flags = flags;
 }
 
+// Emptied on purpose, the model may be written again.
 void IniFile::clearDatas()
 {
     for (auto &entry : m_sections)
         delete entry.second;
     m_sections.clear();
+    m_unread.clear();
 }
 
 void IniFile::release()

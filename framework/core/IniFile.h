@@ -88,6 +88,7 @@ private:
 
     std::map<std::string, IniSection *> m_sections;
     std::string m_fname;
+    std::string m_unread;   // a file that is there but could not be read
     std::vector<std::string> m_flags;
 
     IniFile(const IniFile &) = delete;

@@ -10,8 +10,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include <algorithm>
+
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using inifile::IniFile;
@@ -58,6 +61,33 @@ private:
 };
 
 std::string s(const QByteArray &a) { return a.toStdString(); }
+
+// Every descriptor below a lowered limit taken while it lives: the next
+// open fails with EMFILE, as in a program that leaks them.
+class NoFreeDescriptors
+{
+public:
+    NoFreeDescriptors()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_old);
+        struct rlimit limit = m_old;
+        limit.rlim_cur = std::min<rlim_t>(m_old.rlim_cur, 256);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        int fd;
+        while ((fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0)
+            m_fds.append(fd);
+    }
+    ~NoFreeDescriptors()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+        setrlimit(RLIMIT_NOFILE, &m_old);
+    }
+
+private:
+    struct rlimit m_old;
+    QList<int> m_fds;
+};
 
 // The creation modes of the files the store makes, while recording.
 bool g_recordCreates = false;
@@ -125,6 +155,8 @@ private slots:
 
     void saveFailures_data();
     void saveFailures();
+    void unreadableFileNeverWrittenOver_data();
+    void unreadableFileNeverWrittenOver();
     void failedWriteKeepsOldFile();
     void saveKeepsFileMode();
     void privateFileNeverReadable();
@@ -545,6 +577,59 @@ void tst_IniFile::saveFailures()
     // Nothing is left behind in the folder.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList({ "adir", "afile" }));
+}
+
+// A file that is there but cannot be read is not taken for an empty one:
+// the half-empty model is written neither over it nor to another file,
+// until it is emptied on purpose.
+void tst_IniFile::unreadableFileNeverWrittenOver_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("no free descriptor") << false << QByteArray("Too many open files");
+    QTest::newRow("read error") << true << QByteArray("Is a directory");
+}
+
+void tst_IniFile::unreadableFileNeverWrittenOver()
+{
+    QFETCH(bool, folder);
+    QFETCH(QByteArray, reason);
+    const QByteArray old("[General]\nProductType=2\n[Radio]\nArea=3\n");
+    const QString source = path("FactoryConfig.ini");
+    if (folder)
+        QVERIFY(QDir().mkpath(source));
+    else
+        QVERIFY(write("FactoryConfig.ini", old));
+
+    IniFile ini;
+    {
+        FdCapture err(2);
+        if (folder) {
+            QCOMPARE(ini.load(s(source.toUtf8())), -1);
+        } else {
+            NoFreeDescriptors none;
+            QCOMPARE(ini.load(s(source.toUtf8())), -1);
+        }
+        QCOMPARE(err.finish(), source.toUtf8() + ": can not read (" + reason + ")\n");
+    }
+    ini.setValue("", "KeyMaps-16", "new");
+    const QByteArray refused = "(" + source.toUtf8() + " could not be read)\n";
+    {
+        FdCapture out(1);
+        if (!folder)
+            QCOMPARE(ini.save(), -1);
+        QCOMPARE(ini.saveas(s(path("copy.ini").toUtf8())), -1);
+        const QByteArray said = out.finish();
+        QVERIFY2(said.endsWith("save ini config, not written:" + path("copy.ini").toUtf8() + " " + refused), said);
+    }
+    if (!folder)
+        QCOMPARE(read("FactoryConfig.ini"), old);
+    QVERIFY(!QFile::exists(path("copy.ini")));
+
+    ini.clearDatas();
+    ini.setValue("", "KeyMaps-16", "new");
+    QCOMPARE(ini.saveas(s(path("copy.ini").toUtf8())), 0);
+    QCOMPARE(read("copy.ini"), QByteArray("[General]\nKeyMaps-16=new\n"));
 }
 
 void tst_IniFile::failedWriteKeepsOldFile()

@@ -168,11 +168,14 @@ void SetDateTimePanel::resetDateTimeLists()
     m_animationGroup->clear();
     if (m_flickCharm)
         m_flickCharm->resetAutoScrollStates();
-    initYearScroll();
-    initMonthScroll();
-    initDayScroll();
-    initHourScroll();
-    initMinuteScroll();
+    // One reading for all wheels: read one by one, a new hour, day or year
+    // between two readings would mix two moments.
+    const QDateTime now = s_now();
+    initYearScroll(now);
+    initMonthScroll(now);
+    initDayScroll(now);
+    initHourScroll(now);
+    initMinuteScroll(now);
     m_animationGroup->start();
 }
 
@@ -184,40 +187,40 @@ void SetDateTimePanel::setWheelList(QListView *view, DateTimeModel &model, const
     view->doItemsLayout();
 }
 
-void SetDateTimePanel::initYearScroll()
+void SetDateTimePanel::initYearScroll(const QDateTime &now)
 {
-    const int year = qMax(s_now().date().year(), kFirstYear);
+    const int year = qMax(now.date().year(), kFirstYear);
     m_isLeapYear = isLeapYear(year);
     setWheelList(ui->listviewYear, m_yearModel, wheelList(kLastYear - kFirstYear, kLastYear - kFirstYear + 1, kFirstYear));
     addInitScrollAnimation(ui->listviewYear->verticalScrollBar(), m_itemHeight * (year - kFirstYear));
 }
 
-void SetDateTimePanel::initMonthScroll()
+void SetDateTimePanel::initMonthScroll(const QDateTime &now)
 {
-    const int month = s_now().date().month();
+    const int month = now.date().month();
     m_isBigMonth = isBigMonth(month);
     m_isFebruary = month == 2;
     setWheelList(ui->listviewMonth, m_monthModel, wheelList(month + 2, 12, 1));
     addInitScrollAnimation(ui->listviewMonth->verticalScrollBar(), m_itemHeight * (month - 1));
 }
 
-void SetDateTimePanel::initDayScroll()
+void SetDateTimePanel::initDayScroll(const QDateTime &now)
 {
-    const int day = s_now().date().day();
+    const int day = now.date().day();
     setWheelList(ui->listviewDay, m_dayModel, wheelList(day + 2, daysOfMonth(), 1));
     addInitScrollAnimation(ui->listviewDay->verticalScrollBar(), m_itemHeight * (day - 1));
 }
 
-void SetDateTimePanel::initHourScroll()
+void SetDateTimePanel::initHourScroll(const QDateTime &now)
 {
-    const int hour = s_now().time().hour();
+    const int hour = now.time().hour();
     setWheelList(ui->listviewHour, m_hourModel, wheelList(hour + 2, 24, 0));
     addInitScrollAnimation(ui->listviewHour->verticalScrollBar(), m_itemHeight * hour);
 }
 
-void SetDateTimePanel::initMinuteScroll()
+void SetDateTimePanel::initMinuteScroll(const QDateTime &now)
 {
-    const int minute = s_now().time().minute();
+    const int minute = now.time().minute();
     setWheelList(ui->listviewMinute, m_minuteModel, wheelList(minute + 2, 60, 0));
     addInitScrollAnimation(ui->listviewMinute->verticalScrollBar(), m_itemHeight * minute);
 }

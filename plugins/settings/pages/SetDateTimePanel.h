@@ -38,11 +38,11 @@ public:
     int getSelectDay();
     static bool isLeapYear(int year);
     static bool isBigMonth(int month);
-    void initYearScroll();
-    void initMonthScroll();
-    void initDayScroll();
-    void initHourScroll();
-    void initMinuteScroll();
+    void initYearScroll(const QDateTime &now);
+    void initMonthScroll(const QDateTime &now);
+    void initDayScroll(const QDateTime &now);
+    void initHourScroll(const QDateTime &now);
+    void initMinuteScroll(const QDateTime &now);
     void resetDateTimeLists();
     void resetDayModel(int day);
 

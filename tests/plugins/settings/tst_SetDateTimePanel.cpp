@@ -36,9 +36,15 @@ TestHostApp *host()
 }
 
 QDateTime s_now;
+QDateTime s_later;
+int s_readsBefore = -1;   // reads that still see s_now; -1: all of them
 
 QDateTime testNow()
 {
+    if (s_readsBefore == 0)
+        return s_later;
+    if (s_readsBefore > 0)
+        --s_readsBefore;
     return s_now;
 }
 
@@ -89,6 +95,8 @@ private slots:
     void networkTime_data();
     void networkTime();
     void showAgain();
+    void showAcrossMidnight_data();
+    void showAcrossMidnight();
     void screenshots();
 
 private:
@@ -522,6 +530,43 @@ QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     DialogTestScreen::shot(ZovWindowManager::instance(),
                            networkTimeProduct() ? QStringLiteral("datetime-t909") : QStringLiteral("datetime"));
     m_window->showChildPanel(QStringLiteral("firstPage"));
+}
+
+void tst_SetDateTimePanel::showAcrossMidnight_data()
+{
+    QTest::addColumn<QDateTime>("before");
+    QTest::addColumn<int>("readsBefore");
+    QTest::addColumn<QDateTime>("after");
+    const QDateTime eve(QDate(2026, 12, 31), QTime(23, 59, 59, 999));
+    const QDateTime newYear(QDate(2027, 1, 1), QTime(0, 0));
+    for (int reads = 1; reads <= 4; ++reads)
+        QTest::newRow(qPrintable(QStringLiteral("new year after %1 reads").arg(reads))) << eve << reads << newYear;
+    QTest::newRow("month end after 2 reads") << QDateTime(QDate(2027, 1, 31), QTime(23, 59, 59, 999)) << 2
+                                             << QDateTime(QDate(2027, 2, 1), QTime(0, 0));
+}
+
+// Shown as the hour, day or year turns, the wheels hold one moment, the one
+// before or the one after, and Ok stores that one.
+void tst_SetDateTimePanel::showAcrossMidnight()
+{
+    if (networkTimeProduct())
+        QSKIP("network time locks the wheels");
+    QFETCH(QDateTime, before);
+    QFETCH(int, readsBefore);
+    QFETCH(QDateTime, after);
+    QVERIFY(makePage(before));
+    m_page->setVisible(false);
+    s_later = after;
+    s_readsBefore = readsBefore;
+    m_page->setVisible(true);
+    s_readsBefore = -1;
+    QVERIFY(settle());
+    ZovTest::clearFakeCalls();
+    QTest::mouseClick(m_page->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+    const QString set = ZovTest::fakeCalls(QStringLiteral("date")).value(0).value(2);
+    const QStringList allowed{ before.toString(QStringLiteral("yyyy-MM-dd HH:mm:30")),
+                               after.toString(QStringLiteral("yyyy-MM-dd HH:mm:30")) };
+    QVERIFY2(allowed.contains(set), qPrintable(set + QLatin1String(" not one of ") + allowed.join(QLatin1String(", "))));
 }
 
 ZOV_TEST_MAIN(tst_SetDateTimePanel)

@@ -34,6 +34,18 @@ QString resolutionName(int code)
     return ZovApplication::getSResolutionName(SResolutionCode(code));
 }
 
+// The main program follows the home screen: each time the launcher really
+// comes to the front or leaves it, it gets notify 0x5015 (1 shown, 0 hidden).
+void sendLauncherVisible(unsigned appId, bool visible)
+{
+    if (appId != APP_ID_LAUNCHER)
+        return;
+    ZovEvent event(appId, APP_ID_MAIN, ZOV_EVENT_NOTIFY);
+    event.setParams(APP_NOTIFY_LAUNCHER_VISIBLE, visible ? 1 : 0);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QCoreApplication::sendEvent(app, &event);
+}
+
 } // namespace
 
 ZovMainWindow::ZovMainWindow(unsigned int appId)
@@ -98,6 +110,7 @@ void ZovMainWindow::setRealVisible(bool visible)
         if (m_runningState == Foreground) {
             m_runningState = Background;
             QCoreApplication::postEvent(this, new QEvent(QEvent::Type(EventVisibleOff)));
+            sendLauncherVisible(m_appId, false);
         }
         return;
     }
@@ -105,6 +118,7 @@ void ZovMainWindow::setRealVisible(bool visible)
     if (m_runningState != Foreground) {
         m_runningState = Foreground;
         QCoreApplication::postEvent(this, new QEvent(QEvent::Type(EventVisibleOn)));
+        sendLauncherVisible(m_appId, true);
     }
     sendWindowRequest(ZOV_REQUEST_SHOWN);
     onSwitchToModeApp();

@@ -18,7 +18,7 @@ class ZovEvent;
 // manager, which decides what is in front and calls setRealVisible() to
 // really show or hide it. Each change is told to the window (posted events
 // 1100/1101, onVisibleChange) and to the main program (window requests,
-// event 51004 to app 1).
+// event 51004 to app 1; for the launcher also notify 0x5015).
 class ZovMainWindow : public QMainWindow
 {
     Q_OBJECT

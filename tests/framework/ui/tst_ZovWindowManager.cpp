@@ -31,6 +31,8 @@ private slots:
     void backClosesOrSendsHome();
     void backWithNothingOpen();
     void backAllAppWindowKeepsAppAndLauncher();
+    void launcherVisibilityNotices_data();
+    void launcherVisibilityNotices();
     void queries();
     void destroyedWindowLeavesStacks();
     void destroyedWindowInFrontBringsPreviousBack();
@@ -43,6 +45,7 @@ private:
     TestHostApp *app() const { return static_cast<TestHostApp *>(ZovApplication::instance()); }
     TestWindow *window(unsigned appId, bool modeApp = false);
     QStringList requests() const;
+    QStringList launcherNotices() const;
     static bool backgroundMode();
 
     QList<QPointer<TestWindow>> m_windows;
@@ -64,6 +67,17 @@ TestWindow *tst_ZovWindowManager::window(unsigned appId, bool modeApp)
 QStringList tst_ZovWindowManager::requests() const
 {
     return app()->windowRequests();
+}
+
+// Launcher-visible notices (0x5015) the main program received, as "<app> <visible>".
+QStringList tst_ZovWindowManager::launcherNotices() const
+{
+    QStringList list;
+    for (const TestHostApp::Received &r : qAsConst(app()->received)) {
+        if (r.type == ZOV_EVENT_NOTIFY && r.p1 == APP_NOTIFY_LAUNCHER_VISIBLE)
+            list << QStringLiteral("%1 %2").arg(r.source).arg(r.p2);
+    }
+    return list;
 }
 
 void tst_ZovWindowManager::initTestCase()
@@ -311,6 +325,49 @@ void tst_ZovWindowManager::backAllAppWindowKeepsAppAndLauncher()
     QCOMPARE(ZovWindowManager::getCurMainWindow(), music);
     QVERIFY(music->isVisible());
     QVERIFY(!launcher->hooks.contains("backEvent"));
+}
+
+void tst_ZovWindowManager::launcherVisibilityNotices_data()
+{
+    // Steps: "show N", "hide N", "home", "back", with N an app id (10 the
+    // launcher).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("notices");
+
+    QTest::newRow("covered, home")
+            << QStringList{ "show 10", "show 2", "home" } << QStringList{ "10 1", "10 0", "10 1" };
+    QTest::newRow("covered twice, back twice")
+            << QStringList{ "show 10", "show 2", "show 6", "back", "back" } << QStringList{ "10 1", "10 0", "10 1" };
+    QTest::newRow("covering window hides itself")
+            << QStringList{ "show 10", "show 2", "hide 2" } << QStringList{ "10 1", "10 0", "10 1" };
+    QTest::newRow("shown again while in front")
+            << QStringList{ "show 10", "show 10" } << QStringList{ "10 1" };
+    QTest::newRow("closed while covered")
+            << QStringList{ "show 10", "show 2", "hide 10", "hide 2" } << QStringList{ "10 1", "10 0" };
+    QTest::newRow("closed in front") << QStringList{ "show 10", "hide 10" } << QStringList{ "10 1", "10 0" };
+    QTest::newRow("other windows only") << QStringList{ "show 2", "show 6", "back", "home" } << QStringList();
+}
+
+void tst_ZovWindowManager::launcherVisibilityNotices()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, notices);
+    QMap<unsigned, TestWindow *> windows;
+    for (const QString &step : qAsConst(steps)) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        if (words.size() == 1) {
+            if (words.at(0) == QLatin1String("home"))
+                ZovWindowManager::home();
+            else
+                ZovWindowManager::back();
+            continue;
+        }
+        const unsigned appId = words.at(1).toUInt();
+        if (!windows.contains(appId))
+            windows.insert(appId, window(appId));
+        windows.value(appId)->setVisible(words.at(0) == QLatin1String("show"));
+    }
+    QCOMPARE(launcherNotices(), notices);
 }
 
 void tst_ZovWindowManager::queries()

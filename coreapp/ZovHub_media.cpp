@@ -56,13 +56,12 @@ QThread::Priority s_scanPriority = QThread::IdlePriority;
 // How long the hub's end waits for its scans, all together.
 constexpr int kScanStopWaitMs = 3000;
 
-// Scan threads and the GUI thread each write "DiskIdentify.config": one key
-// at a time, under one lock, so that no slot's value is lost.
-QMutex s_identityLock;
-
+// Scan threads and the GUI thread each write "DiskIdentify.config", and the
+// media databases remove it: one key at a time, under their one lock, so
+// that no slot's value is lost or written back after the removal.
 void storeDiskIdentity(int disk, const QString &identity)
 {
-    QMutexLocker lock(&s_identityLock);
+    QMutexLocker lock(&MediaDatabase::diskIdentifyLock());
     ZovIniConfig store(FileSystemService::GetUserDataAbsolutePath(QStringLiteral("DiskIdentify.config")), 0);
     store.setValue(QStringLiteral("Disk-%1").arg(disk), identity);
     store.flush();
@@ -70,7 +69,7 @@ void storeDiskIdentity(int disk, const QString &identity)
 
 QString storedDiskIdentity(int disk)
 {
-    QMutexLocker lock(&s_identityLock);
+    QMutexLocker lock(&MediaDatabase::diskIdentifyLock());
     ZovIniConfig store(FileSystemService::GetUserDataAbsolutePath(QStringLiteral("DiskIdentify.config")), 0);
     return store.value(QStringLiteral("Disk-%1").arg(disk), QString()).toString();
 }

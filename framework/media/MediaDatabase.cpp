@@ -30,6 +30,15 @@ int removeFileWithRetries(const QString &path)
     return left;
 }
 
+// Caller holds MediaDatabase::diskIdentifyLock().
+void removeDiskIdentify()
+{
+    // Removed with a file call: the path never goes through a shell.
+    const QString path = FileSystemService::GetUserDataAbsolutePath(QStringLiteral("DiskIdentify.config"));
+    const int left = removeFileWithRetries(path);
+    qDebug() << "Delete DiskIndentify" << path << left;
+}
+
 } // namespace
 
 QString getSqlEscapeString(QString text)
@@ -119,12 +128,16 @@ void MediaDatabase::initTable()
     qDebug() << "Create Index" << indexRc;
 }
 
+QMutex &MediaDatabase::diskIdentifyLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
 void MediaDatabase::deleteDiskIdentify()
 {
-    // Removed with a file call: the path never goes through a shell.
-    const QString path = FileSystemService::GetUserDataAbsolutePath(QStringLiteral("DiskIdentify.config"));
-    const int left = removeFileWithRetries(path);
-    qDebug() << "Delete DiskIndentify" << path << left;
+    QMutexLocker lock(&diskIdentifyLock());
+    removeDiskIdentify();
 }
 
 void MediaDatabase::deleteBadDbFile()
@@ -133,7 +146,8 @@ void MediaDatabase::deleteBadDbFile()
         return;
     qDebug() << "deleteBadDbFile";
     m_db.closeDatabase();
-    deleteDiskIdentify();
+    QMutexLocker lock(&diskIdentifyLock());
+    removeDiskIdentify();
     if (QFile::exists(m_dbPath)) {
         const int left = removeFileWithRetries(m_dbPath);
         qDebug() << "Delete Bad DB" << m_dbPath << left;

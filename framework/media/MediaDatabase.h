@@ -43,6 +43,10 @@ public:
     // Public: the main program also drops the scanned-disk record.
     void deleteDiskIdentify();
 
+    // "DiskIdentify.config", the main program's record of the disks it has
+    // scanned: every read, write and removal of it holds this lock.
+    static QMutex &diskIdentifyLock();
+
 private:
     void initDatabase();
     bool hasTable(const QString &name);

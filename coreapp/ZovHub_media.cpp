@@ -59,12 +59,19 @@ constexpr int kScanStopWaitMs = 3000;
 // Scan threads and the GUI thread each write "DiskIdentify.config", and the
 // media databases remove it: one key at a time, under their one lock, so
 // that no slot's value is lost or written back after the removal.
-void storeDiskIdentity(int disk, const QString &identity)
+//
+// removals: the count of removed database files read when the scan started
+// (-1: not read). When it changed since, the slot's rows may have gone with
+// a file: an empty text is stored instead, so that the disk is scanned
+// again, and the result is false.
+bool storeDiskIdentity(int disk, const QString &identity, int removals = -1)
 {
     QMutexLocker lock(&MediaDatabase::diskIdentifyLock());
+    const bool rowsKept = removals < 0 || removals == MediaDatabase::removedDbFileCount();
     ZovIniConfig store(FileSystemService::GetUserDataAbsolutePath(QStringLiteral("DiskIdentify.config")), 0);
-    store.setValue(QStringLiteral("Disk-%1").arg(disk), identity);
+    store.setValue(QStringLiteral("Disk-%1").arg(disk), rowsKept ? identity : QString());
     store.flush();
+    return rowsKept;
 }
 
 QString storedDiskIdentity(int disk)
@@ -75,11 +82,12 @@ QString storedDiskIdentity(int disk)
 }
 
 // A scan thread that tells the GUI thread whether its database writes
-// failed.
+// failed, and how many database files had been removed when it started.
 class ScanThread : public ZovThread
 {
 public:
     std::atomic<bool> writeFailed { false };
+    std::atomic<int> removedDbFiles { -1 };
 };
 
 // What a scan thread gets at its start: the mounted path, then the
@@ -232,6 +240,10 @@ void ZovHub::onScannerThreadMeoth()
     if (mountedPath.isEmpty()) {
         qDebug() << "Not find disk mounted path, device:" << disk;
     } else {
+        // Read before the databases open: a file removed from then on may
+        // hold rows of this scan.
+        if (auto *scan = dynamic_cast<ScanThread *>(thread))
+            scan->removedDbFiles = MediaDatabase::removedDbFileCount();
         MediaFileScanner scanner(disk);
         const QString stored = storedDiskIdentity(disk);
         if (thread->isInterrupted()) {
@@ -279,7 +291,10 @@ void ZovHub::onScannerFinished()
         const bool writeFailed = scan && scan->writeFailed;
         if (writeFailed)
             qCWarning(lcZovHub) << "media scan: database write failed; the disk is scanned again next time";
-        storeDiskIdentity(disk, writeFailed ? QString() : getDiskIdentifyString(params));
+        const bool recorded = storeDiskIdentity(disk, writeFailed ? QString() : getDiskIdentifyString(params),
+                                                scan ? scan->removedDbFiles.load() : -1);
+        if (!recorded && !writeFailed)
+            qCWarning(lcZovHub) << "media scan: a media database was removed during the scan; the disk is scanned again next time";
         FileSystemService::UpdateDiskDeviceScanerStatus(DiskDeviceType(disk), DISK_STATUS_SCANNED);
         emit diskDeviceStatusChange(disk, DISK_STATUS_SCANNED);
     }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <atomic>
+
 namespace {
 
 const int kDeleteAttempts = 10;
@@ -29,6 +31,8 @@ int removeFileWithRetries(const QString &path)
     }
     return left;
 }
+
+std::atomic<int> s_removedDbFiles { 0 };
 
 // Caller holds MediaDatabase::diskIdentifyLock().
 void removeDiskIdentify()
@@ -134,6 +138,11 @@ QMutex &MediaDatabase::diskIdentifyLock()
     return lock;
 }
 
+int MediaDatabase::removedDbFileCount()
+{
+    return s_removedDbFiles;
+}
+
 void MediaDatabase::deleteDiskIdentify()
 {
     QMutexLocker lock(&diskIdentifyLock());
@@ -146,7 +155,10 @@ void MediaDatabase::deleteBadDbFile()
         return;
     qDebug() << "deleteBadDbFile";
     m_db.closeDatabase();
+    // The record and the file go together: a scan that finishes meanwhile
+    // sees the count changed and records no disk whose rows went with it.
     QMutexLocker lock(&diskIdentifyLock());
+    ++s_removedDbFiles;
     removeDiskIdentify();
     if (QFile::exists(m_dbPath)) {
         const int left = removeFileWithRetries(m_dbPath);

@@ -46,6 +46,10 @@ public:
     // "DiskIdentify.config", the main program's record of the disks it has
     // scanned: every read, write and removal of it holds this lock.
     static QMutex &diskIdentifyLock();
+    // Damaged database files removed so far; it changes under
+    // diskIdentifyLock(). Rows written before a change may have gone with
+    // the file, also those of a connection that stayed open.
+    static int removedDbFileCount();
 
 private:
     void initDatabase();

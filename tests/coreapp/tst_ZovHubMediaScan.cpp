@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -100,8 +101,32 @@ QMutex s_threadLinesMutex;
 QStringList s_threadLines;
 QPointer<QThread> s_lastStarted;
 
+// The scan of this slot waits at its last log line until it is let go.
+std::atomic<int> s_holdSlot { 0 };
+std::atomic<bool> s_held { false };
+QSemaphore s_letGo;
+
+void holdScanEnd(int slot)
+{
+    s_held = false;
+    s_holdSlot = slot;
+}
+
+void letScanEnd()
+{
+    if (s_holdSlot.exchange(0) != 0)
+        s_letGo.release();
+}
+
 void countThreadEnds(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
+    if (s_holdSlot != 0 && text.startsWith(QLatin1String("onScannerFiles thread end:"))) {
+        auto *scan = qobject_cast<ZovThread *>(QThread::currentThread());
+        if (scan && scan->getLongParam() == s_holdSlot) {
+            s_held = true;
+            s_letGo.acquire();
+        }
+    }
     if (text.startsWith(QLatin1String("onScannerFiles thread end:")))
         ++s_threadEnds;
     if (text.startsWith(QLatin1String("onScannerFiles thread "))) {
@@ -112,6 +137,17 @@ void countThreadEnds(QtMsgType type, const QMessageLogContext &context, const QS
     }
     if (s_previousHandler)
         s_previousHandler(type, context, text);
+}
+
+// Fills every page of a database file after the first (the schema's)
+// with garbage.
+bool damageDatabase(const QString &table)
+{
+    QFile file(ZovTest::rootPath(QStringLiteral("/data/zovcfg/%1.sqlite").arg(table)));
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 size = file.size();
+    return size > 4096 && file.seek(4096) && file.write(QByteArray(int(size - 4096), char(0xa5))) == size - 4096;
 }
 
 QString storedIdentity(int slot)
@@ -140,6 +176,8 @@ private slots:
     void mountedReportAfterRemoval();
     void dataPartitionFull_data();
     void dataPartitionFull();
+    void databaseRemovedDuringAnotherScan_data();
+    void databaseRemovedDuringAnotherScan();
     void scanRunningAtTheEnd();   // last: main() checks it once the hub has gone
 
 private:
@@ -445,6 +483,61 @@ void tst_ZovHubMediaScan::dataPartitionFull()
     QVERIFY(!listed.contains("old.mp3"));
     QCOMPARE(storedIdentity(slot), identity);
     unmount(slot);
+}
+
+void tst_ZovHubMediaScan::databaseRemovedDuringAnotherScan_data()
+{
+    QTest::addColumn<QString>("table");   // the database found damaged
+    QTest::addColumn<int>("freeBlocks");
+    QTest::newRow("music") << QStringLiteral("MusicFileList") << 950;
+    QTest::newRow("images") << QStringLiteral("ImageFileList") << 940;
+}
+
+// A disk's scan has written its rows and is about to end when another
+// disk's scan finds a media database damaged and removes it: the first
+// disk is not recorded as scanned; plugged in again, it is scanned again
+// and listed in full.
+void tst_ZovHubMediaScan::databaseRemovedDuringAnotherScan()
+{
+    QFETCH(QString, table);
+    QFETCH(int, freeBlocks);
+    constexpr int slot = 8;
+    constexpr int other = 9;
+    const QString p = QStringLiteral("/media/udisk6/p1/");
+    QVERIFY(makeFile(p + "b.mp3", 40000) && makeFile(p + "b.mp4", 40000) && makeFile(p + "b.jpg", 40000)
+            && makeFile(QStringLiteral("/media/udisk7/p1/a.mp3"), 40000));
+    s_freeBlocks[partition(slot)] = quint64(freeBlocks);
+    const auto listed = [] {
+        return QList<QStringList>({ names(MEDIA_FILE_MUSIC, slot), names(MEDIA_FILE_VIDEO, slot),
+                                    names(MEDIA_FILE_IMAGE, slot) });
+    };
+    const QList<QStringList> disk({ QStringList({ "b.mp3" }), QStringList({ "b.mp4" }), QStringList({ "b.jpg" }) });
+
+    QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+    holdScanEnd(slot);
+    const auto unmountAtEnd = qScopeGuard([&] {
+        letScanEnd();
+        unmount(slot);
+        unmount(other);
+    });
+    mount(slot);
+    QTRY_VERIFY_WITH_TIMEOUT(s_held.load(), kScanWait);
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), disk, kScanWait);
+
+    QVERIFY(damageDatabase(table));
+    mount(other);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, other).contains(QVariantList({ other, 3 })), kScanWait);
+    letScanEnd();
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, slot).contains(QVariantList({ slot, 3 })), kScanWait);
+    QCOMPARE(storedIdentity(slot), QString());
+    unmount(slot);
+
+    spy.clear();
+    mount(slot);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, slot).contains(QVariantList({ slot, 3 })), kScanWait);
+    QCOMPARE(statuses(spy, slot), QList<QVariantList>({ { slot, 1 }, { slot, 2 }, { slot, 3 } }));
+    QCOMPARE(listed(), disk);
+    QCOMPARE(storedIdentity(slot), partition(slot) + QStringLiteral(":%1/8000/4096").arg(freeBlocks));
 }
 
 // A changed disk is scanned again, and the program ends during the scan.

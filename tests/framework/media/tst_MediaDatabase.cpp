@@ -225,11 +225,13 @@ void tst_MediaDatabase::reopeningKeepsRowsAndRecord()
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/DiskIdentify.config"), "[General]\nDisk-3=abc\n"));
     const QList<QStringList> before = query(dbPath(QStringLiteral("MusicFileList")), QStringLiteral("select * from sqlite_master"));
     takeLog();
+    const int removed = MediaDatabase::removedDbFileCount();
     {
         MediaDatabase db(MEDIA_FILE_MUSIC, MediaDatabase::DB_WRITE);
         QCOMPARE(db.getListCount(DISK_TYPE_UDISK), 1);
     }
     QVERIFY(QFile::exists(identityPath()));
+    QCOMPARE(MediaDatabase::removedDbFileCount(), removed);
     QCOMPARE(query(dbPath(QStringLiteral("MusicFileList")), QStringLiteral("select * from sqlite_master")), before);
     QVERIFY(takeLog().filter(QStringLiteral("Create Table")).isEmpty());
 }
@@ -267,12 +269,14 @@ void tst_MediaDatabase::damagedFileIsRecreated()
     }
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/DiskIdentify.config"), "[General]\nDisk-3=abc\n"));
     takeLog();
+    const int removed = MediaDatabase::removedDbFileCount();
 
     MediaDatabase db(MEDIA_FILE_MUSIC, MediaDatabase::DB_WRITE);
     const QStringList log = takeLog();
     QVERIFY2(log.contains(QStringLiteral("deleteBadDbFile")), qPrintable(log.join('\n')));
     QVERIFY(!log.filter(QStringLiteral("Delete Bad DB")).isEmpty());
     QVERIFY(!QFile::exists(identityPath()));
+    QCOMPARE(MediaDatabase::removedDbFileCount(), removed + 1);
     QCOMPARE(db.getListCount(DISK_TYPE_UDISK), 0);
     const QList<QStringList> tables = query(path, QStringLiteral("select name from sqlite_master where type='table' and name='MusicFileList'"));
     QCOMPARE(tables.size(), 1);
@@ -326,6 +330,7 @@ void tst_MediaDatabase::damageMetWhileAppendingDropsFile()
     QVERIFY(garblePages(path, true));
 
     takeLog();
+    const int removed = MediaDatabase::removedDbFileCount();
     QVERIFY(!appendOnWorker(db, { QStringLiteral("b.mp3"), QStringLiteral("c.mp3") },
                             { QStringLiteral("/b.mp3"), QStringLiteral("/c.mp3") }, DISK_TYPE_UDISK));
     const QStringList log = takeLog();
@@ -333,6 +338,8 @@ void tst_MediaDatabase::damageMetWhileAppendingDropsFile()
     QVERIFY(log.contains(QStringLiteral("deleteBadDbFile")));
     QVERIFY(!QFile::exists(path));
     QVERIFY(!QFile::exists(identityPath()));
+    // Rows of other connections to the file went with it.
+    QCOMPARE(MediaDatabase::removedDbFileCount(), removed + 1);
     QCOMPARE(db.getListCount(DISK_TYPE_UDISK), -1);
     QVERIFY(!db.deleteMediaList(DISK_TYPE_UDISK));
 

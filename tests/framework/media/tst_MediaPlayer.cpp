@@ -1060,8 +1060,8 @@ void tst_MediaPlayer::realPlayerEndedOnPurpose()
     } else if (action == QLatin1String("quit")) {
         player.quit();
     } else {
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        qApp->exec();
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
     }
     QCOMPARE(states(stateSpy), reported);
     QTRY_COMPARE(ZovTest::childProcesses(QStringLiteral("mplayer")).size(), players);

@@ -754,17 +754,19 @@ factory_groups=
 [ "$eq" = freq ] && factory_groups+=$'[Sound]\nEnableFreqSet=1\n'
 
 # Light text on the dark pages, HiCar's over its black video among them, and
-# on the dark dialogs; the buttons of the dialogs that take the button style
-# are flat blue (a border style without a width leaves the focus frame its
-# width), on either screen; the settings' check boxes are outlined squares,
-# blue when checked.
+# on the dark dialogs; the buttons that take the button style are flat blue
+# with light text, on light pages too (lighter when pressed or checked, grey
+# when disabled), the dialogs' buttons so on either screen (a border style
+# without a width leaves the focus frame its width); the sliders that take
+# the slider style show their filled part and a round handle; the settings'
+# check boxes are outlined squares, blue when checked.
 cat > "$root/zovprofile/DefaultStyleSheet.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <StyleSheets>
   <Screen_800x480 fontsize="28">
     <WidgetStyleSheet>QLabel#stubLabel{font-size:auto;color:#f0f0f0;background:#1d3557;}#MelodeckWindow QPushButton,#MelodeckWindow QToolButton{border:none;background-color:transparent;color:#f0f0f0;}#MelodeckWindow QLabel{color:#f0f0f0;}#SettingWindow #setItemListView{background-color:#111821;color:#e8edf2;border:none;}#SettingWindow #rightPanel{background-color:#0b1016;color:#e8edf2;}#SettingWindow #rightPanel QLabel{color:#e8edf2;}#VersionDialog QLabel,#VersionDialog QListView{color:#f0f0f0;}#VersionDialog QListView{background-color:#1d3557;border:none;}#HuidaZdMainWindow QLabel,#HuidaZdBetteryWindow QLabel{color:#f0f0f0;}#UpdateDialog QLabel{color:#f0f0f0;}HICarWindow QLabel,HICarWindow QPushButton{color:#f0f0f0;}#SettingWindow #rightPanel QCheckBox{color:#e8edf2;}#SettingWindow #rightPanel QCheckBox::indicator{width:14px;height:14px;border:2px solid #e8edf2;background:transparent;}#SettingWindow #rightPanel QCheckBox::indicator:checked{background:#3d8fd1;}</WidgetStyleSheet>
-    <ButtonStyleSheet>QPushButton{color:#f0f0f0;}ZovDialog QPushButton{background-color:#2f5e91;border-style:solid;border-radius:4px;}</ButtonStyleSheet>
-    <SliderStyleSheet>QSlider::groove:horizontal{height:6px;background:#457b9d;}</SliderStyleSheet>
+    <ButtonStyleSheet>QPushButton{color:#f0f0f0;background-color:#2f5e91;border-style:solid;border-radius:4px;}QPushButton:pressed,QPushButton:checked{background-color:#3d7cc0;}QPushButton:disabled{color:#a0a8b0;background-color:#3a4654;}</ButtonStyleSheet>
+    <SliderStyleSheet>QSlider::groove:horizontal{height:6px;background:#33414f;}QSlider::sub-page:horizontal{height:6px;background:#4a90d9;}QSlider::handle:horizontal{width:18px;margin:-6px 0;border-radius:9px;background:#f0f0f0;}</SliderStyleSheet>
     <ScrollBarStyleSheet>QScrollBar:vertical{width:8px;}</ScrollBarStyleSheet>
     <CheckBoxStyleSheet>QCheckBox{spacing:8px;}</CheckBoxStyleSheet>
     <RadioBoxStyleSheet>QRadioButton{spacing:8px;}</RadioBoxStyleSheet>

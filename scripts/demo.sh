@@ -439,7 +439,8 @@ run_unit() {
         echo "    'defrost on' (see tools/can-sim/LiHangSim.h)."
     elif [ "$can" = huida ]; then
         echo "Drive the Huida box: echo 'battery 350 10.5 80' > $root/can-sim.in, then 'cells 3285 12 3190 40 31 7',"
-        echo "    'speed 62' (see tools/can-sim/HuidaSim.h); \"Car Info\" on the launcher opens its windows."
+        echo "    'speed 62' (see tools/can-sim/HuidaSim.h); with --launcher Clockhome \"Car Info\" in its icon row"
+        echo "    opens its windows."
     elif [ "$can" = ulvenka ]; then
         echo "Drive the Ulvenka box: echo 'status 62 12345 12.5 81 230' > $root/can-sim.in, or 'power off',"
         echo "    'date 2024-03-05 10:20:30', 'fault 1 0 3' (see tools/can-sim/UlvenkaSim.h)."

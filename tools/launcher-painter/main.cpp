@@ -31,7 +31,7 @@
 namespace {
 
 enum Glyph { Music, Bluetooth, Phone, Car, Radio, Video, Gear, Plug, Mirror, Picture, Camera,
-             Key, Tv, Media, Back, Link };
+             Key, Tv, Media, Back, Link, Equaliser };
 
 // One glyph in a square box, stroked with the painter's pen.
 void drawGlyph(QPainter &p, Glyph glyph, const QRectF &box)
@@ -144,6 +144,12 @@ void drawGlyph(QPainter &p, Glyph glyph, const QRectF &box)
     case Link:
         p.drawRoundedRect(rc(0.08, 0.36, 0.46, 0.28), 0.14 * s, 0.14 * s);
         p.drawRoundedRect(rc(0.46, 0.36, 0.46, 0.28), 0.14 * s, 0.14 * s);
+        break;
+    case Equaliser:   // three sliders, each knob at its own height
+        for (const QPointF &knob : { QPointF(0.22, 0.62), QPointF(0.5, 0.32), QPointF(0.78, 0.52) }) {
+            p.drawLine(pt(knob.x(), 0.12), pt(knob.x(), 0.88));
+            p.drawLine(pt(knob.x() - 0.09, knob.y()), pt(knob.x() + 0.09, knob.y()));
+        }
         break;
     }
 }
@@ -524,7 +530,7 @@ bool paintTiles(const QString &dir, const QString &pattern,
         { "image", QColor(0xad, 0x14, 0x57), Picture }, { "pic", QColor(0xe9, 0x1e, 0x63), Picture },
         { "avin", QColor(0x4e, 0x34, 0x2e), Plug },     { "av", QColor(0x4e, 0x34, 0x2e), Plug },
         { "dvr", QColor(0x37, 0x47, 0x4f), Camera },    { "car", QColor(0x00, 0x69, 0x5c), Car },
-        { "eq", QColor(0x8e, 0x24, 0xaa), Media },
+        { "eq", QColor(0x8e, 0x24, 0xaa), Equaliser },
     };
     for (const Tile &tile : tiles) {
         const QString image = QString::fromLatin1(tile.name);

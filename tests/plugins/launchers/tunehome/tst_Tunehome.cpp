@@ -292,12 +292,32 @@ void tst_Tunehome::vehicleButton()
     QCOMPARE(events(), seen);
 }
 
-// 51009 from app 26 to the settings with the sound page (0x1004).
+// An equaliser's three sliders on the button: a row a quarter and three
+// quarters down its light glyph crosses three upright strokes. 51009 from
+// app 26 to the settings with the sound page (0x1004).
 void tst_Tunehome::eqButton()
 {
     QPushButton *b = child(QStringLiteral("btnEQ"));
     QVERIFY(b);
     QVERIFY(showsPicture(b, QStringLiteral(":/launcher/main_eq_u.png")));
+    // Inside the button's frame.
+    const QImage shown = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inner = shown.rect().adjusted(3, 3, -3, -3);
+    auto light = [&](int x, int y) { return qGray(shown.pixel(x, y)) > 180; };
+    QRect glyph;
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            if (light(x, y))
+                glyph |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(glyph.height() > 8);
+    for (int y : { glyph.top() + glyph.height() / 4, glyph.top() + glyph.height() * 3 / 4 }) {
+        int strokes = 0;
+        for (int x = glyph.left(); x <= glyph.right(); ++x)
+            strokes += light(x, y) && (x == glyph.left() || !light(x - 1, y));
+        QCOMPARE(strokes, 3);
+    }
     QTest::mouseClick(b, Qt::LeftButton);
     QCOMPARE(events(), QStringList(QStringLiteral("Setting event 51009 26 8 4100 0 ")));
 }

@@ -1,9 +1,10 @@
 // Draws the mirroring app's pictures as PNG files and the images.qrc that
 // lists them under ":/images/":
 //   panelcast-painter OUTPUT_DIR
-// The phone chooser's two 32x32 phone icons and the normal and pressed
-// pictures of the five 60x60 tool-bar buttons, on a transparent ground. The
-// bundle stores them uncompressed.
+// The phone chooser's two 32x32 phone icons, the 98x106 picture of the tip
+// that no phone is plugged in and the normal and pressed pictures of the five
+// 60x60 tool-bar buttons, on a transparent ground. The bundle stores them
+// uncompressed.
 
 #include "IconSheet.h"
 
@@ -103,6 +104,26 @@ void drawAndroid(QPainter &p, const QSize &s)
     p.drawEllipse(QPointF(20, 11), 1.3, 1.3);
 }
 
+// The "Phone is not inserted" picture, 98x106: a phone's outline with its
+// screen, and the cable's plug below it, apart.
+void drawPhoneOutline(QPainter &p, const QSize &s)
+{
+    Q_UNUSED(s)
+    p.setPen(QPen(kLine, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QRectF body(28, 4, 42, 76);
+    p.drawRoundedRect(body, 7, 7);
+    p.setPen(QPen(kLine, 2));
+    p.drawRect(body.adjusted(6, 10, -6, -14));
+    p.drawLine(QPointF(43, 10), QPointF(55, 10));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kLine);
+    p.drawEllipse(QPointF(body.center().x(), body.bottom() - 7), 2.5, 2.5);
+    p.drawRoundedRect(QRectF(41, 88, 16, 9), 2, 2);
+    p.setPen(QPen(kLine, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(49, 97), QPointF(49, 104));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -117,6 +138,7 @@ int main(int argc, char **argv)
 
     paint(QStringLiteral("android.png"), QSize(32, 32), drawAndroid);
     paint(QStringLiteral("iphone.png"), QSize(32, 32), drawIPhone);
+    paint(QStringLiteral("phone800.png"), QSize(98, 106), drawPhoneOutline);
     const struct {
         const char *name;
         void (*symbol)(QPainter &);

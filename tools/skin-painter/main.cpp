@@ -1,7 +1,9 @@
 // Draws the status bar's skin images as PNG files into one folder:
 //   skin-painter OUTPUT_DIR
 // Line icons on a transparent ground, drawn at twice the size they are shown
-// at on an 800x480 screen so they stay sharp when scaled up.
+// at on an 800x480 screen so they stay sharp when scaled up. The bundle is
+// registered at ":/images/" for every window, so it also carries the busy
+// dialog's animation.
 
 #include "SavePicture.h"
 
@@ -193,6 +195,24 @@ void moon(QPainter &p, const QColor &color)
     p.drawPath(outer.subtracted(inner));
 }
 
+// 98 x 106: one step of the busy dialog's spinner, eight dots on a ring,
+// the one at `step` (1 to 8, clockwise from the top) brightest and the three
+// before it fading behind.
+void spinner(QPainter &p, const QColor &color, int step)
+{
+    const QPointF centre(49, 53);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 8; ++i) {
+        const int behind = (step - 1 - i + 8) % 8;
+        QColor dot = color;
+        dot.setAlpha(behind < 4 ? 255 - behind * 50 : 60);
+        p.setBrush(dot);
+        const qreal a = qDegreesToRadians(i * 45.0 - 90.0);
+        p.drawEllipse(centre + QPointF(qCos(a) * 32, qSin(a) * 32), behind == 0 ? 8.0 : 6.5,
+                      behind == 0 ? 8.0 : 6.5);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -232,6 +252,12 @@ int main(int argc, char **argv)
     };
     for (const Image &image : images) {
         if (!paint(dir, QString::fromLatin1(image.name), image.size, image.color, image.draw))
+            return 1;
+    }
+    // The busy dialog's animation, "1" to "8", shown in its 98 x 106 slot.
+    for (int step = 1; step <= 8; ++step) {
+        if (!paint(dir, QString::number(step), QSize(98, 106), kWhite,
+                   [step](QPainter &p, const QColor &color) { spinner(p, color, step); }))
             return 1;
     }
     return 0;

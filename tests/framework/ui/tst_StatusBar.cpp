@@ -1,4 +1,5 @@
 #include "FileSystemService.h"
+#include "LoadingDlg.h"
 #include "QElideLabel.h"
 #include "StatusBar.h"
 #include "TestHostApp.h"
@@ -32,6 +33,7 @@ private slots:
 
     void windowManagerPlacesBar();
     void formAndSkin();
+    void busyAnimation();
     void followsWindowInFront();
     void clockFormat_data();
     void clockFormat();
@@ -206,6 +208,30 @@ void tst_StatusBar::formAndSkin()
                     .arg(int(icon.width() / 2.5)).arg(int((inner - icon.height()) / 2.5))));
     QCOMPARE(part<QLabel>("txtSubTitle")->styleSheet(), QStringLiteral("QWidget{font-size:18;color:#ccc;}"));
     QCOMPARE(bar()->getLayoutMargins(), QMargins(int(20 * s), int(5 * s), int(20 * s), int(5 * s)));
+}
+
+// The bundle registered at ":/images/" also carries the busy dialog's
+// animation: each tick its picture slot shows the next of eight different
+// steps.
+void tst_StatusBar::busyAnimation()
+{
+    QWidget parent;
+    parent.resize(s_screen);
+    parent.show();
+    LoadingDlg dlg(&parent);
+    dlg.setVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    auto *slot = dlg.findChild<QLabel *>(QStringLiteral("loadingImage"));
+    QVERIFY(slot);
+    const QImage blank = slot->grab().toImage();
+    QList<QImage> steps;
+    for (int tick = 1; tick <= 8; ++tick) {
+        dlg.onTimer();
+        const QImage step = slot->grab().toImage();
+        QVERIFY2(step != blank, qPrintable(QString::number(tick)));
+        QVERIFY2(!steps.contains(step), qPrintable(QString::number(tick)));
+        steps << step;
+    }
 }
 
 void tst_StatusBar::followsWindowInFront()

@@ -189,6 +189,9 @@ void tst_MirrLinkWindow::attempts()
     QCOMPARE(mainNotices(), notices);
     QCOMPARE(busyText(m_window), busy);
     QCOMPARE(tipsText(m_window), tips);
+    // The tip that no phone is plugged in shows its phone picture.
+    if (tips == QLatin1String("Phone is not inserted"))
+        QVERIFY(!m_window->tipsDialog()->findChild<QLabel *>(QStringLiteral("imgTips"))->isHidden());
     QCOMPARE(m_window->getAppId(), appId);
     QCOMPARE(m_window->phoneChooser() != nullptr, mode == 2);
     // The bottom-left tips: the access point's pass phrase for the iPhone.

@@ -124,13 +124,16 @@ QPoint tst_MirroringForms::storedButtonPosition() const
 
 void tst_MirroringForms::bundle()
 {
-    const QStringList names { "android", "iphone", "tool_back_n", "tool_back_h", "tool_exit_n", "tool_exit_h",
-                              "tool_home_n", "tool_home_h", "tool_menu_n", "tool_menu_h", "tool_small_n",
-                              "tool_small_h" };
+    const QStringList names { "android", "iphone", "phone800", "tool_back_n", "tool_back_h", "tool_exit_n",
+                              "tool_exit_h", "tool_home_n", "tool_home_h", "tool_menu_n", "tool_menu_h",
+                              "tool_small_n", "tool_small_h" };
     for (const QString &name : names) {
         const QImage image(QStringLiteral(":/images/%1.png").arg(name));
         QVERIFY2(!image.isNull(), qPrintable(name));
-        QCOMPARE(image.size(), name.startsWith(QLatin1String("tool_")) ? QSize(60, 60) : QSize(32, 32));
+        const QSize size = name.startsWith(QLatin1String("tool_")) ? QSize(60, 60)
+                : name == QLatin1String("phone800")                ? QSize(98, 106)
+                                                                   : QSize(32, 32);
+        QCOMPARE(image.size(), size);
     }
     QCOMPARE(QDir(QStringLiteral(":/images")).entryList().size(), names.size());
 }

@@ -472,7 +472,7 @@ run_unit() {
         echo "    'update refuse|agree', 'update nak N', 'update stall N', 'update resume' steer the box."
     elif [ "$mcu" = 16 ]; then
         echo "Drive the decoder box: echo 'view front' > $root/mcu-sim.in; also 'radar 0 1 5 10 0 0 0 0', 'steer -512',"
-        echo "    'climate e0 a3 2d 2e', 'outside 22', 'doors 5', 'volume 21 2', 'carsignal lights', 'dataset 3'"
+        echo "    'climate e0 a3 2d 2e', 'outside 22', 'doors 5', 'volume 21 40', 'carsignal lights', 'dataset 3'"
         echo "    (see tools/mcu-sim/DecoderBoxSim.h; the settings it gets are in mcu-sim.log)."
     elif [ "$mcu" = 26 ]; then
         echo "Drive the box: echo 'version TEXT' > $root/mcu-sim.in, or '= 7F 41 42' (type and data);"

@@ -20,7 +20,7 @@
 //   climate D0 D1 D2 D3         the climate bytes in hex (31)
 //   outside DEG                 outside temperature, -127..127 (32)
 //   doors HEX                   the door bits (48)
-//   volume A [B]                the volume overlay bytes (50)
+//   volume N [MAX]              the volume overlay: the volume, its maximum (50)
 //   dataset ID                  switch to "vyrdata_ID.ini" (4)
 //   carsignal [lights] [acc]    the car-signal frame (group 19, command 19)
 namespace DecoderBoxSim {

@@ -617,7 +617,7 @@ void usage()
                     "           update FILE (8), '= command data...', '2e type data...', hex bytes\n"
                     "  --box 16: the commands above and ranges LOW HIGH MAX, radar A..H, steer RAW,\n"
                     "           view off|front|right|N, calibrate, guides on|off, resync, climate D0 D1 D2 D3,\n"
-                    "           outside DEG, doors HEX, volume A [B], dataset ID, carsignal [lights] [acc]\n"
+                    "           outside DEG, doors HEX, volume N [MAX], dataset ID, carsignal [lights] [acc]\n"
                     "  --box 24: key NAME [press|release|hold MS], touch ACTION X Y, tap X Y,\n"
                     "           clock [YYYY-MM-DD HH:MM:SS] [12h], version, panel 800x480|1024x600|1280x720|HEX,\n"
                     "           '= type data...', hex bytes\n"

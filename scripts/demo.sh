@@ -607,6 +607,10 @@ chmod 700 "$root/run"
 # layer commands.
 mkfifo "$root/dev/carback"
 : > "$root/proc/display"
+# The kernel's build line, as the unit's kernel writes it: the system
+# information's "System :" row shows its date.
+mkdir -p "$root/proc/sys/kernel"
+echo '#1 Tue Mar 5 10:20:30 CST 2024' > "$root/proc/sys/kernel/version"
 # The panel's backlight level and the GPIO pins the unit drives (35 amplifier,
 # 33 backlight enable, 38 steering-wheel key resistor; 9, 37 and 96 the key
 # boxes' pins; 98 the Orvan24 box's display switch; 30 and 34 the XinHang

@@ -1,10 +1,12 @@
 #include "IniFile.h"
+#include "SystemHelpers.h"
 #include "ZovTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 // scripts/demo.sh --prepare (no install, no build, no unit started): the
@@ -21,6 +23,7 @@ private slots:
     void factorySettings_data();
     void factorySettings();
     void playerBuild();
+    void systemVersion();
     void refused_data();
     void refused();
     void noUnitWithoutFakes_data();
@@ -136,6 +139,20 @@ void tst_DemoScript::playerBuild()
     QVERIFY(player.open(QIODevice::ReadOnly));
     QVERIFY(player.readAll() == built.readAll());
     QVERIFY(QFileInfo(player.fileName()).isExecutable());
+}
+
+// The kernel's build line in the root's proc: the system information's
+// "System :" row shows the unit's label and the build date.
+void tst_DemoScript::systemVersion()
+{
+    const QString root = prepareRoot(QStringList());
+    QVERIFY(!root.isEmpty());
+    QFile kernel(root + QStringLiteral("/proc/sys/kernel/version"));
+    QVERIFY(kernel.open(QIODevice::ReadOnly));
+    const QString shown = SystemVersionFromKernelText(QString::fromUtf8(kernel.readAll()),
+                                                      QStringLiteral("Linux_3.4.0_"));
+    const QRegularExpression dated(QStringLiteral("^Linux_3\\.4\\.0_ \\d{4}-\\d{2}-\\d{2}$"));
+    QVERIFY2(dated.match(shown).hasMatch(), qPrintable(shown));
 }
 
 void tst_DemoScript::refused_data()

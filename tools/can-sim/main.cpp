@@ -39,7 +39,9 @@
 //   radar A B C D E F            mazda: the six sensors' levels 0..4
 //   angle DEGREES                the steering angle in the box's own form
 //   climate LEFT RIGHT [fan N]   climate display in degrees Celsius, shown
-//                                (venucia: the box's levels 1..15)
+//                                (venucia: the box's levels 1..15); the fan
+//                                level goes up to 7 (renault 8), a higher
+//                                one is sent as the highest
 //   view360 on|off               the 360-degree view asked for (toyota)
 //   version TEXT                 the box's version
 // Profiles: honda (the default) answers each ready command with a version
@@ -418,7 +420,7 @@ public:
             }
             QByteArray data(profile == Volkswagen0 ? 5 : 9, '\0');
             data[0] = char(0xC0);                                   // on, A/C
-            data[1] = char(0x10 | (fan & 7));                       // shown, fan
+            data[1] = char(0x10 | qBound(0, fan, 7));               // shown, fan
             if (profile == Honda || profile == NoProfile) {
                 data[2] = char(qRound(left * 2));                   // half degrees
                 data[3] = char(qRound(right * 2));
@@ -519,14 +521,14 @@ private:
         case Toyota: {
             QByteArray data(5, '\0');
             data[0] = char(0xC0);
-            data[1] = char(0x20 | 0x10 | (fan & 7));   // face, shown
+            data[1] = char(0x20 | 0x10 | qBound(0, fan, 7));   // face, shown
             data[2] = char(temperatureByte(left, false));
             data[3] = char(temperatureByte(right, true));
             return data;
         }
         case GM: {
             QByteArray data(7, '\0');
-            data[0] = char(0xC0 | (fan & 7));
+            data[0] = char(0xC0 | qBound(0, fan, 7));
             data[1] = char(0x03);                     // face
             data[2] = char(temperatureByte(left, false));
             data[3] = char(temperatureByte(right, true));

@@ -10,9 +10,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-// can-sim's knob commands: the frames the unit gets on its CAN line, read
-// from the simulator's pseudo-terminal. A count goes into one byte (or is a
-// frame per step), so only 1 to 255 detents are taken.
+// can-sim's knob and climate commands: the frames the unit gets on its CAN
+// line, read from the simulator's pseudo-terminal. A count goes into one
+// byte (or is a frame per step), so only 1 to 255 detents are taken; a fan
+// level above the box's highest is sent as the highest.
 class tst_CanSimKnob : public QObject
 {
     Q_OBJECT
@@ -20,12 +21,17 @@ class tst_CanSimKnob : public QObject
 private slots:
     void knob_data();
     void knob();
+    void climateFan_data();
+    void climateFan();
     void withoutReader_data();
     void withoutReader();
 
 private:
     // Starts the simulator with the profile; false when it does not start.
     bool start(QProcess &sim, const QString &profile);
+    // The bytes on the line after the command to a simulator with the
+    // profile; empty, and the refusal printed, when it was refused.
+    void onLine(const QString &profile, const QByteArray &command, QByteArray *wire);
 };
 
 namespace {
@@ -89,7 +95,58 @@ void tst_CanSimKnob::knob()
     QFETCH(QString, profile);
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, wire);
+    QByteArray sent;
+    onLine(profile, command, &sent);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(sent.toHex(), wire.toHex());
+}
 
+void tst_CanSimKnob::climateFan_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("sameAs");   // the command whose frame it sends
+    QTest::addColumn<QByteArray>("wire");     // that frame; empty: not pinned here
+
+    // on with A/C, shown with fan 7, 24 and 22 degrees in halves
+    const QByteArray honda7 = frame(0x21, QByteArray::fromHex("c017302c0000000000"));
+    auto row = [](const char *name, const char *profile, const char *command, const char *sameAs,
+                  const QByteArray &wire = QByteArray()) {
+        QTest::newRow(name) << QString::fromLatin1(profile) << QByteArray(command) << QByteArray(sameAs) << wire;
+    };
+    row("honda, fan 8", "honda", "climate 24 22 fan 8", "climate 24 22 fan 7", honda7);
+    row("honda, fan 12", "honda", "climate 24 22 fan 12", "climate 24 22 fan 7", honda7);
+    row("honda, fan 15", "honda", "climate 24 22 fan 15", "climate 24 22 fan 7", honda7);
+    row("honda, fan -1", "honda", "climate 24 22 fan -1", "climate 24 22 fan 0");
+    row("vw1, fan 9", "vw1", "climate 20 21 fan 9", "climate 20 21 fan 7");
+    row("toyota, fan 9", "toyota", "climate 20 21 fan 9", "climate 20 21 fan 7");
+    row("gm, fan 10", "gm", "climate 20 21 fan 10", "climate 20 21 fan 7");
+    row("gac, fan 10", "gac", "climate 20 21 fan 10", "climate 20 21 fan 7");
+    row("renault, fan 9", "renault", "climate 20 21 fan 9", "climate 20 21 fan 8");
+}
+
+// A fan level beyond the box's range is sent as the end of the range.
+void tst_CanSimKnob::climateFan()
+{
+    QFETCH(QString, profile);
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, sameAs);
+    QFETCH(QByteArray, wire);
+
+    QByteArray expected;
+    onLine(profile, sameAs, &expected);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(!expected.isEmpty());
+    if (!wire.isEmpty())
+        QCOMPARE(expected.toHex(), wire.toHex());
+    QByteArray sent;
+    onLine(profile, command, &sent);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(sent.toHex(), expected.toHex());
+}
+
+void tst_CanSimKnob::onLine(const QString &profile, const QByteArray &command, QByteArray *wire)
+{
     QProcess sim;
     QVERIFY(start(sim, profile));
     const int fd = ::open(QFile::encodeName(ZovTest::rootPath(QStringLiteral("/dev/ttyHS0"))).constData(),
@@ -117,8 +174,8 @@ void tst_CanSimKnob::knob()
     const QByteArray output = sim.readAll();
 
     bytes.chop(sentinel.size());
-    QCOMPARE(bytes.toHex(), wire.toHex());
-    QCOMPARE(output.contains("can-sim: not understood: " + command), wire.isEmpty());
+    *wire = bytes;
+    QCOMPARE(output.contains("can-sim: not understood: " + command), bytes.isEmpty());
 }
 
 void tst_CanSimKnob::withoutReader_data()

@@ -192,29 +192,39 @@ public:
         return qobject_cast<Adapter *>(KanvioAdapter::getAdapterInstance(m_canType));
     }
 
-    // Frames the adapter wrote to the box; acknowledgement bytes between
-    // them are counted in acks().
+    // The next count frames the adapter wrote to the box (fewer on time-out);
+    // later ones, which a loaded machine may deliver in the same read, stay
+    // for the next call. Acknowledgement bytes between them are counted in
+    // acks().
     QList<QByteArray> written(int count, int timeoutMs = 3000)
     {
         QList<QByteArray> frames;
+        takeFrames(frames, count);
         QElapsedTimer clock;
         clock.start();
         while (frames.size() < count && clock.elapsed() < timeoutMs) {
             m_pending += m_pty.read(1, 50);
+            takeFrames(frames, count);
+            QCoreApplication::processEvents();
+        }
+        return frames;
+    }
+
+    void takeFrames(QList<QByteArray> &frames, int count)
+    {
+        for (;;) {
             while (!m_pending.isEmpty() && quint8(m_pending.at(0)) == RaiseFrame::Ack) {
                 ++m_acks;
                 m_pending.remove(0, 1);
             }
-            while (m_pending.size() >= RaiseFrame::MinSize) {
-                const int size = RaiseFrame::packageSize(m_pending, 0);
-                if (m_pending.size() < size)
-                    break;
-                frames << m_pending.left(size);
-                m_pending.remove(0, size);
-            }
-            QCoreApplication::processEvents();
+            if (frames.size() >= count || m_pending.size() < RaiseFrame::MinSize)
+                return;
+            const int size = RaiseFrame::packageSize(m_pending, 0);
+            if (m_pending.size() < size)
+                return;
+            frames << m_pending.left(size);
+            m_pending.remove(0, size);
         }
-        return frames;
     }
 
     // A periodic frame (a clock) with this content arrives within a few

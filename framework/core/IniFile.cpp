@@ -138,6 +138,20 @@ void IniFile::trim(std::string &str)
     str = str.substr(start, end - start);
 }
 
+// A read that failed for want of descriptors or memory says nothing of the
+// file, which is most likely whole: the model, empty or cut short, must not
+// be written over it or anywhere else. Other failures (no such file, an I/O
+// error) leave a model that a later save writes, replacing what cannot be
+// read.
+void IniFile::noteUnread(const std::string &fname)
+{
+    const int err = errno;
+    if (err != EMFILE && err != ENFILE && err != ENOMEM)
+        return;
+    m_unread = fname;
+    fprintf(stderr, "%s: can not read (%s)\n", fname.c_str(), strerror(err));
+}
+
 int IniFile::load(const std::string &fname)
 {
     release();
@@ -145,12 +159,7 @@ int IniFile::load(const std::string &fname)
 
     FILE *fp = fopen(fname.c_str(), "r");
     if (!fp) {
-        // A file that is there but cannot be read is not an empty one: the
-        // model stays empty and is never written over it or anywhere else.
-        if (errno != ENOENT) {
-            m_unread = fname;
-            fprintf(stderr, "%s: can not read (%s)\n", fname.c_str(), strerror(errno));
-        }
+        noteUnread(fname);
         return -1;
     }
 
@@ -251,8 +260,7 @@ int IniFile::load(const std::string &fname)
     }
 
     if (ferror(fp)) {
-        m_unread = fname;
-        fprintf(stderr, "%s: can not read (%s)\n", fname.c_str(), strerror(errno));
+        noteUnread(fname);
         fclose(fp);
         return -1;
     }

@@ -85,10 +85,11 @@ protected:
 private:
     static std::string sectionName(const std::string &section);
     std::string buildText(bool withSectionHeaders) const;
+    void noteUnread(const std::string &fname);
 
     std::map<std::string, IniSection *> m_sections;
     std::string m_fname;
-    std::string m_unread;   // a file that is there but could not be read
+    std::string m_unread;   // a file that could not be read for want of resources
     std::vector<std::string> m_flags;
 
     IniFile(const IniFile &) = delete;

@@ -579,21 +579,23 @@ void tst_IniFile::saveFailures()
              QStringList({ "adir", "afile" }));
 }
 
-// A file that is there but cannot be read is not taken for an empty one:
-// the half-empty model is written neither over it nor to another file,
-// until it is emptied on purpose.
+// A file that could not be read for want of descriptors is not taken for an
+// empty one: the empty model is written neither over it nor to another
+// file, until it is emptied on purpose. A file that cannot be read for
+// itself (here a folder's read error) leaves the empty model, written as
+// any other.
 void tst_IniFile::unreadableFileNeverWrittenOver_data()
 {
     QTest::addColumn<bool>("folder");
-    QTest::addColumn<QByteArray>("reason");
-    QTest::newRow("no free descriptor") << false << QByteArray("Too many open files");
-    QTest::newRow("read error") << true << QByteArray("Is a directory");
+    QTest::addColumn<QByteArray>("logged");
+    QTest::newRow("no free descriptor") << false << QByteArray(": can not read (Too many open files)\n");
+    QTest::newRow("read error") << true << QByteArray();
 }
 
 void tst_IniFile::unreadableFileNeverWrittenOver()
 {
     QFETCH(bool, folder);
-    QFETCH(QByteArray, reason);
+    QFETCH(QByteArray, logged);
     const QByteArray old("[General]\nProductType=2\n[Radio]\nArea=3\n");
     const QString source = path("FactoryConfig.ini");
     if (folder)
@@ -610,20 +612,23 @@ void tst_IniFile::unreadableFileNeverWrittenOver()
             NoFreeDescriptors none;
             QCOMPARE(ini.load(s(source.toUtf8())), -1);
         }
-        QCOMPARE(err.finish(), source.toUtf8() + ": can not read (" + reason + ")\n");
+        QCOMPARE(err.finish(), logged.isEmpty() ? QByteArray() : source.toUtf8() + logged);
     }
     ini.setValue("", "KeyMaps-16", "new");
-    const QByteArray refused = "(" + source.toUtf8() + " could not be read)\n";
+    if (folder) {
+        QCOMPARE(ini.saveas(s(path("copy.ini").toUtf8())), 0);
+        QCOMPARE(read("copy.ini"), QByteArray("[General]\nKeyMaps-16=new\n"));
+        return;
+    }
     {
         FdCapture out(1);
-        if (!folder)
-            QCOMPARE(ini.save(), -1);
+        QCOMPARE(ini.save(), -1);
         QCOMPARE(ini.saveas(s(path("copy.ini").toUtf8())), -1);
-        const QByteArray said = out.finish();
-        QVERIFY2(said.endsWith("save ini config, not written:" + path("copy.ini").toUtf8() + " " + refused), said);
+        const QByteArray refused = " (" + source.toUtf8() + " could not be read)\n";
+        QCOMPARE(out.finish(), "save ini config, not written:" + source.toUtf8() + refused
+                 + "save ini config, not written:" + path("copy.ini").toUtf8() + refused);
     }
-    if (!folder)
-        QCOMPARE(read("FactoryConfig.ini"), old);
+    QCOMPARE(read("FactoryConfig.ini"), old);
     QVERIFY(!QFile::exists(path("copy.ini")));
 
     ini.clearDatas();

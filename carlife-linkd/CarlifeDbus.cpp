@@ -403,12 +403,16 @@ void CarlifeDbus::handleLinkMessage(int id, int type, CarlifePlayer *player)
     case 1: {
         qDebug("=== carlife go link type = %d\r\n", type);
         m_bIdle = false;
-        if (iphoneTethering()) {
+        // The run reports the phone's address once: an earlier session's
+        // address goes before the run starts, not after.
+        const bool tetheringRun = iphoneTethering();
+        if (tetheringRun) {
+            player->clearReadyAddress();
             VyrIphoneUsbTethering *tethering = VyrIphoneUsbTethering::instance();
             tethering->init();
             tethering->start(nullptr);
         }
-        const int result = player->startLink(m_pVideoTimer);
+        const int result = player->startLink(m_pVideoTimer, tetheringRun);
         if (result == 0) {
             qDebug("=== carlife send link status success \r");
         } else {

@@ -168,7 +168,7 @@ void CarlifePlayer::resetEvents()
     eventReset(linkEvent(VideoInitDoneEvent));
 }
 
-int CarlifePlayer::startLink(QTimer *videoTimer)
+int CarlifePlayer::startLink(QTimer *videoTimer, bool keepAddress)
 {
     std::lock_guard<std::recursive_mutex> teardown(m_teardownLock);
     CarLife *wrapper;
@@ -184,7 +184,8 @@ int CarlifePlayer::startLink(QTimer *videoTimer)
         m_pUsbManager->switchToOtg();
         LinkdPause(3000);
     }
-    setIpAddress(QString());
+    if (!keepAddress)
+        setIpAddress(QString());
     wrapper->setEapMode(m_bLinkEap);
     wrapper->setLinkKind(m_nLinkType);
     wrapper->setLinkLostCallback(&CarlifePlayer::onSocketDisconnect, this);
@@ -612,6 +613,11 @@ void CarlifePlayer::setReadyAddress(const char *address)
         return;
     setIpAddress(QString::fromLatin1(address));
     qDebug("== carlife ++ %s ++\r\n", address);
+}
+
+void CarlifePlayer::clearReadyAddress()
+{
+    setIpAddress(QString());
 }
 
 void CarlifePlayer::setTrustMode(bool trust)

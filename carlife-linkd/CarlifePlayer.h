@@ -49,7 +49,10 @@ public:
     bool isCarplayRunning() const;
     bool hasSession() const;
 
-    int startLink(QTimer *videoTimer);
+    // keepAddress: the address was cleared before this start's tethering run
+    // began, and what that run has reported since must stay.
+    int startLink(QTimer *videoTimer, bool keepAddress = false);
+    void clearReadyAddress();   // before a tethering run starts
     bool SetPlayForeground(bool foreground);
     bool stopSound(bool stop);
     bool exitLink();      // false: no session to act on

@@ -10,15 +10,73 @@
 #include "VyrIphoneUsbTethering.h"
 #include "ZovTestSupport.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace {
+
+// Holds the start right after the library is set up, before the link is
+// made, until the phone's address has been taken in.
+struct StartGate
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool armed = false;
+    bool holding = false;
+    bool open = false;
+    QtMessageHandler previous = nullptr;
+} g_gate;
+
+const QString kAddressTaken = QStringLiteral("== carlife ++ 127.0.0.2 ++\r\n");
+
+void gateHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (g_gate.previous)
+        g_gate.previous(type, context, message);
+    std::unique_lock<std::mutex> guard(g_gate.lock);
+    if (message == kAddressTaken) {
+        g_gate.open = true;
+        g_gate.changed.notify_all();
+    } else if (g_gate.armed && message == QLatin1String("=== carlife carLifeLibInit\r")) {
+        g_gate.armed = false;
+        g_gate.holding = true;
+        g_gate.changed.wait(guard, [] { return g_gate.open; });
+    }
+}
+
+void armGate()
+{
+    std::lock_guard<std::mutex> guard(g_gate.lock);
+    g_gate.armed = true;
+    g_gate.holding = false;
+    g_gate.open = false;
+}
+
+bool gateHolding()
+{
+    std::lock_guard<std::mutex> guard(g_gate.lock);
+    return g_gate.holding;
+}
+
+void openGate()
+{
+    std::lock_guard<std::mutex> guard(g_gate.lock);
+    g_gate.armed = false;
+    g_gate.open = true;
+    g_gate.changed.notify_all();
+}
+
+} // namespace
 
 // An iPhone without EAP through the daemon's own objects: the D-Bus object
 // drives the tethering thread, whose notices reach the session controller
@@ -32,6 +90,8 @@ private slots:
     void cleanupTestCase();
     void iphoneSession();
     void phonePulledWhileWaiting();
+    void addressReportedOnce_data();
+    void addressReportedOnce();
 
 private:
     void startIphoneLink(QSignalSpy &spy);
@@ -43,6 +103,7 @@ private:
 void tst_VyrUsbTetheringCallbacks::initTestCase()
 {
     QVERIFY(prepareLinkDaemon(m_log, false));
+    g_gate.previous = qInstallMessageHandler(&gateHandler);
     CarLifeFakePhone::reset();
     CarLifeFakePhone::setPresent(true);
     setIphonePresent();
@@ -145,6 +206,69 @@ void tst_VyrUsbTetheringCallbacks::phonePulledWhileWaiting()
         {"usbmuxd", "-v", "-s"}, {"usbmuxd", "-X"}, {"usbmuxd", "-X"}}));
     QVERIFY(CarLifeFakePhone::calls("connectionSetup").empty());
     QVERIFY(!m_player->hasSession());
+}
+
+// The tethering run reports the phone's address once: the start takes it
+// whether it comes while the start sets up the library or while the start
+// waits for it, and never takes an earlier session's.
+void tst_VyrUsbTetheringCallbacks::addressReportedOnce_data()
+{
+    QTest::addColumn<bool>("whileSettingUp");
+    QTest::addColumn<QByteArray>("earlier");
+    QTest::newRow("while the start sets up") << true << QByteArray();
+    QTest::newRow("while the start waits") << false << QByteArray();
+    QTest::newRow("earlier session's address") << false << QByteArray("127.0.0.9");
+}
+
+void tst_VyrUsbTetheringCallbacks::addressReportedOnce()
+{
+    QFETCH(bool, whileSettingUp);
+    QFETCH(QByteArray, earlier);
+    QSignalSpy spy(CarlifeDbus::instance(), &CarlifeDbus::onLinkStatusChange);
+    CarLifeFakePhone::clearCalls();
+    setIphonePresent();
+    CarlifePlayer::onUsbChange(1, 2, 0x05ac, m_player);
+    if (!earlier.isEmpty())
+        m_player->setReadyAddress(earlier.constData());
+    // A start that never links is ended by pulling the phone.
+    bool linked = false;
+    const auto done = qScopeGuard([&] {
+        openGate();
+        if (linked)
+            return;
+        const QString failed = QStringLiteral("=== carlife send link status failed \r");
+        const int failures = m_log.count(failed);
+        CarlifePlayer::onUsbChange(0, 0, 0, m_player);
+        QTest::qWaitFor([&] { return m_log.count(failed) > failures; }, 10000);
+    });
+    const int waits = m_log.count(QStringLiteral("try wait\r"));
+    const int runs = m_log.count(QStringLiteral("run --\r"));
+    if (whileSettingUp)
+        armGate();
+    spy.clear();
+    CarlifeDbus::instance()->requestLinkStatus(4, 3);
+    QCOMPARE(statuses(spy).value(0), Status(4, 3));
+    if (whileSettingUp)
+        QTRY_VERIFY_WITH_TIMEOUT(gateHolding(), 10000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(m_log.count(QStringLiteral("try wait\r")), waits + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log.count(QStringLiteral("run --\r")), runs + 1, 10000);
+
+    LoopbackPeer peer;
+    QVERIFY(peer.send("127.0.0.2", "iPhone CarlifeHost"));
+    QTRY_VERIFY_WITH_TIMEOUT(!CarLifeFakePhone::calls("connectionSetup").empty(), 20000);
+    const std::vector<CarLifeFakePhone::Call> setups = CarLifeFakePhone::calls("connectionSetup");
+    QCOMPARE(int(setups.size()), 1);
+    QCOMPARE(QString::fromStdString(setups.front().fields), QStringLiteral("address=127.0.0.2\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 20000);
+    linked = true;
+    QVERIFY(m_player->hasSession());
+
+    const int ends = m_log.count(QStringLiteral("quit fd --\r"));
+    CarlifeDbus::instance()->requestLinkStatus(1, 24);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log.count(QStringLiteral("quit fd --\r")), ends + 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_player->hasSession(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(CarlifeDbus::instance()->startCount(), 0, 10000);
 }
 
 QTEST_GUILESS_MAIN(tst_VyrUsbTetheringCallbacks)

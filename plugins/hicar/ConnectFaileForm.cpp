@@ -73,7 +73,9 @@ void ConnectFaileForm::setConnectTipsType(int type, const QString &name)
 
 void ConnectFaileForm::retranslateUi()
 {
-    m_ui->retranslateUi(this);
+    // The tips keep the texts setConnectTipsType gave them.
+    m_ui->btnReconnect->setText(tr("Reconnect"));
+    m_ui->btnCancel->setText(tr("Cancel"));
 }
 
 void ConnectFaileForm::on_btnReconnect_clicked()

@@ -20,6 +20,26 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTranslator>
+
+namespace {
+// A language in which the failed form's buttons have other words.
+class ButtonTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "ConnectFaileForm") != 0)
+            return QString();
+        if (qstrcmp(source, "Reconnect") == 0)
+            return QStringLiteral("重新连接");
+        if (qstrcmp(source, "Cancel") == 0)
+            return QStringLiteral("取消");
+        return QString();
+    }
+};
+} // namespace
 
 // The three connection forms on the HiCar window: code boxes, pages, failed
 // texts, the spinner, the buttons and their scaling. Also run at 1024x600;
@@ -172,6 +192,17 @@ void tst_HiCarForms::failedTexts()
              texts);
     QCOMPARE(ui->btnReconnect->text(), QStringLiteral("Reconnect"));
     QCOMPARE(ui->btnCancel->text(), QStringLiteral("Cancel"));
+
+    // Another language: the buttons change, the tips stay.
+    ButtonTranslator language;
+    QVERIFY(QCoreApplication::installTranslator(&language));
+    form.retranslateUi();
+    QCoreApplication::removeTranslator(&language);
+    QCOMPARE((QStringList { ui->txtConnectFaile->text(), ui->txtConnectFaileTips1->text(),
+                            ui->txtConnectFaileTips2->text(), ui->txtConnectFaileTips3->text() }),
+             texts);
+    QCOMPARE(ui->btnReconnect->text(), QStringLiteral("重新连接"));
+    QCOMPARE(ui->btnCancel->text(), QStringLiteral("取消"));
 }
 
 void tst_HiCarForms::spinner()

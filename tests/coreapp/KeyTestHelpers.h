@@ -5,6 +5,7 @@
 // record what they are asked, and the CAN plugin's key events.
 
 #include "HubTestHelpers.h"
+#include "PtyPair.h"
 #include "SystemHelpers_p.h"
 #include "ZovKeyFilter.h"
 
@@ -155,6 +156,27 @@ inline void clickKey(QWidget *widget, int key)
 {
     sendKey(widget, key, true);
     sendKey(widget, key, false);
+}
+
+// The MCU's line at /dev/ttyS2, a pseudo-terminal, for the tests that run
+// the MCU plugin's product library in the main program's own process.
+inline PtyPair &mcuLine()
+{
+    static PtyPair pty;
+    return pty;
+}
+
+// Their root: the line linked, the product values, the built plugins, then
+// the stub ones.
+inline bool prepareMcuRoot(const QByteArray &productInfo, const QStringList &built, const QStringList &stubs)
+{
+    bool ok = mcuLine().isValid() && mcuLine().link(QStringLiteral("/dev/ttyS2"))
+            && ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), productInfo);
+    for (const QString &name : built)
+        ok = ok && ZovTest::installBuiltPlugin(name);
+    for (const QString &name : stubs)
+        ok = ok && ZovTest::installPlugin(name);
+    return ok;
 }
 
 // The first start-up steps up to open input.

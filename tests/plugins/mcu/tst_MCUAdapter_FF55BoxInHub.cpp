@@ -19,22 +19,10 @@ using namespace KeyTest;
 
 namespace {
 
-PtyPair &boxLine()
-{
-    static PtyPair pty;
-    return pty;
-}
-
 bool prepareRoot()
 {
-    bool ok = boxLine().isValid() && boxLine().link(QStringLiteral("/dev/ttyS2"))
-            && ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
-                                  "LauncherName=Cratehome\nProductType=2\nMcuType=8\n")
-            && ZovTest::installBuiltPlugin(QStringLiteral("Cratehome"))
-            && ZovTest::installBuiltPlugin(QStringLiteral("Pelmora"));
-    for (const char *name : { "Setting", "Kanvio" })
-        ok = ok && ZovTest::installPlugin(QLatin1String(name));
-    return ok;
+    return prepareMcuRoot("LauncherName=Cratehome\nProductType=2\nMcuType=8\n", { "Cratehome", "Pelmora" },
+                          { "Setting", "Kanvio" });
 }
 
 QByteArray hex(const char *text)
@@ -84,7 +72,7 @@ void tst_MCUAdapter_FF55BoxInHub::initTestCase()
 {
     SetTickCountSource(testClock);
     QVERIFY(startHub());
-    QCOMPARE(boxLine().readPumping(kReady.size(), 10000).left(kReady.size()).toHex(' '), kReady.toHex(' '));
+    QCOMPARE(mcuLine().readPumping(kReady.size(), 10000).left(kReady.size()).toHex(' '), kReady.toHex(' '));
     QCOMPARE(FileSystemService::GetMounteDiskCount(), 0);
 
     ZovWindowManager *manager = ZovWindowManager::instance();
@@ -104,11 +92,11 @@ void tst_MCUAdapter_FF55BoxInHub::cleanupTestCase()
 
 QByteArray tst_MCUAdapter_FF55BoxInHub::boxGot()
 {
-    QByteArray got = boxLine().drain();
-    if (!boxLine().write(kMarkerRequest))
+    QByteArray got = mcuLine().drain();
+    if (!mcuLine().write(kMarkerRequest))
         return "cannot write";
     static_cast<void>(QTest::qWaitFor([&] {
-        got += boxLine().drain();
+        got += mcuLine().drain();
         return got.endsWith(kMarkerAnswer);
     }, 5000));
     if (!got.endsWith(kMarkerAnswer))
@@ -156,9 +144,9 @@ void tst_MCUAdapter_FF55BoxInHub::homeScreenComesBack()
     QByteArray wanted = kLauncherShown;
     if (boxCode) {
         // Each 2E frame is acknowledged; the press brings the launcher back.
-        QVERIFY(boxLine().write(boxKey(quint8(boxCode), 1)));
+        QVERIFY(mcuLine().write(boxKey(quint8(boxCode), 1)));
         QTRY_COMPARE(m_visible->size(), 1);
-        QVERIFY(boxLine().write(boxKey(quint8(boxCode), 0)));
+        QVERIFY(mcuLine().write(boxKey(quint8(boxCode), 0)));
         wanted = "\xFF" + kLauncherShown + "\xFF";
     } else {
         QPushButton *pushButton = statusBarButton(button);

@@ -12,21 +12,10 @@ using namespace KeyTest;
 
 namespace {
 
-PtyPair &mcuLine()
-{
-    static PtyPair pty;
-    return pty;
-}
-
 bool prepareRoot()
 {
-    bool ok = mcuLine().isValid() && mcuLine().link(QStringLiteral("/dev/ttyS2"))
-            && ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
-                                  "LauncherName=Launcher\nProductType=1\nMcuType=20\n")
-            && ZovTest::installBuiltPlugin(QStringLiteral("Pelmora"));
-    for (const char *name : { "Launcher", "Setting", "Kanvio" })
-        ok = ok && ZovTest::installPlugin(QLatin1String(name));
-    return ok;
+    return prepareMcuRoot("LauncherName=Launcher\nProductType=1\nMcuType=20\n", { "Pelmora" },
+                          { "Launcher", "Setting", "Kanvio" });
 }
 
 // One two-line sample of channel 21, handed to the main program as the

@@ -21,24 +21,14 @@ using namespace KeyTest;
 
 namespace {
 
-PtyPair &boxLine()
-{
-    static PtyPair pty;
-    return pty;
-}
-
 bool prepareRoot()
 {
-    bool ok = boxLine().isValid() && boxLine().link(QStringLiteral("/dev/ttyS2"))
-            && ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
-                                  "LauncherName=Launcher\nProductType=2\nMcuType=9\n")
+    return prepareMcuRoot("LauncherName=Launcher\nProductType=2\nMcuType=9\n", { "Pelmora" },
+                          { "Launcher", "Setting", "Kanvio" })
             && ZovTest::writeFile(QStringLiteral("/dev/input/event0"), QByteArray())
             // The calibration tool stays silent: the screen stays up.
             && ZovTest::writeFile(QStringLiteral("/fake/ts_calibrate.script"), "hang\n")
-            && ZovTest::installBuiltPlugin(QStringLiteral("Pelmora")) && DialogTestScreen::setUp();
-    for (const char *name : { "Launcher", "Setting", "Kanvio" })
-        ok = ok && ZovTest::installPlugin(QLatin1String(name));
-    return ok;
+            && DialogTestScreen::setUp();
 }
 
 // A touch frame of the box: action, x and y low byte first, check.
@@ -84,7 +74,7 @@ void tst_MCUAdapter_KeyBoxInHub::initTestCase()
     SetTickCountSource(testClock);
     QVERIFY(startHub());
     // The box's start frame.
-    QCOMPARE(boxLine().readPumping(6, 10000).left(6).toHex(' '), QByteArray("51 00 88 01 00 25"));
+    QCOMPARE(mcuLine().readPumping(6, 10000).left(6).toHex(' '), QByteArray("51 00 88 01 00 25"));
 }
 
 void tst_MCUAdapter_KeyBoxInHub::cleanupTestCase()
@@ -97,7 +87,7 @@ void tst_MCUAdapter_KeyBoxInHub::tenTapsOpenCalibration()
     QVERIFY(!gCalibrationDialog);
     QCOMPARE(FileSystemService::GetMounteDiskCount(), 0);
     for (int i = 0; i < 10; ++i) {
-        QVERIFY(boxLine().write(touchFrame(1, 400, 240) + touchFrame(3, 400, 240)));
+        QVERIFY(mcuLine().write(touchFrame(1, 400, 240) + touchFrame(3, 400, 240)));
         if (i < 9)
             QTRY_COMPARE(touchPresses(), i + 1);
         clockMs() += 250;

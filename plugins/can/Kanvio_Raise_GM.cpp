@@ -111,13 +111,13 @@ Kanvio_Raise_GM::~Kanvio_Raise_GM() = default;
 
 void Kanvio_Raise_GM::onInited()
 {
-    m_subModelIndex = quint8(ZovApplication::instance()
-                                     ->getZovProductValue(QStringLiteral("CanSubType"), 0).toUInt());
+    // Out of range, 256 and above included, is the first sub-model.
+    const uint subType = ZovApplication::instance()
+                                 ->getZovProductValue(QStringLiteral("CanSubType"), 0).toUInt();
+    m_subModelIndex = subType < uint(m_subModels.size()) ? quint8(subType) : 0;
     startHandshake(3);
     const quint8 on = 0x01;
     writeKanvioData(0x84, &on, 1);
-    if (m_subModelIndex >= m_subModels.size())
-        m_subModelIndex = 0;
     const quint8 subModel = m_subModels.at(m_subModelIndex);
     writeKanvioData(0xE2, &subModel, 1);
 }

@@ -600,10 +600,10 @@ private:
             send(layout().angle, twoBytes((s >> 8) | (m_angle > 0 ? 0x80 : 0), s & 0xFF));
             return;
         }
-        if (profile == Mazda) {
+        if (profile == Mazda || profile == Honda || profile == NoProfile) {
             // Signed, little-endian, 4608 steps to 40 degrees.
             const int raw = qBound(-32768, (m_angle < 0 ? -1 : 1) * steps(m_angle, 4608.0 / 40.0), 32767);
-            send(0x07, twoBytes(raw & 0xFF, (raw >> 8) & 0xFF));
+            send(profile == Mazda ? 0x07 : 0x29, twoBytes(raw & 0xFF, (raw >> 8) & 0xFF));
             return;
         }
         if (profile == Jeep || profile == Venucia) {
@@ -623,13 +623,12 @@ private:
             }
             return;
         }
+        // Volkswagen boxes: the unit keeps the fraction, so the nearest step.
         quint8 type = 0x29;
-        double scale = 4608.0 / 40.0;
+        double scale = 19918.0 / 40.0;
         if (profile == Volkswagen0) {
             type = 0x26;
             scale = 540.0 / -40.0;
-        } else if (profile == Volkswagen1) {
-            scale = 19918.0 / 40.0;
         }
         const qint16 raw = qint16(std::lround(m_angle * scale));
         send(type, twoBytes(raw & 0xFF, (raw >> 8) & 0xFF));

@@ -51,7 +51,8 @@ Kanvio_Raise_GM *tst_Kanvio_Raise_GM::adapter()
 void tst_Kanvio_Raise_GM::startUp()
 {
     const QMap<int, quint8> codes = { { 0, 0x00 }, { 1, 0x01 }, { 25, 0x19 }, { 26, 0x40 },
-                                      { 27, 0x41 }, { 29, 0x43 }, { 30, 0x00 }, { 200, 0x00 } };
+                                      { 27, 0x41 }, { 29, 0x43 }, { 30, 0x00 }, { 200, 0x00 },
+                                      { 257, 0x00 } };
     QVERIFY(codes.contains(processSubType()));
     QElapsedTimer clock;
     clock.start();

@@ -486,11 +486,13 @@ void tst_Kanvio_Raise_Honda::drivenBySimulator()
     // The port is open (opening it drops what was sent before): the box talks.
     sim.write("climate 22 24.5 fan 4\n"
               "doors C0\n"
-              "angle -20\n");
+              "angle -20\n"
+              "angle 7\n");
     AirConditionDlg *dialog = adapter->airConditionDlg();
     QTRY_COMPARE_WITH_TIMEOUT(dialog->findChild<QLabel *>("txtRightTemp")->text(), QString::fromUtf8("24.5°C"), kSimWait);
     QVERIFY(dialog->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(eventsOf("Backsight").contains("Backsight event 51007 400 12 20508 0  variant=int:-20"), kSimWait);
+    QTRY_VERIFY_WITH_TIMEOUT(eventsOf("Backsight").contains("Backsight event 51007 400 12 20508 0  variant=int:7"), kSimWait);
+    QVERIFY(eventsOf("Backsight").contains("Backsight event 51007 400 12 20508 0  variant=int:-20"));
     QVERIFY(eventsOf("Backsight").contains("Backsight event 51007 400 12 20506 3 "));
 
     const QString shots = qEnvironmentVariable("ZOV_SHOT_DIR");

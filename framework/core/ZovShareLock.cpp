@@ -28,8 +28,8 @@ ZovShareLock::~ZovShareLock()
     if (m_mutex) {
         if (m_count > 0)
             pthread_mutex_unlock(m_mutex);
-        if (m_created)
-            pthread_mutex_destroy(m_mutex);
+        // Not destroyed: the effect process may still be attached, and a
+        // restarted main program attaches to this mutex as it is.
         m_mutex = nullptr;
         m_segment.detach();
     }

@@ -49,6 +49,7 @@ private slots:
     void strayUnlockKeepsLocking();
     void destroyWhileLockedReleases();
     void holderDeathDoesNotBlock();
+    void restartWhilePeerAttached();
     void unusableNameIsNoOp();
 };
 
@@ -111,6 +112,24 @@ void tst_ZovShareLock::holderDeathDoesNotBlock()
     QVERIFY(got);
     t.join();
     lock.unlock();
+}
+
+// The creator ends normally while the peer stays attached, then starts again
+// and attaches: the lock still excludes.
+void tst_ZovShareLock::restartWhilePeerAttached()
+{
+    auto *first = new ZovShareLock("tstRestart");
+    first->lock();
+    first->unlock();
+    ZovShareLock peer("tstRestart");
+    delete first;
+    ZovShareLock second("tstRestart");
+    QVERIFY(second.isValid());
+    second.lock();
+    Contender other("tstRestart");
+    QVERIFY(!other.waitGot(100));
+    second.unlock();
+    QVERIFY(other.waitGot(2000));
 }
 
 void tst_ZovShareLock::unusableNameIsNoOp()

@@ -568,7 +568,8 @@ void SetSoundPanel::onFreqBtnClicked(bool checked)
     if (!ok || band < 0 || band >= m_bandSettings.size())
         return;
 
-    FreqSetValues values = m_bandSettings.at(band);
+    const FreqSetValues before = m_bandSettings.at(band);
+    FreqSetValues values = before;
     if (m_currentMode == EQ_MODE_ORIGINAL) {
         values.freq = values.defaultFreq;
         values.qValue = kDefaultQ;
@@ -578,7 +579,6 @@ void SetSoundPanel::onFreqBtnClicked(bool checked)
     connect(dialog, &EQFreqSetDialog::freqAndQValueChange, this, &SetSoundPanel::onFreqAndQValueChange);
     const int result = dialog->showModel();
     const FreqSetValues current = dialog->getCurrentValues();
-    const FreqSetValues old = dialog->getOldValues();
     delete dialog;
     // The page may have gone while the dialog ran.
     if (!self)
@@ -594,7 +594,8 @@ void SetSoundPanel::onFreqBtnClicked(bool checked)
         m_qSyncFlags = 3;
         setEQMode(EQ_MODE_USER);
     } else {
-        m_bandSettings[band] = old;
+        // The band's own values, not the defaults the dialog showed in Original.
+        m_bandSettings[band] = before;
         m_syncTimer.start(kSyncDelay);
         m_freqSyncFlags = 2;
         m_qSyncFlags = 2;

@@ -1252,9 +1252,14 @@ void tst_SetSoundPanel::dialogStart()
     const float s = getUIScaleWith800x480();
     QCOMPARE(shown.size(), QSize(int(500 * s), int(280 * s)));
     QVERIFY2(centred, qPrintable(QStringLiteral("%1,%2").arg(shown.center().x()).arg(shown.center().y())));
-    // Nothing was moved: the band keeps what the dialog started with.
-    QCOMPARE(m_page->bandSettings().at(2).freq, quint16(freq));
-    QCOMPARE(m_page->bandSettings().at(2).qValue, quint16(q));
+    // Nothing was moved: the band keeps its own values, also where the
+    // dialog showed the defaults, and the User curve still has them.
+    QCOMPARE(m_page->bandSettings().at(2).freq, quint16(180));
+    QCOMPARE(m_page->bandSettings().at(2).qValue, quint16(100));
+    m_page->setEQMode(SetSoundPanel::EQ_MODE_USER);
+    QVERIFY(waitForTick());
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("EQFreqList")).toStringList(), decimals(freqs));
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("EQQValueList")).toStringList(), decimals(qs));
 }
 
 void tst_SetSoundPanel::dialogLivePreview_data()

@@ -304,6 +304,8 @@ int IniFile::saveas(const std::string &fname, bool /*sync*/, bool withSectionHea
     }
 
     const std::string data = buildText(withSectionHeaders);
+    // Copies a power cut left behind would fill the data partition save by save.
+    ZovRemoveStaleTemporaries(fname.c_str());
 
     std::string tmpName;
     struct stat old;

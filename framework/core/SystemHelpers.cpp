@@ -2,6 +2,7 @@
 #include "SystemHelpers_p.h"
 
 #include "AppTagId.h"
+#include "ZovFdIo.h"
 #include "ZovLogging.h"
 #include "ZovRoot.h"
 
@@ -173,7 +174,9 @@ bool WriteFileSynced(const QString &path, const QByteArray &bytes)
 {
     // A fresh name beside the file, created new: a link or a leftover at
     // the name (a disk brought in, a world-writable /tmp) is never followed.
-    QTemporaryFile file(path + QLatin1String(".XXXXXX"));
+    // Named so that a copy a power cut leaves is removed by a later write.
+    ZovRemoveStaleTemporaries(QFile::encodeName(path).constData());
+    QTemporaryFile file(path + QStringLiteral(".tmp%1.XXXXXX").arg(::getpid()));
     if (!file.open()) {
         qCWarning(lcZovApp) << "cannot write" << path << ":" << file.errorString();
         return false;

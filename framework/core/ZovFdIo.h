@@ -8,3 +8,8 @@
 // crash handler may use them.
 bool ZovReadFull(int fd, void *buffer, size_t size);
 bool ZovWriteFull(int fd, const void *buffer, size_t size);
+
+// Removes what an interrupted save left beside target: regular files named
+// "<target>.tmp<pid>.<anything>" whose writing process is gone. Files of a
+// running writer and anything else are kept.
+void ZovRemoveStaleTemporaries(const char *target);

@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using inifile::IniFile;
@@ -160,6 +161,7 @@ private slots:
     void failedWriteKeepsOldFile();
     void saveKeepsFileMode();
     void privateFileNeverReadable();
+    void leftoversOfCutSaveRemoved();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -696,6 +698,33 @@ void tst_IniFile::privateFileNeverReadable()
     g_recordCreates = false;
     QCOMPARE(made, 0);
     QCOMPARE(g_createModes, QList<mode_t>{ 0666 });
+}
+
+// A power cut between the copy and the rename leaves the copy; the next
+// save removes it, and only what a gone writer left.
+void tst_IniFile::leftoversOfCutSaveRemoved()
+{
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    QCOMPARE(waitpid(gone, nullptr, 0), gone);
+    const QString dead = QStringLiteral(".tmp%1.").arg(gone);
+    const QString live = QStringLiteral(".tmp%1.").arg(getppid());
+    const QStringList files = { "unit.ini", "unit.ini" + dead + "0", "unit.ini" + dead + "7",
+                                "unit.ini" + live + "0", "unit.ini.tmpabc.0", "other.ini" + dead + "0" };
+    for (const QString &name : files)
+        QVERIFY(write(name, "[General]\nk=v\n"));
+    QVERIFY(QFile::link(path("other.ini" + dead + "0"), path("unit.ini" + dead + "9")));
+
+    IniFile ini;
+    QCOMPARE(ini.load(s(path("unit.ini").toUtf8())), 0);
+    QCOMPARE(ini.save(), 0);
+    QStringList left = QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    left.sort();
+    QStringList kept = { "other.ini" + dead + "0", "unit.ini", "unit.ini" + dead + "9",
+                         "unit.ini" + live + "0", "unit.ini.tmpabc.0" };
+    kept.sort();
+    QCOMPARE(left, kept);
 }
 
 QTEST_GUILESS_MAIN(tst_IniFile)

@@ -16,6 +16,8 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // qemu-user runs posix_spawnp()'s vfork-like child as a plain fork, so the
 // error of its failed exec never reaches the caller.
@@ -299,6 +301,16 @@ void tst_SystemHelpers::statusFileReplaces()
     QCOMPARE(ZovTest::readFile(path), QByteArray("after the link"));
     QCOMPARE(ZovTest::readFile(QStringLiteral("/data/kept.ini")), QByteArray("kept"));
     QVERIFY(QFile::remove(ZovTest::rootPath(path + ".tmp")));
+
+    // A copy a power cut left before the rename goes with the next write.
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    QCOMPARE(waitpid(gone, nullptr, 0), gone);
+    QVERIFY(ZovTest::writeFile(QStringLiteral("%1.tmp%2.Ab3dEf").arg(path).arg(gone), "cut"));
+    QVERIFY(WriteStatusFile(path, QStringLiteral("after the cut")));
+    QCOMPARE(QDir(ZovTest::rootPath(QStringLiteral("/tmp"))).entryList({ QStringLiteral("can_version*") }, QDir::Files),
+             QStringList(QStringLiteral("can_version")));
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot write")));
     QVERIFY(!WriteStatusFile(QStringLiteral("/no/such/dir/mcu_version"), QStringLiteral("x")));

@@ -6,7 +6,11 @@
 // that message level, passes the commands it reads on line by line and,
 // while a file plays, asks for the length once and for the position about
 // once a second. Its questions keep a paused player paused
-// (pausing_keep_force). Everything the player prints comes out as it is.
+// (pausing_keep_force). Everything the player prints comes out as it is,
+// but for the answers to its own questions about the path: a file the
+// player could not open leaves it idle without a word, where the unit's
+// build prints "No stream found"; this program asks for the path once a
+// file is being opened and prints that line when there is none.
 //
 // It ends when its input closes (the player is told to quit) or when the
 // player ends, with the player's exit code; the player gets SIGTERM when
@@ -182,6 +186,8 @@ int main(int argc, char **argv)
 
     bool inputOpen = true;
     bool playing = false;
+    bool opening = false;
+    int pathQuestions = 0;
     long long nextPosition = 0;
     long long quitDeadline = 0;
     std::string input;
@@ -222,8 +228,26 @@ int main(int argc, char **argv)
             while ((end = output.find('\n')) != std::string::npos) {
                 const std::string line = output.substr(0, end + 1);
                 output.erase(0, end + 1);
+                if (pathQuestions > 0 && startsWith(line, "ANS_path=")) {
+                    --pathQuestions;
+                    if (opening && startsWith(line, "ANS_path=(null)"))
+                        writeAll(1, "No stream found\n");
+                    opening = false;
+                    continue;
+                }
                 writeAll(1, line);
+                if (startsWith(line, "Playing ")) {
+                    // Answered once the player has opened the file or given up.
+                    opening = true;
+                    ++pathQuestions;
+                    writeAll(commandsFd, "pausing_keep_force get_property path\n");
+                } else if (line.find("File not found") != std::string::npos
+                           || line.find("No stream found") != std::string::npos
+                           || line.find("incorrect streams") != std::string::npos) {
+                    opening = false;
+                }
                 if (line.find("Starting playback...") != std::string::npos) {
+                    opening = false;
                     playing = true;
                     writeAll(commandsFd, "pausing_keep_force get_time_length\n");
                     nextPosition = nowMs() + kPositionMs;

@@ -20,6 +20,7 @@ private slots:
     void playsToTheEnd_data();
     void playsToTheEnd();
     void pausedStaysPaused();
+    void unreadableFileSaysNoStream();
     void ends_data();
     void ends();
 };
@@ -196,6 +197,30 @@ void tst_DemoMplayer::pausedStaysPaused()
 }
 
 // It ends with its input or its player, and its player ends with it.
+// A file the player cannot open gives the line the front end takes as no
+// usable stream, once; the next file plays, and the stand-in's own questions
+// never show.
+void tst_DemoMplayer::unreadableFileSaysNoStream()
+{
+    const QString bad = ZovTest::rootPath(QStringLiteral("/bad.mp3"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/bad.mp3"), QByteArray(20000, 'x')));
+    const QString tone = ZovTest::rootPath(QStringLiteral("/tone.wav"));
+    QVERIFY(ZovTest::makeTone(tone, 1));
+    DemoPlayer player;
+    QVERIFY(player.start());
+    player.send("loadfile \"" + QFile::encodeName(bad) + '"');
+    QTRY_VERIFY_WITH_TIMEOUT(player.indexOf(QStringLiteral("No stream found")) >= 0, 20000);
+    player.send("loadfile \"" + QFile::encodeName(tone) + '"');
+    QTRY_VERIFY_WITH_TIMEOUT(!player.linesFrom(0, QStringLiteral("EOF code: 1")).isEmpty(), 20000);
+    player.send("loadfile \"" + QFile::encodeName(tone) + '-' + '"');
+    QTRY_VERIFY_WITH_TIMEOUT(!player.linesFrom(0, QStringLiteral("File not found")).isEmpty(), 20000);
+    player.process().closeWriteChannel();
+    QVERIFY(player.process().waitForFinished(10000));
+    QCOMPARE(player.linesFrom(0, QStringLiteral("No stream found")).size(), 1);
+    QCOMPARE(player.linesFrom(0, QStringLiteral("ANS_path")), QStringList());
+    QCOMPARE(player.linesFrom(0, QStringLiteral("Starting playback...")).size(), 1);
+}
+
 void tst_DemoMplayer::ends_data()
 {
     QTest::addColumn<QString>("action");

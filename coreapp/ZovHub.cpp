@@ -74,6 +74,11 @@ ZovHub::ZovHub(int &argc, char **argv)
 
     m_gpio35.setDir("out");
     m_gpio35.setValue(0);
+
+    // The key filter goes in before any window's: a filter installed later
+    // (the camera view's, a dialog's) runs first. No key reaches it before
+    // the start-up timer opens the input gate.
+    installEventFilter(this);
 }
 
 ZovHub::~ZovHub()
@@ -273,7 +278,6 @@ void ZovHub::timerEvent(QTimerEvent *event)
     killTimer(id);
 
     if (id == m_startupTimerId) {
-        installEventFilter(this);
         m_inputEnabled = true;
         m_startupTimerId = 0;
         qCInfo(lcZovHub) << "input open";

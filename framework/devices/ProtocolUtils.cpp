@@ -209,8 +209,11 @@ quint8 ProtocolUtils::writeDatas(const QByteArray &bytes)
     if (m_writeIntval == 0)
         return writeDatas_direct(bytes);
     const qint64 wait = nsecsToNextWrite();
-    if (m_writeQueue.isEmpty() && wait <= 0)
-        return writeDatas_direct(bytes);
+    if (m_writeQueue.isEmpty() && wait <= 0) {
+        const quint8 written = writeDatas_direct(bytes);
+        m_sinceFrame.start();
+        return written;
+    }
 
     m_writeQueue.append(bytes);
     if (!m_writeTimer->isActive())
@@ -223,16 +226,25 @@ void ProtocolUtils::onWritePackageTimer()
     m_writeTimer->stop();
     if (m_writeQueue.isEmpty())
         return;
-    // An acknowledgement written by the reader thread meanwhile moves the
-    // turn on.
-    const qint64 wait = nsecsToNextWrite();
+    // One interval after the frame before, however late the tick; an
+    // acknowledgement in between does not move the turn on, or a device
+    // talking faster than the interval would keep every frame queued.
+    const qint64 wait = nsecsToNextFrame();
     if (wait > 0) {
         armWriteTimer(wait);
         return;
     }
     writeDatas_direct(m_writeQueue.takeFirst());
+    m_sinceFrame.start();
     if (!m_writeQueue.isEmpty())
-        armWriteTimer(nsecsToNextWrite());
+        armWriteTimer(nsecsToNextFrame());
+}
+
+qint64 ProtocolUtils::nsecsToNextFrame() const
+{
+    if (!m_sinceFrame.isValid())
+        return 0;
+    return qint64(m_writeIntval) * 1000000 - m_sinceFrame.nsecsElapsed();
 }
 
 qint64 ProtocolUtils::nsecsToNextWrite()

@@ -85,11 +85,17 @@ private:
     bool waitWritable();
     // Nanoseconds until the line may take the next frame; 0 or less: now.
     qint64 nsecsToNextWrite();
+    // The same from the last frame, for the queue.
+    qint64 nsecsToNextFrame() const;
     void armWriteTimer(qint64 waitNs);
 
     // Monotonic, to the nanosecond, from the end of the last write
     // (acknowledgements included); invalid before the first.
     QElapsedTimer m_sinceWrite;
+    // The same from the last frame written through writeDatas (GUI thread
+    // only): queued frames keep their gap from each other, and a device
+    // that keeps the reader acknowledging cannot hold them back.
+    QElapsedTimer m_sinceFrame;
 
     Q_DISABLE_COPY(ProtocolUtils)
 };

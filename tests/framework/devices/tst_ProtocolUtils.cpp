@@ -30,6 +30,7 @@ private slots:
     void pacedWrites();
     void gapHoldsWhenLate_data();
     void gapHoldsWhenLate();
+    void talkativeDeviceDoesNotHoldFrames();
     void writeAfterIntervalGoesAtOnce();
     void fullLineWaitsForRoom();
     void fullLineGivesUpAfterFourCalls();
@@ -351,10 +352,11 @@ void tst_ProtocolUtils::pacedWrites()
 }
 
 // However late the GUI thread gets to the write timer (busy in the slot
-// that wrote the first queued frame), and whatever else was written
-// meanwhile (an acknowledgement), a queued frame leaves no sooner than one
-// interval after the write before it. A stall that ends between one and two
-// intervals after a tick is what let a repeating timer's next tick come early.
+// that wrote the first queued frame), a queued frame leaves no sooner than
+// one interval after the frame before it; an acknowledgement in between is
+// never held back and does not hold the frame back either. A stall that
+// ends between one and two intervals after a tick is what let a repeating
+// timer's next tick come early.
 void tst_ProtocolUtils::gapHoldsWhenLate_data()
 {
     QTest::addColumn<int>("interval");
@@ -408,22 +410,60 @@ void tst_ProtocolUtils::gapHoldsWhenLate()
     QByteArray wire;
     QStringList gaps;
     bool tooClose = false;
+    qint64 lastFrameNs = -1;
     for (int i = 0; i < probe.writes.size(); ++i) {
         const StampingProbe::Write &write = probe.writes.at(i);
         wire += write.bytes;
-        // An acknowledgement is never held back; frames wait for it.
         if (write.bytes == ack)
             continue;
         sent << write.bytes;
-        if (i == 0)
-            continue;
-        const qint64 gap = write.atNs - probe.writes.at(i - 1).atNs;
-        gaps << QString::number(gap / 1e6, 'f', 2);
-        tooClose |= gap < qint64(interval) * 1000000;
+        if (lastFrameNs >= 0) {
+            const qint64 gap = write.atNs - lastFrameNs;
+            gaps << QString::number(gap / 1e6, 'f', 2);
+            tooClose |= gap < qint64(interval) * 1000000;
+        }
+        lastFrameNs = write.atNs;
     }
     QVERIFY2(!tooClose, qPrintable(QStringLiteral("gaps before each frame, ms: ") + gaps.join(QLatin1Char(' '))));
     QCOMPARE(sent, frames);
     QCOMPARE(pty.read(wire.size(), 2000), wire);
+    ::close(slave);
+}
+
+// A box that sends a frame every 20 ms is acknowledged every 20 ms; with a
+// 30 ms interval the unit's own frames still leave, one per tick, while it
+// talks.
+void tst_ProtocolUtils::talkativeDeviceDoesNotHoldFrames()
+{
+    PtyPair pty;
+    const int slave = openSlave(pty);
+    StampingProbe probe;
+    probe.setWriteFileDescription(slave);
+    probe.setWritePackageIntval(30);
+    const QByteArray ack = QByteArray::fromHex("FF");
+    probe.setProtocolPackageACKDatas(ack);
+
+    QTimer device;
+    device.setInterval(20);
+    connect(&device, &QTimer::timeout, &probe, [&probe] { probe.onReadDeviceDatas(frame(9, 0x11, 0x57)); });
+    device.start();
+    QTRY_VERIFY(!probe.writes.isEmpty());   // talking, and answered
+
+    const QList<QByteArray> frames = { frame(1, 0x13, 0x20), frame(2, 0x13, 0x21), frame(3, 0x13, 0x22) };
+    auto framesSent = [&] {
+        QList<QByteArray> sent;
+        for (const StampingProbe::Write &write : probe.writes) {
+            if (write.bytes != ack)
+                sent << write.bytes;
+        }
+        return sent;
+    };
+    for (const QByteArray &f : frames)
+        probe.writeDatas(f);
+    QTRY_COMPARE_WITH_TIMEOUT(framesSent(), frames, 3000);
+    QVERIFY(device.isActive());
+    device.stop();
+    pty.drain();
     ::close(slave);
 }
 

@@ -32,10 +32,14 @@ QByteArray make(quint16 cmd, const quint8 *data, int count)
 
 int findStart(const QByteArray &buffer, int from)
 {
-    for (int i = qMax(0, from); i + 1 < buffer.size(); ++i) {
+    from = qMax(0, from);
+    for (int i = from; i + 1 < buffer.size(); ++i) {
         if (quint8(buffer.at(i)) == Start1 && quint8(buffer.at(i + 1)) == Start2)
             return i;
     }
+    // A 55 at the end may begin the next frame.
+    if (buffer.size() > from && quint8(buffer.at(buffer.size() - 1)) == Start1)
+        return buffer.size() - 1;
     return -1;
 }
 

@@ -280,6 +280,15 @@ void tst_Kanvio_LiHang_JMCE200N::framing()
     QVERIFY(m_pty.write(longFrame.mid(100)));
     QTRY_COMPARE(logLines(recv), Lines({ captureLine(APP_NOTIFY_CAPTURED_RECV, longFrame) }));
     QCOMPARE(adapter->temperature(), quint8(23));
+
+    // Noise ending in the first start byte, the frame's rest in the next read.
+    ZovTest::clearStubLog();
+    const QByteArray t24 = box(0x0E07, 24);
+    QVERIFY(m_pty.write(QByteArray::fromHex("1122334455") + t24.left(1)));
+    QVERIFY(ZovTest::passTimers(100));
+    QVERIFY(m_pty.write(t24.mid(1)));
+    QTRY_COMPARE(logLines(recv), Lines({ captureLine(APP_NOTIFY_CAPTURED_RECV, t24) }));
+    QCOMPARE(adapter->temperature(), quint8(24));
 }
 
 // With the air conditioner off only 0x0E01, 0x0E09 and 0x0E10 go out; the

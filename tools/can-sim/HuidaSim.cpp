@@ -76,7 +76,7 @@ bool HuidaSim::run(const QString &text)
         const int tenths = ok ? int(std::lround(amps * 10)) : 0;
         quint8 pack = 0;
         quint8 cell = 0;
-        if (!huidaInt(words.at(0), 0, 0xFFFF, &volts) || !ok || tenths < -3500 || tenths > 0xFFFF - 3500
+        if (!huidaInt(words.at(0), 0, 0xFFFF, &volts) || !ok || tenths < -3500 || tenths > 32767
             || !huidaInt(words.at(2), 0, 245, &soc)
             || (words.size() == 5 && (!huidaHexByte(words.at(3), &pack) || !huidaHexByte(words.at(4), &cell))))
             return false;

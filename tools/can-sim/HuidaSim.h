@@ -10,8 +10,9 @@
 // the car's CAN bus, each in a frame of group 20, command 16 (the CAN id,
 // big-endian, then the CAN data bytes), built from physical values:
 //   battery VOLTS AMPS SOC [PACK CELL]   battery status (0x18C0EFF4): volts,
-//                                        amperes (one decimal, negative
-//                                        while charging), state of charge
+//                                        amperes (one decimal, -350.0 to
+//                                        3276.7, negative while charging),
+//                                        state of charge
 //                                        in %, the alarm bytes in hex
 //   cells MAXMV NO MINMV NO TEMP NO      cell extremes (0x18C0EEF4): the
 //                                        highest and lowest cell voltage in

@@ -111,10 +111,11 @@ bool UlvenkaSim::run(const QString &text)
         QByteArray data;
         for (int k = 0; k < 3; ++k)
             data.append(char(number(words.at(k))));
+        // Distance and average: the low byte, and 1 before it from 256 on.
         for (int k = 3; k < 5; ++k) {
             bool good = false;
             const int value = words.at(k).toInt(&good, 0);
-            ok = ok && good && value >= 0 && value <= 0xFFFF;
+            ok = ok && good && value >= 0 && value <= 511;
             appendWord(&data, quint32(value), 2);
         }
         for (int k = 5; k < words.size(); ++k)

@@ -22,7 +22,8 @@
 //                                   (missing ones 0)
 //   score S ACCEL BRAKE KM KWH100 [SAMPLE...]  a driving score: score,
 //                                   hard accelerations, hard brakings, trip
-//                                   km, average, consumption samples
+//                                   km and average (0..511 each),
+//                                   consumption samples
 //   version TEXT                    the box's version
 //   update accept|refuse|silent|off [FILE]  the box firmware update: the
 //                                   box answers the request as ready, then

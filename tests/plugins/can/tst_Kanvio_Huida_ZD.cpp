@@ -779,6 +779,10 @@ void tst_Kanvio_Huida_ZD::drivenBySimulator()
     QCOMPARE(f->btnLabel3->text(), QStringLiteral("I =        10.5A"));
     QCOMPARE(f->txtSpeed->text(), QStringLiteral("62 km/h"));
     QCOMPARE(HuidaZdMainWindow::batteryLevel(), 8);
+    // The highest current the box can carry; one tenth more is refused.
+    sim.write("battery 348 3276.8 81\nbattery 348 3276.7 81\n");
+    QTRY_COMPARE_WITH_TIMEOUT(f->btnLabel3->text(), QStringLiteral("I =        3276.7A"), kSimWait);
+    QVERIFY(sim.readAllStandardError().contains("not understood: battery 348 3276.8 81"));
     sim.write("battery 348 -12 81\n");
     QTRY_COMPARE_WITH_TIMEOUT(f->btnLabel3->text(), QStringLiteral("I =        -12.0A"), kSimWait);
     Harness::saveShot(ZovWindowManager::instance(), QStringLiteral("HuidaZdMainWindow-simulator.png"));

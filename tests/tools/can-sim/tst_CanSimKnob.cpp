@@ -10,10 +10,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-// can-sim's knob and climate commands: the frames the unit gets on its CAN
-// line, read from the simulator's pseudo-terminal. A count goes into one
-// byte (or is a frame per step), so only 1 to 255 detents are taken; a fan
-// level above the box's highest is sent as the highest.
+// can-sim's knob, climate and driving-score commands: the frames the unit
+// gets on its CAN line, read from the simulator's pseudo-terminal. A count
+// goes into one byte (or is a frame per step), so only 1 to 255 detents are
+// taken; a fan level above the box's highest is sent as the highest; a
+// value the unit cannot read back is refused.
 class tst_CanSimKnob : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ private slots:
     void knob();
     void climateFan_data();
     void climateFan();
+    void scoreWords_data();
+    void scoreWords();
     void withoutReader_data();
     void withoutReader();
 
@@ -143,6 +146,31 @@ void tst_CanSimKnob::climateFan()
     onLine(profile, command, &sent);
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(sent.toHex(), expected.toHex());
+}
+
+void tst_CanSimKnob::scoreWords_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("wire");   // empty: refused
+
+    // Score, accelerations, brakings, then km and average: the low byte after 1 from 256 on.
+    QTest::newRow("511 km") << QByteArray("score 90 1 2 511 42 48 49")
+                            << frame(0x45, QByteArray::fromHex("5a010201ff002a3031"));
+    QTest::newRow("256 km, average 300") << QByteArray("score 90 1 2 256 300 48 49")
+                                         << frame(0x45, QByteArray::fromHex("5a01020100012c3031"));
+    QTest::newRow("512 km") << QByteArray("score 90 1 2 512 42 48 49") << QByteArray();
+    QTest::newRow("average 600") << QByteArray("score 90 1 2 16 600 48 49") << QByteArray();
+}
+
+// The driving score's two-byte words as the unit reads them: 0 to 511.
+void tst_CanSimKnob::scoreWords()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, wire);
+    QByteArray sent;
+    onLine(QStringLiteral("ulvenka"), command, &sent);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(sent.toHex(), wire.toHex());
 }
 
 void tst_CanSimKnob::onLine(const QString &profile, const QByteArray &command, QByteArray *wire)

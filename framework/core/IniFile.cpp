@@ -44,10 +44,9 @@ std::string folderOf(const std::string &path)
 int createTemporary(const std::string &target, mode_t mode, std::string *tmpName)
 {
     static unsigned counter = 0;
+    const std::string tag = target + ".tmp" + ZovTemporaryTag() + '.';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[64];
-        snprintf(suffix, sizeof suffix, ".tmp%d.%u", int(getpid()), counter++);
-        *tmpName = target + suffix;
+        *tmpName = tag + std::to_string(counter++);
         const int fd = ::open(tmpName->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;

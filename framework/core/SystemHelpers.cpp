@@ -176,7 +176,7 @@ bool WriteFileSynced(const QString &path, const QByteArray &bytes)
     // the name (a disk brought in, a world-writable /tmp) is never followed.
     // Named so that a copy a power cut leaves is removed by a later write.
     ZovRemoveStaleTemporaries(QFile::encodeName(path).constData());
-    QTemporaryFile file(path + QStringLiteral(".tmp%1.XXXXXX").arg(::getpid()));
+    QTemporaryFile file(path + QStringLiteral(".tmp%1.XXXXXX").arg(QString::fromStdString(ZovTemporaryTag())));
     if (!file.open()) {
         qCWarning(lcZovApp) << "cannot write" << path << ":" << file.errorString();
         return false;

@@ -1,5 +1,8 @@
 #include "ZovFdIo.h"
 
+#include "ZovRoot.h"
+
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -41,6 +44,33 @@ bool ZovWriteFull(int fd, const void *buffer, size_t size)
     return true;
 }
 
+namespace {
+
+std::string bootId()
+{
+    char id[9] = {};
+    const int fd = ::open(ZovPathNative(QStringLiteral("/proc/sys/kernel/random/boot_id")).constData(),
+                          O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    const bool read = ZovReadFull(fd, id, 8);
+    ::close(fd);
+    for (int i = 0; read && i < 8; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(id[i])))
+            return std::string();
+    }
+    return read ? std::string(id) : std::string();
+}
+
+} // namespace
+
+std::string ZovTemporaryTag()
+{
+    const std::string boot = bootId();
+    const std::string pid = std::to_string(::getpid());
+    return boot.empty() ? pid : pid + '-' + boot;
+}
+
 void ZovRemoveStaleTemporaries(const char *target)
 {
     const std::string path(target);
@@ -50,18 +80,34 @@ void ZovRemoveStaleTemporaries(const char *target)
     DIR *dir = ::opendir(folder.c_str());
     if (!dir)
         return;
+    const std::string thisBoot = bootId();
     while (const dirent *entry = ::readdir(dir)) {
         const char *name = entry->d_name;
         if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
             continue;
         const char *digits = name + prefix.size();
+        if (!std::isdigit(static_cast<unsigned char>(*digits)))
+            continue;
         char *end = nullptr;
         errno = 0;
         const long pid = std::strtol(digits, &end, 10);
-        if (end == digits || *end != '.' || errno != 0 || pid <= 0 || pid == long(::getpid()))
+        if (errno != 0 || pid <= 0)
             continue;
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+        std::string boot;
+        if (*end == '-') {
+            const char *dot = std::strchr(end + 1, '.');
+            if (!dot)
+                continue;
+            boot.assign(end + 1, std::size_t(dot - (end + 1)));
+            end = const_cast<char *>(dot);
+        }
+        if (*end != '.')
             continue;
+        const bool earlierBoot = !boot.empty() && !thisBoot.empty() && boot != thisBoot;
+        if (!earlierBoot) {
+            if (pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+                continue;
+        }
         struct stat st;
         if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
             ::unlinkat(::dirfd(dir), name, 0);

@@ -1,5 +1,6 @@
 #include "FileSizeLimit.h"
 #include "IniFile.h"
+#include "ZovTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -701,30 +702,42 @@ void tst_IniFile::privateFileNeverReadable()
 }
 
 // A power cut between the copy and the rename leaves the copy; the next
-// save removes it, and only what a gone writer left.
+// save removes it: one of an earlier boot whatever its pid (pids start over
+// at boot), one of this boot when its writer is gone. A running writer's
+// copy, a link and other names are kept.
 void tst_IniFile::leftoversOfCutSaveRemoved()
 {
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/proc/sys/kernel/random/boot_id"),
+                               "0a1b2c3d-0000-4000-8000-000000000000\n"));
     const pid_t gone = fork();
     if (gone == 0)
         _exit(0);
     QCOMPARE(waitpid(gone, nullptr, 0), gone);
-    const QString dead = QStringLiteral(".tmp%1.").arg(gone);
-    const QString live = QStringLiteral(".tmp%1.").arg(getppid());
-    const QStringList files = { "unit.ini", "unit.ini" + dead + "0", "unit.ini" + dead + "7",
-                                "unit.ini" + live + "0", "unit.ini.tmpabc.0", "other.ini" + dead + "0" };
-    for (const QString &name : files)
+    auto tmp = [](const QString &file, qint64 pid, const char *boot, const char *rest) {
+        return QStringLiteral("%1.tmp%2%3%4.%5").arg(file).arg(pid)
+                .arg(QLatin1String(*boot ? "-" : "")).arg(QLatin1String(boot)).arg(QLatin1String(rest));
+    };
+    const qint64 self = getpid();
+    const qint64 live = getppid();
+    const QStringList removed = { tmp("unit.ini", gone, "", "0"), tmp("unit.ini", gone, "0a1b2c3d", "7"),
+                                  tmp("unit.ini", self, "99887766", "0"), tmp("unit.ini", live, "99887766", "1") };
+    const QStringList kept = { "unit.ini", tmp("unit.ini", live, "", "0"), tmp("unit.ini", live, "0a1b2c3d", "2"),
+                               tmp("unit.ini", self, "0a1b2c3d", "3"), "unit.ini.tmpabc.0", "unit.ini.tmp-1.0",
+                               tmp("other.ini", gone, "", "0"), tmp("unit.ini", gone, "", "9") };
+    for (const QString &name : removed + kept.mid(0, kept.size() - 1))
         QVERIFY(write(name, "[General]\nk=v\n"));
-    QVERIFY(QFile::link(path("other.ini" + dead + "0"), path("unit.ini" + dead + "9")));
+    QVERIFY(QFile::link(path(tmp("other.ini", gone, "", "0")), path(tmp("unit.ini", gone, "", "9"))));
 
     IniFile ini;
     QCOMPARE(ini.load(s(path("unit.ini").toUtf8())), 0);
+    ini.setValue("", "k", "w");
     QCOMPARE(ini.save(), 0);
     QStringList left = QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
     left.sort();
-    QStringList kept = { "other.ini" + dead + "0", "unit.ini", "unit.ini" + dead + "9",
-                         "unit.ini" + live + "0", "unit.ini.tmpabc.0" };
-    kept.sort();
-    QCOMPARE(left, kept);
+    QStringList expected = kept;
+    expected.sort();
+    QCOMPARE(left, expected);
+    QCOMPARE(read("unit.ini"), QByteArray("[General]\nk=w\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_IniFile)

@@ -281,12 +281,13 @@ void tst_Kanvio_LiHang_JMCE200N::framing()
     QTRY_COMPARE(logLines(recv), Lines({ captureLine(APP_NOTIFY_CAPTURED_RECV, longFrame) }));
     QCOMPARE(adapter->temperature(), quint8(23));
 
-    // Noise ending in the first start byte, the frame's rest in the next read.
+    // Noise ending in the first start byte, the frame's rest in the next
+    // read: handed over as the reader would, two reads for sure (the line
+    // is quiet, so the reader thread is not in it).
     ZovTest::clearStubLog();
     const QByteArray t24 = box(0x0E07, 24);
-    QVERIFY(m_pty.write(QByteArray::fromHex("1122334455") + t24.left(1)));
-    QVERIFY(ZovTest::passTimers(100));
-    QVERIFY(m_pty.write(t24.mid(1)));
+    adapter->onReadDeviceDatas(QByteArray::fromHex("1122334455") + t24.left(1));
+    adapter->onReadDeviceDatas(t24.mid(1));
     QTRY_COMPARE(logLines(recv), Lines({ captureLine(APP_NOTIFY_CAPTURED_RECV, t24) }));
     QCOMPARE(adapter->temperature(), quint8(24));
 }

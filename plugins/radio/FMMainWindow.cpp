@@ -626,6 +626,12 @@ void FMMainWindow::powerUpNow()
 void FMMainWindow::onPowerupNotAnswered()
 {
     qCWarning(lcTunerix) << "power-up not answered in" << kPowerupAnswerMs / 1000 << "s";
+    // Left meanwhile: no attempt behind the user's back (its answer would
+    // take the audio); the round is over, the next show starts one.
+    if (!isVisible()) {
+        powerupRetryCount = 3;
+        return;
+    }
     onRestartPowerup();
 }
 

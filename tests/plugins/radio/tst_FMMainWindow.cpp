@@ -55,6 +55,7 @@ private slots:
     void retriesInRoundsOfThree();
     void unansweredPowerUpCountsAsFailed_data();
     void unansweredPowerUpCountsAsFailed();
+    void unansweredPowerUpAfterBack();
     void tunerWithoutAMPowersFM_data();
     void tunerWithoutAMPowersFM();
     void powerUpReachesTuner_data();
@@ -351,6 +352,33 @@ void tst_FMMainWindow::unansweredPowerUpCountsAsFailed()
     QCOMPARE(m_tuner->callsOf({ "powerUp" }).size(), powered ? attempts : attempts + 1);
 }
 
+// Left with Back before the tuner answered: no attempt follows behind the
+// user's back (its answer would take the audio), and showing the radio
+// again starts a new round.
+void tst_FMMainWindow::unansweredPowerUpAfterBack()
+{
+    m_tuner->silentPowerUps = 1;
+    m_window = new FMMainWindow;
+    auto *watchdog = m_window->findChild<QTimer *>(QStringLiteral("powerupWatchdog"));
+    QVERIFY(watchdog);
+    watchdog->setInterval(300);
+    QTest::ignoreMessage(QtWarningMsg, "power-up not answered in 10 s");
+    m_window->show();
+    QTRY_COMPARE(m_window->getAppRunningState(), int(ZovMainWindow::Foreground));
+    QTRY_COMPARE(m_tuner->callsOf({ "powerUp" }).size(), 1);
+
+    m_window->back();
+    QTRY_VERIFY(!m_window->isVisible());
+    const QStringList atBack = audioRequests();
+    QTRY_VERIFY(!watchdog->isActive());
+    QVERIFY(ZovTest::passTimers(500));
+    QCOMPARE(m_tuner->callsOf({ "powerUp" }).size(), 1);
+    QCOMPARE(audioRequests(), atBack);
+
+    m_window->show();
+    QTRY_COMPARE(m_tuner->callsOf({ "powerUp" }).size(), 2);
+    QTRY_COMPARE(audioRequests(), atBack + QStringList({ "0x1006", "0x1007" }));
+}
 void tst_FMMainWindow::tunerWithoutAMPowersFM_data()
 {
     QTest::addColumn<bool>("supportAM");

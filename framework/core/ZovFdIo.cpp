@@ -95,11 +95,15 @@ void ZovRemoveStaleTemporaries(const char *target)
             continue;
         std::string boot;
         if (*end == '-') {
-            const char *dot = std::strchr(end + 1, '.');
-            if (!dot)
+            // Exactly a boot tag, or a name of someone else's.
+            const char *tag = end + 1;
+            int n = 0;
+            while (n < 8 && std::isxdigit(static_cast<unsigned char>(tag[n])))
+                ++n;
+            if (n != 8)
                 continue;
-            boot.assign(end + 1, std::size_t(dot - (end + 1)));
-            end = const_cast<char *>(dot);
+            boot.assign(tag, 8);
+            end = const_cast<char *>(tag + 8);
         }
         if (*end != '.')
             continue;

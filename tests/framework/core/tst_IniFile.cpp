@@ -723,6 +723,8 @@ void tst_IniFile::leftoversOfCutSaveRemoved()
                                   tmp("unit.ini", self, "99887766", "0"), tmp("unit.ini", live, "99887766", "1") };
     const QStringList kept = { "unit.ini", tmp("unit.ini", live, "", "0"), tmp("unit.ini", live, "0a1b2c3d", "2"),
                                tmp("unit.ini", self, "0a1b2c3d", "3"), "unit.ini.tmpabc.0", "unit.ini.tmp-1.0",
+                               "unit.ini.tmp5-backup.txt", "unit.ini.tmp2024-12-01.bak",
+                               tmp("unit.ini", gone, "0a1b2c3d4", "0"),
                                tmp("other.ini", gone, "", "0"), tmp("unit.ini", gone, "", "9") };
     for (const QString &name : removed + kept.mid(0, kept.size() - 1))
         QVERIFY(write(name, "[General]\nk=v\n"));

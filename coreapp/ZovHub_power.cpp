@@ -66,8 +66,15 @@ void ZovHub::onPowerOff()
     QCoreApplication::sendEvent(this, &back);
 
     const unsigned linked = getTag(APP_TAG_LINKED_APP, 0).toUInt();
-    if (m_link && linked != 0)
-        m_link->requestLinkStatus(linkTypeOfApp(linked), LinkCommand::SwitchOff);
+    if (m_link && linked != 0) {
+        int type = linkTypeOfApp(linked);
+        // Mirroring is Android or iPhone, by cable or Wi-Fi: the window
+        // keeps which, and that service holds the link.
+        const int mirroring = getTag(APP_TAG_MIRRORING_TYPE, 0).toInt();
+        if (type == LinkType::Mirror && mirroring != 0)
+            type = mirroring;
+        m_link->requestLinkStatus(type, LinkCommand::SwitchOff);
+    }
 
     if (m_apTimerId != 0) {
         killTimer(m_apTimerId);

@@ -133,22 +133,28 @@ void tst_ZovHubPower::cleanupTestCase()
 void tst_ZovHubPower::powerOffSteps_data()
 {
     QTest::addColumn<uint>("linked");
+    QTest::addColumn<int>("mirroring");     // the mirroring window's link type
     QTest::addColumn<QString>("request");   // empty: none
 
-    // The linked app's link type, not its app id, goes to the link client.
-    QTest::newRow("no link") << 0u << QString();
-    QTest::newRow("CarPlay") << 4u << "requestLinkStatus 0 24";
-    QTest::newRow("CarLife") << 5u << "requestLinkStatus 1 24";
-    QTest::newRow("mirroring") << 11u << "requestLinkStatus 2 24";
-    QTest::newRow("mirroring, second window") << 27u << "requestLinkStatus 2 24";
-    QTest::newRow("Android Auto") << 13u << "requestLinkStatus 5 24";
-    QTest::newRow("ECLink") << 19u << "requestLinkStatus 6 24";
-    QTest::newRow("HiCar has no link type") << 29u << "requestLinkStatus 29 24";
+    // The linked app's link type, not its app id, goes to the link client;
+    // for mirroring the one the window linked with.
+    QTest::newRow("no link") << 0u << 0 << QString();
+    QTest::newRow("CarPlay") << 4u << 0 << "requestLinkStatus 0 24";
+    QTest::newRow("CarLife") << 5u << 0 << "requestLinkStatus 1 24";
+    QTest::newRow("mirroring") << 11u << 2 << "requestLinkStatus 2 24";
+    QTest::newRow("mirroring, type unknown") << 11u << 0 << "requestLinkStatus 2 24";
+    QTest::newRow("mirroring an iPhone") << 11u << 240 << "requestLinkStatus 240 24";
+    QTest::newRow("mirroring over Wi-Fi") << 11u << 243 << "requestLinkStatus 243 24";
+    QTest::newRow("mirroring, second window") << 27u << 241 << "requestLinkStatus 241 24";
+    QTest::newRow("Android Auto") << 13u << 0 << "requestLinkStatus 5 24";
+    QTest::newRow("ECLink") << 19u << 0 << "requestLinkStatus 6 24";
+    QTest::newRow("HiCar has no link type") << 29u << 0 << "requestLinkStatus 29 24";
 }
 
 void tst_ZovHubPower::powerOffSteps()
 {
     QFETCH(uint, linked);
+    QFETCH(int, mirroring);
     QFETCH(QString, request);
 
     auto *window = new TestWindow(APP_ID_RADIO);
@@ -157,6 +163,7 @@ void tst_ZovHubPower::powerOffSteps()
     QCOMPARE(ZovWindowManager::getCurMainWindow(), window);
     s_appWindow = window;
     hub()->setTag(APP_TAG_LINKED_APP, linked);
+    hub()->setTag(APP_TAG_MIRRORING_TYPE, mirroring);
     ZovTest::clearStubLog();
 
     s_timeline.clear();

@@ -124,7 +124,8 @@ public:
             const int degrees = c.number(c.words.at(0), -40, 40);
             if (!c.ok)
                 return false;
-            const int magnitude = int(std::lround(std::abs(degrees) * 127.0 / 40));
+            // The fewest steps the unit (truncating) reads as the degrees asked for.
+            const int magnitude = qMin(127, int(std::ceil(std::abs(degrees) * 127.0 / 40 - 1e-9)));
             send(0x02, 0x09, QByteArray(1, char((degrees < 0 ? 0x80 : 0) | magnitude)));
         } else if (c.verb == QLatin1String("radar") && c.words.size() == 8) {
             QByteArray levels;

@@ -953,6 +953,13 @@ void tst_MCUAdapter_Orvan31::drivenBySimulator()
         QVERIFY(ZovWindowManager::instance()->grab().save(shots + QStringLiteral("/orvan31-climate.png")));
     }
 
+    // The steering angle reaches the camera as the degrees asked for.
+    m_adapter->zovAppStateChange(0x7, 0x4);
+    sim.write("steer 7\nsteer -13\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!logLines(camera(0x501C, 0, QStringLiteral("variant=int:-13"))).isEmpty(), 10000);
+    QVERIFY(!logLines(camera(0x501C, 0, QStringLiteral("variant=int:7"))).isEmpty());
+    m_adapter->zovAppStateChange(0x3, 0x4);
+
     // The firmware update: the disk, the user's OK, the whole pull.
     QVERIFY(ZovTest::writeFile(QStringLiteral("/mnt/udisk3/p1/box31.hex"), firmware("#SW_UP#SIM_V7#", 3000)));
     insertDisk({ QStringLiteral("/mnt/udisk3/p1/") });

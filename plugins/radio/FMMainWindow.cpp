@@ -626,9 +626,10 @@ void FMMainWindow::powerUpNow()
 void FMMainWindow::onPowerupNotAnswered()
 {
     qCWarning(lcTunerix) << "power-up not answered in" << kPowerupAnswerMs / 1000 << "s";
-    // Left meanwhile: no attempt behind the user's back (its answer would
-    // take the audio); the round is over, the next show starts one.
-    if (!isVisible()) {
+    // Left with Back meanwhile: no attempt behind the user's back (its
+    // answer would take the audio); the round is over, the next show starts
+    // one. Behind Home or another app the radio plays on, so it retries.
+    if (getAppRunningState() == NotRunning) {
         powerupRetryCount = 3;
         return;
     }

@@ -55,6 +55,7 @@ private slots:
     void retriesInRoundsOfThree();
     void unansweredPowerUpCountsAsFailed_data();
     void unansweredPowerUpCountsAsFailed();
+    void unansweredPowerUpAfterBack_data();
     void unansweredPowerUpAfterBack();
     void tunerWithoutAMPowersFM_data();
     void tunerWithoutAMPowersFM();
@@ -352,11 +353,19 @@ void tst_FMMainWindow::unansweredPowerUpCountsAsFailed()
     QCOMPARE(m_tuner->callsOf({ "powerUp" }).size(), powered ? attempts : attempts + 1);
 }
 
+void tst_FMMainWindow::unansweredPowerUpAfterBack_data()
+{
+    QTest::addColumn<bool>("home");
+    QTest::newRow("Back") << false;
+    QTest::newRow("Home") << true;
+}
+
 // Left with Back before the tuner answered: no attempt follows behind the
 // user's back (its answer would take the audio), and showing the radio
-// again starts a new round.
+// again starts a new round. Behind Home the radio plays on: it tries again.
 void tst_FMMainWindow::unansweredPowerUpAfterBack()
 {
+    QFETCH(bool, home);
     m_tuner->silentPowerUps = 1;
     m_window = new FMMainWindow;
     auto *watchdog = m_window->findChild<QTimer *>(QStringLiteral("powerupWatchdog"));
@@ -367,9 +376,17 @@ void tst_FMMainWindow::unansweredPowerUpAfterBack()
     QTRY_COMPARE(m_window->getAppRunningState(), int(ZovMainWindow::Foreground));
     QTRY_COMPARE(m_tuner->callsOf({ "powerUp" }).size(), 1);
 
-    m_window->back();
+    if (home)
+        m_window->home();
+    else
+        m_window->back();
     QTRY_VERIFY(!m_window->isVisible());
     const QStringList atBack = audioRequests();
+    if (home) {
+        QTRY_COMPARE(m_tuner->callsOf({ "powerUp" }).size(), 2);
+        QTRY_COMPARE(audioRequests(), atBack + QStringList({ "0x1006", "0x1007" }));
+        return;
+    }
     QTRY_VERIFY(!watchdog->isActive());
     QVERIFY(ZovTest::passTimers(500));
     QCOMPARE(m_tuner->callsOf({ "powerUp" }).size(), 1);

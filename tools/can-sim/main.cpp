@@ -409,8 +409,13 @@ public:
             sendAngle();
         } else if (verb == QLatin1String("climate") && words.size() >= 2) {
             const int fan = words.value(2) == QLatin1String("fan") ? number(words.value(3)) : 3;
-            const double left = words.at(0).toDouble(&ok);
-            const double right = words.at(1).toDouble();
+            bool leftOk = false;
+            bool rightOk = false;
+            const double left = words.at(0).toDouble(&leftOk);
+            const double right = words.at(1).toDouble(&rightOk);
+            ok = ok && leftOk && rightOk;
+            if (!ok)
+                return false;
             if (profile == Nissan || profile == Jeep || profile == Mazda)
                 return false;   // no climate frames
             if (profile == Toyota || profile == GM || profile == Haval || profile == GAC || profile == Venucia
@@ -630,7 +635,8 @@ private:
             type = 0x26;
             scale = 540.0 / -40.0;
         }
-        const qint16 raw = qint16(std::lround(m_angle * scale));
+        // Beyond the 16 bits the box's word ends at its end, never wraps round.
+        const int raw = int(qBound(-32768L, std::lround(m_angle * scale), 32767L));
         send(type, twoBytes(raw & 0xFF, (raw >> 8) & 0xFF));
     }
 
@@ -775,13 +781,24 @@ private:
                 return true;
             }
             bool good[4];
-            m_trips[n] = { words.at(1).toDouble(&good[0]), words.at(2).toDouble(&good[1]),
-                           words.at(3).toInt(&good[2]), words.at(4).toDouble(&good[3]) };
-            *ok = good[0] && good[1] && good[2] && good[3];
+            const Trip trip = { words.at(1).toDouble(&good[0]), words.at(2).toDouble(&good[1]),
+                                words.at(3).toInt(&good[2]), words.at(4).toDouble(&good[3]) };
+            // What the answers' fields hold (tenths in 4 or 2 bytes, minutes in 2).
+            *ok = good[0] && good[1] && good[2] && good[3] && trip.distance >= 0 && trip.distance <= 214748364.0
+                    && trip.consumption >= 0 && trip.consumption <= 6553.5 && trip.minutes >= 0
+                    && trip.minutes <= 0xFFFF && trip.speed >= 0 && trip.speed <= 6553.5;
+            if (*ok)
+                m_trips[n] = trip;
         } else if (verb == QLatin1String("range") && (words.size() == 1 || words.size() == 2)) {
-            m_range = words.at(0).toInt(ok);
-            if (words.size() == 2)
-                m_consumptionNow = words.at(1).toDouble(ok);
+            bool rangeOk = false;
+            bool nowOk = true;
+            const int range = words.at(0).toInt(&rangeOk);
+            const double now = words.size() == 2 ? words.at(1).toDouble(&nowOk) : m_consumptionNow;
+            *ok = rangeOk && nowOk && range >= 0 && range <= 0xFFFF && now >= 0 && now <= 6553.5;
+            if (!*ok)
+                return true;
+            m_range = range;
+            m_consumptionNow = now;
             sendDriving(0x10);
             sendDriving(0x61);
         } else if (verb == QLatin1String("tyres") && words.size() == 4) {

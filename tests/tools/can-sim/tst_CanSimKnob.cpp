@@ -10,8 +10,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-// can-sim's knob, climate and driving-score commands: the frames the unit
-// gets on its CAN line, read from the simulator's pseudo-terminal. A count
+// can-sim's knob, climate, driving-score and Volkswagen value commands: the
+// frames the unit gets on its CAN line, read from the simulator's
+// pseudo-terminal. A count
 // goes into one byte (or is a frame per step), so only 1 to 255 detents are
 // taken; a fan level above the box's highest is sent as the highest; a
 // value the unit cannot read back is refused.
@@ -24,8 +25,8 @@ private slots:
     void knob();
     void climateFan_data();
     void climateFan();
-    void scoreWords_data();
-    void scoreWords();
+    void values_data();
+    void values();
     void withoutReader_data();
     void withoutReader();
 
@@ -148,27 +149,41 @@ void tst_CanSimKnob::climateFan()
     QCOMPARE(sent.toHex(), expected.toHex());
 }
 
-void tst_CanSimKnob::scoreWords_data()
+void tst_CanSimKnob::values_data()
 {
+    QTest::addColumn<QString>("profile");
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QByteArray>("wire");   // empty: refused
 
-    // Score, accelerations, brakings, then km and average: the low byte after 1 from 256 on.
-    QTest::newRow("511 km") << QByteArray("score 90 1 2 511 42 48 49")
-                            << frame(0x45, QByteArray::fromHex("5a010201ff002a3031"));
-    QTest::newRow("256 km, average 300") << QByteArray("score 90 1 2 256 300 48 49")
-                                         << frame(0x45, QByteArray::fromHex("5a01020100012c3031"));
-    QTest::newRow("512 km") << QByteArray("score 90 1 2 512 42 48 49") << QByteArray();
-    QTest::newRow("average 600") << QByteArray("score 90 1 2 16 600 48 49") << QByteArray();
+    // Driving score: score, accelerations, brakings, then km and average:
+    // the low byte after 1 from 256 on.
+    QTest::newRow("ulvenka, 511 km") << "ulvenka" << QByteArray("score 90 1 2 511 42 48 49")
+                                     << frame(0x45, QByteArray::fromHex("5a010201ff002a3031"));
+    QTest::newRow("ulvenka, 256 km, average 300") << "ulvenka" << QByteArray("score 90 1 2 256 300 48 49")
+                                                  << frame(0x45, QByteArray::fromHex("5a01020100012c3031"));
+    QTest::newRow("ulvenka, 512 km") << "ulvenka" << QByteArray("score 90 1 2 512 42 48 49") << QByteArray();
+    QTest::newRow("ulvenka, average 600") << "ulvenka" << QByteArray("score 90 1 2 16 600 48 49") << QByteArray();
+    // Volkswagen: a steering angle past the word's end is its end; values
+    // their fields cannot hold and unreadable temperatures are refused.
+    QTest::newRow("vw1, angle 70") << "vw1" << QByteArray("angle 70") << frame(0x29, QByteArray::fromHex("ff7f"));
+    QTest::newRow("vw1, angle -70") << "vw1" << QByteArray("angle -70") << frame(0x29, QByteArray::fromHex("0080"));
+    QTest::newRow("vw1, range 70000") << "vw1" << QByteArray("range 70000") << QByteArray();
+    QTest::newRow("vw1, range -5") << "vw1" << QByteArray("range -5") << QByteArray();
+    QTest::newRow("vw1, trip of 70000 minutes") << "vw1" << QByteArray("trip 0 1 1 70000 1") << QByteArray();
+    QTest::newRow("vw0, climate fan x") << "vw0" << QByteArray("climate 20 20 fan x") << QByteArray();
+    QTest::newRow("vw0, climate x 20") << "vw0" << QByteArray("climate x 20") << QByteArray();
+    QTest::newRow("vw0, climate 20 abc") << "vw0" << QByteArray("climate 20 abc") << QByteArray();
 }
 
-// The driving score's two-byte words as the unit reads them: 0 to 511.
-void tst_CanSimKnob::scoreWords()
+// What the unit reads back from a command's bytes is what was asked for, or
+// the command is refused.
+void tst_CanSimKnob::values()
 {
+    QFETCH(QString, profile);
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, wire);
     QByteArray sent;
-    onLine(QStringLiteral("ulvenka"), command, &sent);
+    onLine(profile, command, &sent);
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(sent.toHex(), wire.toHex());
 }

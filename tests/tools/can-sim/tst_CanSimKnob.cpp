@@ -21,12 +21,10 @@ class tst_CanSimKnob : public QObject
     Q_OBJECT
 
 private slots:
-    void knob_data();
-    void knob();
+    void commands_data();
+    void commands();
     void climateFan_data();
     void climateFan();
-    void values_data();
-    void values();
     void withoutReader_data();
     void withoutReader();
 
@@ -68,13 +66,13 @@ bool tst_CanSimKnob::start(QProcess &sim, const QString &profile)
     return sim.waitForStarted(10000) && QTest::qWaitFor([&] { return QFile::exists(link); }, 10000);
 }
 
-void tst_CanSimKnob::knob_data()
+void tst_CanSimKnob::commands_data()
 {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QByteArray>("wire");   // empty: refused
 
-    // taken
+    // Knob detents, taken
     QTest::newRow("haval, one step") << "haval" << QByteArray("knob") << frames(0x33, "\x01", 1);
     QTest::newRow("haval, 255 steps") << "haval" << QByteArray("knob up 255") << frames(0x33, "\x01", 255);
     QTest::newRow("gm, 255 detents") << "gm" << QByteArray("knob 0x17 255") << frame(0x02, "\x17\xff");
@@ -92,9 +90,30 @@ void tst_CanSimKnob::knob_data()
     QTest::newRow("nissan, 256 detents") << "nissan" << QByteArray("knob left 256") << QByteArray();
     QTest::newRow("venucia, 300 detents") << "venucia" << QByteArray("knob up 300") << QByteArray();
     QTest::newRow("mazda, no detent") << "mazda" << QByteArray("knob right 0") << QByteArray();
+
+    // Driving score: score, accelerations, brakings, then km and average:
+    // the low byte after 1 from 256 on.
+    QTest::newRow("ulvenka, 511 km") << "ulvenka" << QByteArray("score 90 1 2 511 42 48 49")
+                                     << frame(0x45, QByteArray::fromHex("5a010201ff002a3031"));
+    QTest::newRow("ulvenka, 256 km, average 300") << "ulvenka" << QByteArray("score 90 1 2 256 300 48 49")
+                                                  << frame(0x45, QByteArray::fromHex("5a01020100012c3031"));
+    QTest::newRow("ulvenka, 512 km") << "ulvenka" << QByteArray("score 90 1 2 512 42 48 49") << QByteArray();
+    QTest::newRow("ulvenka, average 600") << "ulvenka" << QByteArray("score 90 1 2 16 600 48 49") << QByteArray();
+    // Volkswagen: a steering angle past the word's end is its end; values
+    // their fields cannot hold and unreadable temperatures are refused.
+    QTest::newRow("vw1, angle 70") << "vw1" << QByteArray("angle 70") << frame(0x29, QByteArray::fromHex("ff7f"));
+    QTest::newRow("vw1, angle -70") << "vw1" << QByteArray("angle -70") << frame(0x29, QByteArray::fromHex("0080"));
+    QTest::newRow("vw1, range 70000") << "vw1" << QByteArray("range 70000") << QByteArray();
+    QTest::newRow("vw1, range -5") << "vw1" << QByteArray("range -5") << QByteArray();
+    QTest::newRow("vw1, trip of 70000 minutes") << "vw1" << QByteArray("trip 0 1 1 70000 1") << QByteArray();
+    QTest::newRow("vw0, climate fan x") << "vw0" << QByteArray("climate 20 20 fan x") << QByteArray();
+    QTest::newRow("vw0, climate x 20") << "vw0" << QByteArray("climate x 20") << QByteArray();
+    QTest::newRow("vw0, climate 20 abc") << "vw0" << QByteArray("climate 20 abc") << QByteArray();
 }
 
-void tst_CanSimKnob::knob()
+// The bytes on the line for each command; nothing, and the refusal
+// printed, for a value the unit could not read back as it was asked.
+void tst_CanSimKnob::commands()
 {
     QFETCH(QString, profile);
     QFETCH(QByteArray, command);
@@ -149,44 +168,6 @@ void tst_CanSimKnob::climateFan()
     QCOMPARE(sent.toHex(), expected.toHex());
 }
 
-void tst_CanSimKnob::values_data()
-{
-    QTest::addColumn<QString>("profile");
-    QTest::addColumn<QByteArray>("command");
-    QTest::addColumn<QByteArray>("wire");   // empty: refused
-
-    // Driving score: score, accelerations, brakings, then km and average:
-    // the low byte after 1 from 256 on.
-    QTest::newRow("ulvenka, 511 km") << "ulvenka" << QByteArray("score 90 1 2 511 42 48 49")
-                                     << frame(0x45, QByteArray::fromHex("5a010201ff002a3031"));
-    QTest::newRow("ulvenka, 256 km, average 300") << "ulvenka" << QByteArray("score 90 1 2 256 300 48 49")
-                                                  << frame(0x45, QByteArray::fromHex("5a01020100012c3031"));
-    QTest::newRow("ulvenka, 512 km") << "ulvenka" << QByteArray("score 90 1 2 512 42 48 49") << QByteArray();
-    QTest::newRow("ulvenka, average 600") << "ulvenka" << QByteArray("score 90 1 2 16 600 48 49") << QByteArray();
-    // Volkswagen: a steering angle past the word's end is its end; values
-    // their fields cannot hold and unreadable temperatures are refused.
-    QTest::newRow("vw1, angle 70") << "vw1" << QByteArray("angle 70") << frame(0x29, QByteArray::fromHex("ff7f"));
-    QTest::newRow("vw1, angle -70") << "vw1" << QByteArray("angle -70") << frame(0x29, QByteArray::fromHex("0080"));
-    QTest::newRow("vw1, range 70000") << "vw1" << QByteArray("range 70000") << QByteArray();
-    QTest::newRow("vw1, range -5") << "vw1" << QByteArray("range -5") << QByteArray();
-    QTest::newRow("vw1, trip of 70000 minutes") << "vw1" << QByteArray("trip 0 1 1 70000 1") << QByteArray();
-    QTest::newRow("vw0, climate fan x") << "vw0" << QByteArray("climate 20 20 fan x") << QByteArray();
-    QTest::newRow("vw0, climate x 20") << "vw0" << QByteArray("climate x 20") << QByteArray();
-    QTest::newRow("vw0, climate 20 abc") << "vw0" << QByteArray("climate 20 abc") << QByteArray();
-}
-
-// What the unit reads back from a command's bytes is what was asked for, or
-// the command is refused.
-void tst_CanSimKnob::values()
-{
-    QFETCH(QString, profile);
-    QFETCH(QByteArray, command);
-    QFETCH(QByteArray, wire);
-    QByteArray sent;
-    onLine(profile, command, &sent);
-    QVERIFY(!QTest::currentTestFailed());
-    QCOMPARE(sent.toHex(), wire.toHex());
-}
 
 void tst_CanSimKnob::onLine(const QString &profile, const QByteArray &command, QByteArray *wire)
 {

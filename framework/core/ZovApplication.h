@@ -95,6 +95,8 @@ public:
     // Factory settings and product values (ZovApplication_settings.cpp)
     QVariant getFactorySetting(const QString &key, const QVariant &defaultValue = QVariant(),
                                const QString &group = QString(), bool reload = false);
+    // The setting as written, for comma lists whose blanks count.
+    QString getFactorySettingText(const QString &key, const QString &defaultValue = QString());
     QVariant getZovProductValue(const QString &key, const QVariant &defaultValue = QVariant());
     // Internal MCU frames to the MCU plugin (ZovApplication_protocol.cpp)
     quint8 sendMsgToPelmora(quint8 group, quint8 command, const quint8 *data, quint8 length);
@@ -146,6 +148,7 @@ private:
     bool deliverToPlugin(unsigned appId, PluginInfo *info, ZovEvent *event);
     void closeSingleInstanceServer();   // screen, single instance
     static void initLongPressKeys();
+    ZovIniConfig &factoryConfig(const QString &group, bool reload);
 
     bool m_softBluetooth = false;
     ZovMainWindow *m_mainWindow = nullptr;

@@ -17,8 +17,7 @@ QString configFilePath(const QString &name)
 
 } // namespace
 
-QVariant ZovApplication::getFactorySetting(const QString &key, const QVariant &defaultValue,
-                                           const QString &group, bool reload)
+ZovIniConfig &ZovApplication::factoryConfig(const QString &group, bool reload)
 {
     if (m_factoryConfig.fileName().isEmpty() || reload) {
         m_factoryConfig.loadConfig(configFilePath(QStringLiteral("FactoryConfig.ini")));
@@ -29,7 +28,18 @@ QVariant ZovApplication::getFactorySetting(const QString &key, const QVariant &d
         if (!group.isEmpty())
             m_factoryConfig.beginGroup(group);
     }
-    return m_factoryConfig.value(key, defaultValue);
+    return m_factoryConfig;
+}
+
+QVariant ZovApplication::getFactorySetting(const QString &key, const QVariant &defaultValue,
+                                           const QString &group, bool reload)
+{
+    return factoryConfig(group, reload).value(key, defaultValue);
+}
+
+QString ZovApplication::getFactorySettingText(const QString &key, const QString &defaultValue)
+{
+    return factoryConfig(QString(), false).text(key, defaultValue);
 }
 
 QVariant ZovApplication::getZovProductValue(const QString &key, const QVariant &defaultValue)

@@ -144,6 +144,21 @@ QVariant ZovIniConfig::value(const QString &key, const QVariant &defaultValue) c
     return stringToVariant(single);
 }
 
+QString ZovIniConfig::text(const QString &key, const QString &defaultValue) const
+{
+    std::string section;
+    std::string name;
+    resolveKey(key, &section, &name);
+
+    std::string raw;
+    if (const_cast<ZovIniConfig *>(this)->getValue(section, name, &raw) != 0)
+        return defaultValue;
+    QString result = QString::fromUtf8(raw.c_str());
+    if (result.size() >= 2 && result.startsWith(QLatin1Char('"')) && result.endsWith(QLatin1Char('"')))
+        result = result.mid(1, result.size() - 2);
+    return result;
+}
+
 bool ZovIniConfig::contains(const QString &key) const
 {
     std::string section;

@@ -50,6 +50,9 @@ public:
     using IniFile::setValue;   // the byte-level form stays available
     void setValue(const QString &key, const QVariant &value);
     QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    // The value as written, without surrounding quotes: a comma list comes
+    // back as one text with its blanks and empty parts.
+    QString text(const QString &key, const QString &defaultValue = QString()) const;
     bool contains(const QString &key) const;
     void remove(const QString &key);
     QStringList allKeys() const;

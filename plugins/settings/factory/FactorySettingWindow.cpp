@@ -359,15 +359,9 @@ const QList<unsigned> &FactorySettingWindow::aecDelayValues()
 bool FactorySettingWindow::isItemDisabled(int type) const
 {
     // The text as written: the list form of the store would drop the blanks
-    // that keep a number from matching. A quoted text counts without its quotes.
-    int ret = 0;
-    const std::string raw = m_factoryConfig->getStringValue(std::string(), "DisableFactorySetItems", &ret);
-    if (ret != 0)
-        return false;
-    QString text = QString::fromUtf8(raw.c_str());
-    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
-        text = text.mid(1, text.size() - 2);
-    return text.split(QLatin1Char(',')).contains(QString::number(type));
+    // that keep a number from matching.
+    const QString text = m_factoryConfig->text(QStringLiteral("DisableFactorySetItems"));
+    return !text.isNull() && text.split(QLatin1Char(',')).contains(QString::number(type));
 }
 
 bool FactorySettingWindow::isMcuTypeLocked()

@@ -302,8 +302,11 @@ void FactoryWindow::onLoadUiSkin()
     if (factorySetting("EnableIRKey", 0).toUInt() == 0)
         removeButton(ui.btnIRKeyLearn);
 
-    const QStringList adminItems = factorySetting("AdminSetItems", QStringLiteral("3,4,5,6,9,13,15"))
-                                           .toString().split(QLatin1Char(','));
+    // As written: read as a list, a plain "3,4,5" would place nothing here.
+    ZovApplication *app = ZovApplication::instance();
+    const QString defaultItems = QStringLiteral("3,4,5,6,9,13,15");
+    const QStringList adminItems = (app ? app->getFactorySettingText(QStringLiteral("AdminSetItems"), defaultItems)
+                                        : defaultItems).split(QLatin1Char(','));
     const int height = int(s * 52);
     for (int row = 0; row < ui.gridLayoutButtons->rowCount(); ++row) {
         for (int column = 0; column < ui.gridLayoutButtons->columnCount(); ++column) {

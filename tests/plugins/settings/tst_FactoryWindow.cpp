@@ -184,6 +184,17 @@ void tst_FactoryWindow::pages_data()
                             "btnCalibration", "btnAEC", "btnScreenShot", "btnAdminSetting", "btnPhoneLinkSetting",
                             "btnProtocolCapture", "btnMCUSetup" }
             << QStringList{ "btnReboot", "btnCameraType" };
+    QTest::newRow("the default written out, unquoted")
+            << QByteArray("AdminSetItems=3,4,5,6,9,13,15") << false << false
+            << QStringList{ "btnVirKeyLearn", "btnCalibration", "btnAEC", "btnAdminSetting", "btnPhoneLinkSetting",
+                            "btnReboot", "btnCameraType" }
+            << advanced;
+    QTest::newRow("unquoted, blanks still match nothing")
+            << QByteArray("AdminSetItems=12, 5,,0") << false << false
+            << QStringList{ "btnVirKeyLearn", "btnPanelKeyLearn", "btnBootLogo", "btnFuncSetting", "btnLCDTest",
+                            "btnCalibration", "btnAEC", "btnScreenShot", "btnAdminSetting", "btnPhoneLinkSetting",
+                            "btnProtocolCapture", "btnMCUSetup" }
+            << QStringList{ "btnReboot", "btnCameraType" };
     QTest::newRow("box")
             << QByteArray() << true << false
             << QStringList{ "btnVirKeyLearn", "btnCalibration", "btnAEC", "btnAdminSetting", "btnPhoneLinkSetting",

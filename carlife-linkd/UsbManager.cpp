@@ -385,7 +385,10 @@ int find_device(int index, int *vendorId, char *path, size_t pathSize)
     }
     qDebug("=== carlife find_device\r");
     const char *name = controllerName(index);
+    // The excluded device means no phone wherever it is listed; once a phone
+    // is found the rest of the list is only searched for it.
     int result = 0;
+    bool excludedSeen = false;
     while (dirent *entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
@@ -412,10 +415,14 @@ int find_device(int index, int *vendorId, char *path, size_t pathSize)
                 const unsigned id = unsigned(std::strtoul(vendor, nullptr, 16));
                 if (id == 0x1A40 || id == 0x1D6B)
                     continue;
+                const bool excluded = std::strstr(vendor, "0930") && std::strstr(product, "6544");
+                if (result != 0 && !excluded)
+                    continue;
                 if (path && pathSize)
                     std::snprintf(path, pathSize, "%s", target);
-                if (std::strstr(vendor, "0930") && std::strstr(product, "6544")) {
-                    result = -1;
+                if (excluded) {
+                    excludedSeen = true;
+                    break;
                 } else if (std::strncmp(vendor, "05ac", 4) == 0) {
                     if (vendorId)
                         *vendorId = 0x05AC;
@@ -423,10 +430,10 @@ int find_device(int index, int *vendorId, char *path, size_t pathSize)
                 } else if (vendorId) {
                     *vendorId = int(id);
                 }
-                if (result != 0)
-                    break;
             }
         }
+        if (result != 0)
+            continue;
         if (FILE *f = std::fopen((base + "bInterfaceClass").constData(), "re")) {
             char cls[3] = {0};
             if (!std::fgets(cls, sizeof(cls), f))
@@ -449,14 +456,13 @@ int find_device(int index, int *vendorId, char *path, size_t pathSize)
                         if (vendorId)
                             *vendorId = int(id);
                         result = 1;
-                        break;
                     }
                 }
             }
         }
     }
     ::closedir(dir);
-    return result;
+    return excludedSeen ? -1 : result;
 }
 
 bool findPhone(int *kind, int *vendorId, char *path, size_t pathSize)

@@ -75,6 +75,8 @@ private slots:
     void otherControllerAndExcludedDevice();
     void findDevice_data();
     void findDevice();
+    void excludedDeviceBesideAPhone_data();
+    void excludedDeviceBesideAPhone();
     void modeSwitch();
     void devicesBesideThePhone_data();
     void devicesBesideThePhone();
@@ -319,6 +321,51 @@ void tst_UsbManager::findDevice()
         QCOMPARE(QString(path), "../../../" + device);
     QDir(ZovTest::rootPath("/sys")).removeRecursively();
     QCOMPARE(find_device(0, &id, path, sizeof(path)), -1);
+}
+
+// The excluded device on the port means no phone, whichever of the two the
+// directory lists first: the rows vary both the names and the order the
+// links are made in, so that each order is met on any file system.
+void tst_UsbManager::excludedDeviceBesideAPhone_data()
+{
+    QTest::addColumn<QByteArray>("vendor");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("excluded");
+    QTest::addColumn<bool>("phoneLinkedFirst");
+    for (const QByteArray &vendor : { QByteArray("05ac"), QByteArray("18d1") }) {
+        for (const bool first : { true, false }) {
+            const QByteArray kind = vendor == "05ac" ? "iPhone" : "Android";
+            QTest::newRow(kind + (first ? ", linked first" : ", linked last") + ", 1-1")
+                    << vendor << "1-1" << "1-2" << first;
+            QTest::newRow(kind + (first ? ", linked first" : ", linked last") + ", 1-2")
+                    << vendor << "1-2" << "1-1" << first;
+        }
+    }
+}
+
+void tst_UsbManager::excludedDeviceBesideAPhone()
+{
+    QFETCH(QByteArray, vendor);
+    QFETCH(QString, phone);
+    QFETCH(QString, excluded);
+    QFETCH(bool, phoneLinkedFirst);
+    const QString devices = ZovTest::rootPath("/sys/bus/usb/devices");
+    QDir().mkpath(devices);
+    const QString usb = "devices/platform/musb-vyr4726.0/musb-hdrc.0/usb1/";
+    QVERIFY(ZovTest::writeFile("/sys/" + usb + phone + "/idVendor", vendor + "\n"));
+    QVERIFY(ZovTest::writeFile("/sys/" + usb + phone + "/idProduct", "4ee7\n"));
+    QVERIFY(ZovTest::writeFile("/sys/" + usb + phone + "/" + phone + ":1.0/bInterfaceClass", "ff\n"));
+    QVERIFY(ZovTest::writeFile("/sys/" + usb + excluded + "/idVendor", "0930\n"));
+    QVERIFY(ZovTest::writeFile("/sys/" + usb + excluded + "/idProduct", "6544\n"));
+    QStringList links{ phone, phone + "/" + phone + ":1.0", excluded };
+    if (!phoneLinkedFirst)
+        std::reverse(links.begin(), links.end());
+    for (const QString &link : links)
+        QVERIFY(QFile::link("../../../" + usb + link, devices + "/" + link.section('/', -1)));
+    int id = 0;
+    char path[256] = {0};
+    QCOMPARE(find_device(0, &id, path, sizeof(path)), -1);
+    QDir(ZovTest::rootPath("/sys")).removeRecursively();
 }
 
 void tst_UsbManager::modeSwitch()

@@ -64,6 +64,8 @@ void ZovHub::setCurLanguage(unsigned language)
         return;
     }
     const QString path = QStringLiteral("/zovprofile/lng/") + QLatin1String(row->file);
+    // The locale follows the id asked for, whatever the load gives.
+    QLocale::setDefault(QLocale(row->language, row->country));
 
     // A load empties the translator before it tries the file, so the file is
     // tried in a translator of its own first: a refused one leaves the
@@ -90,8 +92,6 @@ void ZovHub::setCurLanguage(unsigned language)
     Q_UNUSED(loaded)
     m_translation = bytes;
 
-    // The locale follows only a language the interface really shows.
-    QLocale::setDefault(QLocale(row->language, row->country));
     m_curLanguage = language;
     m_languageLoaded = true;
 

@@ -225,23 +225,28 @@ void tst_ZovHubLanguage::refusedLanguage_data()
     QTest::addColumn<QString>("file");         // in the language folder
     QTest::addColumn<uint>("language");        // what the unit stays in
     QTest::addColumn<QString>("text");         // "Setting" in it
+    QTest::addColumn<QLocale>("locale");       // the default locale afterwards
 
     const QString shezhi = QString::fromUtf8("设置");
     const QString de = QStringLiteral("lang_german.qm");
-    QTest::newRow("id outside the table") << 0u << 0x1010u << QByteArray() << de << 0x1001u << shezhi;
-    QTest::newRow("Korean without its file") << 0u << 0x1004u << QByteArray() << de << 0x1001u << shezhi;
+    const QLocale china(QLocale::Chinese, QLocale::China);
+    const QLocale korea(QLocale::Korean, QLocale::SouthKorea);
+    const QLocale germany(QLocale::German, QLocale::Germany);
+    QTest::newRow("id outside the table") << 0u << 0x1010u << QByteArray() << de << 0x1001u << shezhi << china;
+    QTest::newRow("Korean without its file") << 0u << 0x1004u << QByteArray() << de << 0x1001u << shezhi
+                                             << korea;
     QTest::newRow("German with a broken file") << 0u << 0x100Du << QByteArray("not a translation") << de
-                                               << 0x1001u << shezhi;
+                                               << 0x1001u << shezhi << germany;
     QFile german(ZovTest::buildPath(ZOV_TEST_QM_DIR "/lang_german.qm"));
     QVERIFY(german.open(QIODevice::ReadOnly));
     const QByteArray germanBytes = german.readAll();
     QTest::newRow("German cut to its header") << 0u << 0x100Du << germanBytes.left(16) << de << 0x1001u
-                                              << shezhi;
+                                              << shezhi << germany;
     QTest::newRow("two switches, the second refused") << 0x100Du << 0x1004u << QByteArray() << de
-                                                      << 0x100Du << QStringLiteral("Einstellungen");
+                                                      << 0x100Du << QStringLiteral("Einstellungen") << korea;
     // A sound translation the bare folder name would find.
     QTest::newRow("id outside the table, .qm in the folder") << 0u << 0x1010u << germanBytes << ".qm"
-                                                             << 0x1001u << shezhi;
+                                                             << 0x1001u << shezhi << china;
 }
 
 void tst_ZovHubLanguage::refusedLanguage()
@@ -252,6 +257,7 @@ void tst_ZovHubLanguage::refusedLanguage()
     QFETCH(QString, file);
     QFETCH(uint, language);
     QFETCH(QString, text);
+    QFETCH(QLocale, locale);
 
     QVERIFY(installTranslation(QStringLiteral("lang_zh-cn.qm"), QStringLiteral("lang_zh-cn.qm")));
     QVERIFY(installTranslation(QStringLiteral("lang_german.qm"), QStringLiteral("lang_german.qm")));
@@ -268,14 +274,12 @@ void tst_ZovHubLanguage::refusedLanguage()
     if (before)
         hub()->setCurLanguage(before);
     const QString titleBefore = AppTitleFromAppId(APP_ID_SETTING);
-    const QLocale localeBefore;
-
     QTest::ignoreMessage(QtDebugMsg, "setCurLanguage  not support language!");
     hub()->setCurLanguage(id);
     QCoreApplication::sendPostedEvents();
 
     QCOMPARE(hub()->getCurLanguage(), language);
-    QCOMPARE(QLocale(), localeBefore);
+    QCOMPARE(QLocale(), locale);
     QCOMPARE(AppTitleFromAppId(APP_ID_SETTING), titleBefore);
     // Texts made from now on, and those the plugins remake for the notice of
     // the switch before, are still in that language.

@@ -104,7 +104,9 @@ void CarVolumeOverlay::setChannelType(int type)
 void CarVolumeOverlay::updateVolumeDatas(int volume, int maximum)
 {
     ui->progressVolume->blockSignals(true);
-    ui->progressVolume->setRange(0, maximum);
+    // A bar of range 0..0 turns into a busy indicator, and a value past the
+    // end is not taken: a box that gives no maximum fills the bar instead.
+    ui->progressVolume->setRange(0, qMax(maximum, qMax(volume, 1)));
     ui->progressVolume->setValue(volume);
     ui->progressVolume->blockSignals(false);
     ui->labVolume->setText(QString::number(volume));

@@ -39,6 +39,8 @@ private slots:
     void initTestCase();
     void init();
     void firstShow();
+    void maximumMissing_data();
+    void maximumMissing();
     void geometry();
     void channels_data();
     void channels();
@@ -95,6 +97,30 @@ void tst_CarVolumeOverlay::firstShow()
     // It hides itself 2000 ms after it came up.
     QVERIFY(autoHideTimer()->isActive());
     QCOMPARE(autoHideTimer()->interval(), 2000);
+}
+
+// A frame without a maximum, or with a volume past it: a level, never a busy bar.
+void tst_CarVolumeOverlay::maximumMissing_data()
+{
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("barMaximum");
+    QTest::newRow("no maximum") << 21 << 0 << 21;
+    QTest::newRow("volume 0, no maximum") << 0 << 0 << 1;
+    QTest::newRow("volume past the maximum") << 50 << 40 << 50;
+    QTest::newRow("within") << 20 << 40 << 40;
+}
+
+void tst_CarVolumeOverlay::maximumMissing()
+{
+    QFETCH(int, volume);
+    QFETCH(int, maximum);
+    QFETCH(int, barMaximum);
+    CarVolumeOverlay::showVolumeOverlay(4, 7, 40);
+    CarVolumeOverlay::showVolumeOverlay(4, volume, maximum);
+    QCOMPARE(bar()->maximum(), barMaximum);
+    QCOMPARE(bar()->value(), volume);
+    QCOMPARE(number()->text(), QString::number(volume));
 }
 
 void tst_CarVolumeOverlay::geometry()

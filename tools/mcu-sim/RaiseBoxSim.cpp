@@ -204,7 +204,7 @@ RaiseBox::Handled SettingBox::clockCommand(Sim::Command &c)
         const QDateTime time = QDateTime::fromString(parts.join(QLatin1Char(' ')), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!time.isValid())
             return Handled::Bad;
-        m_clockOffset = QDateTime::currentDateTime().secsTo(time);
+        m_clockOffset = QDateTime::currentDateTime().msecsTo(time);
     } else if (!parts.isEmpty()) {
         return Handled::Bad;
     }
@@ -224,7 +224,7 @@ void SettingBox::answer(quint8, const QByteArray &, const QString &meaning)
 
 void SettingBox::sendClock()
 {
-    const QDateTime now = QDateTime::currentDateTime().addSecs(m_clockOffset);
+    const QDateTime now = QDateTime::currentDateTime().addMSecs(m_clockOffset);
     const QDate date = now.date();
     const QTime time = now.time();
     QByteArray d;

@@ -101,6 +101,6 @@ private:
     const QByteArray m_version;
     const QSet<int> m_wholeClicks;
     QByteArray m_panel;
-    qint64 m_clockOffset = 0;
+    qint64 m_clockOffset = 0;   // ms from the computer's clock
     bool m_twelveHour = false;
 };

@@ -1,3 +1,5 @@
+#include "KeyBoxFrame.h"
+#include "RaiseFrame.h"
 #include "ZovProtocol.h"
 #include "ZovTestSupport.h"
 
@@ -13,7 +15,9 @@
 // mcu-sim's held keys on the key lines ("keyline") and remote-control codes
 // ("ir"): the frames a learning window or the main program gets on the MCU
 // line, read from the simulator's pseudo-terminal; the commands and the
-// --box values it refuses.
+// --box values it refuses. The boxes' commands: the bytes each puts on the
+// line, or none and the refusal printed for a value the unit would read as
+// something else.
 class tst_McuSimKeyLine : public QObject
 {
     Q_OBJECT
@@ -27,10 +31,13 @@ private slots:
     void irCode();
     void boxRefused_data();
     void boxRefused();
+    void boxCommand_data();
+    void boxCommand();
 
 private:
-    // Starts the simulator and opens its line raw; false when either fails.
-    bool start(QProcess &sim, int &fd);
+    // Starts the simulator (with the arguments) and opens its line raw;
+    // false when either fails.
+    bool start(QProcess &sim, int &fd, const QStringList &arguments = QStringList());
 };
 
 namespace {
@@ -53,16 +60,29 @@ QList<QByteArray> frames(QByteArray bytes)
     return out;
 }
 
+QByteArray raise(quint8 type, const char *hex)
+{
+    const QByteArray data = QByteArray::fromHex(hex);
+    return RaiseFrame::make(type, reinterpret_cast<const quint8 *>(data.constData()), data.size());
+}
+
+QByteArray ff55(quint8 command, const char *hex)
+{
+    const QByteArray data = QByteArray::fromHex(hex);
+    return KeyBoxFrame::makeFF55(command, data.constData(), data.size());
+}
+
 } // namespace
 
-bool tst_McuSimKeyLine::start(QProcess &sim, int &fd)
+bool tst_McuSimKeyLine::start(QProcess &sim, int &fd, const QStringList &arguments)
 {
     const QString link = ZovTest::rootPath(QStringLiteral("/dev/ttyKL"));
     QDir().mkpath(ZovTest::rootPath(QStringLiteral("/dev")));
     QFile::remove(link);
     sim.setProcessChannelMode(QProcess::MergedChannels);
     ZovTest::setProgram(sim, ZovTest::binPath("/mcu-sim"),
-                        { QStringLiteral("--link"), link, QStringLiteral("--delay"), QStringLiteral("0") });
+                        QStringList{ QStringLiteral("--link"), link, QStringLiteral("--delay"), QStringLiteral("0") }
+                                + arguments);
     sim.start();
     if (!sim.waitForStarted(10000) || !QTest::qWaitFor([&] { return QFile::exists(link); }, 10000))
         return false;
@@ -235,6 +255,58 @@ void tst_McuSimKeyLine::boxRefused()
     QCOMPARE(sim.readAllStandardError(), "mcu-sim: --box: no box of McuType " + type.toLatin1() + " (see --help)\n");
     QVERIFY(sim.readAllStandardOutput().isEmpty());
     QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+void tst_McuSimKeyLine::boxCommand_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QByteArray>("command");   // lines; the last is the one refused
+    QTest::addColumn<QByteArray>("wire");      // empty: refused
+    auto row = [](const char *name, const char *box, const char *command, const QByteArray &wire) {
+        QTest::newRow(name) << QString::fromLatin1(box) << QByteArray(command) << wire;
+    };
+    // The clock: the second named, at once (the settings boxes count on
+    // from it); a year the one byte after 2000 cannot carry is refused.
+    row("24, clock ahead, 12-hour", "24", "clock 2030-06-15 15:04:59 12h", raise(0x04, "011e060f0f043b"));
+    row("24, clock behind, 12-hour", "24", "clock 2026-12-14 15:04:59 12h", raise(0x04, "011a0c0e0f043b"));
+    row("29, clock ahead", "29", "clock 2031-01-02 03:04:05", raise(0x04, "001f0102030405"));
+    row("13, clock ahead", "13", "clock 2099-12-31 23:59:59", raise(0x04, "00630c1f173b3b"));
+}
+
+// The bytes a box puts on the line for the command; none, and the refusal
+// printed, when it is refused.
+void tst_McuSimKeyLine::boxCommand()
+{
+    QFETCH(QString, box);
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, wire);
+    QProcess sim;
+    int fd = -1;
+    QVERIFY(start(sim, fd, { QStringLiteral("--box"), box }));
+    // The command between two runs of bytes of our own: where its bytes
+    // start and that the line is drained.
+    const QByteArray mark = QByteArray::fromHex("c35ac35a");
+    sim.write("c3 5a c3 5a\n" + command + "\nc3 5a c3 5a\n");
+    QByteArray bytes;
+    int first = -1;
+    int second = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            bytes.append(buffer, int(n));
+        first = bytes.indexOf(mark);
+        second = first < 0 ? -1 : bytes.indexOf(mark, first + mark.size());
+        return second >= 0;
+    }()), 10000);
+    ::close(fd);
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
+    const QByteArray output = sim.readAll();
+
+    QCOMPARE(bytes.mid(first + mark.size(), second - first - mark.size()).toHex(), wire.toHex());
+    const QByteArray last = command.mid(command.lastIndexOf('\n') + 1);
+    QCOMPARE(output.contains("mcu-sim: not understood: " + last + "\n"), wire.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_McuSimKeyLine)

@@ -161,7 +161,7 @@ public:
             QDateTime time = QDateTime::currentDateTime();
             if (!args.isEmpty()) {
                 time = QDateTime::fromString(args.join(QLatin1Char(' ')), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                if (!time.isValid())
+                if (!time.isValid() || time.date().year() < 2000 || time.date().year() > 2255)
                     return false;
             }
             // The unit adds 48 to the year byte and 2000 to that.

@@ -202,7 +202,8 @@ RaiseBox::Handled SettingBox::clockCommand(Sim::Command &c)
     m_twelveHour = parts.removeAll(QStringLiteral("12h")) > 0;
     if (parts.size() == 2) {
         const QDateTime time = QDateTime::fromString(parts.join(QLatin1Char(' ')), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!time.isValid())
+        // the year goes in one byte after 2000
+        if (!time.isValid() || time.date().year() < 2000 || time.date().year() > 2255)
             return Handled::Bad;
         m_clockOffset = QDateTime::currentDateTime().msecsTo(time);
     } else if (!parts.isEmpty()) {

@@ -271,6 +271,15 @@ void tst_McuSimKeyLine::boxCommand_data()
     row("24, clock behind, 12-hour", "24", "clock 2026-12-14 15:04:59 12h", raise(0x04, "011a0c0e0f043b"));
     row("29, clock ahead", "29", "clock 2031-01-02 03:04:05", raise(0x04, "001f0102030405"));
     row("13, clock ahead", "13", "clock 2099-12-31 23:59:59", raise(0x04, "00630c1f173b3b"));
+    row("24, year 2256", "24", "clock 2256-01-01 00:00:00", QByteArray());
+    row("24, year 1999", "24", "clock 1999-12-31 23:59:59 12h", QByteArray());
+    row("13, year 2300", "13", "clock 2300-01-01 00:00:00", QByteArray());
+    row("29, year 2255", "29", "clock 2255-12-31 23:59:59", raise(0x04, "00ff0c1f173b3b"));
+    // box 4: the year less 2048 in a byte
+    row("4, year 2256", "4", "clock 2256-01-01 00:00:00", QByteArray());
+    row("4, year 1999", "4", "clock 1999-12-31 23:59:59", QByteArray());
+    row("4, year 2000", "4", "clock 2000-01-01 00:00:00", QByteArray::fromHex("a00a800e0000d001010000006a"));
+    row("4, year 2255", "4", "clock 2255-12-31 23:59:59", QByteArray::fromHex("a00a800e0000cf0c1f173b3b1f"));
 }
 
 // The bytes a box puts on the line for the command; none, and the refusal

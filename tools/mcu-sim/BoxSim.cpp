@@ -222,9 +222,10 @@ private:
             const int raw = std::abs(degrees) * 64;
             send(0x0A, bytes({ degrees < 0 ? 1 : 0, raw & 0xFF, raw >> 8 }));
         } else if (verb == QLatin1String("meter") && mcuType == 6 && words.size() == 2) {
-            // drive values for the instrument window (type 0x22)
-            const int rpm = number(words.at(0), 0, 0xFFFF);
-            const int speed = number(words.at(1), 0, 255);
+            // drive values for the instrument window (type 0x22); FFFF and
+            // FF are its "no value"
+            const int rpm = number(words.at(0), 0, 0xFFFE);
+            const int speed = number(words.at(1), 0, 254);
             if (!ok)
                 return 0;
             send(0x22, bytes({ rpm >> 8, rpm & 0xFF, speed }));
@@ -386,8 +387,9 @@ private:
                 flags |= 0x40;
             } else if (word == QLatin1String("fan")) {
                 ++i;
+                // 0 on the wire is automatic
                 fan = next == QLatin1String("auto") ? 0 : next.toInt(&ok);
-                ok = ok && fan >= 0 && fan <= 15;
+                ok = ok && (next == QLatin1String("auto") || (fan >= 1 && fan <= 8));
             } else if (word == QLatin1String("inner")) {
                 flags |= 0x20;
                 air = 0x04;

@@ -9,7 +9,8 @@ class QCoreApplication;
 // speaking the 2E frame (0x2E, type, N, N data bytes, check) at 38400 baud.
 // mcu-sim --box 6: the McuType-6 camera box, the same commands (key meter
 // shows the instrument window) plus
-//   meter RPM KMH           drive values for the instrument window (0x22)
+//   meter RPM KMH           drive values for the instrument window (0x22):
+//                           RPM 0..65534, KMH 0..254 (FFFF, FF: no value)
 // and the names of its own frames (equaliser 0x85, talking 0x84, pin code
 // 0x87); climate degrees run from 16.0 to 29.5 there; dataset N then
 // selects the first "vyrdata<N>_*.ini".
@@ -25,7 +26,8 @@ class QCoreApplication;
 //   sensorview off          end of the forced sensor display (type 0x12)
 //   climate LEFT RIGHT [f] [off] [ac] [fan N|auto] [inner|outer|autoair]
 //           [dir N|auto] [rdir N|auto]   the climate state (type 0x03):
-//                           degrees (16.5..30, or 60..87 with f), lo, hi
+//                           degrees (16.5..30, or 60..87 with f), lo, hi;
+//                           fan 1..8
 //   radar rear|front A B C D   four sensor distances 0..255 (0x04, 0x05)
 //   doors HEX               the door byte (type 0x06): bit 6, 7, 4, 5
 //   angle DEGREES           the steering angle, -1023..1023 (type 0x0A)

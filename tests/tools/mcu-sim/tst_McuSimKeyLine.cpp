@@ -280,6 +280,16 @@ void tst_McuSimKeyLine::boxCommand_data()
     row("4, year 1999", "4", "clock 1999-12-31 23:59:59", QByteArray());
     row("4, year 2000", "4", "clock 2000-01-01 00:00:00", QByteArray::fromHex("a00a800e0000d001010000006a"));
     row("4, year 2255", "4", "clock 2255-12-31 23:59:59", QByteArray::fromHex("a00a800e0000cf0c1f173b3b1f"));
+    // Fan levels 1 to 8 or automatic (0); drive values other than the
+    // instrument window's "no value" (FFFF, FF).
+    row("26, fan 8", "26", "climate 22 24.5 fan 8", raise(0x03, "80080c1102000000"));
+    row("6, fan auto", "6", "climate 22 24.5 fan auto", raise(0x03, "80000d1202000000"));
+    row("26, fan 0", "26", "climate 22 24.5 fan 0", QByteArray());
+    row("26, fan 9", "26", "climate 22 24.5 fan 9", QByteArray());
+    row("6, fan 15", "6", "climate 22 24.5 fan 15", QByteArray());
+    row("6, meter at the highest", "6", "meter 65534 254", raise(0x22, "fffefe"));
+    row("6, meter 65535 rpm", "6", "meter 65535 100", QByteArray());
+    row("6, meter 255 km/h", "6", "meter 3000 255", QByteArray());
 }
 
 // The bytes a box puts on the line for the command; none, and the refusal

@@ -139,8 +139,9 @@ private:
             const QString action = tap ? QString() : words.at(0).toLower();
             const int state = tap ? 1 : action == QLatin1String("press") ? 1 : action == QLatin1String("move") ? 2
                     : action == QLatin1String("release") ? 3 : -1;
-            const int x = number(words.at(tap ? 0 : 1), 0, 0xFFF);
-            const int y = number(words.at(tap ? 1 : 2), 0, 0xFFF);
+            // box 19 takes raw points, the others a point of the range
+            const int x = number(words.at(tap ? 0 : 1), 0, m_type == 19 ? 0xFFF : m_rangeX);
+            const int y = number(words.at(tap ? 1 : 2), 0, m_type == 19 ? 0xFFF : m_rangeY);
             if (!ok || state < 0)
                 return 0;
             sendTouch(state, x, y);

@@ -16,6 +16,7 @@ class QCoreApplication;
 //   knob left|right [N]     N knob steps (default 1): in one frame (19,
 //                           28), a click per step (2, 8)
 //   touch press|move|release X Y   a touch at X Y of the box's range
+//                           (0..W, 0..H; box 19 0..4095)
 //   tap X Y                 press and release
 //   range W H               the touch range the frames carry (1..255,
 //                           default 255 255; box 19 takes raw points)

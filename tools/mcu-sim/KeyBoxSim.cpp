@@ -254,24 +254,24 @@ private:
             const int state = action == QLatin1String("press") ? 1
                     : action == QLatin1String("move") && m_type != 21 ? 2
                     : action == QLatin1String("release") ? 3 : -1;
-            const int x = c.number(c.words.at(1), 0, maxCoordinate(m_type));
-            const int y = c.number(c.words.at(2), 0, maxCoordinate(m_type));
-            if (!c.ok || state < 0)
+            const int x = c.number(c.words.at(1), 0, maxX());
+            const int y = c.number(c.words.at(2), 0, maxY());
+            if (!c.ok || state < 0 || (state != 3 && isReleaseMark(x, y)))
                 return 0;
             sendTouch(state, x, y);
         } else if (c.verb == QLatin1String("tap") && c.words.size() == 2 && hasTouch()) {
-            const int x = c.number(c.words.at(0), 0, maxCoordinate(m_type));
-            const int y = c.number(c.words.at(1), 0, maxCoordinate(m_type));
-            if (!c.ok)
+            const int x = c.number(c.words.at(0), 0, maxX());
+            const int y = c.number(c.words.at(1), 0, maxY());
+            if (!c.ok || isReleaseMark(x, y))
                 return 0;
             sendTouch(1, x, y);
             sendTouch(3, x, y);
         } else if (c.verb == QLatin1String("taps") && (c.words.size() == 3 || c.words.size() == 4) && hasTouch()) {
             const int count = c.number(c.words.at(0), 1, 100);
-            const int x = c.number(c.words.at(1), 0, maxCoordinate(m_type));
-            const int y = c.number(c.words.at(2), 0, maxCoordinate(m_type));
+            const int x = c.number(c.words.at(1), 0, maxX());
+            const int y = c.number(c.words.at(2), 0, maxY());
             const int gap = c.words.size() == 4 ? c.number(c.words.at(3), 0, 10000) : 100;
-            if (!c.ok)
+            if (!c.ok || isReleaseMark(x, y))
                 return 0;
             for (int i = 0; i < count; ++i) {
                 QTimer::singleShot(i * gap, [this, x, y] {
@@ -311,6 +311,13 @@ private:
     }
 
     bool hasTouch() const { return m_type != 27 && m_type != 30; }
+
+    // A touch's largest X and Y: box 17's up to its resolution.
+    int maxX() const { return m_type == 17 ? m_width : maxCoordinate(m_type); }
+    int maxY() const { return m_type == 17 ? m_height : maxCoordinate(m_type); }
+
+    // Box 12 lets go at FFFF FFFF, so no press or move goes there.
+    bool isReleaseMark(int x, int y) const { return m_type == 12 && x == 0xFFFF && y == 0xFFFF; }
 
     // A key held down: boxes 12, 27 and 30 repeat it at their pace until
     // it is let go.

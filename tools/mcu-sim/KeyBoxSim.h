@@ -35,7 +35,8 @@ class QCoreApplication;
 //                                call and hangup during a call; enter held for
 //                                eight bytes, "key enter hold 500", is voice)
 //   touch press|move|release X Y   a touch (not 27, 30; 21: no move), in
-//                           screen pixels; box 17 in its resolution
+//                           screen pixels (12: not at 65535 65535, its
+//                           release); box 17 in its resolution (0..W, 0..H)
 //   resolution W H          box 17: the touch resolution its press and
 //                           release frames carry (default 1024 600)
 //   tap X Y                 press and release

@@ -96,13 +96,14 @@ RaiseBox::Handled RaiseBox::keyCommand(Sim::Command &c, const QMap<QString, int>
 }
 
 RaiseBox::Handled RaiseBox::touchCommand(Sim::Command &c, int moveState,
-                                         const std::function<void(int state, int x, int y)> &touch)
+                                         const std::function<void(int state, int x, int y)> &touch,
+                                         int maxCoordinate)
 {
     const int offset = c.verb == QLatin1String("touch") ? 1 : 0;
     if ((!offset && c.verb != QLatin1String("tap")) || c.words.size() != 2 + offset)
         return Handled::No;
-    const int x = c.number(c.words.at(offset), 0, 0xFFFF);
-    const int y = c.number(c.words.at(offset + 1), 0, 0xFFFF);
+    const int x = c.number(c.words.at(offset), 0, maxCoordinate);
+    const int y = c.number(c.words.at(offset + 1), 0, maxCoordinate);
     const QString action = offset ? c.words.at(0) : QString();
     if (!c.ok)
         return Handled::Bad;
@@ -170,9 +171,10 @@ RaiseBox::Handled SettingBox::runOwn(Sim::Command &c)
     if (c.verb == QLatin1String("key"))
         return keyCommand(c, m_keyNames, false, m_wholeClicks);
     if (c.verb == QLatin1String("touch") || c.verb == QLatin1String("tap")) {
+        // the unit takes X and Y as parts of 4096
         return touchCommand(c, 1, [this](int state, int x, int y) {
             send(0x05, QByteArray() + char(state) + char(x >> 8) + char(x) + char(y >> 8) + char(y));
-        });
+        }, 4095);
     }
     if (c.verb == QLatin1String("clock"))
         return clockCommand(c);

@@ -47,9 +47,10 @@ protected:
     Handled keyCommand(Sim::Command &command, const QMap<QString, int> &names, bool held = false,
                        const QSet<int> &wholeClicks = QSet<int>());
     // touch press|move|release X Y, tap X Y (pressed, then released): each
-    // touch to send with its state, 1 pressed, 0 released, moveState moved.
+    // touch to send with its state, 1 pressed, 0 released, moveState moved;
+    // X and Y 0..maxCoordinate.
     Handled touchCommand(Sim::Command &command, int moveState,
-                         const std::function<void(int state, int x, int y)> &touch);
+                         const std::function<void(int state, int x, int y)> &touch, int maxCoordinate = 0xFFFF);
     void key(int code, int state);
     // Prints a good frame from the unit and answers it.
     void received(const QByteArray &frame);
@@ -65,7 +66,8 @@ private:
 // The car-setting boxes that share their keys, touches, clock, version and
 // panel timing:
 //   key NAME|NUMBER [press|release|hold MS]   type 02
-//   touch press|move|release X Y, tap X Y     type 05 (state, X and Y big-endian)
+//   touch press|move|release X Y, tap X Y     type 05 (state, X and Y big-endian,
+//                                             0..4095 of the screen's 4096)
 //   clock [12h] [YYYY-MM-DD HH:MM:SS]         type 04, now by default
 //   version                                   type 71, the box's version
 //   panel NAME|HEX                            the panel timing frame

@@ -290,6 +290,28 @@ void tst_McuSimKeyLine::boxCommand_data()
     row("6, meter at the highest", "6", "meter 65534 254", raise(0x22, "fffefe"));
     row("6, meter 65535 rpm", "6", "meter 65535 100", QByteArray());
     row("6, meter 255 km/h", "6", "meter 3000 255", QByteArray());
+    // Touches within what the unit maps onto its screen: 4096 parts (24,
+    // 29, 13), the box's range (2, 8, 28; 19 raw points), box 17's
+    // resolution; box 12's FFFF FFFF is its release.
+    row("24, tap the far corner", "24", "tap 4095 4095", raise(0x05, "010fff0fff") + raise(0x05, "000fff0fff"));
+    row("24, tap x 4096", "24", "tap 4096 0", QByteArray());
+    row("29, touch y 4096", "29", "touch press 0 4096", QByteArray());
+    row("13, tap 65535", "13", "tap 65535 65535", QByteArray());
+    row("28, tap the range's corner", "28", "tap 255 255", ff55(0x05, "01ff00ffff00ff") + ff55(0x05, "03ff00ffff00ff"));
+    row("2, tap beyond the range", "2", "tap 256 0", QByteArray());
+    row("8, touch beyond a set range", "8", "range 100 50\ntouch press 100 51", QByteArray());
+    row("28, move beyond a set range", "28", "range 100 50\ntouch move 101 0", QByteArray());
+    row("19, raw point", "19", "tap 4095 0", ff55(0x05, "01fff000ff00ff") + ff55(0x05, "03fff000ff00ff"));
+    row("12, press at 65535 0", "12", "touch press 65535 0", KeyBoxFrame::make93(0x93, 0x11, "\x32\xff\xff\x00\x00", 5));
+    row("12, press at the release mark", "12", "touch press 65535 65535", QByteArray());
+    row("12, move at the release mark", "12", "touch move 65535 65535", QByteArray());
+    row("12, tap at the release mark", "12", "tap 65535 65535", QByteArray());
+    row("12, taps at the release mark", "12", "taps 2 65535 65535", QByteArray());
+    row("17, tap at the resolution", "17", "tap 1024 600",
+        KeyBoxFrame::makeAA(0, 0x13, 0x84, "\x00\x00\x04\x00\x02\x58\x04\x00\x02\x58", 10)
+            + KeyBoxFrame::makeAA(1, 0x13, 0x84, "\x01\x00\x04\x00\x02\x58\x04\x00\x02\x58", 10));
+    row("17, tap beyond the resolution", "17", "tap 1025 0", QByteArray());
+    row("17, move beyond a set resolution", "17", "resolution 800 480\ntouch move 0 481", QByteArray());
 }
 
 // The bytes a box puts on the line for the command; none, and the refusal

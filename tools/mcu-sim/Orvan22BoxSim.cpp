@@ -170,7 +170,10 @@ protected:
                 send(0x20, QByteArray() + char(x) + char(x >> 8) + char(y) + char(y >> 8) + char(state));
             });
         } else if (c.verb == QLatin1String("version")) {
-            sendVersion(c.rest.isEmpty() ? QByteArrayLiteral("ORVAN22-SIM V1.0") : c.rest.toLatin1());
+            const QByteArray version = c.rest.isEmpty() ? QByteArrayLiteral("ORVAN22-SIM V1.0") : c.rest.toLatin1();
+            if (version.size() > 255)
+                return Handled::Bad;
+            sendVersion(version);
         } else {
             return Handled::No;
         }

@@ -23,7 +23,8 @@ class QCoreApplication;
 //   angle DEGREES           the steering angle (-40 .. 40, 540 raw = 40)
 //   touch press|move|release X Y   a touch in screen pixels
 //   tap X Y                 press and release
-//   version [TEXT]          the version (stops the unit's ready frames)
+//   version [TEXT]          the version, up to 255 bytes (stops the unit's
+//                           ready frames)
 //   = TYPE DATA..           a 2E frame of those hex bytes
 //   2E 01 06 ...            anything else: hex bytes sent as they stand
 // Every acknowledgement (0xFF) and every frame the unit sends is printed,

@@ -312,6 +312,10 @@ void tst_McuSimKeyLine::boxCommand_data()
             + KeyBoxFrame::makeAA(1, 0x13, 0x84, "\x01\x00\x04\x00\x02\x58\x04\x00\x02\x58", 10));
     row("17, tap beyond the resolution", "17", "tap 1025 0", QByteArray());
     row("17, move beyond a set resolution", "17", "resolution 800 480\ntouch move 0 481", QByteArray());
+    // A version text of at most 255 bytes, as the frame's length holds.
+    row("22, version of 255 bytes", "22", QByteArray("version " + QByteArray(255, 'A')).constData(),
+        RaiseFrame::make(0x7F, reinterpret_cast<const quint8 *>(QByteArray(255, 'A').constData()), 255));
+    row("22, version of 256 bytes", "22", QByteArray("version " + QByteArray(256, 'A')).constData(), QByteArray());
 }
 
 // The bytes a box puts on the line for the command; none, and the refusal

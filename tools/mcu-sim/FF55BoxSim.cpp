@@ -107,6 +107,9 @@ private:
             if (!ok || (!how.isEmpty() && how != QLatin1String("press") && how != QLatin1String("release")))
                 return 0;
             if (m_type == 19) {
+                // box 19's key frame is a whole click
+                if (!how.isEmpty())
+                    return 0;
                 sendKey19(code, 1);
                 return 1;
             }

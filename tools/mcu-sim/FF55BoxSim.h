@@ -9,7 +9,8 @@ class QCoreApplication;
 // (KeyBoxFrame), 115200 8N1, by McuType. Boxes 2, 8 and 28 send their keys
 // as 2E frames (RaiseFrame) on the same line; box 19 sends keys in FF 55
 // frames and never hears from the unit.
-//   key NAME|CODE [press|release]  a key tapped, or only pressed / released:
+//   key NAME|CODE [press|release]  a key tapped, or only pressed / released
+//                           (not 19: its key frame is a whole click):
 //                           up down (28) left right enter back home prev next
 //                           voice mute vol+ vol- playpause, launch5 launch6
 //                           callhangup (28), call hangup (19)

@@ -316,6 +316,11 @@ void tst_McuSimKeyLine::boxCommand_data()
     row("22, version of 255 bytes", "22", QByteArray("version " + QByteArray(255, 'A')).constData(),
         RaiseFrame::make(0x7F, reinterpret_cast<const quint8 *>(QByteArray(255, 'A').constData()), 255));
     row("22, version of 256 bytes", "22", QByteArray("version " + QByteArray(256, 'A')).constData(), QByteArray());
+    // Box 19's key frame is a whole click: no press or release alone.
+    row("19, key", "19", "key home", ff55(0x06, "09010000000000"));
+    row("19, key press", "19", "key home press", QByteArray());
+    row("19, key release", "19", "key home release", QByteArray());
+    row("2, key press", "2", "key home press", raise(0x06, "0901"));
 }
 
 // The bytes a box puts on the line for the command; none, and the refusal

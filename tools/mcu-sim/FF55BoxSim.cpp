@@ -121,7 +121,8 @@ private:
         }
         if (verb == QLatin1String("knob") && (words.size() == 1 || words.size() == 2)) {
             const QString way = words.at(0).toLower();
-            const int steps = words.size() == 2 ? number(words.at(1), 0, 255) : 1;
+            // box 28's unit takes at most 5 steps from a frame
+            const int steps = words.size() == 2 ? number(words.at(1), 0, m_type == 28 ? 5 : 255) : 1;
             if (!ok || (way != QLatin1String("left") && way != QLatin1String("right")))
                 return 0;
             const int code = way == QLatin1String("right") ? 49 : 50;

@@ -15,7 +15,7 @@ class QCoreApplication;
 //                           voice mute vol+ vol- playpause, launch5 launch6
 //                           callhangup (28), call hangup (19)
 //   knob left|right [N]     N knob steps (default 1): in one frame (19,
-//                           28), a click per step (2, 8)
+//                           28; 28 at most 5), a click per step (2, 8)
 //   touch press|move|release X Y   a touch at X Y of the box's range
 //                           (0..W, 0..H; box 19 0..4095)
 //   tap X Y                 press and release

@@ -612,7 +612,7 @@ void usage()
                     "  --box 7|9|12|17|21|27|30: key NAME [press|held|release|hold MS], touch ACTION X Y,\n"
                     "           tap X Y, taps N X Y [MS], lights on|off, dataset N (7), resolution W H (17),\n"
                     "           '= bytes' (framed), hex bytes\n"
-                    "  --box 2|8|19|28: key NAME [press|release (not 19)], knob left|right [N],\n"
+                    "  --box 2|8|19|28: key NAME [press|release (not 19)], knob left|right [N (28: 0..5)],\n"
                     "           touch ACTION X Y, tap X Y, range W H, lights off (19),\n"
                     "           mode media|carlife|carplay|androidauto (8),\n"
                     "           update FILE (8), '= command data...', '2e type data...', hex bytes\n"

@@ -321,6 +321,11 @@ void tst_McuSimKeyLine::boxCommand_data()
     row("19, key press", "19", "key home press", QByteArray());
     row("19, key release", "19", "key home release", QByteArray());
     row("2, key press", "2", "key home press", raise(0x06, "0901"));
+    // Box 28's one knob frame: the unit takes at most 5 steps from it.
+    row("28, knob 5", "28", "knob right 5", raise(0x06, "3105"));
+    row("28, knob 6", "28", "knob right 6", QByteArray());
+    row("28, knob 255", "28", "knob left 255", QByteArray());
+    row("19, knob 6", "19", "knob right 6", ff55(0x06, "31060000000000"));
 }
 
 // The bytes a box puts on the line for the command; none, and the refusal

@@ -193,7 +193,7 @@ int ZovDialog::showModel()
     if (window) {
         if (QWidget *now = window->centralWidget())
             now->setEnabled(true);
-        ZovWindowManager::restoryFocusWidget(window);
+        ZovWindowManager::refocusAfterDialog(window);
     }
     return result;
 }

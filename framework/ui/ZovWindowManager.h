@@ -96,6 +96,9 @@ public:
     static void setWidgetCenterScreen(QWidget *widget);
     static void saveFocusWidget(ZovMainWindow *window);
     static void restoryFocusWidget(ZovMainWindow *window);
+    // A modal dialog over window has ended: its saved focus comes back
+    // while the window is still in front; else the window in front keeps it.
+    static void refocusAfterDialog(ZovMainWindow *window);
     void setBackground(QString path);
 
     // Window snapshots and screenshots (ZovWindowManager_effect.cpp)

@@ -108,6 +108,19 @@ void ZovWindowManager::restoryFocusWidget(ZovMainWindow *window)
         focus->setFocus(Qt::OtherFocusReason);
 }
 
+// Qt gives the focus to a hidden widget as well: a window sent away while
+// the dialog ran must not take the keys back (its focus memory brings its
+// widget back when it returns).
+void ZovWindowManager::refocusAfterDialog(ZovMainWindow *window)
+{
+    if (!window)
+        return;
+    if (window == windowInFront())
+        restoryFocusWidget(window);
+    else
+        refocusAfterSwitch(window);
+}
+
 // A window hidden while nothing else was visible to take the focus (a top
 // window without the status bar leaving) keeps it: it goes to the newest
 // modal dialog shown, else to the window in front and its remembered widget.

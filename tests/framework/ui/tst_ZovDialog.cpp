@@ -1,13 +1,16 @@
 #include "TestHostApp.h"
 #include "TestWindow.h"
+#include "StatusBar.h"
 #include "TipsDialog.h"
 #include "ZovDialog.h"
 #include "ZovWindowManager.h"
+#include "ZovWindowSystem.h"
 
 #include <QTest>
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,6 +26,40 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *) override { ++presses; }
 };
+
+// Two line edits in the window, named "first<app id>" and "second<app id>";
+// returns the second.
+QLineEdit *addEdits(TestWindow *window)
+{
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    QLineEdit *edit = nullptr;
+    for (const char *name : { "first", "second" }) {
+        edit = new QLineEdit;
+        edit->setObjectName(QString::fromLatin1(name) + QString::number(window->getAppId()));
+        layout->addWidget(edit);
+    }
+    window->setCentralWidget(central);
+    return edit;
+}
+
+// The hooks a key leaves on a window: its own key handling, home and back.
+QStringList keyHooks(const TestWindow *window)
+{
+    QStringList keys;
+    for (const QString &hook : window->hooks) {
+        if (hook.startsWith(QLatin1String("key")) || hook == QLatin1String("homeEvent")
+                || hook == QLatin1String("backEvent"))
+            keys << hook;
+    }
+    return keys;
+}
+
+QString focusName()
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QString();
+}
 
 } // namespace
 
@@ -48,6 +85,8 @@ private slots:
     void homeKeyClosesOnlyDialog();
     void backDisabledKeepsDialog();
     void modalOverWindowRestoresFocus();
+    void keysAfterModalRun_data();
+    void keysAfterModalRun();
     void windowDeletedUnderDialog_data();
     void windowDeletedUnderDialog();
     void windowManagerBackClosesNewestDialog();
@@ -301,6 +340,84 @@ void tst_ZovDialog::modalOverWindowRestoresFocus()
     QCOMPARE(focusWhileRunning, static_cast<QWidget *>(inside));
     QVERIFY(central->isEnabled());
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(second));
+}
+
+void tst_ZovDialog::keysAfterModalRun_data()
+{
+    QTest::addColumn<bool>("overWindow");     // else under the central widget
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<unsigned>("frontAppId");
+    QTest::addColumn<QString>("focus");
+
+    // a question over the music window
+    QTest::newRow("over window, answered") << true << "answer" << 2u << "second2";
+    QTest::newRow("over window, another window came up") << true << "other window" << 6u << "first6";
+    QTest::newRow("over window, home pressed") << true << "home" << 10u << "first10";
+}
+
+// When a question ends, the keyboard belongs to the window in front, on the
+// widget it last had there: the next knob press reaches that window only.
+void tst_ZovDialog::keysAfterModalRun()
+{
+    QFETCH(bool, overWindow);
+    QFETCH(QString, meanwhile);
+    QFETCH(unsigned, frontAppId);
+    QFETCH(QString, focus);
+
+    auto *launcher = new TestWindow(APP_ID_LAUNCHER);
+    auto *music = new TestWindow(2);
+    auto *other = new TestWindow(6);
+    m_owned << launcher << music << other;
+    const QList<TestWindow *> windows { launcher, music, other };
+    for (TestWindow *window : windows)
+        addEdits(window);
+    // Skins loaded, as long before on a unit.
+    launcher->show();
+    QCoreApplication::sendPostedEvents();
+    music->show();
+    QCoreApplication::sendPostedEvents();
+    QLineEdit *second = music->findChild<QLineEdit *>(QStringLiteral("second2"));
+    second->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(second));
+
+    ZovDialog dialog(overWindow ? music : nullptr);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    auto *autoHide = dialog.findChild<QTimer *>(QStringLiteral("autoHideTimer"));
+    auto *home = ZovWindowManager::getStatusBar()->findChild<QPushButton *>(QStringLiteral("btnHome"));
+    QVERIFY(autoHide);
+    QVERIFY(home);
+    QWidget *focusWhileRunning = nullptr;
+    QTimer::singleShot(0, &dialog, [&] {
+        focusWhileRunning = QApplication::focusWidget();
+        if (meanwhile == "answer") {
+            dialog.accept();
+        } else if (meanwhile == "other window") {
+            other->show();
+            QCoreApplication::sendPostedEvents();
+            QMetaObject::invokeMethod(autoHide, "timeout");   // no answer in time
+        } else {
+            home->click();
+        }
+    });
+    dialog.showModel();
+    QCOMPARE(focusWhileRunning, static_cast<QWidget *>(ok));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(ZovWindowManager::getCurMainWindow()->getAppId(), frontAppId);
+    QCOMPARE(focusName(), focus);
+
+    for (TestWindow *window : windows)
+        window->hooks.clear();
+    ZovWindowSystem::sendKeyEvent(0, Qt::Key_Select, Qt::NoModifier, true, false);
+    ZovWindowSystem::sendKeyEvent(0, Qt::Key_Select, Qt::NoModifier, false, false);
+    bool delivered = false;   // queued after both keys
+    QMetaObject::invokeMethod(qApp, [&] { delivered = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(delivered);
+    for (TestWindow *window : windows) {
+        const QStringList expected = window->getAppId() == frontAppId
+                ? QStringList { QStringLiteral("keyPress 0x1010000"), QStringLiteral("keyRelease 0x1010000") }
+                : QStringList();
+        QCOMPARE(keyHooks(window), expected);
+    }
 }
 
 namespace {

@@ -194,6 +194,8 @@ int ZovDialog::showModel()
         if (QWidget *now = window->centralWidget())
             now->setEnabled(true);
         ZovWindowManager::refocusAfterDialog(window);
+    } else if (parentWidget() == ZovWindowManager::instance()->centralWidget()) {
+        ZovWindowManager::refocusAfterDialog(nullptr);
     }
     return result;
 }

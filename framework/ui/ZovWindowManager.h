@@ -98,6 +98,8 @@ public:
     static void restoryFocusWidget(ZovMainWindow *window);
     // A modal dialog over window has ended: its saved focus comes back
     // while the window is still in front; else the window in front keeps it.
+    // Null for a dialog under the central widget: the focus goes to a modal
+    // dialog still shown, else to the window in front.
     static void refocusAfterDialog(ZovMainWindow *window);
     void setBackground(QString path);
 
@@ -128,6 +130,7 @@ private:
     bool filterHomeKeyEvent(ZovMainWindow *window, QKeyEvent *event);
     static void forgetDestroyedWidget(QWidget *widget);
     static void refocusAfterSwitch(ZovMainWindow *hidden);
+    static bool focusNewestModalDialog();
 
     QPixmap mWallpaper;
     QString mWallpaperPath;

@@ -111,14 +111,25 @@ void ZovWindowManager::restoryFocusWidget(ZovMainWindow *window)
 // Qt gives the focus to a hidden widget as well: a window sent away while
 // the dialog ran must not take the keys back (its focus memory brings its
 // widget back when it returns).
+//
+// Hiding a dialog under the central widget moves the focus on along the
+// chain, to the status bar's buttons: the next knob press would go home.
 void ZovWindowManager::refocusAfterDialog(ZovMainWindow *window)
 {
-    if (!window)
+    ZovMainWindow *front = windowInFront();
+    if (window) {
+        if (window == front)
+            restoryFocusWidget(window);
+        else
+            refocusAfterSwitch(window);
         return;
-    if (window == windowInFront())
-        restoryFocusWidget(window);
-    else
-        refocusAfterSwitch(window);
+    }
+    if (focusNewestModalDialog() || !front)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->isVisible() && front->isAncestorOf(focus))
+        return;
+    front->setFocus(Qt::OtherFocusReason);
 }
 
 // A window hidden while nothing else was visible to take the focus (a top
@@ -133,6 +144,15 @@ void ZovWindowManager::refocusAfterSwitch(ZovMainWindow *hidden)
     const bool inHidden = hidden && (focus == hidden || hidden->isAncestorOf(focus));
     if (focus->isVisible() && !inHidden)
         return;
+    if (focusNewestModalDialog())
+        return;
+    if (ZovMainWindow *front = windowInFront())
+        front->setFocus(Qt::OtherFocusReason);
+}
+
+// The newest modal dialog shown gets the focus, on the widget it last had.
+bool ZovWindowManager::focusNewestModalDialog()
+{
     for (int i = mZovDialogStack.size() - 1; i >= 0; --i) {
         ZovDialog *dialog = mZovDialogStack.at(i);
         if (!dialog || !dialog->isVisible() || !dialog->isModal())
@@ -142,10 +162,9 @@ void ZovWindowManager::refocusAfterSwitch(ZovMainWindow *hidden)
             inside->setFocus(Qt::OtherFocusReason);
         else
             dialog->setFocus(Qt::OtherFocusReason);
-        return;
+        return true;
     }
-    if (ZovMainWindow *front = windowInFront())
-        front->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 // A destroyed widget leaves the focus maps and the dialog stack. By now it is

@@ -353,6 +353,10 @@ void tst_ZovDialog::keysAfterModalRun_data()
     QTest::newRow("over window, answered") << true << "answer" << 2u << "second2";
     QTest::newRow("over window, another window came up") << true << "other window" << 6u << "first6";
     QTest::newRow("over window, home pressed") << true << "home" << 10u << "first10";
+    // a question of the system over whatever is in front
+    QTest::newRow("system question, answered") << false << "answer" << 2u << "second2";
+    QTest::newRow("system question, another window came up") << false << "other window" << 6u << "first6";
+    QTest::newRow("system question, home pressed") << false << "home" << 10u << "first10";
 }
 
 // When a question ends, the keyboard belongs to the window in front, on the

@@ -460,6 +460,9 @@ void CarlifeDbus::handleLinkMessage(int id, int type, CarlifePlayer *player)
         qDebug("=== carlife go restart link\r");
         const bool started = m_bStarted.exchange(true);
         if (player->restartLink()) {
+            // Up again: background and foreground act on it as before the
+            // exit (the video-ready notice does not come a second time).
+            m_bConnected = true;
             notifyStatus(LinkStatus::Connected);
             break;
         }

@@ -255,6 +255,18 @@ void tst_CarlifeDbus::androidSession()
     QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 7}, {1, 4}}), 20000);
     QVERIFY(QFile::exists(ZovTest::rootPath("/tmp/carlife")));
 
+    // Background and foreground act on the restarted projection as before.
+    QVERIFY(call("requestKeyValue", {778}));   // after the restart's messages
+    QVERIFY(waitPhone("recv ctrlTouchCarHardKeyCode keycode=778"));
+    const int pauses = m_phoneOut.count("recv cmdVideoEncoderPause");
+    const int starts = m_phoneOut.count("recv cmdVideoEncoderStart");
+    mark = m_status.size();
+    QVERIFY(call("requestLinkStatus", {1, 6}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_phoneOut.count("recv cmdVideoEncoderPause"), pauses + 1, 10000);
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 6}, {1, 4}}), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_phoneOut.count("recv cmdVideoEncoderStart"), starts + 1, 10000);
+
     // The host ends the session: the marker goes, the link closes.
     mark = m_status.size();
     QVERIFY(call("requestLinkStatus", {1, 24}));

@@ -239,7 +239,8 @@ void tst_VyrUsbTetheringCallbacks::addressReportedOnce()
         const QString failed = QStringLiteral("=== carlife send link status failed \r");
         const int failures = m_log.count(failed);
         CarlifePlayer::onUsbChange(0, 0, 0, m_player);
-        QTest::qWaitFor([&] { return m_log.count(failed) > failures; }, 10000);
+        if (!QTest::qWaitFor([&] { return m_log.count(failed) > failures; }, 10000))
+            qWarning("the start that never linked did not end");
     });
     const int waits = m_log.count(QStringLiteral("try wait\r"));
     const int runs = m_log.count(QStringLiteral("run --\r"));

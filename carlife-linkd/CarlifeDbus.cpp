@@ -367,8 +367,15 @@ void CarlifeDbus::OnLinkTimer()
 
 void CarlifeDbus::OnVideoTimer()
 {
-    qDebug("=== carlife video not data\r");
     m_pVideoTimer->stop();
+    // Switched off, or the session ended (the phone pulled, the link gone)
+    // since the start: nothing to bring back. The start runs on the queue's
+    // thread and may start the timer after the switch-off.
+    if (m_nStartCount == 0) {
+        qDebug("=== carlife video timer after the session ended\r");
+        return;
+    }
+    qDebug("=== carlife video not data\r");
     m_nStartCount = 0;
     m_bConnected = false;
     m_bNoData = false;

@@ -4,12 +4,26 @@
 #include "LinkDaemonSetup.h"
 #include "LinkStatusSpy.h"
 #include "LinkTeardown.h"
+#include "LinkdPause.h"
 #include "LogCapture.h"
 #include "MsgQueue.h"
 #include "ZovTestSupport.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+namespace {
+
+void stopVideoWatchdog()
+{
+    for (QTimer *timer : CarlifeDbus::instance()->findChildren<QTimer *>()) {
+        if (!timer->isSingleShot())
+            timer->stop();
+    }
+}
+
+} // namespace
 
 // An iPhone over EAP through the daemon's own objects: the phone sends no
 // video after the start, the watchdog restarts the session, and the USB
@@ -24,6 +38,9 @@ private slots:
     void cleanup();
     void noticesAfterRestart_data();
     void noticesAfterRestart();
+    void watchdogWhileStarting();
+    void watchdogAfterSwitchOff();
+    void watchdogAfterExitAndStart();
 
 private:
     CarlifePlayer *m_player = nullptr;
@@ -52,6 +69,7 @@ void tst_VideoWatchdog::init()
 
 void tst_VideoWatchdog::cleanup()
 {
+    setLinkdPauseDivisor(100);
     CarlifeDbus::instance()->requestLinkStatus(1, 24);
     LinkTeardown::instance()->drain();
     QVERIFY(!m_player->hasSession());
@@ -99,6 +117,64 @@ void tst_VideoWatchdog::noticesAfterRestart()
     else
         CarlifePlayer::onUsbChange(0, 0, 0, m_player);
     QCOMPARE(statuses(spy), relayed);
+}
+
+// The watchdog fires while a start is still bringing the link up: the
+// session it starts afresh stays up, with no "phone removed".
+void tst_VideoWatchdog::watchdogWhileStarting()
+{
+    QSignalSpy spy(CarlifeDbus::instance(), &CarlifeDbus::onLinkStatusChange);
+    CarlifeDbus *dbus = CarlifeDbus::instance();
+    setLinkdPauseDivisor(1);   // the EAP bring-up takes its 3 s
+    const int started = m_log.countStartingWith(QStringLiteral("=== carlife fd ="));
+    const int handled = m_log.countStartingWith(QStringLiteral("=== carlife MsgID = 1"));
+    dbus->requestLinkStatus(4, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log.countStartingWith(QStringLiteral("=== carlife fd =")), started + 1, 10000);
+    spy.clear();
+    dbus->OnVideoTimer();
+    stopVideoWatchdog();
+    QTRY_COMPARE_WITH_TIMEOUT(m_log.countStartingWith(QStringLiteral("=== carlife MsgID = 1")), handled + 1, 20000);
+    LinkTeardown::instance()->drain();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(m_player->hasSession());
+    QVERIFY(!statuses(spy).contains(Status(1, 8)));
+    QCOMPARE(statuses(spy).last(), Status(1, 4));
+}
+
+// The unit switched off before the watchdog's time was up: it brings
+// nothing back.
+void tst_VideoWatchdog::watchdogAfterSwitchOff()
+{
+    QSignalSpy spy(CarlifeDbus::instance(), &CarlifeDbus::onLinkStatusChange);
+    CarlifeDbus *dbus = CarlifeDbus::instance();
+    dbus->requestLinkStatus(4, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 10000);
+    dbus->requestLinkStatus(1, 24);
+    LinkTeardown::instance()->drain();
+    QVERIFY(!m_player->hasSession());
+    spy.clear();
+    dbus->OnVideoTimer();
+    LinkTeardown::instance()->drain();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!m_player->hasSession());
+    QCOMPARE(statuses(spy), QList<Status>());
+}
+
+// Left and started again before any video came: the session is still
+// wanted, and the watchdog still ends it and starts it afresh.
+void tst_VideoWatchdog::watchdogAfterExitAndStart()
+{
+    QSignalSpy spy(CarlifeDbus::instance(), &CarlifeDbus::onLinkStatusChange);
+    CarlifeDbus *dbus = CarlifeDbus::instance();
+    dbus->requestLinkStatus(4, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 10000);
+    stopVideoWatchdog();
+    dbus->requestLinkStatus(4, 7);
+    dbus->requestLinkStatus(4, 3);
+    spy.clear();
+    dbus->OnVideoTimer();
+    QCOMPARE(statuses(spy).value(0), Status(1, 30));
+    QVERIFY(statuses(spy).contains(Status(1, 4)));
 }
 
 QTEST_GUILESS_MAIN(tst_VideoWatchdog)

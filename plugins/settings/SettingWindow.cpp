@@ -603,8 +603,20 @@ void SettingWindow::onHomeEvent()
 
 void SettingWindow::onBackEvent()
 {
-    // A factory-reset question must not stay over other apps unanswered.
-    if (m_factoryQuestion) {
+    endFactoryQuestion();
+}
+
+// Another app in front: a yes there would not count, so the question goes.
+void SettingWindow::hideEvent(QHideEvent *event)
+{
+    ZovMainWindow::hideEvent(event);
+    endFactoryQuestion();
+}
+
+// A factory-reset question must not stay over other apps unanswered.
+void SettingWindow::endFactoryQuestion()
+{
+    if (m_factoryQuestion && m_factoryQuestion->isVisible()) {
         m_factoryQuestion->reject();
         m_factoryQuestion->setVisible(false);
     }

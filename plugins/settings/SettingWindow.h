@@ -106,6 +106,9 @@ public:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 public slots:
     void onHomeEvent() override;
     void onBackEvent() override;
@@ -128,6 +131,7 @@ private:
     unsigned volumeLimit() const;
     void showConfiguredVolumeOverlay(int volume);
     static int volumeOverlayType();
+    void endFactoryQuestion();
 
     QString m_curPanelName;
     int m_backLightPercent = 100;

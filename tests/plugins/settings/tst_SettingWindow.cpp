@@ -1695,7 +1695,7 @@ void tst_SettingWindow::factoryResetSettingsAway_data()
 
     QTest::newRow("power off, then on") << QStringLiteral("power") << true << false;
     QTest::newRow("mode app change") << QStringLiteral("mode app") << true << false;
-    QTest::newRow("another app in front") << QStringLiteral("other app") << false << false;
+    QTest::newRow("another app in front") << QStringLiteral("other app") << true << false;
     QTest::newRow("settings stay in front") << QString() << false << true;
 }
 

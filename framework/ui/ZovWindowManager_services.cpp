@@ -118,10 +118,14 @@ void ZovWindowManager::refocusAfterDialog(ZovMainWindow *window)
 {
     ZovMainWindow *front = windowInFront();
     if (window) {
-        if (window == front)
+        if (window == front) {
             restoryFocusWidget(window);
-        else
-            refocusAfterSwitch(window);
+            return;
+        }
+        // The dialog's own button was recorded for the window meanwhile.
+        if (QWidget *saved = WindowSaveFocusMap.value(window))
+            WindowFocusMap[window] = saved;
+        refocusAfterSwitch(window);
         return;
     }
     if (focusNewestModalDialog() || !front)

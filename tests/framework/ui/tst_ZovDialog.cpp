@@ -422,6 +422,13 @@ void tst_ZovDialog::keysAfterModalRun()
                 : QStringList();
         QCOMPARE(keyHooks(window), expected);
     }
+
+    // The music window, back in front, has its own widget again.
+    if (overWindow && frontAppId != 2) {
+        music->show();
+        QCoreApplication::sendPostedEvents();
+        QTRY_COMPARE(focusName(), QStringLiteral("second2"));
+    }
 }
 
 namespace {

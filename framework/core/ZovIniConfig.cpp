@@ -126,14 +126,18 @@ void ZovIniConfig::setValue(const QString &key, const QVariant &value)
     markChanged();
 }
 
-QVariant ZovIniConfig::value(const QString &key, const QVariant &defaultValue) const
+bool ZovIniConfig::rawValue(const QString &key, std::string *text) const
 {
     std::string section;
     std::string name;
     resolveKey(key, &section, &name);
+    return const_cast<ZovIniConfig *>(this)->getValue(section, name, text) == 0;
+}
 
+QVariant ZovIniConfig::value(const QString &key, const QVariant &defaultValue) const
+{
     std::string text;
-    if (const_cast<ZovIniConfig *>(this)->getValue(section, name, &text) != 0)
+    if (!rawValue(key, &text))
         return defaultValue;
 
     const QByteArray bytes = QByteArray::fromStdString(text);
@@ -146,12 +150,8 @@ QVariant ZovIniConfig::value(const QString &key, const QVariant &defaultValue) c
 
 QString ZovIniConfig::text(const QString &key, const QString &defaultValue) const
 {
-    std::string section;
-    std::string name;
-    resolveKey(key, &section, &name);
-
     std::string raw;
-    if (const_cast<ZovIniConfig *>(this)->getValue(section, name, &raw) != 0)
+    if (!rawValue(key, &raw))
         return defaultValue;
     QString result = QString::fromUtf8(raw.c_str());
     if (result.size() >= 2 && result.startsWith(QLatin1Char('"')) && result.endsWith(QLatin1Char('"')))

@@ -100,6 +100,7 @@ public slots:
 
 private:
     void resolveKey(const QString &key, std::string *section, std::string *name) const;
+    bool rawValue(const QString &key, std::string *text) const;   // false: no such key
     void markChanged();
 
     int m_autoSaveType = 1;

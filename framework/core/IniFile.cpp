@@ -27,17 +27,6 @@ bool keyMatches(const std::string &a, const std::string &b)
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-std::string folderOf(const std::string &path)
-{
-    const std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-
 // A fresh file next to the target, created with the mode the file will have
 // (the old file's, or 0666 less the umask like a plain create): a file kept
 // private is never readable by others while it is written.
@@ -342,7 +331,7 @@ int IniFile::saveas(const std::string &fname, bool /*sync*/, bool withSectionHea
     }
 
     // Make the rename itself durable.
-    const int dirFd = ::open(folderOf(fname).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(ZovFolderOf(fname).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         fsync(dirFd);
         ::close(dirFd);

@@ -71,11 +71,21 @@ std::string ZovTemporaryTag()
     return boot.empty() ? pid : pid + '-' + boot;
 }
 
+std::string ZovFolderOf(const std::string &path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
 void ZovRemoveStaleTemporaries(const char *target)
 {
     const std::string path(target);
     const std::string::size_type slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = ZovFolderOf(path);
     const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
     DIR *dir = ::opendir(folder.c_str());
     if (!dir)

@@ -14,6 +14,9 @@ bool ZovWriteFull(int fd, const void *buffer, size_t size);
 // id's first eight characters), or "<pid>" when the boot id cannot be read.
 std::string ZovTemporaryTag();
 
+// The folder a path names a file in: "." for a bare name, "/" at the top.
+std::string ZovFolderOf(const std::string &path);
+
 // Removes what an interrupted save left beside target: regular files named
 // "<target>.tmp<tag>.<anything>" written in an earlier boot, or in this one
 // by a process that is gone (a power cut starts the pids over, so a pid

@@ -350,8 +350,12 @@ void CmdChannel::onStartBtAutoPairRequest(StartBtAutoPairRequest *r)
     BlueToothControl::MDBTRequest request;
     request.osType = r->osType;
     request.address = r->address;
+    qDebug("++ setCurMDBTInfo ++\r");
     BlueToothControl::instance()->setCurMDBTInfo(request);
+    qDebug("-- setCurMDBTInfo --\r");
+    qDebug("++ sendPairStatus ++\r");
     BlueToothControl::instance()->sendPairStatus(0, 0);
+    qDebug("-- sendPairStatus --\r");
 }
 
 void CmdChannel::onBTIdentifyResultInd(BTIdentifyResultInd *r)

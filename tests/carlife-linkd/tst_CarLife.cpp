@@ -1,5 +1,6 @@
 #include "CarLife.h"
 #include "AudioChannel.h"
+#include "BlueToothControl.h"
 #include "CarLifeFakePhone.h"
 #include "CarlifeIdentity.h"
 #include "CmdChannel.h"
@@ -125,6 +126,7 @@ private slots:
     void touchAndKeys_data();
     void touchAndKeys();
     void callState();
+    void btAutoPair();
     void stopSound();
     void videoThroughTheLink();
     void encoderReadyBeforeChannelsStart();
@@ -433,6 +435,34 @@ void tst_CarLife::callState()
     w->indicateIncomingCall(QStringLiteral("10086"));
     w->indicateCallEnded();
     QCOMPARE(ops(), QStringList());
+    loseLink(controller);
+}
+
+// The phone's automatic-pairing request: event 21, the phone's address and
+// OS type kept, then pairing status (0, 0), each step bracketed in the log.
+void tst_CarLife::btAutoPair()
+{
+    Controller controller;
+    startLink(controller, 2, false, 0, QStringLiteral("172.20.10.1"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("-- cmd run --\r")), 10000);
+    CarLifeFakePhone::clearCalls();
+    m_log.clear();
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "StartBtAutoPairRequest",
+                                   "osType=2\naddress=AA:BB:CC:DD:EE:FF\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("-- sendPairStatus --\r")), 10000);
+    QVERIFY(hasEvent(controller, 21));
+    QCOMPARE(QString::fromStdString(BlueToothControl::instance()->phoneAddress()), QStringLiteral("AA:BB:CC:DD:EE:FF"));
+    QCOMPARE(BlueToothControl::instance()->phoneOsType(), 2);
+    QVERIFY(fields("cmdHUBTPairInfro").endsWith(QStringLiteral("status=0\nsecondStatus=0\n")));
+    const QStringList steps{QStringLiteral("++ setCurMDBTInfo ++\r"), QStringLiteral("-- setCurMDBTInfo --\r"),
+                            QStringLiteral("++ sendPairStatus ++\r"), QStringLiteral("----send bt auto pair info----"),
+                            QStringLiteral("-- sendPairStatus --\r")};
+    QStringList seen;
+    for (const QString &line : m_log.lines()) {
+        if (steps.contains(line))
+            seen.append(line);
+    }
+    QCOMPARE(seen, steps);
     loseLink(controller);
 }
 

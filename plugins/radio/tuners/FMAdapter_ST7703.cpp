@@ -532,7 +532,7 @@ void FMAdapter_ST7703::onTimer()
         quint8 signature[4] = {};
         HIT_DirectRead(0x00, 0x1900A, signature, 4);
         const QByteArray bytes(reinterpret_cast<const char *>(signature), 4);
-        qDebug() << "Read 7708 Init Sucess data:" << bytes.toHex().toUpper().constData() << "RadioType:"
+        qDebug() << "Read 7708 Init Sucess data:" << bytes.toHex().toUpper().constData() << " RadioType:"
                  << int(FM_ADAPTER_7703);
         if (quint32(bytesToInt(bytes)) == kSignature) {
             m_powerState |= kFlagBootCode;

@@ -365,7 +365,7 @@ void FMAdapter_ST7708::onTimer()
     if (Star_I2C)
         Star_I2C->readData(signature, 4);
     const QByteArray bytes(reinterpret_cast<const char *>(signature), 4);
-    qDebug() << "Read 7708 Init Sucess data:" << bytes.toHex().toUpper().constData() << "RadioType:" << m_radioType;
+    qDebug() << "Read 7708 Init Sucess data:" << bytes.toHex().toUpper().constData() << " RadioType:" << m_radioType;
     if (quint32(bytesToInt(bytes)) == kSignature) {
         signatureFailures = 0;
         m_powerTimer->stop();

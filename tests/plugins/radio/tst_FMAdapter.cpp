@@ -300,7 +300,7 @@ void tst_FMAdapter::factory7708Adapter()
     // The chip boots from the type's image only.
     QSignalSpy ready(adapter, &FMAdapter::powerupInited);
     QTest::ignoreMessage(QtDebugMsg,
-                         qPrintable(QStringLiteral("Read 7708 Init Sucess data: AFFE4200 RadioType: %1").arg(type)));
+                         qPrintable(QStringLiteral("Read 7708 Init Sucess data: AFFE4200  RadioType: %1").arg(type)));
     adapter->powerUp(FMAdapter::POWERUP_FM);
     QVERIFY(ready.wait(10000));
     QVERIFY(chip.imageComplete());
@@ -327,7 +327,7 @@ void tst_FMAdapter::factory7703Adapter()
     QCOMPARE(bus.slaveSelects(), selects);
 
     QSignalSpy ready(adapter, &FMAdapter::powerupInited);
-    QTest::ignoreMessage(QtDebugMsg, "Read 7708 Init Sucess data: AFFE4200 RadioType: 9");
+    QTest::ignoreMessage(QtDebugMsg, "Read 7708 Init Sucess data: AFFE4200  RadioType: 9");
     adapter->powerUp(FMAdapter::POWERUP_FM);
     QVERIFY(ready.wait(10000));
     QVERIFY(chip.imageComplete());

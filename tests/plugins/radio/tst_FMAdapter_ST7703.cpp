@@ -27,7 +27,7 @@ TestHostApp *host()
 }
 
 const char kValuePath[] = "/sys/class/gpio/gpio36/value";
-const char kSignatureLine[] = "Read 7708 Init Sucess data: AFFE4200 RadioType: 9";
+const char kSignatureLine[] = "Read 7708 Init Sucess data: AFFE4200  RadioType: 9";
 
 using Operation = std::function<void(FMAdapter_ST7703 &)>;
 using Figures = FMAdapter_ST7703::Figures;
@@ -458,7 +458,7 @@ void tst_FMAdapter_ST7703::badSignatures()
     QCOMPARE(m_adapter->poweredBand(), 0);
     QCOMPARE(m_adapter->powerState(), 0);
     QCOMPARE(m_chip->downloads(), 4);
-    QCOMPARE(LogCapture::count("Read 7708 Init Sucess data: AFFE4201 RadioType: 9"), 4);
+    QCOMPARE(LogCapture::count("Read 7708 Init Sucess data: AFFE4201  RadioType: 9"), 4);
     QVERIFY(m_chip->commandNames().isEmpty());
 
     // The count starts again: a good chip then comes up.

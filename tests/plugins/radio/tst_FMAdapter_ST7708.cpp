@@ -26,7 +26,7 @@ TestHostApp *host()
 }
 
 const char kValuePath[] = "/sys/class/gpio/gpio36/value";
-const char kSignatureLine[] = "Read 7708 Init Sucess data: AFFE4200 RadioType: %1";
+const char kSignatureLine[] = "Read 7708 Init Sucess data: AFFE4200  RadioType: %1";
 
 using Operation = std::function<void(FMAdapter_ST7708 &)>;
 using Figures = FMAdapter_ST7708::Figures;
@@ -357,7 +357,7 @@ void tst_FMAdapter_ST7708::powerUp()
     QSignalSpy ready(m_adapter, &FMAdapter::powerupInited);
     QSignalSpy failed(m_adapter, &FMAdapter::powerupFailed);
     m_bus->clearTranscript();
-    QTest::ignoreMessage(QtDebugMsg, "Read 7708 Init Sucess data: AFFE4200 RadioType: 3");
+    QTest::ignoreMessage(QtDebugMsg, "Read 7708 Init Sucess data: AFFE4200  RadioType: 3");
     const qint64 start = m_bus->msecsNow();
     m_adapter->powerUp(FMAdapter::POWERUP_AM);
     QCOMPARE(m_adapter->powerState(), 0);
@@ -433,7 +433,7 @@ void tst_FMAdapter_ST7708::badSignatures()
     QSignalSpy ready(m_adapter, &FMAdapter::powerupInited);
     QSignalSpy failed(m_adapter, &FMAdapter::powerupFailed);
     for (int i = 0; i < 4; ++i)
-        QTest::ignoreMessage(QtDebugMsg, "Read 7708 Init Sucess data: AFFE4201 RadioType: 3");
+        QTest::ignoreMessage(QtDebugMsg, "Read 7708 Init Sucess data: AFFE4201  RadioType: 3");
     m_bus->clearTranscript();
     m_adapter->powerUp(FMAdapter::POWERUP_FM);
     QVERIFY(failed.wait(15000));

@@ -57,8 +57,27 @@ bool VideoDecode::layerOpen() const
 void VideoDecode::initVideo(int x, int y, int width, int height, int screenWidth, int screenHeight)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (m_layer != -1)
+    if (m_layer != -1) {
+        // A layer opened ahead of the phone's size (a show request before
+        // the encoder was ready, or while the link was away) still leaves the
+        // decoder its size and input buffer, and the layer the phone's place.
+        const std::array<int, 6> place = {x, y, width, height, screenWidth, screenHeight};
+        m_videoWidth = width;
+        m_videoHeight = height;
+        m_x = x;
+        m_y = y;
+        if (place != m_layerPlace) {
+            const bool shown = m_shown;
+            closeLayer();
+            openLayer(x, y, width, height, screenWidth, screenHeight);
+            if (shown)
+                ShowPlayer(true);
+        }
+        if (!m_inputAllocated)
+            allocInputBuffer();
+        eventSet(linkEvent(VideoInitDoneEvent));
         return;
+    }
     qDebug("=== carlife ++ init video ++");
     m_videoWidth = width;
     m_videoHeight = height;
@@ -86,6 +105,7 @@ int VideoDecode::openLayer(int x, int y, int width, int height, int screenWidth,
         return -1;
     }
     qDebug("=== carlife -- open fb --\r");
+    m_layerPlace = {x, y, width, height, screenWidth, screenHeight};
     if (vyrapi_init_fb_display(m_layer, width, height, x, y, screenWidth, screenHeight,
                                0, 0, 0, 0, 17, 0, 1) < 0) {
         qDebug("vyrapi_init_fb_video_display failure.");

@@ -2,6 +2,7 @@
 
 #include "VyrMfc.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -48,6 +49,7 @@ private:
 
     mutable std::recursive_mutex m_lock;   // layer and input buffer
     int m_layer = -1;
+    std::array<int, 6> m_layerPlace = {};   // x, y, size and screen the layer was opened with
     int m_videoWidth = 0;
     int m_videoHeight = 0;
     int m_x = 0;

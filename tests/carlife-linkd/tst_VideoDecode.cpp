@@ -57,6 +57,8 @@ private slots:
     void firstPacketWithoutFrame();
     void framesReachTheLayer();
     void keyFrameWaitAfterForeground();
+    void layerOpenedAhead_data();
+    void layerOpenedAhead();
     void longHeadIsNotPrefixed();
     void readyShownAfterTwentyPackets();
     void oversizedAndShortPackets_data();
@@ -136,8 +138,9 @@ void tst_VideoDecode::layerAndBuffer()
                                        "vyrapi_init_fb_display 3 1280 720 10 20 800 480 0 0 0 0 17 0 1"}));
     QCOMPARE(VyrStandIn::liveMappings(), 1);
     QVERIFY(m_decoder->ShowPlayer(true));
-    m_decoder->initVideo(0, 0, 1, 1, 1, 1);   // a layer is open: nothing happens
+    m_decoder->initVideo(10, 20, 1280, 720, 800, 480);   // the layer is open at that place: kept
     QCOMPARE(int(VyrStandIn::calls("vyrapi_open").size()), 1);
+    QCOMPARE(VyrStandIn::liveMappings(), 1);
 
     VyrStandIn::clear();
     m_decoder->uninit();
@@ -229,6 +232,57 @@ void tst_VideoDecode::keyFrameWaitAfterForeground()
     VyrStandIn::clear();
     decode(*m_decoder, bytes(kSlice));
     QCOMPARE(VyrStandIn::calls("MFCDecode"), (std::vector<std::string>{"MFCDecode len=8 first=0 360"}));
+}
+
+// A show request can open the layer before the decoder is set up: before
+// the phone's encoder reported its size, or while the link was away. The
+// set-up that follows still gives the decoder its input buffer and the
+// layer the phone's size, and the phone's picture is shown.
+void tst_VideoDecode::layerOpenedAhead_data()
+{
+    QTest::addColumn<bool>("awayFirst");
+    QTest::addColumn<int>("layerWidth");
+    QTest::addColumn<int>("layerHeight");
+    QTest::addColumn<int>("opens");
+    QTest::newRow("before the encoder's size") << false << 0 << 0 << 2;
+    QTest::newRow("while the link was away") << true << 720 << 405 << 1;
+}
+
+void tst_VideoDecode::layerOpenedAhead()
+{
+    QFETCH(bool, awayFirst);
+    QFETCH(int, layerWidth);
+    QFETCH(int, layerHeight);
+    QFETCH(int, opens);
+
+    if (awayFirst) {
+        m_decoder->initVideo(0, 0, 720, 405, 800, 480);
+        decode(*m_decoder, bytes(kSps + kPps + kIdr));
+        m_decoder->setPaused(true);
+        m_decoder->uninit();
+    }
+    VyrStandIn::clear();
+    QCOMPARE(m_decoder->openLayer(0, 0, layerWidth, layerHeight, 800, 480), 0);
+    QVERIFY(m_decoder->ShowPlayer(true));
+    m_decoder->setWaitForKeyFrame(awayFirst);
+    m_decoder->initVideo(0, 0, 720, 405, 800, 480);
+    m_decoder->setPaused(false);
+
+    QCOMPARE(int(VyrStandIn::calls("vyrapi_open").size()), opens);
+    QCOMPARE(VyrStandIn::calls("vyrapi_init_fb_display").back(),
+             std::string("vyrapi_init_fb_display 3 720 405 0 0 800 480 0 0 0 0 17 0 1"));
+    QCOMPARE(VyrStandIn::calls("vyrapi_show_fb").back(), std::string("vyrapi_show_fb 3 1"));
+    QCOMPARE(VyrStandIn::liveMappings(), 1);
+
+    VyrStandIn::setFramesPerDecode(1);
+    QCOMPARE(decode(*m_decoder, bytes(awayFirst ? kIdr : kSps + kPps + kIdr)), 1);
+    QCOMPARE(decode(*m_decoder, bytes(kSlice)), 1);
+    QVERIFY(!m_log.anyContains(QStringLiteral("packet skipped")));
+    const auto show = VyrStandIn::calls("vyrapi_set_fb_addr");
+    QCOMPARE(int(show.size()), 2);
+    unsigned luma = 0, chroma = 0;
+    QCOMPARE(std::sscanf(show[1].c_str(), "vyrapi_set_fb_addr 3 0x%x 0x%x 0 1", &luma, &chroma), 2);
+    QCOMPARE(chroma - luma, 720u * 416u);
 }
 
 void tst_VideoDecode::longHeadIsNotPrefixed()

@@ -9,7 +9,6 @@
 #include "ZovWindowManager.h"
 
 #include <QCoreApplication>
-#include <QPersistentModelIndex>
 #include <QSize>
 #include <QVBoxLayout>
 
@@ -290,40 +289,57 @@ QString VWFunctionSetting::getItemText(int row, int index)
     return getItemText(datas, index);
 }
 
+namespace {
+// The row of an item now. The box's frames add and drop rows while a dialog
+// is up (the model is reset then), so a row is found again by its item:
+// where it was if it is still there, else the first row of that item.
+int rowNow(const TableViewModel &model, long id, int former)
+{
+    if (former >= 0 && former < model.rowCount() && model.getItemDatas(former).getItemId() == id)
+        return former;
+    int row = -1;
+    model.getItemDatasFromId(id, &row);
+    return row;
+}
+} // namespace
+
 int VWFunctionSetting::showSelectCheckBoxModeDialog(QStringList options, int column, QModelIndex index)
 {
-    // Rows may change under the dialog while the box talks: keep track.
-    const QPersistentModelIndex kept(index);
+    const long id = m_model.getItemDatas(index.row()).getItemId();
     SelectDialog dialog(this);
     dialog.setWindowTitle(index.data(Qt::ToolTipRole).toString());
     const QString current = m_model.index(index.row(), column).data(Qt::DisplayRole).toString();
     dialog.setCheckBoxListMode(options, current, true);
-    if (dialog.showModel() != 1 || !kept.isValid())
+    if (dialog.showModel() != 1)
         return -1;
+    const int row = rowNow(m_model, id, index.row());
     const int chosen = dialog.getCheckedIndex();
-    if (chosen < 0 || chosen >= options.size())
+    if (row < 0 || chosen < 0 || chosen >= options.size())
         return -1;
-    m_model.setData(m_model.index(kept.row(), column), options.at(chosen), Qt::EditRole);
+    m_model.setData(m_model.index(row, column), options.at(chosen), Qt::EditRole);
     return chosen;
 }
 
 int VWFunctionSetting::showSelectSliderModeDialog(int min, int max, int step, QString unit, int column,
                                                   QModelIndex index)
 {
-    const QPersistentModelIndex kept(index);
+    const long id = m_model.getItemDatas(index.row()).getItemId();
     SelectDialog dialog(this);
     dialog.setWindowTitle(index.data(Qt::ToolTipRole).toString());
     int start = m_model.getItemDatas(index.row()).getBindData(ItemBindValue).toInt();
     if (start < min || start > max)
         start = min;
     dialog.setSliderMode(min, max, step, start, unit);
-    if (dialog.showModel() != 1 || !kept.isValid())
+    if (dialog.showModel() != 1)
+        return -1;
+    const int position = rowNow(m_model, id, index.row());
+    if (position < 0)
         return -1;
     const int value = dialog.getSliderValue();
-    TableViewItemDatas row = m_model.getItemDatas(kept.row());
+    TableViewItemDatas row = m_model.getItemDatas(position);
     row.setBindData(ItemBindValue, value);
     row.replace(column, getItemSliderValueText(row));
-    m_model.replaceRowDatas(kept.row(), row);
+    m_model.replaceRowDatas(position, row);
     return value;
 }
 
@@ -331,7 +347,6 @@ void VWFunctionSetting::onItemClicked(QModelIndex index)
 {
     if (!index.isValid() || index.model() != &m_model)
         return;
-    const QPersistentModelIndex kept(index);
     TableViewItemDatas row = m_model.getItemDatas(index.row());
     int chosenIndex = -1;
     int sliderValue = -1;
@@ -344,8 +359,8 @@ void VWFunctionSetting::onItemClicked(QModelIndex index)
         sliderValue = showSelectSliderModeDialog(range.width(), range.height(), step,
                                                  QLatin1Char(' ') + row.getBindData(ItemBindUnit).toString(),
                                                  2, index);
-        if (sliderValue != -1 && kept.isValid())
-            row = m_model.getItemDatas(kept.row());
+        if (sliderValue != -1)
+            row = m_model.getItemDatas(rowNow(m_model, row.getItemId(), index.row()));
     }
 
     const unsigned subPage = row.getBindData(ItemBindSubPage).toUInt();

@@ -129,6 +129,8 @@ private slots:
     void toggles_data();
     void toggles();
     void profileRows();
+    void frameUnderDialog_data();
+    void frameUnderDialog();
     void twoWindows();
     void screenshots();
     void drivenBySimulator();
@@ -268,6 +270,8 @@ void tst_VWFunctionSetting::queueAnswer()
                 dialog->findChild<QPushButton *>(QStringLiteral("btnInc"))->click();
             else if (action == QLatin1String("-"))
                 dialog->findChild<QPushButton *>(QStringLiteral("btnDec"))->click();
+            else if (action.startsWith(QLatin1String("feed:")))   // the box talks under the dialog
+                feed({ action.mid(5) });
             else if (action == QLatin1String("ok"))
                 dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
             else if (action == QLatin1String("cancel"))
@@ -1060,6 +1064,49 @@ void tst_VWFunctionSetting::profileRows()
 }
 
 // Every window takes every frame and keeps only its own page's.
+// The box reports the page's state while a choice is open (the rows are
+// rebuilt then): the choice still goes to its row and to the car, unless
+// the row is gone.
+void tst_VWFunctionSetting::frameUnderDialog_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("actions");
+    QTest::addColumn<QList<QByteArray>>("writes");
+    QTest::addColumn<int>("shownOption");   // -1: the row goes (a written profile row waits for the box)
+    QTest::newRow("individual row") << QStringList{ "40:a003000000" } << 0xD2
+                                    << "pick:1 feed:40:a003000000 ok" << QList<QByteArray>{ setting(0xD2, 1) } << -1;
+    QTest::newRow("driving mode row") << QStringList{ "40:a003000000" } << 0xD0
+                                      << "pick:1 feed:40:a003000000 ok" << QList<QByteArray>{ setting(0xD0, 1) } << 1;
+    QTest::newRow("off-road row") << QStringList{ "40:a006000000", "40:b11110a000" } << 0xE2
+                                  << "pick:0 feed:40:b11110a000 ok" << QList<QByteArray>{ setting(0xE2, 0) } << -1;
+    QTest::newRow("row dropped") << QStringList{ "40:a003000000" } << 0xD2 << "pick:1 feed:40:a000000000 ok"
+                                 << QList<QByteArray>() << -1;
+}
+
+void tst_VWFunctionSetting::frameUnderDialog()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, id);
+    QFETCH(QString, actions);
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(int, shownOption);
+    VWFunctionSetting *window = open(785);
+    QVERIFY(window);
+    QVERIFY(takeRequests(785));
+    feed(before);
+    const int row = rowOfId(window, id);
+    QVERIFY(row >= 0);
+    const QStringList options = window->model()->getItemDatas(row).getBindData(VWFunctionSetting::ItemBindOptions).toStringList();
+    answer(window, actions);
+    tap(window, row, false);
+    QVERIFY(m_shown.contains(QLatin1String(" | ")));
+    QCOMPARE(written(qMax(1, int(writes.size())), writes.isEmpty() ? 300 : 3000), writes);
+    if (shownOption >= 0)
+        QCOMPARE(window->model()->getItemDatas(rowOfId(window, id)).at(2).toString(), options.at(shownOption));
+    window->deleteLater();
+}
+
 void tst_VWFunctionSetting::twoWindows()
 {
     QPointer<VWFunctionSetting> main = open(782);

@@ -223,9 +223,11 @@ public:
         using namespace VWSettings;
         QList<int> changed;
         for (const Field &field : fields()) {
-            // Service texts carry the car's counters, not a setting.
+            // Service texts carry the car's counters, not a setting; the
+            // speed unit is the car's, the row writes the speed only.
             const bool setting = field.update != Update::ServiceText && field.update != Update::Days
-                    && field.update != Update::Distance && field.update != Update::OffRoadRows;
+                    && field.update != Update::Distance && field.update != Update::OffRoadRows
+                    && field.update != Update::SpeedUnit;
             if (field.row != command || !setting)
                 continue;
             QByteArray &bytes = m_groups[key(field.dataType, field.group)];

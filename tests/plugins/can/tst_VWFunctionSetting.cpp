@@ -1230,6 +1230,12 @@ void tst_VWFunctionSetting::drivenBySimulator()
     // The car's speed unit changes under the page.
     sim.write("settings 20 03 3c 01 00\n");
     QTRY_COMPARE(rowsOf(tyres).at(1), QStringLiteral(">21 slider:Speed=60 mph[20..150/5]"));
+    // A speed written in mph leaves the car in mph.
+    answer(tyres, QStringLiteral("- - ok"));
+    tap(tyres, 1, false);
+    QVERIFY(Harness::waitPrinted(sim, printed, { "box: set 0x21 \"Speed\" = 50 (Tyres)" }));
+    QVERIFY(Harness::waitPrinted(sim, printed, { "sent 2E 40 05 20 03 32 01 00" }));
+    QTRY_COMPARE(rowsOf(tyres).at(1), QStringLiteral(">21 slider:Speed=50 mph[20..150/5]"));
     tyres->onBackEvent();
 
     // The service page asks for six groups and shows the car's texts.

@@ -75,6 +75,15 @@ void LauncherWindow::buildForm()
             tunehomeShrink(w, fit);
         for (QPushButton *b : { ui->btnSetting, ui->btnCarInfos, ui->btnAVin, ui->btnEQ })
             b->setMaximumSize(b->minimumSize());
+        // On a screen wider than the form's shape (1280x480) the rows would
+        // stretch the tiles far past their pictures, which the style sheet
+        // then draws twice: there the tiles keep their shrunk size.
+        if (size.width() * 720 > size.height() * 1280) {
+            for (QWidget *w : std::initializer_list<QWidget *>{ ui->widgetTime, ui->btnCarPlay, ui->btnAndroidLink,
+                                                                ui->btnMirroring, ui->btnRadio, ui->btnMusic,
+                                                                ui->btnVideo, ui->btnPhoto, ui->btnBluetooth })
+                w->setMaximumSize(w->minimumSize());
+        }
         setUILayoutMarginsAndSpaceScale(ui->layoutMain, fit);
         for (QLayout *l : std::initializer_list<QLayout *>{ ui->layoutPage, ui->verticalLayout,
                                                             ui->horizontalLayout_2, ui->horizontalLayout })

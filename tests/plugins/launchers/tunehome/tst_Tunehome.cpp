@@ -153,6 +153,19 @@ void tst_Tunehome::form()
         QCOMPARE(b->minimumSize(), getUIScaleSize(QSize(94, 92), fit));
         QCOMPARE(b->text(), QString());
     }
+    // No tile is larger than its picture, which would then be drawn again
+    // beside itself.
+    for (const char *name : { "widgetTime", "btnCarPlay", "btnMirroring", "btnRadio", "btnMusic", "btnVideo",
+                              "btnPhoto", "btnBluetooth" }) {
+        const QString rule = QStringLiteral("#%1{background-image: url(").arg(QLatin1String(name));
+        const int at = sheet.lastIndexOf(rule) + rule.size();
+        const QSize picture = QImage(sheet.mid(at, sheet.indexOf(QLatin1Char(')'), at) - at)).size();
+        QVERIFY2(!picture.isEmpty(), name);
+        const QSize tile = child<QWidget>(QString::fromLatin1(name))->size();
+        QVERIFY2(tile.width() <= picture.width() && tile.height() <= picture.height(),
+                 qPrintable(QStringLiteral("%1: %2x%3 on a %4x%5 picture").arg(QLatin1String(name))
+                                .arg(tile.width()).arg(tile.height()).arg(picture.width()).arg(picture.height())));
+    }
     // Every tile and button whole on the screen, none over another.
     QList<QRect> taken;
     for (const char *name : { "widgetTime", "btnCarPlay", "btnMirroring", "btnRadio", "btnMusic", "btnVideo",
@@ -189,7 +202,8 @@ void tst_Tunehome::tileTitles()
     QFETCH(QString, name);
 
     const int pixels = DialogTestScreen::forScreen({ { QSize(400, 240), 10 }, { QSize(800, 480), 20 },
-                                                     { QSize(1024, 600), 25 }, { QSize(1280, 720), 32 } });
+                                                     { QSize(1024, 600), 25 }, { QSize(1280, 720), 32 },
+                                                     { QSize(1280, 480), 21 } });
     QVERIFY(pixels);
     QCOMPARE(DialogTestScreen::titleFault(child<ZovPushButton>(name), pixels), QString());
 }

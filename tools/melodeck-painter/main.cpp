@@ -51,7 +51,9 @@ bool button(const QString &dir, const QString &name, const Draw &glyph)
     bool ok = true;
     for (const bool pressed : { false, true }) {
         const QColor color = pressed ? kPressed : kNormal;
-        ok = paint(dir, name + (pressed ? QStringLiteral("_h") : QStringLiteral("_n")), QSize(100, 90), color,
+        // Taller than any button it backs (up to 1.5 times the 800x480
+        // size), so that the style sheet never draws it twice.
+        ok = paint(dir, name + (pressed ? QStringLiteral("_h") : QStringLiteral("_n")), QSize(100, 170), color,
                    [&](QPainter &p, const QColor &c) {
                        if (pressed)
                            p.setBrush(QColor(61, 184, 255, 50));

@@ -330,6 +330,20 @@ void tst_MelodeckLayout::picturesDrawn()
     QVERIFY2(bright > 100, qPrintable(QString::number(bright)));
     QVERIFY(!part<QLabel>(m_window, "imageCoverBk")->pixmap(Qt::ReturnByValue).isNull());
 
+    // No control button is larger than its picture, which would be drawn again below or beside it.
+    const QString sheet = m_window->styleSheet();
+    for (QPushButton *button : part<QWidget>(m_window, "controlPanel")->findChildren<QPushButton *>()) {
+        const QString rule = QStringLiteral("#%1{background-image:url(").arg(button->objectName());
+        const int at = sheet.indexOf(rule);
+        if (at < 0)
+            continue;
+        const int from = at + rule.size();
+        const QSize picture = QImage(sheet.mid(from, sheet.indexOf(QLatin1Char(')'), from) - from)).size();
+        QVERIFY2(button->width() <= picture.width() && button->height() <= picture.height(),
+                 qPrintable(QStringLiteral("%1 %2x%3").arg(button->objectName()).arg(button->width())
+                                    .arg(button->height())));
+    }
+
     // A renamed button takes the picture of its new name.
     auto *mode = part<QPushButton>(m_window, "btnOrderMode");
     QVERIFY(mode);

@@ -75,7 +75,9 @@ void ToolsDialog::onHideTimeout()
 
 bool ToolsDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    // Out of sight (its window sent away) the bar leaves the arrows to the
+    // window in front.
+    if (event->type() == QEvent::KeyPress && isVisible()) {
         auto *key = static_cast<QKeyEvent *>(event);
         switch (key->key()) {
         case Qt::Key_Left:

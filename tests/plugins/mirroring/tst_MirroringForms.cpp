@@ -13,6 +13,7 @@
 #include "ui_ToolsDialog.h"
 
 #include <QSignalSpy>
+#include <QListWidget>
 #include <QTest>
 
 #include <QCheckBox>
@@ -357,13 +358,19 @@ void tst_MirroringForms::toolBarLeftInBackground()
     QSignalSpy minimized(bar, &ToolsDialog::minimized);
 
     TestWindow front(6);
-    auto *button = new QPushButton(QStringLiteral("radio"), &front);
+    auto *list = new QListWidget(&front);
+    list->addItems({ QStringLiteral("FM1"), QStringLiteral("FM2"), QStringLiteral("AM") });
+    list->setCurrentRow(0);
     front.show();
     QCoreApplication::sendPostedEvents();
     QVERIFY(front.isAppForeground());
     QVERIFY(!m_window->isVisible());
-    button->setFocus(Qt::OtherFocusReason);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button));
+    list->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+    // The bar, out of sight, leaves the arrows to the window in front.
+    QVERIFY(bar->isAutoHideActive());
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentRow(), 1);
 
     QVERIFY(minimized.wait(8000));
     // Another period: the bar's own timer is all that could act again.
@@ -371,7 +378,7 @@ void tst_MirroringForms::toolBarLeftInBackground()
         minimized.wait(bar->autoHideRemaining() + 3000);
     QVERIFY(bar->isHidden());
     QVERIFY(!bar->isAutoHideActive());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
     QCOMPARE(minimized.count(), 1);
     front.hide();
 }

@@ -13,6 +13,7 @@
 #include "ui_MelodeckWindow_CarT909.h"
 
 #include <QFileInfo>
+#include <QLayout>
 #include <QFontMetrics>
 #include <QLoggingCategory>
 #include <QImage>
@@ -504,6 +505,16 @@ void MelodeckWindow::refreshMetaInfo()
     }
 
     const QString unknown = tr("Unkown");
+    // The texts are cut to the buttons' widths: a form not shown since it was
+    // built (or being shown now) has not been laid out yet, so lay it out here.
+    if (centralWidget()) {
+        centralWidget()->setGeometry(rect());
+        const QList<QWidget *> inner = centralWidget()->findChildren<QWidget *>();
+        for (QWidget *w : QList<QWidget *>{ centralWidget() } + inner) {   // outer before inner
+            if (w->layout())
+                w->layout()->setGeometry(w->rect());
+        }
+    }
     const QString shownTitle = elided(title, btnInfoName);
     const QString shownArtist = elided(artist, btnInfoArt);
     const QString shownAlbum = elided(album, btnInfoAlbum);

@@ -225,6 +225,7 @@ private slots:
     void diskMountedOrScanned();
     void buttonsSendRequests();
     void playListPicksRow();
+    void metadataShownAndElided_data();
     void metadataShownAndElided();
     void untaggedFileShowsName();
     void coverBombShowsDefaultCover();
@@ -1026,8 +1027,16 @@ void tst_MelodeckWindow::playListPicksRow()
     QCOMPARE(part<QLabel>(m_window, "musicCountAndCover")->text(), QStringLiteral("3/3"));
 }
 
+void tst_MelodeckWindow::metadataShownAndElided_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("window shown") << false;
+    QTest::newRow("started by the play key before the window was shown") << true;
+}
+
 void tst_MelodeckWindow::metadataShownAndElided()
 {
+    QFETCH(bool, byKey);
     const QString title = QStringLiteral("A very long title that cannot fit on the info button of the music window at all");
     const QString artist = QStringLiteral("An artist whose name is also far too long for the button beside its icon");
     const QString path = diskDir(DISK_TYPE_UDISK) + QStringLiteral("/long.mp3");
@@ -1036,8 +1045,19 @@ void tst_MelodeckWindow::metadataShownAndElided()
     QVERIFY(setTexts(path, QStringLiteral("  ") + title + QStringLiteral("  "), artist, QString()));
     scan(DISK_TYPE_UDISK, { path });
     writeConfig(QStringLiteral("PlayFilePath=%1\nPlayIndex=3\n").arg(path).toLocal8Bit());
-    makeWindow();
+    makeWindow(!byKey);
+    if (byKey) {
+        waitForList();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_MediaTogglePlayPause, Qt::NoModifier);
+        m_window->keyPressEvent(&press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_MediaTogglePlayPause, Qt::NoModifier);
+        m_window->keyReleaseEvent(&release);
+    }
     playing(path);
+    if (byKey) {
+        m_window->show();
+        QTRY_COMPARE(m_window->getAppRunningState(), int(ZovMainWindow::Foreground));
+    }
 
     auto *name = part<QToolButton>(m_window, "btnInfoName");
     auto *art = part<QToolButton>(m_window, "btnInfoArt");

@@ -145,7 +145,26 @@ void CarlifeDbus::postLinkCommand(int id, int type)
     MsgQueue::instance()->sendmessage(id, &payload, 1);
 }
 
+// The status signals let the event loop run while a request is handled (a
+// switch-off waits for the session's teardown): a request that comes in
+// meanwhile is handled after it, whole, so that the two never interleave.
 void CarlifeDbus::requestLinkStatus(int type, int status)
+{
+    if (m_bHandlingRequest) {
+        qDebug("=== carlife request %d after the one in hand\r", status);
+        m_pendingRequests.append(qMakePair(type, status));
+        return;
+    }
+    m_bHandlingRequest = true;
+    handleLinkRequest(type, status);
+    while (!m_pendingRequests.isEmpty()) {
+        const QPair<int, int> next = m_pendingRequests.takeFirst();
+        handleLinkRequest(next.first, next.second);
+    }
+    m_bHandlingRequest = false;
+}
+
+void CarlifeDbus::handleLinkRequest(int type, int status)
 {
     if (type != LinkType::CarLife && type != LinkType::CarLifeAndroid
             && type != LinkType::CarLifeIPhone && type != LinkType::CarLifeWireless)

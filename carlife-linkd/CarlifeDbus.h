@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -66,6 +67,7 @@ signals:
 private:
     CarlifeDbus();
     void postLinkCommand(int id, int type);
+    void handleLinkRequest(int type, int status);
     void handleLinkMessage(int id, int type, CarlifePlayer *player);
     void handlePlayerStatus(int status);
     void resetLinkState();
@@ -86,6 +88,8 @@ private:
     std::atomic<bool> m_bIdle{true};
     std::atomic<bool> m_bStarted{false};
     bool m_bRestartWanted = false;          // a second start not yet carried out (GUI thread)
+    bool m_bHandlingRequest = false;        // a link request is being handled (GUI thread)
+    QList<QPair<int, int>> m_pendingRequests;   // requests that came in meanwhile, in order
     bool m_bLinkEap = true;
     QString m_strPhoneNumber;
     QElapsedTimer m_exitRequested;

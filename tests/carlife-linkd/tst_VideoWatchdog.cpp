@@ -41,6 +41,7 @@ private slots:
     void watchdogWhileStarting();
     void watchdogAfterSwitchOff();
     void watchdogAfterExitAndStart();
+    void startDuringSwitchOff();
 
 private:
     CarlifePlayer *m_player = nullptr;
@@ -175,6 +176,44 @@ void tst_VideoWatchdog::watchdogAfterExitAndStart()
     dbus->OnVideoTimer();
     QCOMPARE(statuses(spy).value(0), Status(1, 30));
     QVERIFY(statuses(spy).contains(Status(1, 4)));
+}
+
+// The unit switched off and at once on again: a start that the event loop
+// delivers while the switch-off still tears the session down is handled
+// after it, as a first start, and the session it brings up answers the host.
+void tst_VideoWatchdog::startDuringSwitchOff()
+{
+    QSignalSpy spy(CarlifeDbus::instance(), &CarlifeDbus::onLinkStatusChange);
+    CarlifeDbus *dbus = CarlifeDbus::instance();
+    dbus->requestLinkStatus(4, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 10000);
+    stopVideoWatchdog();
+
+    bool switchingOff = true;
+    QMetaObject::Connection on = connect(dbus, &CarlifeDbus::onLinkStatusChange, this, [&](int, int status) {
+        if (switchingOff && status == 5) {
+            switchingOff = false;
+            dbus->requestLinkStatus(4, 3);
+        }
+    });
+    spy.clear();
+    dbus->requestLinkStatus(1, 24);
+    disconnect(on);
+    QVERIFY(!switchingOff);   // the start came in during the switch-off
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 10000);
+    stopVideoWatchdog();
+    // The start was taken as a first start once the switch-off had ended.
+    // (The torn-down session's own notice of its end comes from another
+    // thread and may reach the host before or after the start's.)
+    QVERIFY(statuses(spy).contains(Status(4, 3)));
+    QCOMPARE(dbus->startCount(), 1);
+
+    // The host sends it to the background and exits it.
+    spy.clear();
+    dbus->requestLinkStatus(4, 6);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 6)), 10000);
+    dbus->requestLinkStatus(4, 7);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 7)), 10000);
 }
 
 QTEST_GUILESS_MAIN(tst_VideoWatchdog)

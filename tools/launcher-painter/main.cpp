@@ -400,7 +400,8 @@ bool paintMeter(const QString &dir, const QSize &screen, QStringList &files)
     } else if (screen.height() >= 600) {
         dial = 340; fuel = QSize(170, 68); level = QSize(22, 180); icon = 40;
     }
-    const int width = screen.height() >= 600 ? 1280 : screen.width();
+    // As wide as the widest screen of the class (800x480 serves 1280x480 too).
+    const int width = screen.width() <= 400 ? screen.width() : 1280;
     // Each half as high as half the tallest screen of the class, so the two
     // meet (or overlap) on every screen the class serves.
     const int half = screen.height() >= 600 ? 360 : screen.height() / 2;

@@ -182,6 +182,10 @@ void tst_HUDInstrumentWindow::basics()
     QVERIFY(m_window->isLongLiveApp());
     QVERIFY(!m_window->isStatusBarVisible());
     QCOMPARE(m_window->size(), DialogTestScreen::size());
+    // The two backgrounds cover the whole window, its right edge too.
+    const QImage shown = m_window->grab().toImage();
+    for (const QPoint &at : { QPoint(shown.width() - 2, 2), QPoint(shown.width() - 2, shown.height() - 2) })
+        QVERIFY2(qGray(shown.pixel(at)) < 60, qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
     const HUDInstrumentValues &v = m_window->values();
     QCOMPARE(v.engineSpeed, 0u);
     QCOMPARE(v.vehicleSpeed, 0u);

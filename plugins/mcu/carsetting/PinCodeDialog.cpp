@@ -4,6 +4,7 @@
 #include "ZovApplication.h"
 #include "ZovUIScale.h"
 
+#include <QPushButton>
 #include <QVBoxLayout>
 
 PinCodeDialog::PinCodeDialog(QWidget *parent)
@@ -15,6 +16,14 @@ PinCodeDialog::PinCodeDialog(QWidget *parent)
     const float scale = getUIScaleWith800x480();
     resize(getUIScaleSize(size(), scale));
     setUILayoutMarginsAndSpaceScale(ui->verticalLayout, scale);
+    // Below the 800x480 design the keys shrink with the dialog; at their
+    // designed sizes they would lie over one another on a small screen.
+    if (scale < 1.0f) {
+        for (QPushButton *key : findChildren<QPushButton *>()) {
+            key->setMinimumSize(getUIScaleSize(key->minimumSize(), scale));
+            key->setMaximumSize(getUIScaleSize(key->maximumSize(), scale));
+        }
+    }
     // The form's layout sits on its own widget; a bare layout of the dialog
     // holds that widget, so the keypad fills the dialog at any scale.
     auto *frame = new QVBoxLayout(this);

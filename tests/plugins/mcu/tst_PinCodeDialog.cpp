@@ -106,6 +106,16 @@ void tst_PinCodeDialog::geometry()
     const QRect okRect(ok->mapTo(m_dialog, QPoint(0, 0)), ok->size());
     QVERIFY2(m_dialog->rect().contains(okRect), qPrintable(QStringLiteral("%1,%2").arg(okRect.right()).arg(okRect.bottom())));
     QVERIFY(qAbs(m_dialog->width() - 1 - okRect.right() - margin) <= 1);
+    // Every button whole in the dialog and none over another, so a tap
+    // presses the key under the finger.
+    QList<QRect> taken;
+    for (QPushButton *b : m_dialog->findChildren<QPushButton *>()) {
+        const QRect at(b->mapTo(m_dialog, QPoint(0, 0)), b->size());
+        QVERIFY2(m_dialog->rect().contains(at), qPrintable(b->objectName()));
+        for (const QRect &other : qAsConst(taken))
+            QVERIFY2(!other.intersects(at), qPrintable(b->objectName()));
+        taken << at;
+    }
     m_dialog->hide();
 }
 

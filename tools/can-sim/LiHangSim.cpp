@@ -121,10 +121,11 @@ bool LiHangSim::run(const QString &text)
     }
     const QString arg = words.at(0).toLower();
     const bool onOff = arg == QLatin1String("on") || arg == QLatin1String("off");
-    static const struct { const char *verb; quint8 low; bool isSwitch; } verbs[] = {
-        { "power", 0x01, true }, { "ac", 0x02, true }, { "ptc", 0x03, true }, { "auto", 0x06, true },
-        { "defrost", 0x0C, true }, { "temp", 0x07, false }, { "fan", 0x08, false }, { "wind", 0x05, false },
-        { "dashboard", 0x09, false },
+    // Values: the box's range (the unit keeps 17..31 degrees).
+    static const struct { const char *verb; quint8 low; bool isSwitch; int least, most; } verbs[] = {
+        { "power", 0x01, true, 0, 1 }, { "ac", 0x02, true, 0, 1 }, { "ptc", 0x03, true, 0, 1 },
+        { "auto", 0x06, true, 0, 1 }, { "defrost", 0x0C, true, 0, 1 }, { "temp", 0x07, false, 17, 31 },
+        { "fan", 0x08, false, 1, 7 }, { "wind", 0x05, false, 0, 5 }, { "dashboard", 0x09, false, 0, 255 },
     };
     for (const auto &row : verbs) {
         if (verb != QLatin1String(row.verb))
@@ -137,7 +138,7 @@ bool LiHangSim::run(const QString &text)
         } else {
             bool ok = false;
             const int number = arg.toInt(&ok, 0);
-            if (!ok || number < 0 || number > 255)
+            if (!ok || number < row.least || number > row.most)
                 return false;
             value = quint8(number);
         }

@@ -14,7 +14,7 @@
 // so the head unit's overlay comes up):
 //   power on|off                 the air conditioner as a whole
 //   ac on|off, ptc on|off, auto on|off, defrost on|off
-//   temp N                       set temperature in degrees Celsius
+//   temp N                       set temperature in degrees Celsius, 17..31
 //   fan N                        fan level 1..7
 //   wind N                       wind direction 0..5
 //   circ inner|outer             circulation

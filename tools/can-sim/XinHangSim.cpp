@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <climits>
+
 using Sim::hex;
 using Sim::say;
 
@@ -57,10 +59,16 @@ bool XinHangSim::run(const QString &text)
         ok = ok && good;
         return value;
     };
+    // A value in a field of the frame: never cut to another one.
+    auto inRange = [&](const QString &word, int base, int low, int high) {
+        const int value = number(word, base);
+        ok = ok && value >= low && value <= high;
+        return value;
+    };
     auto bytes = [&](const QStringList &list, int base) {
         QByteArray out;
         for (const QString &word : list)
-            out.append(char(number(word, base)));
+            out.append(char(inRange(word, base, 0, 255)));
         return out;
     };
     if (verb == QLatin1String("=") && !words.isEmpty()) {
@@ -69,37 +77,54 @@ bool XinHangSim::run(const QString &text)
             return false;
         send(quint8(raw.at(0)), raw.mid(1));
     } else if (verb == QLatin1String("state") && words.size() == 4) {
-        m_state = bytes(words, 16);
+        const QByteArray state = bytes(words, 16);
+        if (!ok)
+            return false;
+        m_state = state;
         sendState();
     } else if (verb == QLatin1String("picture") && words.size() == 1) {
         const bool car = words.at(0) == QLatin1String("car");
         m_state[0] = char(car ? (m_state.at(0) | 0x10) : (m_state.at(0) & ~0x10));
         sendState();
     } else if (verb == QLatin1String("doors") && words.size() == 1) {
-        m_state[1] = char(number(words.at(0), 16));
+        const int doors = inRange(words.at(0), 16, 0, 255);
+        if (!ok)
+            return false;
+        m_state[1] = char(doors);
         sendState();
     } else if (verb == QLatin1String("lights") && words.size() == 1) {
         m_state[2] = char(words.at(0) == QLatin1String("on") ? 1 : 0);
         sendState();
     } else if (verb == QLatin1String("steering") && words.size() == 1) {
-        const int steps = qBound(-127, number(words.at(0)), 127);
+        const int steps = inRange(words.at(0), 10, -127, 127);
+        if (!ok)
+            return false;
         m_steering = quint8(qAbs(steps) | (steps > 0 ? 0x80 : 0));
         sendRadar();
     } else if (verb == QLatin1String("radar") && words.size() == 8) {
-        m_radar = bytes(words, 10);
+        const QByteArray radar = bytes(words, 10);
+        if (!ok)
+            return false;
+        m_radar = radar;
         sendRadar();
     } else if (verb == QLatin1String("radarmax") && words.size() == 8) {
-        send(0x09, bytes(words, 10));
+        const QByteArray full = bytes(words, 10);
+        if (!ok)
+            return false;
+        send(0x09, full);
     } else if ((verb == QLatin1String("key") || verb == QLatin1String("panel")) && !words.isEmpty()) {
         const quint8 cmd = verb == QLatin1String("key") ? 0x03 : 0x0B;
-        const char index = char(words.at(0).toInt(&ok, 0));
+        // Key numbers 1..255; 0 is no key.
+        const char index = char(inRange(words.at(0), 0, 1, 255));
         const bool held = words.value(1) == QLatin1String("held");
+        const bool hold = words.value(1) == QLatin1String("hold") && words.size() == 3;
+        const int ms = hold ? inRange(words.at(2), 10, 0, INT_MAX) : 0;
+        if (!ok || (!hold && words.size() > (held ? 2 : 1)))
+            return false;
         send(cmd, QByteArray(1, '\x01') + index);
-        if (words.value(1) == QLatin1String("hold") && words.size() == 3) {
-            const int ms = number(words.at(2));
-            if (ok)
-                QTimer::singleShot(ms, [this, cmd, index] { send(cmd, QByteArray(1, '\0') + index); });
-            return ok;
+        if (hold) {
+            QTimer::singleShot(ms, [this, cmd, index] { send(cmd, QByteArray(1, '\0') + index); });
+            return true;
         }
         if (held)
             send(cmd, QByteArray(1, '\x02') + index);
@@ -111,9 +136,9 @@ bool XinHangSim::run(const QString &text)
         send(0x87, QByteArray(1, char(direction)));
     } else if (verb == QLatin1String("touch") && words.size() == 3) {
         const int action = QStringList{ "release", "press", "move" }.indexOf(words.at(0));
-        const int x = number(words.at(1));
-        const int y = number(words.at(2));
-        if (action < 0)
+        const int x = inRange(words.at(1), 10, 0, 0xFFFF);
+        const int y = inRange(words.at(2), 10, 0, 0xFFFF);
+        if (action < 0 || !ok)
             return false;
         QByteArray data(1, char(action));
         data.append(char(x >> 8)).append(char(x)).append(char(y >> 8)).append(char(y));
@@ -143,7 +168,9 @@ bool XinHangSim::run(const QString &text)
         }
         say(m_line.stamp() + QStringLiteral("box: update armed, blocks to %1").arg(m_updateOut));
     } else if (verb == QLatin1String("cartype") && words.size() == 1) {
-        const int type = number(words.at(0), 0);
+        const int type = inRange(words.at(0), 0, 0, 0xFFFF);
+        if (!ok)
+            return false;
         send(0x0A, QByteArray(1, char(type >> 8)) + char(type));
     } else {
         QByteArray raw;

@@ -19,7 +19,7 @@
 //   steering N                   -127..127 steps (positive: bit 7 set)
 //   radar A B C D E F G H        the eight raw radar values
 //   radarmax A B C D E F G H     the eight full-scale values
-//   key INDEX [held]             a steering-wheel key (box numbering),
+//   key INDEX [held]             a steering-wheel key (box numbering 1..255),
 //   panel INDEX [held]           a panel key; pressed (or held) and released
 //   key|panel INDEX hold MS      pressed, released MS milliseconds later
 //   update FILE [pause MS] [repeat N] [past]
@@ -39,6 +39,7 @@
 //   cartype N                    the car type, at once
 //   = CMD HEX...                 a command and its data: the simulator frames it
 //   HEX...                       the bytes as they are
+// A value its field cannot carry is refused, nothing sent.
 class XinHangSim
 {
 public:

@@ -40,8 +40,9 @@
 //   angle DEGREES                the steering angle in the box's own form
 //   climate LEFT RIGHT [fan N]   climate display in degrees Celsius, shown
 //                                (venucia: the box's levels 1..15); the fan
-//                                level goes up to 7 (renault 8), a higher
-//                                one is sent as the highest
+//                                level 0 to 7 (renault 8); honda: 0.5 to
+//                                127 in half degrees
+// A value outside what the box's byte carries is refused, nothing sent.
 //   view360 on|off               the 360-degree view asked for (toyota)
 //   version TEXT                 the box's version
 // Profiles: honda (the default) answers each ready command with a version
@@ -313,6 +314,12 @@ public:
             ok = ok && good;
             return value;
         };
+        // A value the box sends in one byte: never cut to another one.
+        auto byteValue = [&](const QString &word, int base = 10) {
+            const int value = number(word, base);
+            ok = ok && value >= 0 && value <= 255;
+            return value;
+        };
         // Knob detents: one byte in the frame, or a frame each (haval).
         auto detents = [&](const QString &word) {
             const int value = number(word);
@@ -327,12 +334,14 @@ public:
         } else if ((verb == QLatin1String("key") || (verb == QLatin1String("panel") && layout().panel))
                    && !words.isEmpty()) {
             const quint8 type = verb == QLatin1String("key") ? layout().key : layout().panel;
-            const quint8 code = quint8(words.at(0).toInt(&ok, 0));
+            const int code = byteValue(words.at(0), 0);
             const bool held = words.value(1) == QLatin1String("held");
+            if (!ok || words.size() > (held ? 2 : 1))
+                return false;
             send(type, twoBytes(code, held ? 2 : 1));
             send(type, twoBytes(code, 0));
         } else if (verb == QLatin1String("knob") && profile == GM && words.size() == 2) {
-            const int code = words.at(0).toInt(&ok, 0);
+            const int code = byteValue(words.at(0), 0);
             const int count = detents(words.at(1));
             if (!ok)
                 return false;
@@ -362,12 +371,19 @@ public:
             if (code < 0 || !ok)
                 return false;
             send(layout().key, twoBytes(code, count));
-        } else if (verb == QLatin1String("view360") && profile == Toyota && words.size() == 1) {
+        } else if (verb == QLatin1String("view360") && profile == Toyota && words.size() == 1
+                   && (words.at(0) == QLatin1String("on") || words.at(0) == QLatin1String("off"))) {
             send(0x32, QByteArray(1, words.at(0) == QLatin1String("on") ? '\x0c' : '\x04'));
         } else if (verb == QLatin1String("media") && words.size() == 1) {
-            send(0x2F, QByteArray(1, char(number(words.at(0)))));
+            const int code = byteValue(words.at(0));
+            if (!ok)
+                return false;
+            send(0x2F, QByteArray(1, char(code)));
         } else if (verb == QLatin1String("doors") && words.size() == 1) {
-            m_doors = quint8(number(words.at(0), 16));
+            const int doors = byteValue(words.at(0), 16);
+            if (!ok)
+                return false;
+            m_doors = quint8(doors);
             if (profile == Volkswagen0) {
                 // Bits 6, 7, 4, 5 of the status byte are the four doors.
                 const int bits = ((m_doors >> 6) & 1) | ((m_doors >> 7) & 1) << 1 | ((m_doors >> 4) & 1) << 2
@@ -386,28 +402,38 @@ public:
             } else {
                 send(0x24, twoBytes(m_doors, m_turn));
             }
-        } else if (verb == QLatin1String("turn") && words.size() == 1) {
+        } else if (verb == QLatin1String("turn") && words.size() == 1
+                   && QStringList({ "right", "left", "off" }).contains(words.at(0))) {
             m_turn = words.at(0) == QLatin1String("right") ? 0x40 : words.at(0) == QLatin1String("left") ? 0x80 : 0;
             send(0x24, twoBytes(m_doors, m_turn));
         } else if (verb == QLatin1String("radar") && profile == GAC
                    && (words.size() == 5 || (words.size() == 7 && words.at(5) == QLatin1String("range")))) {
             // D0 1: the fixed table; else D1 the range of the values.
-            QByteArray data = words.size() == 7 ? twoBytes(0, number(words.at(6))) : twoBytes(1, 0);
+            QByteArray data = words.size() == 7 ? twoBytes(0, byteValue(words.at(6))) : twoBytes(1, 0);
             for (int i = 1; i < 5; ++i)
-                data.append(char(number(words.at(i))));
+                data.append(char(byteValue(words.at(i))));
+            if (!ok)
+                return false;
             send(words.at(0) == QLatin1String("front") ? layout().frontRadar : layout().rearRadar, data);
         } else if (verb == QLatin1String("radar") && profile == Mazda && words.size() == 6) {
             QByteArray levels(1, '\0');   // D0 unused
             for (const QString &word : words)
-                levels.append(char(number(word)));
+                levels.append(char(byteValue(word)));
+            if (!ok)
+                return false;
             send(0x08, levels);
         } else if (verb == QLatin1String("radar") && words.size() == 5 && profile != Mazda && layout().rearRadar) {
             QByteArray levels;
             for (int i = 1; i < 5; ++i)
-                levels.append(char(number(words.at(i))));
+                levels.append(char(byteValue(words.at(i))));
+            if (!ok)
+                return false;
             send(words.at(0) == QLatin1String("front") ? layout().frontRadar : layout().rearRadar, levels);
         } else if (verb == QLatin1String("angle") && words.size() == 1) {
-            m_angle = words.at(0).toDouble(&ok);
+            const double angle = words.at(0).toDouble(&ok);
+            if (!ok)
+                return false;
+            m_angle = angle;
             sendAngle();
         } else if (verb == QLatin1String("climate") && words.size() >= 2) {
             const int fan = words.value(2) == QLatin1String("fan") ? number(words.value(3)) : 3;
@@ -415,7 +441,13 @@ public:
             bool rightOk = false;
             const double left = words.at(0).toDouble(&leftOk);
             const double right = words.at(1).toDouble(&rightOk);
-            ok = ok && leftOk && rightOk;
+            ok = ok && leftOk && rightOk
+                    && (words.size() == 2 || (words.size() == 4 && words.at(2) == QLatin1String("fan")));
+            // The fan's levels go up to 7 (renault 8).
+            ok = ok && fan >= 0 && fan <= (profile == Renault ? 8 : 7);
+            // Half degrees in a byte, 0 and 0xFF being LO and HI.
+            if (profile == Honda || profile == NoProfile)
+                ok = ok && halvesByte(left) && halvesByte(right);
             if (!ok)
                 return false;
             if (profile == Nissan || profile == Jeep || profile == Mazda)
@@ -427,7 +459,7 @@ public:
             }
             QByteArray data(profile == Volkswagen0 ? 5 : 9, '\0');
             data[0] = char(0xC0);                                   // on, A/C
-            data[1] = char(0x10 | qBound(0, fan, 7));               // shown, fan
+            data[1] = char(0x10 | fan);                             // shown, fan
             if (profile == Honda || profile == NoProfile) {
                 data[2] = char(qRound(left * 2));                   // half degrees
                 data[3] = char(qRound(right * 2));
@@ -479,6 +511,13 @@ private:
     void sendVersion(const QByteArray &text)
     {
         send(layout().version, profile == Haval || profile == Renault ? text + '\0' : text);
+    }
+
+    // Degrees the unit reads back from a byte of half degrees.
+    static bool halvesByte(double degrees)
+    {
+        const double halves = degrees * 2;
+        return halves == std::floor(halves) && halves >= 1 && halves <= 254;
     }
 
     // Celsius to the box's temperature byte.

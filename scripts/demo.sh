@@ -844,9 +844,11 @@ fi
 # the sender library's stand-in (build/lib/libAirlute.so), not this plugin.
 # The apps the mode key and the launcher tiles start that have no plugin here
 # (CarPlay, CarLife, video, AV-in, photos, ...) get theirs too, so the
-# mode key goes round every source instead of stopping at a missing one.
+# mode key goes round every source instead of stopping at a missing one;
+# so do the DVR (23) and its view (25), which the 360-degree and camera
+# views of the CAN and decoder boxes open.
 for name in Setting Backsight Pelmora Kanvio ZovSound BlueTooth Airlute \
-            ZovCarPlay ZovCarLife ZovCarAuto ZovECLink Cinevra Avin Photo Axlenote; do
+            ZovCarPlay ZovCarLife ZovCarAuto ZovECLink Cinevra Avin Photo Axlenote DVR Roadglass; do
     cp "$build/testplugins/lib$name.so" "$root/usr/lib/lib$name.so"
 done
 # Every real plugin built so far, in place of its stub.

@@ -22,6 +22,8 @@ private slots:
     void prepared();
     void factorySettings_data();
     void factorySettings();
+    void appPlugins_data();
+    void appPlugins();
     void playerBuild();
     void systemVersion();
     void refused_data();
@@ -125,6 +127,28 @@ void tst_DemoScript::factorySettings()
         QVERIFY2(ret == 0, qPrintable(value));
         QCOMPARE(QString::fromStdString(found), value.mid(equals + 1));
     }
+}
+
+void tst_DemoScript::appPlugins_data()
+{
+    QTest::addColumn<QString>("plugin");
+    QTest::newRow("DVR (app 23)") << QStringLiteral("DVR");
+    QTest::newRow("DVR view (app 25)") << QStringLiteral("Roadglass");
+}
+
+// Apps the demo's steps open without a real plugin: the root's usr/lib holds
+// the stub, so the unit shows its window instead of failing to load it.
+void tst_DemoScript::appPlugins()
+{
+    QFETCH(QString, plugin);
+    const QString root = prepareRoot(QStringList());
+    QVERIFY(!root.isEmpty());
+    const QByteArray file = "/lib" + plugin.toLatin1() + ".so";
+    QFile installed(root + QStringLiteral("/usr/lib") + QString::fromLatin1(file));
+    QFile stub(ZovTest::testPluginPath(file.constData()));
+    QVERIFY2(installed.open(QIODevice::ReadOnly), qPrintable(installed.fileName()));
+    QVERIFY2(stub.open(QIODevice::ReadOnly), qPrintable(stub.fileName()));
+    QVERIFY(installed.readAll() == stub.readAll());
 }
 
 // The unit's player build in the root's usr/bin, which the unit finds

@@ -82,7 +82,9 @@
 #                                              2 an Si47xx (AM/FM), 5 a QN8035 (FM only),
 #                                              modelled with the same stations, no RDS
 #   bash scripts/demo.sh --radio 3             the radio on a modelled TDA7708 tuner chip
-#                                              (RadioType 3), the same stations, no RDS
+#                                              (RadioType 3), the same stations, no RDS;
+#                                              6 and 7 the TDA7708 family's other two (their
+#                                              own boot images), 8 an Si47xx at 0xC6
 #   bash scripts/demo.sh --radio 9             the radio on a modelled TDA7703 tuner chip
 #                                              (RadioType 9), the same stations, no RDS;
 #                                              with any tuner chip the settings' "Audio
@@ -169,8 +171,8 @@ while [ $# -gt 0 ]; do
             shift 2 ;;
         --calibrate) calibrate=1; shift ;;
         --radio)
-            [ $# -ge 2 ] || { echo "--radio needs 1, 2, 3, 4, 5 or 9" >&2; exit 2; }
-            case "$2" in 1|2|3|4|5|9) radio=$2 ;; *) echo "unknown radio type: $2" >&2; exit 2 ;; esac
+            [ $# -ge 2 ] || { echo "--radio needs 1, 2, 3, 4, 5, 6, 7, 8 or 9" >&2; exit 2; }
+            case "$2" in [1-9]) radio=$2 ;; *) echo "unknown radio type: $2" >&2; exit 2 ;; esac
             shift 2 ;;
         --sound)
             [ $# -ge 2 ] || { echo "--sound needs 3, 16 or freq" >&2; exit 2; }
@@ -328,13 +330,13 @@ run_unit() {
         echo "demo-touch is not built (libxtst-dev missing): touches reach no window" >&2
     fi
     # A private session bus: the phone-link client asks it for its services.
-    # Radio types 2, 4 and 5: the modelled tuner chips are preloaded into
+    # Radio types 2, 4, 5 and 8: the modelled tuner chips are preloaded into
     # ZovHub alone (the library takes itself out of the environment of the
     # programs the unit starts).
     local preload=()
-    if [ "$radio" = 2 ] || [ "$radio" = 4 ] || [ "$radio" = 5 ]; then
+    if [ "$radio" = 2 ] || [ "$radio" = 4 ] || [ "$radio" = 5 ] || [ "$radio" = 8 ]; then
         preload=(env LD_PRELOAD="$build/demolib/libzovdemotuner.so")
-    elif [ "$radio" = 3 ]; then
+    elif [ "$radio" = 3 ] || [ "$radio" = 6 ] || [ "$radio" = 7 ]; then
         # The TDA7708 sits where the TDA7786 does: the library is told which.
         preload=(env LD_PRELOAD="$build/demolib/libzovdemotuner.so" ZOV_DEMO_TUNER=7708)
     elif [ "$radio" = 9 ]; then
@@ -548,7 +550,7 @@ run_unit() {
         echo "The radio runs on a modelled TDA7786: FM 90.10, 98.10, 98.60 (one programme, its AFs),"
         echo "    102.80, 106.10 MHz with RDS names and programme types, AM 603 and 999 kHz."
     fi
-    if [ "$radio" = 3 ]; then
+    if [ "$radio" = 3 ] || [ "$radio" = 6 ] || [ "$radio" = 7 ]; then
         echo "The radio runs on a modelled TDA7708 (no RDS): FM 90.10, 98.10, 98.60, 102.80, 106.10 MHz"
         echo "    and AM 603 and 999 kHz; it boots about 2 s after the radio opens."
     fi
@@ -556,15 +558,15 @@ run_unit() {
         echo "The radio runs on a modelled TDA7703 (no RDS): FM 90.10, 98.10, 98.60, 102.80, 106.10 MHz"
         echo "    and AM 603 and 999 kHz; it boots and aligns about 1.5 s after the radio opens."
     fi
-    if [ "$radio" = 2 ] || [ "$radio" = 5 ]; then
-        [ "$radio" = 2 ] && echo "The radio runs on a modelled Si47xx: AM 603 and 999 kHz and"
+    if [ "$radio" = 2 ] || [ "$radio" = 5 ] || [ "$radio" = 8 ]; then
+        [ "$radio" != 5 ] && echo "The radio runs on a modelled Si47xx: AM 603 and 999 kHz and"
         [ "$radio" = 5 ] && echo "The radio runs on a modelled QN8035 (FM only):"
         echo "    FM 90.10, 98.10, 98.60, 102.80 and 106.10 MHz; the search key finds them."
     fi
     echo "Settings > Audio Sender: 'New device' finds two made-up Bluetooth receivers and connects"
     echo "    to the one tapped a few seconds later (the sender library's calls in tmp/platform-calls.log)."
     case "$radio" in
-        2|3|4|5) echo "    The FM sender there drives the modelled QN8027 transmitter ('<<', '>>', the switch)." ;;
+        2|3|4|5|6|7|8) echo "    The FM sender there drives the modelled QN8027 transmitter ('<<', '>>', the switch)." ;;
     esac
     if [ ${#linksims[@]} -gt 0 ]; then
         echo "Plug a phone in: echo 'phone android' > $root/mirroring-sim.in (or 'phone iphone'), open"
@@ -663,13 +665,13 @@ if [ "$link" = hicar ]; then
     fi
 fi
 # The tuner lives in the unit's own MCU (a car-setting or key box has
-# none), or with --radio 2, 3, 4, 5 or 9 it is a tuner chip (Si47xx, TDA7708,
+# none), or with --radio 2 to 9 it is a tuner chip (Si47xx, TDA7708,
 # TDA7786, QN8035, TDA7703) on I2C bus 2 with its reset line on GPIO 36.
 if [ -z "$radio" ]; then
     radio=1
     case "$mcu" in 7|9|12|17|21|26|27|30) radio=0 ;; esac
 fi
-if [ "$radio" = 2 ] || [ "$radio" = 3 ] || [ "$radio" = 4 ] || [ "$radio" = 5 ] || [ "$radio" = 9 ]; then
+if [ "$radio" -ge 2 ]; then
     [ -f "$build/demolib/libzovdemotuner.so" ] || { echo "the demo's tuner chip is not built ($build/demolib)" >&2; exit 1; }
     mkdir -p "$root/sys/class/gpio/gpio36"
     : > "$root/sys/class/gpio/gpio36/direction"
@@ -750,7 +752,7 @@ EOF
 fi
 # The modelled chips on I2C bus 2 include the QN8027 FM transmitter: the
 # settings' "Audio Sender" page drives it.
-case "$radio" in 2|3|4|5|9) echo "EnableFMTransmiter=1" >> "$root/data/zovcfg/FactoryConfig.ini" ;; esac
+case "$radio" in [2-9]) echo "EnableFMTransmiter=1" >> "$root/data/zovcfg/FactoryConfig.ini" ;; esac
 # Groups of the factory settings, written after the last top-level key.
 factory_groups=
 # The tuner chip decodes RDS: the radio shows it.

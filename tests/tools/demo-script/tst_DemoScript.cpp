@@ -72,6 +72,10 @@ void tst_DemoScript::prepared_data()
     QTest::newRow("gm:7") << QStringList{ "--can", "gm:7" } << QStringList{ "CanType=10", "CanSubType=7" };
     QTest::newRow("a later box without one") << QStringList{ "--can", "gm:7", "--can", "honda" }
                                              << QStringList{ "CanType=7", "CanSubType=0" };
+    // tuner chips
+    for (const char *type : { "2", "3", "4", "5", "6", "7", "8", "9" })
+        QTest::newRow(qPrintable(QStringLiteral("radio %1").arg(QLatin1String(type))))
+                << QStringList{ "--radio", type } << QStringList{ QStringLiteral("RadioType=") + type };
 }
 
 void tst_DemoScript::prepared()
@@ -98,6 +102,10 @@ void tst_DemoScript::factorySettings_data()
     const QString wallpaper = QStringLiteral("/Wallpaper=dusk.jpg");
     const QString itemTypes = QStringLiteral("/SettingItemTypes=0x83, 0x84, 0x87, 0x89, 0x90, 0x93, 0x94");
     QTest::newRow("radio 4") << QStringList{ "--radio", "4" } << QStringList{ wallpaper, "Radio/EnableRDS=1" };
+    // Every tuner chip carries the FM transmitter beside it.
+    for (const char *type : { "2", "3", "5", "6", "7", "8", "9" })
+        QTest::newRow(qPrintable(QStringLiteral("radio %1").arg(QLatin1String(type))))
+                << QStringList{ "--radio", type } << QStringList{ wallpaper, "/EnableFMTransmiter=1" };
     QTest::newRow("sound freq") << QStringList{ "--sound", "freq" }
                                 << QStringList{ wallpaper, "Sound/EnableFreqSet=1" };
     QTest::newRow("mcu 16") << QStringList{ "--mcu", "16" } << QStringList{ wallpaper, itemTypes };
@@ -195,6 +203,9 @@ void tst_DemoScript::refused_data()
     QTest::newRow("toyota:2") << QStringList{ "--can", "toyota:2" }
                               << QByteArray("the CAN sub-type of toyota is fixed: toyota:2");
     QTest::newRow("honda:x") << QStringList{ "--can", "honda:x" } << QByteArray("bad CAN sub-type: honda:x");
+    // radio types without an adapter
+    QTest::newRow("radio 0") << QStringList{ "--radio", "0" } << QByteArray("unknown radio type: 0");
+    QTest::newRow("radio 10") << QStringList{ "--radio", "10" } << QByteArray("unknown radio type: 10");
 }
 
 void tst_DemoScript::refused()

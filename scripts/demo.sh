@@ -100,6 +100,9 @@
 #                                              (1, the default) or hicar (7): HiCar on the
 #                                              phone-link tile, the car unit on Tunehome
 #                                              unless --launcher names another home screen
+#   bash scripts/demo.sh --remap hud           a key remapper in the CAN plugin (KeyRedefine):
+#                                              quellant (1) or hud (2); hud takes the
+#                                              steering-wheel keys of mcu-sim's 'swc'
 #
 # The car unit starts on its grid home screen (Dashhome), the box product on
 # the box home screen (Cratehome); --launcher names another.
@@ -135,6 +138,7 @@ radio=
 eq=16
 launcher_choice=
 link=carlife
+key_redefine=0
 options=("$@")
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -188,6 +192,10 @@ while [ $# -gt 0 ]; do
         --link)
             [ $# -ge 2 ] || { echo "--link needs carlife or hicar" >&2; exit 2; }
             case "$2" in carlife|hicar) link=$2 ;; *) echo "unknown phone link: $2" >&2; exit 2 ;; esac
+            shift 2 ;;
+        --remap)
+            [ $# -ge 2 ] || { echo "--remap needs quellant or hud" >&2; exit 2; }
+            case "$2" in quellant) key_redefine=1 ;; hud) key_redefine=2 ;; *) echo "unknown key remapper: $2" >&2; exit 2 ;; esac
             shift 2 ;;
         --prepare) prepare=1; shift ;;
         --inside) inside=1; shift ;;   # internal: already on the unit's display
@@ -546,6 +554,10 @@ run_unit() {
         echo "The HUD: 'light 1000', 'light ramp 0 2000 5000' (backlight), 'swc up', 'swc hold up 2000',"
         echo "    'swc press left' then 'swc release' (wheel keys; long presses from 1500 ms)."
     fi
+    if [ "$key_redefine" = 2 ]; then
+        echo "The HUD key remapper takes the wheel's keys: echo 'swc up' > $root/mcu-sim.in (previous track),"
+        echo "    'swc down' (next), 'swc hold enter 2000' (voice dialling), 'swc home', 'swc back'."
+    fi
     if [ "$radio" = 4 ]; then
         echo "The radio runs on a modelled TDA7786: FM 90.10, 98.10, 98.60 (one programme, its AFs),"
         echo "    102.80, 106.10 MHz with RDS names and programme types, AM 603 and 999 kHz."
@@ -691,7 +703,7 @@ EnableOEMSound=$oem_sound
 SoundType=$sound
 TVType=0
 DVDType=0
-KeyRedefine=0
+KeyRedefine=$key_redefine
 DVRType=0
 ProductType=$type
 AirluteType=1

@@ -76,6 +76,10 @@ void tst_DemoScript::prepared_data()
     for (const char *type : { "2", "3", "4", "5", "6", "7", "8", "9" })
         QTest::newRow(qPrintable(QStringLiteral("radio %1").arg(QLatin1String(type))))
                 << QStringList{ "--radio", type } << QStringList{ QStringLiteral("RadioType=") + type };
+    // key remappers
+    QTest::newRow("no remapper") << QStringList() << QStringList{ "KeyRedefine=0" };
+    QTest::newRow("remap quellant") << QStringList{ "--remap", "quellant" } << QStringList{ "KeyRedefine=1" };
+    QTest::newRow("remap hud") << QStringList{ "--remap", "hud" } << QStringList{ "KeyRedefine=2" };
 }
 
 void tst_DemoScript::prepared()
@@ -203,9 +207,10 @@ void tst_DemoScript::refused_data()
     QTest::newRow("toyota:2") << QStringList{ "--can", "toyota:2" }
                               << QByteArray("the CAN sub-type of toyota is fixed: toyota:2");
     QTest::newRow("honda:x") << QStringList{ "--can", "honda:x" } << QByteArray("bad CAN sub-type: honda:x");
-    // radio types without an adapter
+    // radio types without an adapter, remappers that do not exist
     QTest::newRow("radio 0") << QStringList{ "--radio", "0" } << QByteArray("unknown radio type: 0");
     QTest::newRow("radio 10") << QStringList{ "--radio", "10" } << QByteArray("unknown radio type: 10");
+    QTest::newRow("remap 3") << QStringList{ "--remap", "3" } << QByteArray("unknown key remapper: 3");
 }
 
 void tst_DemoScript::refused()

@@ -515,8 +515,9 @@ run_unit() {
         echo "Drive the wheel box: echo 'key next' > $root/mcu-sim.in; also 'key voice', 'key home',"
         echo "    'lights on', 'lights off' (see tools/mcu-sim/KeyBoxSim.h)."
     elif [ "$mcu" = 2 ] || [ "$mcu" = 8 ] || [ "$mcu" = 19 ] || [ "$mcu" = 28 ]; then
-        echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key next press', 'key next release',"
-        echo "    'knob right 3', 'tap 128 128' (range 255x255; 19: screen pixels) (see tools/mcu-sim/FF55BoxSim.h)."
+        echo "Drive the key box: echo 'key home' > $root/mcu-sim.in; also 'key next press', 'key next release'"
+        echo "    (not 19: its keys are whole clicks), 'knob right 3', 'tap 128 128' (range 255x255; 19: screen"
+        echo "    pixels) (see tools/mcu-sim/FF55BoxSim.h)."
         [ "$mcu" = 8 ] && echo "    'mode media', 'mode carplay'; 'update $root/box-firmware.bin' with upgrade_000001.bin on the first USB disk."
     elif [ "$mcu" = 13 ]; then
         echo "Drive the key box: echo 'key enter hold 2500' > $root/mcu-sim.in; also 'key next', 'tap 2048 2048',"

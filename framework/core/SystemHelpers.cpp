@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -551,14 +552,40 @@ bool waitForChild(pid_t pid, int &outFd, qint64 deadline, QByteArray *output, in
     return true;
 }
 
+// Programs left running past their time limit that have not ended yet, by
+// name, with the number of copies. Never destroyed: a collecting thread may
+// still end one while the process exits.
+std::mutex s_leftRunningMutex;
+
+QHash<QString, int> &leftRunning()
+{
+    static auto *programs = new QHash<QString, int>;
+    return *programs;
+}
+
+void markLeftRunning(const QString &program)
+{
+    std::lock_guard<std::mutex> lock(s_leftRunningMutex);
+    ++leftRunning()[program];
+}
+
+void unmarkLeftRunning(const QString &program)
+{
+    std::lock_guard<std::mutex> lock(s_leftRunningMutex);
+    auto it = leftRunning().find(program);
+    if (it != leftRunning().end() && --it.value() <= 0)
+        leftRunning().erase(it);
+}
+
 // A thread of ours collects the child's exit, whenever that comes. What it
 // still writes to outFd (taken over) is read meanwhile and dropped at its
-// end, so a full or closed pipe does not stop it. With holdsRebootLock the
+// end, so a full or closed pipe does not stop it. With leftProgram (the
+// child left running past its limit, marked so) the mark goes and the
 // caller's reboot lock is given back once the child is collected; a reboot
 // requested meanwhile then runs on this thread.
-void collectLater(pid_t pid, int outFd, bool holdsRebootLock)
+void collectLater(pid_t pid, int outFd, const QString &leftProgram)
 {
-    std::thread([pid, outFd, holdsRebootLock] {
+    std::thread([pid, outFd, leftProgram] {
         if (outFd < 0) {
             collectChild(pid);
         } else {
@@ -567,8 +594,10 @@ void collectLater(pid_t pid, int outFd, bool holdsRebootLock)
             int status = 0;
             waitForChild(pid, fd, -1, &dropped, &status);
         }
-        if (holdsRebootLock)
+        if (!leftProgram.isNull()) {
+            unmarkLeftRunning(leftProgram);
             UnLockRebootSystem();
+        }
     }).detach();
 }
 
@@ -584,6 +613,12 @@ void SetProgramTimeLimitCap(int ms)
 int RunProgram(const QString &program, const QStringList &arguments, int timeoutMs,
                QByteArray *output, ProgramAtLimit atLimit)
 {
+    if (atLimit == ProgramAtLimit::LeaveRunning && IsProgramLeftRunning(program)) {
+        qCWarning(lcZovApp).noquote() << "run:" << commandLineText(program, arguments)
+                                      << "not started: an earlier" << program
+                                      << "left running at its time limit has not ended";
+        return -1;
+    }
     const int capMs = s_timeLimitCapMs;
     if (capMs > 0 && (timeoutMs < 0 || timeoutMs > capMs))
         timeoutMs = capMs;
@@ -611,7 +646,8 @@ int RunProgram(const QString &program, const QStringList &arguments, int timeout
             // A reboot now would cut it off all the same: held off until
             // it has ended.
             LockRebootSystem();
-            collectLater(pid, pipeFds[0], true);
+            markLeftRunning(program);
+            collectLater(pid, pipeFds[0], program);
             pipeFds[0] = -1;
         } else {
             kill(pid, SIGKILL);
@@ -625,12 +661,18 @@ int RunProgram(const QString &program, const QStringList &arguments, int timeout
     return rc;
 }
 
+bool IsProgramLeftRunning(const QString &program)
+{
+    std::lock_guard<std::mutex> lock(s_leftRunningMutex);
+    return leftRunning().contains(program);
+}
+
 bool StartProgram(const QString &program, const QStringList &arguments)
 {
     const pid_t pid = spawnProgram(program, arguments, -1, true);
     const bool started = pid > 0;
     if (started)
-        collectLater(pid, -1, false);
+        collectLater(pid, -1, QString());
     qCInfo(lcZovApp).noquote() << "start:" << commandLineText(program, arguments)
                                 << (started ? "" : "(failed)");
     return started;

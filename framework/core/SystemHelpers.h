@@ -88,6 +88,11 @@ int RunProgram(const QString &program, const QStringList &arguments = QStringLis
                ProgramAtLimit atLimit = ProgramAtLimit::Kill);
 bool StartProgram(const QString &program, const QStringList &arguments = QStringList());
 
+// A program left running at its time limit is not run again beside itself:
+// while it has not ended, RunProgram with LeaveRunning answers -1 for the
+// same program without starting it.
+bool IsProgramLeftRunning(const QString &program);
+
 // A program run as a child whose end matters: started as RunProgram starts
 // one (standard input and output on /dev/null) while the caller goes on.
 // finished(exitCode) follows a normal end. As with QProcess, a program that

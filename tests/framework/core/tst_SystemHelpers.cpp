@@ -648,7 +648,8 @@ void tst_SystemHelpers::flashToolLeftToEnd_data()
 
 // A tool writing flash that is still at work at its time limit fails the
 // call, is not cut off, writes on to its end and is collected. Until then it
-// holds the reboot lock: a reboot asked for meanwhile runs after its end.
+// holds the reboot lock: a reboot asked for meanwhile runs after its end,
+// and a second call of the same tool fails at once without starting it.
 void tst_SystemHelpers::flashToolLeftToEnd()
 {
     QFETCH(QString, tool);
@@ -662,14 +663,17 @@ void tst_SystemHelpers::flashToolLeftToEnd()
     QElapsedTimer clock;
     clock.start();
     QByteArray output;
-    if (tool == QLatin1String("change-vyrdata")) {
-        QTest::ignoreMessage(QtDebugMsg, "\n\nupdate vyrdata: \"lcd_1024x600\"  failed!\n\n");
-        QCOMPARE(ChangeVyrdata(QStringLiteral("lcd_1024x600")), false);
-    } else {
-        QCOMPARE(RunProgram(tool, { QStringLiteral("factory_reset"), QStringLiteral("1") }, 30000,
-                            readOutput ? &output : nullptr, ProgramAtLimit::LeaveRunning),
-                 -1);
-    }
+    const auto call = [&] {
+        if (tool == QLatin1String("change-vyrdata")) {
+            QTest::ignoreMessage(QtDebugMsg, "\n\nupdate vyrdata: \"lcd_1024x600\"  failed!\n\n");
+            QCOMPARE(ChangeVyrdata(QStringLiteral("lcd_1024x600")), false);
+        } else {
+            QCOMPARE(RunProgram(tool, { QStringLiteral("factory_reset"), QStringLiteral("1") }, 30000,
+                                readOutput ? &output : nullptr, ProgramAtLimit::LeaveRunning),
+                     -1);
+        }
+    };
+    call();
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     // Under load the tool may not have got as far as its first line by the
     // limit: what was read is the start of what it printed.
@@ -679,6 +683,15 @@ void tst_SystemHelpers::flashToolLeftToEnd()
     QCOMPARE(ZovTest::childProcesses(tool).size(), 1);
     QCOMPARE(ZovTest::fakeCalls(tool + QStringLiteral("-end")).size(), 0);
     QCOMPARE(GetRebootSystemLockCount(), 1);
+
+    // The same tool again while the first still writes: not started.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^run: %1 .*not started: an earlier %1 "
+                                                                         "left running at its time limit has not ended$")
+                                                                  .arg(tool)));
+    call();
+    QCOMPARE(ZovTest::childProcesses(tool).size(), 1);
+    QCOMPARE(GetRebootSystemLockCount(), 1);
+
     const int rebootsBefore = RebootSystemRunCount();
     RequestRebootSystem();
     QCOMPARE(RebootSystemRunCount(), rebootsBefore);

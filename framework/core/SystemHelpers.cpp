@@ -667,6 +667,42 @@ bool IsProgramLeftRunning(const QString &program)
     return leftRunning().contains(program);
 }
 
+void LeaveProcessRunning(QProcess *process)
+{
+    if (!process)
+        return;
+    process->setParent(nullptr);
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    const QString program = process->program();
+    LockRebootSystem();
+    markLeftRunning(program);
+    // Given back once, at its end, its failed start or its deletion,
+    // whichever comes first.
+    auto held = std::make_shared<bool>(true);
+    const auto release = [held, program] {
+        if (!*held)
+            return;
+        *held = false;
+        unmarkLeftRunning(program);
+        UnLockRebootSystem();
+    };
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                     [process, release] {
+                         release();
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, release](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        release();
+        process->deleteLater();
+    });
+    QObject::connect(process, &QObject::destroyed, release);
+}
+
 bool StartProgram(const QString &program, const QStringList &arguments)
 {
     const pid_t pid = spawnProgram(program, arguments, -1, true);

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QFile;
+class QProcess;
 
 // Milliseconds of the monotonic clock; does not jump when the date is set.
 quint64 GetTickCountMs();
@@ -92,6 +93,10 @@ bool StartProgram(const QString &program, const QStringList &arguments = QString
 // while it has not ended, RunProgram with LeaveRunning answers -1 for the
 // same program without starting it.
 bool IsProgramLeftRunning(const QString &program);
+// Takes over a QProcess whose wait is over while its tool still runs (one
+// writing flash): it is left to end on its own, counts as left running and
+// holds the reboot lock until then, and is deleted at its end.
+void LeaveProcessRunning(QProcess *process);
 
 // A program run as a child whose end matters: started as RunProgram starts
 // one (standard input and output on /dev/null) while the caller goes on.

@@ -10,6 +10,7 @@
 #include "FlickCharm.h"
 #include "ImageFileWriter.h"
 #include "LoadingDlg.h"
+#include "SystemHelpers.h"
 #include "ZovApplication.h"
 #include "ZovRoot.h"
 #include "ZovUIScale.h"
@@ -40,14 +41,14 @@ QString bootlogoFolder()
 
 // The tool writes the boot picture to flash: cutting it off may leave the
 // unit without a boot logo. One past its time limit, or whose window goes,
-// is left to end on its own and deleted then (through QtCore alone, so
-// nothing of this library is called once it ends).
+// is left to end on its own, holding off a reboot until then, and deleted
+// at its end (by the framework, so nothing of this library is called once
+// it ends).
 void letToolFinish(QProcess *tool, QObject *window)
 {
     qCWarning(lcSetting) << "BootlogoWindow:" << kBootlogoTool << "left running until it ends, pid" << tool->processId();
     tool->disconnect(window);
-    tool->setParent(nullptr);
-    QObject::connect(tool, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), tool, &QObject::deleteLater);
+    LeaveProcessRunning(tool);
 }
 
 } // namespace
@@ -174,6 +175,12 @@ void BootlogoWindow::onSelected()
     QString path = m_model->getPixmapPath() + m_model->stringList().at(selected.first().row());
     if (!QFileInfo::exists(path))
         return;
+    // One left running may still be writing the logo: none beside it.
+    if (IsProgramLeftRunning(QLatin1String(kBootlogoTool))) {
+        qCWarning(lcSetting) << "BootlogoWindow:" << kBootlogoTool << "left running earlier has not ended, not started again";
+        ZovWindowManager::showAlertTips(tr("Set bootlogo Failed!"), 2000);
+        return;
+    }
 
     const float s = getUIScaleWith800x480();
     if (s < 1.0f) {

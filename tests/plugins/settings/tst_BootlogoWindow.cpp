@@ -2,6 +2,7 @@
 #include "LoadingDlg.h"
 #include "LogCapture.h"
 #include "SettingTestRoot.h"
+#include "SystemHelpers.h"
 #include "TestHostApp.h"
 #include "ZovTestSupport.h"
 #include "ZovUIScale.h"
@@ -94,6 +95,8 @@ private slots:
     void homeWaitsForTool();
     void lateToolRunsToItsEnd_data();
     void lateToolRunsToItsEnd();
+    void noSecondToolBesideLateOne_data();
+    void noSecondToolBesideLateOne();
     void scaledCopy_data();
     void scaledCopy();
     void keys();
@@ -339,6 +342,62 @@ void tst_BootlogoWindow::lateToolRunsToItsEnd()
 
     QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/changelogo.go"), ""));
     QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("changelogo-end")).size(), 1);
+}
+
+void tst_BootlogoWindow::noSecondToolBesideLateOne_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("tap in the same window") << false;
+    QTest::newRow("tap in a window opened again") << true;
+}
+
+// A tool left running past the time limit still writes the logo: until its
+// end it holds off a reboot, and a tap starts no second one beside it but
+// tells of the failure. Once it has ended a tap runs the tool again.
+void tst_BootlogoWindow::noSecondToolBesideLateOne()
+{
+    QFETCH(bool, reopen);
+    scriptTool("wait\nrecord changelogo-end\nexit 0\n");
+    BootlogoWindow::setToolTimeouts(30000, 500);
+    QVERIFY(writePicture(QStringLiteral("a.jpg")));
+    QVERIFY(writePicture(QStringLiteral("b.jpg")));
+    QVERIFY(open());
+    tap(QStringLiteral("a.jpg"));
+    QVERIFY(waitForAlert());
+    QCOMPARE(DialogTestScreen::tipText(), QStringLiteral("Set bootlogo Failed!"));
+    QTRY_COMPARE(toolCalls().size(), 1);
+    QCOMPARE(ZovTest::childProcesses(QStringLiteral("changelogo")).size(), 1);
+    QCOMPARE(GetRebootSystemLockCount(), 1);
+
+    DialogTestScreen::hideTip();
+    if (reopen) {
+        m_window->onBackEvent();
+        QTRY_VERIFY(!m_window);
+        QVERIFY(open());
+    }
+    tap(QStringLiteral("b.jpg"));
+    QVERIFY(waitForAlert());
+    QCOMPARE(DialogTestScreen::tipText(), QStringLiteral("Set bootlogo Failed!"));
+    QVERIFY(!m_window->isToolRunning());
+    QCOMPARE(ZovTest::childProcesses(QStringLiteral("changelogo")).size(), 1);
+    QCOMPARE(toolCalls().size(), 1);
+    QCOMPARE(GetRebootSystemLockCount(), 1);
+
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/changelogo.go"), ""));
+    QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("changelogo-end")).size(), 1);
+    QTRY_COMPARE(GetRebootSystemLockCount(), 0);
+    QTRY_VERIFY(ZovTest::childProcesses(QStringLiteral("changelogo")).isEmpty());
+
+    DialogTestScreen::hideTip();
+    BootlogoWindow::setToolTimeouts(30000, 30000);
+    tap(QStringLiteral("b.jpg"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/changelogo.go"), ""));
+    QVERIFY(waitForAlert());
+    QCOMPARE(DialogTestScreen::tipText(), QStringLiteral("Set bootlogo successfully!"));
+    QCOMPARE(toolCalls().size(), 2);
+    QCOMPARE(toolCalls().last().value(1), smallScreen() ? ZovTest::rootPath(QStringLiteral("/tmp/bootlogo.jpg"))
+                                                        : folderPath() + QStringLiteral("b.jpg"));
+    QCOMPARE(ZovTest::fakeCalls(QStringLiteral("changelogo-end")).size(), 2);
 }
 
 void tst_BootlogoWindow::scaledCopy_data()

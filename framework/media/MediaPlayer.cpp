@@ -23,6 +23,7 @@ const int kWriteTimeoutMs = 500;
 int s_musicStartMs = 500;
 const int kVideoStartMs = 30000;
 const int kQuitWaitMs = 5000;
+const qint64 kMaxLine = 4096;
 const QEvent::Type kPlayerErrorEvent = QEvent::Type(1100);
 
 // Postponements of the request timer, shared by every player.
@@ -146,6 +147,7 @@ void MediaPlayer::reset()
     m_videoVisible = true;
     m_process = new TiedProcess;
     ++m_generation;
+    m_droppedLongOutput = false;
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     connectMplayerSlots();
 }
@@ -340,6 +342,16 @@ void MediaPlayer::onReadyReadStandardOutput()
             qDebug() << line.trimmed();
             decodedMediaFile();
             postPlayerError();
+        }
+    }
+    // The answers read here are short lines: output without a line break
+    // past kMaxLine is no answer and would otherwise stay buffered (and be
+    // searched again on every read) for as long as the player runs.
+    if (m_process && !m_process->canReadLine() && m_process->bytesAvailable() > kMaxLine) {
+        const qint64 dropped = m_process->readAll().size();
+        if (!m_droppedLongOutput) {
+            m_droppedLongOutput = true;
+            qCWarning(lcZovMediaPlayer) << "player output without a line break, dropped" << dropped << "bytes";
         }
     }
 }

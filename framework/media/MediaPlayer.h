@@ -111,6 +111,7 @@ private:
     bool m_clearing = false;
     bool m_videoVisible = true;
     bool m_loadPending = false;
+    bool m_droppedLongOutput = false;   // logged once per player process
     QRect m_videoRect { 0, 0, 800, 480 };
     QTimer m_stateTimer;
     QString m_curFilePath;

@@ -1,5 +1,6 @@
 #include "MediaPlayer.h"
 #include "AlsaTestConfig.h"
+#include "LogCapture.h"
 #include "MusicFixtures.h"
 #include "ZovTestSupport.h"
 
@@ -60,12 +61,18 @@ QString lastCommand()
     return written.isEmpty() ? QString() : written.last();
 }
 
-// Makes the scripted player print a line.
-void say(const QByteArray &line)
+// Makes the scripted player print bytes as they are.
+void print(const QByteArray &bytes)
 {
     QFile file(rootFile(QStringLiteral("mplayer-out")));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
-    file.write(line + '\n');
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+// Makes the scripted player print a line.
+void say(const QByteArray &line)
+{
+    print(line + '\n');
 }
 
 QString makeMedia(const QString &name)
@@ -221,6 +228,7 @@ private slots:
     void startSecondOnlyForTheFirstFile();
     void slowStartKeepsTheRequest();
     void lengthAndTimeLines();
+    void outputWithoutLineBreakDropped();
     void stateLines_data();
     void stateLines();
     void missingFileReportedLate();
@@ -458,6 +466,32 @@ void tst_MediaPlayer::lengthAndTimeLines()
     QTRY_COMPARE(timeSpy.size(), 1);
     QCOMPARE(timeSpy.takeFirst(), (QList<QVariant> { 101, 215 }));
     QCOMPARE(player.getPlayedTime(), 101);
+    player.quit();
+}
+
+// Output without a line break is not kept while the player runs: past a
+// bound it is dropped, with one warning for the process, and the answers
+// after it are read as before.
+void tst_MediaPlayer::outputWithoutLineBreakDropped()
+{
+    LogCapture capture;
+    capture.install(LogCapture::ForwardAll);
+    const QString warning = QStringLiteral("player output without a line break, dropped");
+    const QString file = makeMedia(QStringLiteral("long.mp3"));
+    MediaPlayer player;
+    QSignalSpy timeSpy(&player, &MediaPlayer::playTimeChange);
+    player.playMusicFile(file, 0);
+    timeSpy.clear();
+
+    print(QByteArray(1 << 20, 'x'));
+    QTRY_COMPARE_WITH_TIMEOUT(capture.countStartingWith(warning), 1, 10000);
+    print(QByteArray(1 << 20, 'y'));
+    say(QByteArray());
+    say("ANS_LENGTH=215");
+    QTRY_COMPARE_WITH_TIMEOUT(timeSpy.size(), 1, 10000);
+    QCOMPARE(timeSpy.takeFirst(), (QList<QVariant> { 0, 215 }));
+    QCOMPARE(player.getTotolTime(), 215);
+    QCOMPARE(capture.countStartingWith(warning), 1);
     player.quit();
 }
 

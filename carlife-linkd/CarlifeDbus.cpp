@@ -145,23 +145,27 @@ void CarlifeDbus::postLinkCommand(int id, int type)
     MsgQueue::instance()->sendmessage(id, &payload, 1);
 }
 
-// The status signals let the event loop run while a request is handled (a
-// switch-off waits for the session's teardown): a request that comes in
-// meanwhile is handled after it, whole, so that the two never interleave.
-void CarlifeDbus::requestLinkStatus(int type, int status)
+// The status signals let the event loop run while a request or the video
+// watchdog is handled (a switch-off waits for the session's teardown): a
+// request or watchdog tick that comes in meanwhile is handled after it,
+// whole, so that the two never interleave.
+void CarlifeDbus::runWhole(std::function<void()> work)
 {
     if (m_bHandlingRequest) {
-        qDebug("=== carlife request %d after the one in hand\r", status);
-        m_pendingRequests.append(qMakePair(type, status));
+        qDebug("=== carlife request after the one in hand\r");
+        m_pendingWork.append(std::move(work));
         return;
     }
     m_bHandlingRequest = true;
-    handleLinkRequest(type, status);
-    while (!m_pendingRequests.isEmpty()) {
-        const QPair<int, int> next = m_pendingRequests.takeFirst();
-        handleLinkRequest(next.first, next.second);
-    }
+    work();
+    while (!m_pendingWork.isEmpty())
+        m_pendingWork.takeFirst()();
     m_bHandlingRequest = false;
+}
+
+void CarlifeDbus::requestLinkStatus(int type, int status)
+{
+    runWhole([this, type, status] { handleLinkRequest(type, status); });
 }
 
 void CarlifeDbus::handleLinkRequest(int type, int status)
@@ -387,6 +391,11 @@ void CarlifeDbus::OnLinkTimer()
 void CarlifeDbus::OnVideoTimer()
 {
     m_pVideoTimer->stop();
+    runWhole([this] { restartWithoutVideo(); });
+}
+
+void CarlifeDbus::restartWithoutVideo()
+{
     // Switched off, or the session ended (the phone pulled, the link gone)
     // since the start: nothing to bring back. The start runs on the queue's
     // thread and may start the timer after the switch-off.

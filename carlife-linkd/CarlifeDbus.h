@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 class CarlifePlayer;
@@ -68,6 +69,8 @@ private:
     CarlifeDbus();
     void postLinkCommand(int id, int type);
     void handleLinkRequest(int type, int status);
+    void restartWithoutVideo();
+    void runWhole(std::function<void()> work);
     void handleLinkMessage(int id, int type, CarlifePlayer *player);
     void handlePlayerStatus(int status);
     void resetLinkState();
@@ -88,8 +91,8 @@ private:
     std::atomic<bool> m_bIdle{true};
     std::atomic<bool> m_bStarted{false};
     bool m_bRestartWanted = false;          // a second start not yet carried out (GUI thread)
-    bool m_bHandlingRequest = false;        // a link request is being handled (GUI thread)
-    QList<QPair<int, int>> m_pendingRequests;   // requests that came in meanwhile, in order
+    bool m_bHandlingRequest = false;        // a request or the watchdog in hand (GUI thread)
+    QList<std::function<void()>> m_pendingWork;   // what came in meanwhile, in order
     bool m_bLinkEap = true;
     QString m_strPhoneNumber;
     QElapsedTimer m_exitRequested;

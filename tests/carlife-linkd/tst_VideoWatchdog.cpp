@@ -42,6 +42,8 @@ private slots:
     void watchdogAfterSwitchOff();
     void watchdogAfterExitAndStart();
     void startDuringSwitchOff();
+    void requestDuringWatchdogRestart_data();
+    void requestDuringWatchdogRestart();
 
 private:
     CarlifePlayer *m_player = nullptr;
@@ -214,6 +216,53 @@ void tst_VideoWatchdog::startDuringSwitchOff()
     QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 6)), 10000);
     dbus->requestLinkStatus(4, 7);
     QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 7)), 10000);
+}
+
+// A request that comes in while the watchdog restarts the session waits for
+// the restart: a switch-off then ends the session the restart brought up,
+// and a start finds it running (a foreground), not a second first start.
+void tst_VideoWatchdog::requestDuringWatchdogRestart_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::newRow("switch-off") << 24;
+    QTest::newRow("start") << 3;
+}
+
+void tst_VideoWatchdog::requestDuringWatchdogRestart()
+{
+    QFETCH(int, command);
+    QSignalSpy spy(CarlifeDbus::instance(), &CarlifeDbus::onLinkStatusChange);
+    CarlifeDbus *dbus = CarlifeDbus::instance();
+    dbus->requestLinkStatus(4, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 10000);
+    stopVideoWatchdog();
+    const int firstStarts = m_log.count(QStringLiteral("++ first start ++\r"));
+    const int foregrounds = m_log.count(QStringLiteral("=== carlife link foreground ++\r"));
+
+    bool asked = false;
+    QMetaObject::Connection on = connect(dbus, &CarlifeDbus::onLinkStatusChange, this, [&](int, int status) {
+        if (!asked && status == 30) {
+            asked = true;
+            dbus->requestLinkStatus(command == 24 ? 1 : 4, command);
+        }
+    });
+    spy.clear();
+    dbus->OnVideoTimer();
+    disconnect(on);
+    stopVideoWatchdog();
+    LinkTeardown::instance()->drain();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(asked);
+    if (command == 24) {
+        QCOMPARE(statuses(spy).last(), Status(1, 5));
+        QVERIFY(!m_player->hasSession());
+        QCOMPARE(dbus->startCount(), 0);
+    } else {
+        QCOMPARE(m_log.count(QStringLiteral("++ first start ++\r")), firstStarts);
+        QCOMPARE(m_log.count(QStringLiteral("=== carlife link foreground ++\r")), foregrounds + 1);
+        QVERIFY(m_player->hasSession());
+        QVERIFY(!statuses(spy).contains(Status(1, 8)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_VideoWatchdog)

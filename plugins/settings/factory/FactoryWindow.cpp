@@ -144,6 +144,8 @@ void FactoryWindow::buildForm()
 
     ui.tabFactory = new QTabWidget(ui.centralwidget);
     ui.tabFactory->setObjectName(QStringLiteral("tabFactory"));
+    // The bar is hidden: it must not take the knob and turn pages.
+    ui.tabFactory->setFocusPolicy(Qt::NoFocus);
     ui.tabFactory->setStyleSheet(QStringLiteral(
             "QTabBar::tab{width:0px;height:0px;border:none;}"
             "QTabWidget::pane{border:none;background:transparent;}"));

@@ -1,3 +1,4 @@
+#include "KnobWalk.h"
 #include "LogCapture.h"
 #include "SettingPlugin.h"
 #include "SettingTestRoot.h"
@@ -68,6 +69,8 @@ private slots:
     void lcdTestNotStarted();
     void backEndsLcdTest();
     void reopenStartsOnFunctions();
+    void knobStaysOnFunctions_data();
+    void knobStaysOnFunctions();
     void screenshots();
 
 private:
@@ -536,6 +539,44 @@ void tst_FactoryWindow::reopenStartsOnFunctions()
     QTRY_VERIFY(m_window && tabs());
     QCOMPARE(tabs()->currentIndex(), 1);
     QVERIFY(m_window->findChild<QLabel *>(QStringLiteral("labMCUVersion"))->text().isEmpty());
+}
+
+void tst_FactoryWindow::knobStaysOnFunctions_data()
+{
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("right") << int(Qt::Key_Right);
+    QTest::newRow("left") << int(Qt::Key_Left);
+    QTest::newRow("down") << int(Qt::Key_Down);
+    QTest::newRow("up") << int(Qt::Key_Up);
+}
+
+// The knob walks the function page's buttons and the status bar only: the
+// hidden tab bar never takes it, so no step opens the advanced page without
+// a code.
+void tst_FactoryWindow::knobStaysOnFunctions()
+{
+    QFETCH(int, key);
+
+    open();
+    QWidget *functions = m_window->findChild<QWidget *>(QStringLiteral("tabFunction"));
+    QStringList expected = KnobWalk::reachable(functions);
+    QVERIFY(expected.contains(QStringLiteral("btnAdminSetting")));
+    expected += KnobWalk::reachable(ZovWindowManager::getStatusBar());
+    QVERIFY(KnobWalk::start(m_window));
+
+    QStringList reached;
+    for (int step = 0; step < 2 * expected.size(); ++step) {
+        KnobWalk::sendKey(key);
+        QVERIFY2(expected.contains(KnobWalk::focusName()), qPrintable(KnobWalk::focusName()));
+        QCOMPARE(tabs()->currentIndex(), 1);
+        if (!reached.contains(KnobWalk::focusName()))
+            reached << KnobWalk::focusName();
+    }
+    QVERIFY(m_window->findChild<QLabel *>(QStringLiteral("labMCUVersion"))->text().isEmpty());
+    reached.sort();
+    expected.sort();
+    QCOMPARE(reached, expected);
 }
 
 void tst_FactoryWindow::screenshots()

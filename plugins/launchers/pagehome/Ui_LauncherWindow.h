@@ -123,6 +123,8 @@ public:
         scrollArea = new QScrollArea(verticalLayoutWidget);
         scrollArea->setObjectName(QStringLiteral("scrollArea"));
         scrollArea->setMinimumSize(QSize(1024, 378));
+        // The knob walks the tiles; the strip follows the focused one.
+        scrollArea->setFocusPolicy(Qt::NoFocus);
         scrollArea->setFrameShape(QFrame::NoFrame);
         scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,6 +1,7 @@
 #include "../LauncherTest.h"
 
 #include "FlickCharm.h"
+#include "KnobWalk.h"
 #include "StatusBar.h"
 #include "ZovPushButton.h"
 #include "ZovWindowManager.h"
@@ -39,6 +40,8 @@ private slots:
     void swipePaging_data();
     void swipePaging();
     void flickPaging();
+    void knobWalksTiles_data();
+    void knobWalksTiles();
     void screenshot();
 
 private:
@@ -87,6 +90,50 @@ void tst_Pagehome::showPage(int page)
 {
     dots().at(page)->click();
     QCOMPARE(checkedDot(), page);
+}
+
+void tst_Pagehome::knobWalksTiles_data()
+{
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("right") << int(Qt::Key_Right);
+    QTest::newRow("left") << int(Qt::Key_Left);
+    QTest::newRow("down") << int(Qt::Key_Down);
+}
+
+// The knob walks every live tile of both pages and the status bar, the
+// strip never takes it, and a tile on the other page is scrolled into view
+// when it is reached.
+void tst_Pagehome::knobWalksTiles()
+{
+    QFETCH(int, key);
+
+    QStringList tiles;
+    for (ZovPushButton *tile : window()->findChildren<ZovPushButton *>()) {
+        if (tile->isEnabled() && strip()->isAncestorOf(tile))
+            tiles << tile->objectName();
+    }
+    QCOMPARE(tiles.size(), canType() == 7 ? 12 : 11);
+    const QStringList bar = KnobWalk::reachable(ZovWindowManager::getStatusBar());
+    QVERIFY(KnobWalk::start(window()));
+
+    QWidget *viewport = strip()->viewport();
+    QStringList reached;
+    for (int step = 0; step < 2 * (tiles.size() + bar.size()); ++step) {
+        KnobWalk::sendKey(key);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (bar.contains(focus->objectName()))
+            continue;
+        QVERIFY2(tiles.contains(focus->objectName()), qPrintable(KnobWalk::focusName()));
+        const QRect seen(focus->mapTo(viewport, QPoint(0, 0)), focus->size());
+        QVERIFY2(viewport->rect().contains(seen), qPrintable(focus->objectName()));
+        if (!reached.contains(focus->objectName()))
+            reached << focus->objectName();
+    }
+    reached.sort();
+    tiles.sort();
+    QCOMPARE(reached, tiles);
 }
 
 void tst_Pagehome::initTestCase()

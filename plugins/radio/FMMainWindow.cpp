@@ -404,7 +404,6 @@ void FMMainWindow::buildRDSPanel()
     for (int i = 0; i < 3; ++i) {
         auto *b = new QPushButton(QLatin1String(texts[i]), widgetRDS);
         b->setObjectName(QStringLiteral("btn%1").arg(QLatin1String(texts[i])));
-        b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumSize(m_rdsSize.width() - 3, m_rdsSize.height() / 3 - 3);
         layout->addWidget(b);
         *buttons[i] = b;

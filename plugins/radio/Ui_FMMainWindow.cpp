@@ -76,7 +76,6 @@ QPushButton *button(QWidget *parent, const char *name)
 {
     auto *b = new QPushButton(parent);
     b->setObjectName(QLatin1String(name));
-    b->setFocusPolicy(Qt::NoFocus);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     return b;
 }
@@ -207,7 +206,6 @@ void Ui_FMMainWindow::setupUi(QMainWindow *window)
         auto *station = new StationLabel(verticalLayoutWidget_2);
         station->setObjectName(QStringLiteral("btnStation%1").arg(i + 1));
         station->setMinimumSize(186, 50);
-        station->setFocusPolicy(Qt::NoFocus);
         *stations[i] = station;
         gridLayoutFreqs->addWidget(station, i / 3, i % 3);
     }

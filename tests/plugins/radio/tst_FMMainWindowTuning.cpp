@@ -1,10 +1,12 @@
 #include "FMMainWindow.h"
 
 #include "FakeTuner.h"
+#include "KnobWalk.h"
 #include "LoadingDlg.h"
 #include "QZovSlider.h"
 #include "RadioWindowFixture.h"
 #include "StationLabel.h"
+#include "StatusBar.h"
 #include "SystemHelpers_p.h"
 #include "TipsDialog.h"
 #include "ZovPlugin.h"
@@ -131,6 +133,8 @@ private slots:
     void sliderDeadRange();
     void presetsClickAndLongPress();
     void previousAndNextPreset();
+    void knobWalksControls_data();
+    void knobWalksControls();
     void longAndShortPresses_data();
     void longAndShortPresses();
     void longPressByTimer();
@@ -778,6 +782,63 @@ void tst_FMMainWindowTuning::previousAndNextPreset()
     QCOMPARE(checkedPreset(), 0);
     QCOMPARE(m_tuner->callsOf({ "onSetFMFrequency" }).first(), QStringLiteral("onSetFMFrequency 9900"));
     QCOMPARE(m_tuner->callsOf({ "onSetFMFrequency" }).last(), QStringLiteral("onSetFMFrequency 9400"));
+}
+
+void tst_FMMainWindowTuning::knobWalksControls_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("tuned");
+
+    QTest::newRow("right to preset 3") << int(Qt::Key_Right) << "btnStation3"
+                                       << QStringList{ "onSetFMFrequency 9810" };
+    QTest::newRow("left to preset 6") << int(Qt::Key_Left) << "btnStation6"
+                                      << QStringList{ "onSetFMFrequency 8750" };
+    QTest::newRow("down to the step up") << int(Qt::Key_Down) << "btnNextStep"
+                                         << QStringList{ "onSetFMFrequency 9505" };
+    QTest::newRow("right to previous station") << int(Qt::Key_Right) << "btnPreStation"
+                                               << QStringList{ "onSetFMFrequency 8750" };
+}
+
+// The knob walks the presets, step buttons, the bottom bar and the status
+// bar (never the slider); Select on the control reached acts as a tap on it.
+void tst_FMMainWindowTuning::knobWalksControls()
+{
+    QFETCH(int, key);
+    QFETCH(QString, target);
+    QFETCH(QStringList, tuned);
+
+    writeConfig("RadioArea=2\nFMFrequency=9500\nFMBandIndex=1");
+    makeWindow();
+    QStringList controls;
+    for (QPushButton *b : m_window->findChildren<QPushButton *>()) {
+        if (b->isVisible() && b->isEnabled())
+            controls << b->objectName();
+    }
+    for (const char *name : { "btnStation1", "btnStation6", "btnPreStep", "btnNextStep", "btnSearch", "btnBnd",
+                              "btnPreStation", "btnNextStation", "btnLoc", "btnLiti", "btnEq" })
+        QVERIFY2(controls.contains(QLatin1String(name)), name);
+    controls += KnobWalk::reachable(ZovWindowManager::getStatusBar());
+    QVERIFY(KnobWalk::start(m_window));
+
+    mark();
+    QStringList reached;
+    for (int step = 0; step < 2 * controls.size(); ++step) {
+        KnobWalk::sendKey(key);
+        QVERIFY2(controls.contains(KnobWalk::focusName()), qPrintable(KnobWalk::focusName()));
+        if (!reached.contains(KnobWalk::focusName()))
+            reached << KnobWalk::focusName();
+    }
+    QCOMPARE(tuning(), QStringList());
+    reached.sort();
+    controls.sort();
+    QCOMPARE(reached, controls);
+
+    for (int step = 0; step < controls.size() && KnobWalk::focusName() != target; ++step)
+        KnobWalk::sendKey(key);
+    QCOMPARE(KnobWalk::focusName(), target);
+    KnobWalk::select();
+    QCOMPARE(tuning(), tuned);
 }
 
 // --- long presses and keys -------------------------------------------------------

@@ -132,7 +132,6 @@ void MCUSettingWindow::buildForm()
             auto *button = new QPushButton(ui.centralwidget);
             button->setObjectName(QStringLiteral("chk%1%2").arg(QLatin1Char(letters[row])).arg(bit));
             button->setCheckable(true);
-            button->setFocusPolicy(Qt::NoFocus);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
             ui.gridLayout->addWidget(button, row + 1, bit + 1);
         }
@@ -150,7 +149,6 @@ void MCUSettingWindow::buildForm()
     ui.chkD7 = new QPushButton(ui.centralwidget);
     ui.chkD7->setObjectName(QStringLiteral("chkD7"));
     ui.chkD7->setCheckable(true);
-    ui.chkD7->setFocusPolicy(Qt::NoFocus);
     ui.chkD7->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ui.gridLayout->addWidget(ui.chkD7, 4, 8);
 

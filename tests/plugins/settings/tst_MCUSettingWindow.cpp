@@ -1,3 +1,4 @@
+#include "KnobWalk.h"
 #include "LogCapture.h"
 #include "QZovSlider.h"
 #include "SettingPlugin.h"
@@ -64,6 +65,7 @@ private slots:
     void form();
     void clicksSendOnce();
     void sliderAndD7();
+    void knobReachesBits();
     void tagChangeShown();
     void hidingWritesFile();
     void accOffWithPageOpen();
@@ -217,6 +219,34 @@ void tst_MCUSettingWindow::sliderAndD7()
     QTRY_COMPARE(setupNotices(), (QStringList{ "ff000000", "7f000000" }));
     QCOMPARE(slider()->value(), 127);
     QCOMPARE(tagValue(), 0x7F000000u);
+}
+
+// The knob walks every bit button; Select on one sets its bit as a touch
+// does.
+void tst_MCUSettingWindow::knobReachesBits()
+{
+    showWith(0u);
+    ZovTest::clearStubLog();
+    QVERIFY(KnobWalk::start(m_window));
+
+    QStringList all;
+    for (const char letter : { 'A', 'B', 'C' }) {
+        for (int bit = 0; bit < 8; ++bit)
+            all << QStringLiteral("chk%1%2").arg(QLatin1Char(letter)).arg(bit);
+    }
+    all << QStringLiteral("chkD7");
+    const QStringList walked = KnobWalk::walk(Qt::Key_Right, all.size() + 5);
+    for (const QString &name : all)
+        QVERIFY2(walked.contains(name), qPrintable(walked.join(QLatin1Char(' '))));
+    QCOMPARE(bits(), QStringLiteral("00000000 00000000 00000000 0"));
+
+    for (int step = 0; step < all.size() + 5 && KnobWalk::focusName() != QLatin1String("chkB5"); ++step)
+        KnobWalk::sendKey(Qt::Key_Right);
+    QCOMPARE(KnobWalk::focusName(), QStringLiteral("chkB5"));
+    KnobWalk::select();
+    QCOMPARE(bits(), QStringLiteral("00000000 00000100 00000000 0"));
+    QTRY_COMPARE(setupNotices(), QStringList{ "2000" });
+    QCOMPARE(tagValue(), 0x2000u);
 }
 
 // Another app's change reaches the visible page as the settings window

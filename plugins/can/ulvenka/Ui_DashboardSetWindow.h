@@ -66,6 +66,8 @@ public:
 
         tabWidget = new QTabWidget(centralwidget);
         tabWidget->setObjectName(QStringLiteral("tabWidget"));
+        // Its bar is hidden: only the page buttons turn pages.
+        tabWidget->setFocusPolicy(Qt::NoFocus);
         tabWidget->setStyleSheet(QStringLiteral(
                 "QTabBar::tab{border:none;width:0px;height:0px;padding:0px;}\n"
                 "QTabWidget::pane{border:none;background:transparent;}"));

@@ -101,6 +101,8 @@ public:
 
         topTabWidget = new QTabWidget(verticalLayoutWidget);
         topTabWidget->setObjectName(QStringLiteral("topTabWidget"));
+        // Its bar is hidden: the knob must not turn pages unseen.
+        topTabWidget->setFocusPolicy(Qt::NoFocus);
         setupRange();
         setupTyres();
         layountMain->addWidget(topTabWidget);

@@ -1,3 +1,4 @@
+#include "KnobWalk.h"
 #include "RaiseAdapterHarness.h"
 #include "TestHostApp.h"
 #include "TestWindow.h"
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStringListModel>
+#include <QTabBar>
 
 using namespace RaiseTest;
 
@@ -43,6 +45,8 @@ private slots:
     void dashboardOpening_data();
     void dashboardOpening();
     void dashboardControls();
+    void dashboardKnob_data();
+    void dashboardKnob();
     void reportCodes_data();
     void reportCodes();
     void reportBeforeShowAndClear();
@@ -395,6 +399,43 @@ void tst_UlvenkaWindows::dashboardControls()
     QCOMPARE(storedSetting(QStringLiteral("DashBoardType")), 0);
     QCOMPARE(written(1), QList<QByteArray>({ settingsFrame(0, 0, 2, 1) }));
     QVERIFY(m_box.nothingWritten());
+}
+
+void tst_UlvenkaWindows::dashboardKnob_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("reaches");
+
+    // Left and right turn between the page buttons as between radio buttons.
+    QTest::newRow("right") << int(Qt::Key_Right) << QStringList{ "btnStyle", "btnLight" };
+    QTest::newRow("left") << int(Qt::Key_Left) << QStringList{ "btnStyle", "btnLight" };
+    QTest::newRow("down") << int(Qt::Key_Down) << QStringList{ "btnStyle" };
+}
+
+// The knob reaches the page buttons and the hidden tab bar never takes it:
+// the page shown is always the checked button's.
+void tst_UlvenkaWindows::dashboardKnob()
+{
+    QFETCH(int, key);
+    QFETCH(QStringList, reaches);
+
+    auto *window = open<DashboardSetWindow>(770);
+    QVERIFY(window);
+    Ui_DashboardSetWindow *f = window->form();
+    QVERIFY(KnobWalk::start(window));
+
+    QStringList reached;
+    for (int step = 0; step < 12; ++step) {
+        KnobWalk::sendKey(key);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && !qobject_cast<QTabBar *>(focus), qPrintable(KnobWalk::focusName()));
+        QCOMPARE(f->tabWidget->currentIndex(), f->btnLight->isChecked() ? 1 : 0);
+        QCOMPARE(f->btnStyle->isChecked(), !f->btnLight->isChecked());
+        reached << focus->objectName();
+    }
+    for (const QString &name : reaches)
+        QVERIFY2(reached.contains(name), qPrintable(reached.join(QLatin1Char(' '))));
+    delete window;
 }
 
 void tst_UlvenkaWindows::reportCodes_data()

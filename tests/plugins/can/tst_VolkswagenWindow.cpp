@@ -1,4 +1,6 @@
+#include "KnobWalk.h"
 #include "RaiseAdapterHarness.h"
+#include "StatusBar.h"
 #include "TestHostApp.h"
 #include "Ui_VolkswagenWindow.h"
 #include "ZovWindowManager.h"
@@ -64,6 +66,8 @@ private slots:
     void tyres();
     void frameBeforeForm();
     void settingButton();
+    void knobWalksButtons_data();
+    void knobWalksButtons();
     void showAppOnce();
     void screenshots();
     void drivenBySimulator();
@@ -374,6 +378,46 @@ void tst_VolkswagenWindow::settingButton()
     menu->onBackEvent();
     QTRY_VERIFY(!menu);
     QCOMPARE(ZovWindowManager::instance()->findChildren<VolkswagenWindow *>().size(), 1);
+}
+
+void tst_VolkswagenWindow::knobWalksButtons_data()
+{
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("right") << int(Qt::Key_Right);
+    QTest::newRow("left") << int(Qt::Key_Left);
+    QTest::newRow("down") << int(Qt::Key_Down);
+}
+
+// The knob walks the arrows, the bottom bar and the status bar; the hidden
+// tab bar never takes it, so no step turns the page unseen.
+void tst_VolkswagenWindow::knobWalksButtons()
+{
+    QFETCH(int, key);
+
+    VolkswagenWindow *window = open();
+    QVERIFY(window);
+    QStringList buttons;
+    for (QPushButton *b : window->findChildren<QPushButton *>()) {
+        if (b->isVisible() && b->isEnabled())
+            buttons << b->objectName();
+    }
+    for (const char *name : { "btnLeft", "btnRight", "btnRange", "btnTPMS", "btnSetting" })
+        QVERIFY2(buttons.contains(QLatin1String(name)), name);
+    buttons += KnobWalk::reachable(ZovWindowManager::getStatusBar());
+    QVERIFY(KnobWalk::start(window));
+
+    QStringList reached;
+    for (int step = 0; step < 2 * buttons.size(); ++step) {
+        KnobWalk::sendKey(key);
+        QVERIFY2(buttons.contains(KnobWalk::focusName()), qPrintable(KnobWalk::focusName()));
+        QCOMPARE(window->form()->topTabWidget->currentIndex(), 0);
+        if (!reached.contains(KnobWalk::focusName()))
+            reached << KnobWalk::focusName();
+    }
+    reached.sort();
+    buttons.sort();
+    QCOMPARE(reached, buttons);
 }
 
 // Sub-app 769 opens one window, kept and shown on every call; other ids

@@ -10,6 +10,7 @@
 #include "ZovUIScale.h"
 #include "ZovWindowManager.h"
 
+#include <QApplication>
 #include <QRadioButton>
 
 namespace {
@@ -118,6 +119,20 @@ void LauncherWindow::buildForm()
         connect(m_flickCharm, &FlickCharm::autoScrollFinished, this, &LauncherWindow::onScrollFinished);
     }
     connect(&m_pageButtons, &QButtonGroup::idClicked, this, &LauncherWindow::onPageButtonClicked);
+    // The knob reaching a tile on the other page turns the strip a whole
+    // page, as a swipe does, after the scroll area's own nudge.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        QWidget *content = ui && ui->scrollArea ? ui->scrollArea->widget() : nullptr;
+        if (!now || !content || !content->isAncestorOf(now) || width() <= 0)
+            return;
+        const int page = qBound(0, now->mapTo(content, QPoint(now->width() / 2, 0)).x() / width(),
+                                m_pageButtons.buttons().size() - 1);
+        QMetaObject::invokeMethod(this, [this, page] {
+            if (QAbstractButton *dot = m_pageButtons.button(page))
+                dot->setChecked(true);
+            onPageButtonClicked(page);
+        }, Qt::QueuedConnection);
+    });
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("layoutListWidget"));

@@ -126,8 +126,14 @@ void tst_Pagehome::knobWalksTiles()
         if (bar.contains(focus->objectName()))
             continue;
         QVERIFY2(tiles.contains(focus->objectName()), qPrintable(KnobWalk::focusName()));
+        QCoreApplication::sendPostedEvents();
         const QRect seen(focus->mapTo(viewport, QPoint(0, 0)), focus->size());
         QVERIFY2(viewport->rect().contains(seen), qPrintable(focus->objectName()));
+        // The strip rests on the tile's page, its dot lit.
+        const int page = focus->mapTo(strip()->widget(), QPoint(focus->width() / 2, 0)).x() / window()->width();
+        QScrollBar *scroll = strip()->horizontalScrollBar();
+        QCOMPARE(scroll->value(), qMin(page * window()->width(), scroll->maximum()));
+        QCOMPARE(checkedDot(), page);
         if (!reached.contains(focus->objectName()))
             reached << focus->objectName();
     }

@@ -192,6 +192,7 @@ void CarlifeDbus::handleLinkRequest(int type, int status)
                 }
                 if (m_pCarlifePlayer->isOnline() || type == LinkType::CarLifeWireless) {
                     qDebug("++ first start ++\r");
+                    m_pVideoTimer->stop();   // an ended session's watchdog; the start arms its own
                     emitLinkStatus(type, LinkStatus::Starting);
                     m_pLinkTimer->start(500);
                     m_bStarted = true;
@@ -254,6 +255,7 @@ void CarlifeDbus::handleLinkRequest(int type, int status)
     case LinkCommand::SwitchOff:
         m_bRestartWanted = false;
         m_pLinkTimer->stop();   // a start still waiting is called off too
+        m_pVideoTimer->stop();  // and the ended session's watchdog
         if (m_pCarlifePlayer)
             m_pCarlifePlayer->SetPlayForeground(false);
         if (iphoneTethering())
@@ -391,7 +393,15 @@ void CarlifeDbus::OnLinkTimer()
 void CarlifeDbus::OnVideoTimer()
 {
     m_pVideoTimer->stop();
-    runWhole([this] { restartWithoutVideo(); });
+    // Whose tick it is is decided when it fires: a tick of an ended session
+    // that waits for a start in hand must not end the session just begun.
+    const bool counted = m_nStartCount != 0;
+    runWhole([this, counted] {
+        if (counted)
+            restartWithoutVideo();
+        else
+            qDebug("=== carlife video timer after the session ended\r");
+    });
 }
 
 void CarlifeDbus::restartWithoutVideo()

@@ -44,6 +44,7 @@ private slots:
     void startDuringSwitchOff();
     void requestDuringWatchdogRestart_data();
     void requestDuringWatchdogRestart();
+    void endedSessionTickDuringNextStart();
 
 private:
     CarlifePlayer *m_player = nullptr;
@@ -263,6 +264,36 @@ void tst_VideoWatchdog::requestDuringWatchdogRestart()
         QVERIFY(m_player->hasSession());
         QVERIFY(!statuses(spy).contains(Status(1, 8)));
     }
+}
+
+// The ended session's watchdog tick, delivered while the next first start
+// lets the event loop run, leaves the new session alone.
+void tst_VideoWatchdog::endedSessionTickDuringNextStart()
+{
+    QSignalSpy spy(CarlifeDbus::instance(), &CarlifeDbus::onLinkStatusChange);
+    CarlifeDbus *dbus = CarlifeDbus::instance();
+    dbus->requestLinkStatus(4, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 10000);
+    dbus->requestLinkStatus(1, 24);
+    LinkTeardown::instance()->drain();
+    QVERIFY(!m_player->hasSession());
+
+    bool fired = false;
+    QMetaObject::Connection on = connect(dbus, &CarlifeDbus::onLinkStatusChange, this, [&](int, int status) {
+        if (!fired && status == 3) {
+            fired = true;
+            dbus->OnVideoTimer();
+        }
+    });
+    spy.clear();
+    const int restarts = m_log.count(QStringLiteral("=== carlife video not data\r"));
+    dbus->requestLinkStatus(4, 3);
+    disconnect(on);
+    QVERIFY(fired);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 10000);
+    stopVideoWatchdog();
+    QCOMPARE(m_log.count(QStringLiteral("=== carlife video not data\r")), restarts);
+    QCOMPARE(statuses(spy), (QList<Status>{{4, 3}, {1, 4}}));
 }
 
 QTEST_GUILESS_MAIN(tst_VideoWatchdog)

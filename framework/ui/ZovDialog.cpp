@@ -301,6 +301,25 @@ void ZovDialog::keyReleaseEvent(QKeyEvent *event)
     event->accept();
 }
 
+// The focus moves among the dialog's own controls, round from the last to
+// the first: a knob never walks out of a question into the window behind it.
+bool ZovDialog::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> chain;
+    QWidget *w = nextInFocusChain();
+    for (int guard = 0; w && w != this && guard < 10000; ++guard, w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain.append(w);
+    }
+    if (chain.isEmpty())
+        return false;
+    const int at = chain.indexOf(QApplication::focusWidget());
+    const int count = chain.size();
+    QWidget *target = at < 0 ? (next ? chain.first() : chain.last()) : chain.at((at + (next ? 1 : count - 1)) % count);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 // Arrow keys move the focus; where no focus moves and a list view has it,
 // the list's current row is stepped instead.
 void ZovDialog::stepListRow(int direction)

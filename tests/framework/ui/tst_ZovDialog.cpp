@@ -6,6 +6,7 @@
 #include "ZovWindowManager.h"
 #include "ZovWindowSystem.h"
 
+#include <QHBoxLayout>
 #include <QTest>
 
 #include <QLabel>
@@ -87,6 +88,8 @@ private slots:
     void modalOverWindowRestoresFocus();
     void keysAfterModalRun_data();
     void keysAfterModalRun();
+    void knobStaysInDialog_data();
+    void knobStaysInDialog();
     void windowDeletedUnderDialog_data();
     void windowDeletedUnderDialog();
     void windowManagerBackClosesNewestDialog();
@@ -446,6 +449,50 @@ protected:
 };
 
 } // namespace
+
+void tst_ZovDialog::knobStaysInDialog_data()
+{
+    QTest::addColumn<bool>("overWindow");
+    QTest::addColumn<int>("key");
+    QTest::newRow("over a window, right") << true << int(Qt::Key_Right);
+    QTest::newRow("over a window, left") << true << int(Qt::Key_Left);
+    QTest::newRow("under the manager, down") << false << int(Qt::Key_Down);
+    QTest::newRow("under the manager, up") << false << int(Qt::Key_Up);
+}
+
+// The knob walks the question's own buttons round and round; it never
+// reaches the status bar or the window behind, where Select would act.
+void tst_ZovDialog::knobStaysInDialog()
+{
+    QFETCH(bool, overWindow);
+    QFETCH(int, key);
+    auto *music = new TestWindow(2);
+    m_owned << music;
+    addEdits(music);
+    music->show();
+    QCoreApplication::sendPostedEvents();
+
+    ZovDialog dialog(overWindow ? music : nullptr);
+    auto *layout = new QHBoxLayout(&dialog);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    cancel->setObjectName(QStringLiteral("Cancel"));
+    ok->setObjectName(QStringLiteral("OK"));
+    layout->addWidget(cancel);
+    layout->addWidget(ok);
+    QStringList visited;
+    QTimer::singleShot(0, &dialog, [&] {
+        for (int step = 0; step < 6; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            visited << focusName();
+        }
+        dialog.reject();
+    });
+    dialog.showModel();
+    visited.removeDuplicates();
+    visited.sort();
+    QCOMPARE(visited, (QStringList{ QStringLiteral("Cancel"), QStringLiteral("OK") }));
+}
 
 void tst_ZovDialog::windowDeletedUnderDialog_data()
 {

@@ -12,7 +12,9 @@
 #include "ZovSettingText.h"
 #include "ZovWindowManager.h"
 
+
 #include <QAbstractItemView>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
@@ -677,8 +679,16 @@ bool ZovHub::navigationKey(QObject *receiver, QKeyEvent *event)
 {
     if (!m_focusHighlight)
         setApplicationStyleSheet(true);
-    if (receiver && receiver->isWidgetType() && isValidKeyWidget(static_cast<QWidget *>(receiver)))
-        return false;
+    if (receiver && receiver->isWidgetType() && isValidKeyWidget(static_cast<QWidget *>(receiver))) {
+        // In a row of exclusive choices Qt would check the neighbour on an
+        // arrow (and the window send it to the car): the knob only moves
+        // the focus there, and Select makes the choice.
+        const int key = event->key();
+        if (key < Qt::Key_Left || key > Qt::Key_Down)
+            return false;
+        return ZovWindowManager::stepChoiceFocus(static_cast<QWidget *>(receiver),
+                                                 key == Qt::Key_Right || key == Qt::Key_Down);
+    }
     if (!m_windowManager)
         return false;
     m_windowManager->keyPressEvent(event);

@@ -101,6 +101,11 @@ public:
     // Null for a dialog under the central widget: the focus goes to a modal
     // dialog still shown, else to the window in front.
     static void refocusAfterDialog(ZovMainWindow *window);
+    // An arrow on a choice of an exclusive row (radio buttons, an exclusive
+    // button group) would check its neighbour: the focus moves instead, in
+    // reading order, and past the row's ends leaves it as Tab would. False
+    // for any other widget, which takes the arrow itself.
+    static bool stepChoiceFocus(QWidget *focus, bool next);
     void setBackground(QString path);
 
     // Window snapshots and screenshots (ZovWindowManager_effect.cpp)

@@ -6,7 +6,9 @@
 #include "ZovMainWindow.h"
 #include "ZovRoot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -284,4 +286,38 @@ void ZovWindowManager::setBackground(QString path)
     refreshBackground(false);
     if (!isWindowEffectDisabled())
         removeWindowSnapshots();
+}
+
+bool ZovWindowManager::stepChoiceFocus(QWidget *focus, bool next)
+{
+    auto *choice = qobject_cast<QAbstractButton *>(focus);
+    if (!choice || !choice->isCheckable()
+            || !(choice->autoExclusive() || (choice->group() && choice->group()->exclusive())))
+        return false;
+    QList<QAbstractButton *> row;
+    if (choice->group()) {
+        row = choice->group()->buttons();
+    } else if (QWidget *parent = choice->parentWidget()) {
+        for (QAbstractButton *b : parent->findChildren<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (b->isCheckable() && b->autoExclusive() && !b->group())
+                row << b;
+        }
+    }
+    // Qt keeps Tab for the checked one of the row only.
+    row.erase(std::remove_if(row.begin(), row.end(), [](QAbstractButton *b) {
+                  return !b->isVisible() || !b->isEnabled() || b->focusPolicy() == Qt::NoFocus;
+              }), row.end());
+    std::stable_sort(row.begin(), row.end(), [](QAbstractButton *a, QAbstractButton *b) {
+        const QPoint pa = a->mapToGlobal(QPoint(0, 0));
+        const QPoint pb = b->mapToGlobal(QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    const int at = row.indexOf(choice) + (next ? 1 : -1);
+    if (at >= 0 && at < row.size()) {
+        row.at(at)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    } else {
+        QKeyEvent tab(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier);
+        QCoreApplication::sendEvent(choice, &tab);
+    }
+    return true;
 }

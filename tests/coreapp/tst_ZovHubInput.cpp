@@ -9,6 +9,9 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QRadioButton>
 #include <QTest>
 
 // The main program's input gate and key dispatch: what passes while the unit
@@ -150,6 +153,8 @@ private slots:
     void headlightKey();
     void homeBackAndEnterOnWindows();
     void enterClicksItemView();
+    void knobOverExclusiveChoices_data();
+    void knobOverExclusiveChoices();
     void volume_data();
     void volume();
     void modeKey_data();
@@ -693,6 +698,57 @@ void tst_ZovHubInput::enterClicksItemView()
     clickKey(view, Qt::Key_Enter);
     QTRY_COMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0).at(0).value<QModelIndex>().row(), 1);
+}
+
+void tst_ZovHubInput::knobOverExclusiveChoices_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<int>("key");
+    QTest::newRow("radio buttons, right") << false << int(Qt::Key_Right);
+    QTest::newRow("radio buttons, left") << false << int(Qt::Key_Left);
+    QTest::newRow("exclusive group, down") << true << int(Qt::Key_Down);
+}
+
+// A row of exclusive choices (a camera type, a recovery level): the knob
+// moves the focus over it and changes nothing; Select makes the choice.
+void tst_ZovHubInput::knobOverExclusiveChoices()
+{
+    QFETCH(bool, group);
+    QFETCH(int, key);
+    auto *row = new QWidget;
+    m_windows << row;
+    auto *layout = new QHBoxLayout(row);
+    QButtonGroup buttons;
+    QList<QAbstractButton *> choices;
+    for (const char *name : { "first", "second", "third" }) {
+        QAbstractButton *choice = group ? static_cast<QAbstractButton *>(new QPushButton(row))
+                                        : static_cast<QAbstractButton *>(new QRadioButton(row));
+        choice->setObjectName(QLatin1String(name));
+        choice->setCheckable(true);
+        choice->setFocusPolicy(Qt::StrongFocus);
+        if (group)
+            buttons.addButton(choice);
+        layout->addWidget(choice);
+        choices << choice;
+    }
+    choices.at(1)->setChecked(true);
+    row->show();
+    row->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(row));
+    choices.at(1)->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(choices.at(1)));
+    QSignalSpy clicked(choices.at(key == Qt::Key_Left ? 0 : 2), &QAbstractButton::clicked);
+
+    clickKey(choices.at(1), key);
+    QAbstractButton *reached = choices.at(key == Qt::Key_Left ? 0 : 2);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(reached));
+    QVERIFY(choices.at(1)->isChecked());
+    QCOMPARE(clicked.count(), 0);
+
+    clickKey(reached, Qt::Key_Enter);
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(reached->isChecked());
+    QVERIFY(!choices.at(1)->isChecked());
 }
 
 void tst_ZovHubInput::volume_data()

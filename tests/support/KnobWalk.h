@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZovWindowManager.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QStringList>
@@ -43,6 +45,10 @@ inline void sendKey(int key)
 {
     QWidget *w = QApplication::focusWidget();
     if (!w)
+        return;
+    // A choice of an exclusive row: the main program moves the focus itself.
+    if (key >= Qt::Key_Left && key <= Qt::Key_Down
+            && ZovWindowManager::stepChoiceFocus(w, key == Qt::Key_Right || key == Qt::Key_Down))
         return;
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(w, &press);

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 void stopVideoWatchdog()
@@ -47,9 +49,30 @@ private slots:
     void endedSessionTickDuringNextStart();
 
 private:
+    bool actAtStatus(int status, const std::function<void()> &act, const std::function<void()> &during);
+
     CarlifePlayer *m_player = nullptr;
     LogCapture m_log;
 };
+
+// Runs `during`; the first status `status` the daemon signals meanwhile
+// runs `act` from within that signal, where the event loop would deliver a
+// request or a timer. True when it did.
+bool tst_VideoWatchdog::actAtStatus(int status, const std::function<void()> &act,
+                                    const std::function<void()> &during)
+{
+    bool fired = false;
+    const QMetaObject::Connection on = connect(CarlifeDbus::instance(), &CarlifeDbus::onLinkStatusChange, this,
+                                               [&](int, int seen) {
+                                                   if (!fired && seen == status) {
+                                                       fired = true;
+                                                       act();
+                                                   }
+                                               });
+    during();
+    disconnect(on);
+    return fired;
+}
 
 void tst_VideoWatchdog::initTestCase()
 {
@@ -192,17 +215,9 @@ void tst_VideoWatchdog::startDuringSwitchOff()
     QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 10000);
     stopVideoWatchdog();
 
-    bool switchingOff = true;
-    QMetaObject::Connection on = connect(dbus, &CarlifeDbus::onLinkStatusChange, this, [&](int, int status) {
-        if (switchingOff && status == 5) {
-            switchingOff = false;
-            dbus->requestLinkStatus(4, 3);
-        }
-    });
     spy.clear();
-    dbus->requestLinkStatus(1, 24);
-    disconnect(on);
-    QVERIFY(!switchingOff);   // the start came in during the switch-off
+    // The start comes in during the switch-off.
+    QVERIFY(actAtStatus(5, [dbus] { dbus->requestLinkStatus(4, 3); }, [dbus] { dbus->requestLinkStatus(1, 24); }));
     QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 10000);
     stopVideoWatchdog();
     // The start was taken as a first start once the switch-off had ended.
@@ -240,20 +255,12 @@ void tst_VideoWatchdog::requestDuringWatchdogRestart()
     const int firstStarts = m_log.count(QStringLiteral("++ first start ++\r"));
     const int foregrounds = m_log.count(QStringLiteral("=== carlife link foreground ++\r"));
 
-    bool asked = false;
-    QMetaObject::Connection on = connect(dbus, &CarlifeDbus::onLinkStatusChange, this, [&](int, int status) {
-        if (!asked && status == 30) {
-            asked = true;
-            dbus->requestLinkStatus(command == 24 ? 1 : 4, command);
-        }
-    });
     spy.clear();
-    dbus->OnVideoTimer();
-    disconnect(on);
+    QVERIFY(actAtStatus(30, [dbus, command] { dbus->requestLinkStatus(command == 24 ? 1 : 4, command); },
+                        [dbus] { dbus->OnVideoTimer(); }));
     stopVideoWatchdog();
     LinkTeardown::instance()->drain();
     QCoreApplication::sendPostedEvents();
-    QVERIFY(asked);
     if (command == 24) {
         QCOMPARE(statuses(spy).last(), Status(1, 5));
         QVERIFY(!m_player->hasSession());
@@ -278,18 +285,9 @@ void tst_VideoWatchdog::endedSessionTickDuringNextStart()
     LinkTeardown::instance()->drain();
     QVERIFY(!m_player->hasSession());
 
-    bool fired = false;
-    QMetaObject::Connection on = connect(dbus, &CarlifeDbus::onLinkStatusChange, this, [&](int, int status) {
-        if (!fired && status == 3) {
-            fired = true;
-            dbus->OnVideoTimer();
-        }
-    });
     spy.clear();
     const int restarts = m_log.count(QStringLiteral("=== carlife video not data\r"));
-    dbus->requestLinkStatus(4, 3);
-    disconnect(on);
-    QVERIFY(fired);
+    QVERIFY(actAtStatus(3, [dbus] { dbus->OnVideoTimer(); }, [dbus] { dbus->requestLinkStatus(4, 3); }));
     QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 10000);
     stopVideoWatchdog();
     QCOMPARE(m_log.count(QStringLiteral("=== carlife video not data\r")), restarts);

@@ -311,8 +311,14 @@ bool ZovDialog::focusNextPrevChild(bool next)
         if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
             chain.append(w);
     }
-    if (chain.isEmpty())
+    if (chain.isEmpty()) {
+        // No control left to take it (the last one was just hidden): the
+        // dialog keeps the focus itself.
+        QWidget *focus = QApplication::focusWidget();
+        if (isVisible() && (!focus || !focus->isVisible()))
+            setFocus(Qt::OtherFocusReason);
         return false;
+    }
     const int at = chain.indexOf(QApplication::focusWidget());
     const int count = chain.size();
     QWidget *target = at < 0 ? (next ? chain.first() : chain.last()) : chain.at((at + (next ? 1 : count - 1)) % count);

@@ -1,5 +1,6 @@
 #include "KeyTestHelpers.h"
 #include "TestWindow.h"
+#include "UpdateDialog.h"
 #include "ZovBeep.h"
 #include "ZovChooseDialog.h"
 #include "ZovTestSupport.h"
@@ -155,6 +156,7 @@ private slots:
     void enterClicksItemView();
     void knobOverExclusiveChoices_data();
     void knobOverExclusiveChoices();
+    void knobAfterDialogButtonsHidden();
     void volume_data();
     void volume();
     void modeKey_data();
@@ -749,6 +751,45 @@ void tst_ZovHubInput::knobOverExclusiveChoices()
     QCOMPARE(clicked.count(), 1);
     QVERIFY(reached->isChecked());
     QVERIFY(!choices.at(1)->isChecked());
+}
+
+// OK on the update question hides both its buttons: the knob still may not
+// reach the window behind, where Select would act.
+void tst_ZovHubInput::knobAfterDialogButtonsHidden()
+{
+    ZovWindowManager *manager = ZovWindowManager::instance();
+    manager->show();
+    const auto tidy = qScopeGuard([manager] { manager->hide(); });
+    auto *window = new TestWindow(20);
+    m_windows << window;
+    auto *behind = new QPushButton(QStringLiteral("behind"), window);
+    behind->setFocusPolicy(Qt::StrongFocus);
+    window->show();
+    deliverPosted();
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), window);
+    manager->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(manager));
+    QSignalSpy behindClicked(behind, &QAbstractButton::clicked);
+
+    UpdateDialog dialog;
+    QSignalSpy accepted(&dialog, &UpdateDialog::acceptUpdate);
+    dialog.showUpdateDlg(true);
+    auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("btnOk"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ok));
+    clickKey(ok, Qt::Key_Enter);
+    QCOMPARE(accepted.count(), 1);
+
+    for (int key : { Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left, Qt::Key_Enter }) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY2(focus == &dialog || dialog.isAncestorOf(focus), qPrintable(focus->objectName()));
+        clickKey(focus, key);
+    }
+    deliverPosted();
+    QCOMPARE(behindClicked.count(), 0);
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), window);
+    QVERIFY(dialog.isVisible());
+    dialog.setVisible(false);
 }
 
 void tst_ZovHubInput::volume_data()

@@ -410,9 +410,9 @@ void Kanvio_XinHang::handleKey(quint8 cmd, const quint8 *d)
     const quint8 state = d[0];
     const quint8 index = d[1];
     const unsigned key = xinhangKeys().keys[index];
-    qDebug() << "recv key:" << index << Qt::hex << key << Qt::dec << state << cmd;
     if (key == 0 || state > 2)
         return;
+    qDebug() << "recv key:" << index << Qt::hex << key << Qt::dec << state << cmd;
     const bool pressed = state != 0;
     const bool autoRepeat = state == 2;
     const bool consumed = cmd == CmdKey ? filterKey(key, pressed, autoRepeat)

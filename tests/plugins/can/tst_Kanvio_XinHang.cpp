@@ -574,9 +574,12 @@ void tst_Kanvio_XinHang::noticesAndSubApps()
     // Radar maxima logged.
     QVERIFY(m_pty.write(xh(0x09, "0a0b0c0d0e0f1011")));
     QTRY_VERIFY(LogCapture::lines().contains(QStringLiteral("Recv Radar Max Levels: 0A 0B 0C 0D 0E 0F 10 11")));
-    // Keys logged as they come.
-    QVERIFY(m_pty.write(xh(0x03, "010d") + xh(0x03, "000d")));
+    // Keys logged as they come; an unmapped index or a state above 2 is
+    // ignored without a line.
+    QVERIFY(m_pty.write(xh(0x03, "011c") + xh(0x03, "030f") + xh(0x03, "010d") + xh(0x03, "000d")));
     QTRY_VERIFY(LogCapture::anyContains(QStringLiteral("recv key: 13 1000072 0 3")));
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("recv key: 28 ")));
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("recv key: 15 ")));
 }
 
 // GPIO 30 at 0 from the start, 33 claimed, 34 an output at 0 with car type

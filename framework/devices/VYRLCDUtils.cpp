@@ -1,8 +1,8 @@
 #include "VYRLCDUtils.h"
 
 #include <QList>
+#include <QtAlgorithms>
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -25,9 +25,12 @@ bool VYRLCDUtils::getLCDMatchParams(int wantedClock, lcdclock_divs &out)
                 candidates.append({ source, kSourceClock[source] / i / j, i, j });
         }
     }
-    // Stable, so among equal clocks the first built candidate stays first and
-    // the same wanted clock always gives the same dividers.
-    std::stable_sort(candidates.begin(), candidates.end(), compair_clock);
+    // Qt's own sort: among equal clocks its order decides which dividers a
+    // clock is written with, as the data sets of the field have them.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qSort(candidates.begin(), candidates.end(), compair_clock);
+    QT_WARNING_POP
 
     QList<lcdclock_divs> clocks;
     for (const lcdclock_divs &c : candidates) {

@@ -21,14 +21,16 @@ void tst_VYRLCDUtils::match_data()
     QTest::addColumn<int>("div1");
     QTest::addColumn<int>("div2");
 
-    // 33 MHz is 330 MHz over 2*5, 5*2 and 10*1: the first built candidate
-    // (dividers 2 and 5) is kept.
-    QTest::newRow("exact candidate") << 33000000 << 1 << 33000000 << 2 << 5;
+    // A clock several divider pairs give is written with the pair Qt's sort
+    // leaves first: 33 MHz is 330 MHz over 2*5, 5*2 and 10*1.
+    QTest::newRow("exact candidate") << 33000000 << 1 << 33000000 << 5 << 2;
+    QTest::newRow("55 MHz") << 55000000 << 1 << 55000000 << 3 << 2;
+    QTest::newRow("165 MHz") << 165000000 << 1 << 165000000 << 2 << 1;
     // Neighbours 696 MHz / 3 / 6 = 38666666 and 330 MHz / 8 = 41250000.
-    QTest::newRow("between, upper closer") << 40000000 << 1 << 41250000 << 2 << 4;
+    QTest::newRow("between, upper closer") << 40000000 << 1 << 41250000 << 4 << 2;
     // Neighbours 41250000 and 696 MHz / 16 = 43500000; halfway is 42375000.
-    QTest::newRow("halfway chooses higher") << 42375000 << 0 << 43500000 << 4 << 4;
-    QTest::newRow("below halfway chooses lower") << 42374999 << 1 << 41250000 << 2 << 4;
+    QTest::newRow("halfway chooses higher") << 42375000 << 0 << 43500000 << 8 << 2;
+    QTest::newRow("below halfway chooses lower") << 42374999 << 1 << 41250000 << 4 << 2;
     QTest::newRow("below every clock") << 1000000 << 1 << 330000000 / 15 / 7 << 15 << 7;
     QTest::newRow("just below highest") << 695999999 << 0 << 696000000 << 1 << 1;
 }

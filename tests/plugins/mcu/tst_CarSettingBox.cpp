@@ -116,14 +116,14 @@ void tst_CarSettingBox::buildLittleEndian_data()
 
     // 33 MHz, width 800, polarity byte 2, then 0 and 1.
     QTest::newRow("polarity above 1") << QByteArray::fromHex("408af701200302")
-                                      << "CLKSource=1 CLKDIV1=2 CLKDIV2=5 CLKPolarity=1 Width=800";
+                                      << "CLKSource=1 CLKDIV1=5 CLKDIV2=2 CLKPolarity=1 Width=800";
     QTest::newRow("polarity 1") << QByteArray::fromHex("408af701200301")
-                                << "CLKSource=1 CLKDIV1=2 CLKDIV2=5 CLKPolarity=0 Width=800";
+                                << "CLKSource=1 CLKDIV1=5 CLKDIV2=2 CLKPolarity=0 Width=800";
     QTest::newRow("clock 2^31") << QByteArray::fromHex("00000080200302") << QString();
     QTest::newRow("width 801") << QByteArray::fromHex("408af701210302") << QString();
     QTest::newRow("6 bytes") << QByteArray::fromHex("408af7012003") << QString();
     QTest::newRow("8 bytes") << QByteArray::fromHex("408af70120030201")
-                             << "CLKSource=1 CLKDIV1=2 CLKDIV2=5 CLKPolarity=1 Width=800";
+                             << "CLKSource=1 CLKDIV1=5 CLKDIV2=2 CLKPolarity=1 Width=800";
 }
 
 // The builder with another box's field table: little-endian numbers and a

@@ -464,13 +464,13 @@ void tst_MCUAdapter_Orvan13::dataSet_data()
     QTest::newRow("800x480 at 33 MHz")
             << good
             << expect("LCD_CLOCK/CLKPolarity=1 LCD_CLOCK/CLKSource=1 LCD_CLOCK/CLKFreq=330000000 "
-                      "LCD_CLOCK/CLKDIV1=2 LCD_CLOCK/CLKDIV2=5 LCD_TIMMING/Width=800 LCD_TIMMING/Height=480 "
+                      "LCD_CLOCK/CLKDIV1=5 LCD_CLOCK/CLKDIV2=2 LCD_TIMMING/Width=800 LCD_TIMMING/Height=480 "
                       "LCD_TIMMING/HFP=210 LCD_TIMMING/HSW=1 LCD_TIMMING/HBP=46 LCD_TIMMING/IHS=0 "
                       "LCD_TIMMING/VFP=22 LCD_TIMMING/VSW=1 LCD_TIMMING/VBP=23 LCD_TIMMING/IVS=1");
     QTest::newRow("1024x600 at 69.6 MHz")
             << timingData({ 69600000, 1024, 600, 160, 20, 140, 1, 12, 3, 20, 2, 1 })
             << expect("LCD_CLOCK/CLKPolarity=0 LCD_CLOCK/CLKSource=0 LCD_CLOCK/CLKFreq=0 "
-                      "LCD_CLOCK/CLKDIV1=2 LCD_CLOCK/CLKDIV2=5 LCD_TIMMING/Width=1024 LCD_TIMMING/Height=600 "
+                      "LCD_CLOCK/CLKDIV1=5 LCD_CLOCK/CLKDIV2=2 LCD_TIMMING/Width=1024 LCD_TIMMING/Height=600 "
                       "LCD_TIMMING/HFP=160 LCD_TIMMING/HSW=20 LCD_TIMMING/HBP=140 LCD_TIMMING/IHS=1 "
                       "LCD_TIMMING/VFP=12 LCD_TIMMING/VSW=3 LCD_TIMMING/VBP=20 LCD_TIMMING/IVS=0");
     // Longer frames: named by their first 32 bytes.

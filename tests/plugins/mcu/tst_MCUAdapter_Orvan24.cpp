@@ -532,24 +532,24 @@ void tst_MCUAdapter_Orvan24::dataSet_data()
     auto expect = [&fixed](const char *text) {
         return (fixed + QLatin1Char(' ') + QLatin1String(text)).split(QLatin1Char(' '));
     };
-    // 33 MHz is 330 MHz / 2 / 5 (the first built of equal clocks: 5 / 2
-    // and 10 / 1 come later), 69.6 MHz is 696 MHz / 2 / 5, 49.7 MHz is
-    // 696 MHz / 2 / 7; the slowest clock is 330 MHz / 15 / 7.
+    // Of the divider pairs giving one clock, the one Qt's sort leaves first:
+    // 33 MHz is 330 MHz / 5 / 2, 69.6 MHz is 696 MHz / 5 / 2, 49.7 MHz is
+    // 696 MHz / 14 / 1; the slowest clock is 330 MHz / 15 / 7.
     QTest::newRow("800x480 at 33 MHz, source 1")
             << panelData({ 33000000, 800, 480, 46, 210, 1, 23, 22, 1, 0, 1 })
-            << expect("LCD_CLOCK/CLKSource=1 LCD_CLOCK/CLKFreq=330000000 LCD_CLOCK/CLKDIV1=2 LCD_CLOCK/CLKDIV2=5 "
+            << expect("LCD_CLOCK/CLKSource=1 LCD_CLOCK/CLKFreq=330000000 LCD_CLOCK/CLKDIV1=5 LCD_CLOCK/CLKDIV2=2 "
                       "LCD_TIMMING/Width=800 LCD_TIMMING/Height=480 LCD_TIMMING/HBP=46 LCD_TIMMING/HFP=210 "
                       "LCD_TIMMING/HSW=1 LCD_TIMMING/VBP=23 LCD_TIMMING/VFP=22 LCD_TIMMING/VSW=1 "
                       "LCD_TIMMING/IHS=0 LCD_TIMMING/IVS=1");
     QTest::newRow("1024x600 at 69.6 MHz, source 0")
             << panelData({ 69600000, 1024, 600, 160, 160, 20, 23, 12, 10, 1, 0 })
-            << expect("LCD_CLOCK/CLKSource=0 LCD_CLOCK/CLKFreq=0 LCD_CLOCK/CLKDIV1=2 LCD_CLOCK/CLKDIV2=5 "
+            << expect("LCD_CLOCK/CLKSource=0 LCD_CLOCK/CLKFreq=0 LCD_CLOCK/CLKDIV1=5 LCD_CLOCK/CLKDIV2=2 "
                       "LCD_TIMMING/Width=1024 LCD_TIMMING/Height=600 LCD_TIMMING/HBP=160 LCD_TIMMING/HFP=160 "
                       "LCD_TIMMING/HSW=20 LCD_TIMMING/VBP=23 LCD_TIMMING/VFP=12 LCD_TIMMING/VSW=10 "
                       "LCD_TIMMING/IHS=1 LCD_TIMMING/IVS=0");
     QTest::newRow("1280x720 at 49.7 MHz, flags 2 and 255")
             << panelData({ 49714285, 1280, 720, 1024, 0, 1024, 1024, 0, 255, 2, 255 })
-            << expect("LCD_CLOCK/CLKSource=0 LCD_CLOCK/CLKFreq=0 LCD_CLOCK/CLKDIV1=2 LCD_CLOCK/CLKDIV2=7 "
+            << expect("LCD_CLOCK/CLKSource=0 LCD_CLOCK/CLKFreq=0 LCD_CLOCK/CLKDIV1=14 LCD_CLOCK/CLKDIV2=1 "
                       "LCD_TIMMING/Width=1280 LCD_TIMMING/Height=720 LCD_TIMMING/HBP=1024 LCD_TIMMING/HFP=0 "
                       "LCD_TIMMING/HSW=1024 LCD_TIMMING/VBP=1024 LCD_TIMMING/VFP=0 LCD_TIMMING/VSW=255 "
                       "LCD_TIMMING/IHS=0 LCD_TIMMING/IVS=0");
@@ -565,7 +565,7 @@ void tst_MCUAdapter_Orvan24::dataSet_data()
     // A byte past the timing is not read but names the file.
     QTest::newRow("27 bytes")
             << good + '\0'
-            << expect("LCD_CLOCK/CLKSource=1 LCD_CLOCK/CLKFreq=330000000 LCD_CLOCK/CLKDIV1=2 LCD_CLOCK/CLKDIV2=5 "
+            << expect("LCD_CLOCK/CLKSource=1 LCD_CLOCK/CLKFreq=330000000 LCD_CLOCK/CLKDIV1=5 LCD_CLOCK/CLKDIV2=2 "
                       "LCD_TIMMING/Width=800 LCD_TIMMING/Height=480 LCD_TIMMING/HBP=46 LCD_TIMMING/HFP=210 "
                       "LCD_TIMMING/HSW=1 LCD_TIMMING/VBP=23 LCD_TIMMING/VFP=22 LCD_TIMMING/VSW=1 "
                       "LCD_TIMMING/IHS=0 LCD_TIMMING/IVS=1");

@@ -93,15 +93,15 @@ void BoxFirmwareUpdate::diskStatusChanged(int disk, int status)
     const qint64 size = info.size();
     if (!info.isFile() || size <= 0 || (size + PacketSize - 1) / PacketSize > MaxPackets) {
         qDebug() << "update file refused:" << found << "size" << size;
+        // Said on screen, with Cancel only: nothing is pending.
+        ensureDialog();
+        m_dialog->showUpdateDlg(false);
+        m_dialog->setUpdateFailed(kBoxReadFailed);
         return;
     }
 
     m_updatePath = found;
-    if (!m_dialog) {
-        m_dialog = new UpdateDialog(m_dialogParent.data());
-        connect(m_dialog, &UpdateDialog::acceptUpdate, this, &BoxFirmwareUpdate::accepted);
-        connect(m_dialog, &UpdateDialog::rejectUpdate, this, &BoxFirmwareUpdate::onDeclined);
-    }
+    ensureDialog();
     const QString copy = UpdateDialog::copyUpdateFileToTempDir(found);
     if (!copy.isEmpty()) {
         m_updatePath = copy;
@@ -234,6 +234,15 @@ void BoxFirmwareUpdate::sendPacket(int number)
     reopenAfterError();
 }
 
+void BoxFirmwareUpdate::ensureDialog()
+{
+    if (m_dialog)
+        return;
+    m_dialog = new UpdateDialog(m_dialogParent.data());
+    connect(m_dialog, &UpdateDialog::acceptUpdate, this, &BoxFirmwareUpdate::accepted);
+    connect(m_dialog, &UpdateDialog::rejectUpdate, this, &BoxFirmwareUpdate::onDeclined);
+}
+
 void BoxFirmwareUpdate::showFailure()
 {
     if (m_dialog)
@@ -271,7 +280,8 @@ void BoxFirmwareUpdate::reopenAfterError()
 
 void BoxFirmwareUpdate::onDeclined()
 {
-    qDebug() << "update declined:" << m_updatePath;
+    if (!m_updatePath.isEmpty())
+        qDebug() << "update declined:" << m_updatePath;
     clear();
 }
 

@@ -27,11 +27,12 @@ class UpdateDialog;
 // On a mounted disk it looks for the file names at the root of each
 // partition (for each name in turn, the first partition holding it; a later
 // name found wins). A regular file of 1 to MaxPackets packets is copied to
-// "/tmp/flashwright/" and offered in the update dialog; any other is only
-// logged. The update starts on OK only, "auto_upgrade.txt" beside the file
-// or not. A declined offer, a removed disk whose file was not copied and a
-// file refused for its size clear the pending update, so the next mount
-// looks again; clearing it, as the end of an update does, removes the copy.
+// "/tmp/flashwright/" and offered in the update dialog; any other is
+// refused there, with Cancel only. The update starts on OK only,
+// "auto_upgrade.txt" beside the file or not. A declined offer, a removed
+// disk whose file was not copied and a file refused for its size clear the
+// pending update, so the next mount looks again; clearing it, as the end of
+// an update does, removes the copy.
 // The adapter keeps its slots and its ready timer and calls in here; frames
 // leave through the adapter's paced writer.
 class BoxFirmwareUpdate : public QObject
@@ -77,6 +78,7 @@ private:
     void closeFile();
     void reopenAfterError();
     void onDeclined();
+    void ensureDialog();
     void write(quint8 type, const QByteArray &data);
 
     ProtocolUtils *m_writer;

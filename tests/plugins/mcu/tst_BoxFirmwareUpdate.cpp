@@ -508,8 +508,9 @@ void tst_BoxFirmwareUpdate::refusedSizes_data()
 }
 
 // The count is 16 bits: an empty file, one of more than 65535 packets and
-// anything but a regular file are neither copied to /tmp nor offered;
-// nothing is pending and the box hears nothing.
+// anything but a regular file are neither copied to /tmp nor offered: the
+// dialog says so with Cancel only; nothing is pending and the box hears
+// nothing.
 void tst_BoxFirmwareUpdate::refusedSizes()
 {
     QFETCH(qint64, size);
@@ -533,7 +534,10 @@ void tst_BoxFirmwareUpdate::refusedSizes()
         QCOMPARE(frames(1), QStringList{ count(65535) });
         return;
     }
-    QCOMPARE(dialogText(), QStringLiteral("no dialog"));
+    QCOMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));
+    QVERIFY(!m_update->dialog()->findChild<QPushButton *>(QStringLiteral("btnOk"))->isVisible());
+    QVERIFY(click("btnCancel"));
+    QCOMPARE(dialogText(), QStringLiteral("hidden"));
     QVERIFY(!QFileInfo::exists(ZovTest::rootPath(kCopy)));
     QVERIFY(LogCapture::anyContains(QStringLiteral("update file refused: \"%1\"").arg(onDisk)));
     QCOMPARE(m_update->updatePath(), QString());

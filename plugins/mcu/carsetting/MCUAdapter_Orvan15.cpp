@@ -388,6 +388,7 @@ UpdateDialog *MCUAdapter_Orvan15::ensureUpdateDialog()
             m_updatePath.clear();
             m_acceptedPath.clear();
             m_pendingRequest = -1;
+            m_askAgain = false;
             releaseUpdateFile();
         });
     }
@@ -428,8 +429,19 @@ void MCUAdapter_Orvan15::onDiskStatusChange(int device, int status)
 {
     Q_UNUSED(device);
     if (status == 1) {
-        if (GetTickCountMs() - m_startTime <= kO15QuietTime || !m_updatePath.isEmpty())
+        if (GetTickCountMs() - m_startTime <= kO15QuietTime)
             return;
+        if (!m_updatePath.isEmpty()) {
+            if (m_askAgain) {
+                const QString path = getUpdateFilePath(m_updateType);
+                if (!path.isEmpty()) {
+                    m_askAgain = false;
+                    m_updatePath = path;
+                    askForUpdate();
+                }
+            }
+            return;
+        }
         int type = 0;
         QString path = getUpdateFilePath(0);
         if (path.isEmpty()) {
@@ -451,6 +463,7 @@ void MCUAdapter_Orvan15::onDiskStatusChange(int device, int status)
             m_updateDialog->setUpdateFailed(kO15ReadFailed);
         releaseUpdateFile();
         // A file that comes back is asked for again.
+        m_askAgain = m_askAgain || !m_acceptedPath.isEmpty();
         m_acceptedPath.clear();
         m_pendingRequest = -1;
     }
@@ -463,6 +476,7 @@ void MCUAdapter_Orvan15::onStartUpdateMCU()
     if (m_updatePath.isEmpty())
         return;
     m_acceptedPath = m_updatePath;
+    m_askAgain = false;
     if (m_pendingRequest >= 0) {
         const quint8 type = quint8(m_pendingRequest);
         m_pendingRequest = -1;
@@ -589,6 +603,7 @@ void MCUAdapter_Orvan15::updateFileEnd()
     m_updatePath.clear();
     m_acceptedPath.clear();
     m_pendingRequest = -1;
+    m_askAgain = false;
     releaseUpdateFile();
     if (m_updateDialog) {
         m_updateDialog->close();

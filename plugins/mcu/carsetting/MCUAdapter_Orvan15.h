@@ -108,6 +108,9 @@ private:
     // arrived before the OK (-1: none).
     QString m_acceptedPath;
     int m_pendingRequest = -1;
+    // An accepted update whose file went with its disk: asked for again
+    // when a disk brings the file back.
+    bool m_askAgain = false;
     QSize m_windowSize;
 
     Q_DISABLE_COPY(MCUAdapter_Orvan15)

@@ -565,6 +565,18 @@ void tst_MCUAdapter_Orvan15::diskRemovedMidUpdate()
     QCOMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));
     QVERIFY(boxSays(fromBox(2, 2, bytes({ 0, 0, 4 })), QStringLiteral("recv update index:")));
     QCOMPARE(wireFrames(), QStringList());
+
+    // The disk back with the file: asked for again; once the user says OK
+    // the box is offered the update and its requests are served.
+    putFirmware(DISK_TYPE_UDISK, "udisk", "McuAppUpdate.img", image);
+    emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+    QVERIFY(questionShown());
+    QVERIFY(boxSays(fromBox(2, 2, bytes({ 0, 0, 4 })), QStringLiteral("recv update index:")));
+    QCOMPARE(wireFrames(), QStringList());
+    QVERIFY(clickDialog("btnOk"));
+    QCOMPARE(wireFrames(), QStringList({ toBox(2, 0, bytes({ 0 })) }));
+    QVERIFY(boxSays(fromBox(2, 2, bytes({ 0, 0, 4 })), QStringLiteral("recv update index:")));
+    QCOMPARE(wireFrames(), QStringList({ packet(0, 4, image) }));
 }
 
 // A file under 128 bytes: one padded packet, 100 per cent, the end.

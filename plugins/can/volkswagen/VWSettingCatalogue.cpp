@@ -40,9 +40,9 @@ Row slider(long id, const char *text, int minimum, int maximum, int step, const 
     return row;
 }
 
-Row textRow(long id, const char *text)
+Row textRow(long id, const char *text, unsigned flags = 0)
 {
-    return make(id, text, Kind::Text, 0);
+    return make(id, text, Kind::Text, flags);
 }
 
 Row heading(const char *text)
@@ -390,7 +390,7 @@ const QList<Row> &individualRows()
         choice(0xD2, N("Engine"), { N("Normal"), N("Sport"), N("ECO") }, Indented),
         choice(0xD3, N("Climate"), { N("Normal"), N("ECO") }, Indented),
         choice(0xD5, N("Front lighting"), { N("Normal"), N("Sport"), N("ECO") }, Indented),
-        textRow(0xD4, N("Reset")),
+        textRow(0xD4, N("Reset"), Indented),
     };
     return rows;
 }

@@ -994,11 +994,11 @@ void tst_VWFunctionSetting::profileRows()
     QCOMPARE(rowsOf(window), fixed.mid(0, 2) + QStringList({ "d0 choice:Driving mode=Individual",
                                                              ">d1 choice:Streering=Sport", ">d2 choice:Engine=ECO",
                                                              ">d3 choice:Climate=ECO", ">d5 choice:Front lighting=Sport",
-                                                             "d4 text:Reset=" }));
+                                                             ">d4 text:Reset=" }));
     // Options outside the lists show empty texts.
     feed({ "40:a003707700" });
     QCOMPARE(rowsOf(window).mid(3), QStringList({ ">d1 choice:Streering=Normal", ">d2 choice:Engine=",
-                                                  ">d3 choice:Climate=", ">d5 choice:Front lighting=", "d4 text:Reset=" }));
+                                                  ">d3 choice:Climate=", ">d5 choice:Front lighting=", ">d4 text:Reset=" }));
     // The off-road group in mode 3 changes nothing.
     const QStringList individual = rowsOf(window);
     feed({ "40:b1ffffff00" });

@@ -802,9 +802,13 @@ bool FKLearnWindow::onSaveSWCKeyConfig()
     store.setValue(QStringLiteral("KeyMaps-27"), keyEntryTexts(m_keyPairs27));
     if (m_ui)
         m_resistance = m_ui->chkHight->isChecked() ? 1 : 0;
-    m_savedResistance = m_resistance;
     store.setValue(QStringLiteral("ResistanceValue"), m_resistance);
-    return writeStore(store, path, false);
+    // Only a written position is the saved one: leaving after a refused
+    // write puts the switch back to the file's.
+    if (!writeStore(store, path, false))
+        return false;
+    m_savedResistance = m_resistance;
+    return true;
 }
 
 bool FKLearnWindow::onSaveKanvioKeyConfig()

@@ -944,16 +944,19 @@ void tst_FKLearnWindow::clear()
 void tst_FKLearnWindow::resistorSwitch_data()
 {
     QTest::addColumn<bool>("apply");
+    QTest::addColumn<bool>("refused");    // the Apply not written (ACC off)
     QTest::addColumn<bool>("replaced");   // by the panel window, else left with Back
-    QTest::newRow("left without Apply") << false << false;
-    QTest::newRow("left after Apply") << true << false;
-    QTest::newRow("replaced without Apply") << false << true;
-    QTest::newRow("replaced after Apply") << true << true;
+    QTest::newRow("left without Apply") << false << false << false;
+    QTest::newRow("left after Apply") << true << false << false;
+    QTest::newRow("left after a refused Apply") << true << true << false;
+    QTest::newRow("replaced without Apply") << false << false << true;
+    QTest::newRow("replaced after Apply") << true << false << true;
 }
 
 void tst_FKLearnWindow::resistorSwitch()
 {
     QFETCH(bool, apply);
+    QFETCH(bool, refused);
     QFETCH(bool, replaced);
     setSwitchHardware(true);
     const QByteArray stored = "[General]\nKeyMaps-21=\"1000072=ff04d2\"\nResistanceValue=1\n";
@@ -973,11 +976,17 @@ void tst_FKLearnWindow::resistorSwitch()
     QVERIFY(m_window->keyPairs().isEmpty());
     QVERIFY(!button("btnFKVolUp")->isFlat());
 
-    if (apply) {
+    if (apply && refused) {
+        ZovIniConfig::setAccOff();
+        button("btnApply")->click();
+        ZovIniConfig::setAccOn();
+        QCOMPARE(m_window->savedResistanceValue(), 1u);
+    } else if (apply) {
         button("btnApply")->click();
         QVERIFY(readFile(kUserSwc).contains("\nResistanceValue=0\n"));
         QCOMPARE(m_window->savedResistanceValue(), 0u);
     }
+    const bool written = apply && !refused;
     ZovTest::clearStubLog();
     QPointer<FKLearnWindow> old = m_window;
     if (replaced)
@@ -986,10 +995,10 @@ void tst_FKLearnWindow::resistorSwitch()
         m_window->onBack();
     QTRY_VERIFY(!old);
     QCOMPARE(sysfs("/sys/class/gpio/gpio38/value"),
-             QByteArray(apply ? "0" : "1"));
-    const QStringList restored = apply ? QStringList() : QStringList{ baseVoltageFrame(), baseVoltageFrame() };
+             QByteArray(written ? "0" : "1"));
+    const QStringList restored = written ? QStringList() : QStringList{ baseVoltageFrame(), baseVoltageFrame() };
     QCOMPARE(SettingTestRoot::framesTo("Pelmora"), restored);
-    if (!apply)
+    if (!written)
         QCOMPARE(readFile(kUserSwc), stored);
     setSwitchHardware(false);
 }

@@ -63,7 +63,7 @@ std::string IniFile::sectionName(const std::string &section)
 }
 
 // Reads one line with its terminator; gives the count of bytes read, NUL
-// bytes included, and 0 at the end of the file.
+// bytes included, and 0 at the end of the file or on a failure (errno).
 int IniFile::getline(std::string *str, FILE *fp)
 {
     str->clear();
@@ -247,7 +247,9 @@ int IniFile::load(const std::string &fname)
         comment.clear();
     }
 
-    if (ferror(fp)) {
+    // A line that could not be had (no memory for it) ends the loop before
+    // the end of the file, without the stream's error flag.
+    if (ferror(fp) || !feof(fp)) {
         noteUnread(fname);
         fclose(fp);
         return -1;

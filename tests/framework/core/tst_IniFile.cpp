@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 
@@ -129,6 +130,20 @@ extern "C" int recordingOpen64(const char *path, int flags, ...)
     const int fd = forwardOpen("open64", path, flags, args);
     va_end(args);
     return fd;
+}
+
+// Armed, the line read that many calls on fails as with no memory left.
+int g_getlineFailsIn = -1;
+
+extern "C" ssize_t getline(char **line, size_t *capacity, FILE *stream)
+{
+    using GetlineFn = ssize_t (*)(char **, size_t *, FILE *);
+    static GetlineFn realGetline = reinterpret_cast<GetlineFn>(dlsym(RTLD_NEXT, "getline"));
+    if (g_getlineFailsIn >= 0 && g_getlineFailsIn-- == 0) {
+        errno = ENOMEM;
+        return -1;
+    }
+    return realGetline(line, capacity, stream);
 }
 
 class tst_IniFile : public QObject
@@ -582,22 +597,25 @@ void tst_IniFile::saveFailures()
              QStringList({ "adir", "afile" }));
 }
 
-// A file that could not be read for want of descriptors is not taken for an
-// empty one: the empty model is written neither over it nor to another
+// A file that could not be read for want of descriptors or memory is not
+// taken for an empty or a shorter one: the empty model is written neither over it nor to another
 // file, until it is emptied on purpose. A file that cannot be read for
 // itself (here a folder's read error) leaves the empty model, written as
 // any other.
 void tst_IniFile::unreadableFileNeverWrittenOver_data()
 {
     QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("noMemory");   // for the second line
     QTest::addColumn<QByteArray>("logged");
-    QTest::newRow("no free descriptor") << false << QByteArray(": can not read (Too many open files)\n");
-    QTest::newRow("read error") << true << QByteArray();
+    QTest::newRow("no free descriptor") << false << false << QByteArray(": can not read (Too many open files)\n");
+    QTest::newRow("no memory for a line") << false << true << QByteArray(": can not read (Cannot allocate memory)\n");
+    QTest::newRow("read error") << true << false << QByteArray();
 }
 
 void tst_IniFile::unreadableFileNeverWrittenOver()
 {
     QFETCH(bool, folder);
+    QFETCH(bool, noMemory);
     QFETCH(QByteArray, logged);
     const QByteArray old("[General]\nProductType=2\n[Radio]\nArea=3\n");
     const QString source = path("FactoryConfig.ini");
@@ -611,6 +629,10 @@ void tst_IniFile::unreadableFileNeverWrittenOver()
         FdCapture err(2);
         if (folder) {
             QCOMPARE(ini.load(s(source.toUtf8())), -1);
+        } else if (noMemory) {
+            g_getlineFailsIn = 1;
+            QCOMPARE(ini.load(s(source.toUtf8())), -1);
+            g_getlineFailsIn = -1;
         } else {
             NoFreeDescriptors none;
             QCOMPARE(ini.load(s(source.toUtf8())), -1);

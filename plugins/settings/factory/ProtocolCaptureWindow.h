@@ -68,6 +68,7 @@ public slots:
     void on_btnStartRecord_clicked();
 
 private:
+    static bool openRecordFile(QFile *file);
     void buildForm();
     void sendCaptureNotify(unsigned long long code);
 

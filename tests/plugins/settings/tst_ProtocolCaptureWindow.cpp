@@ -4,6 +4,7 @@
 #include "SettingWindow.h"
 #include "TestHostApp.h"
 #include "TipsDialog.h"
+#include "WriterlessFifo.h"
 #include "ZovEvent.h"
 #include "ZovTestSupport.h"
 #include "factory/ProtocolCaptureWindow.h"
@@ -331,9 +332,22 @@ void tst_ProtocolCaptureWindow::recordFailures()
     QVERIFY(!m_window->isRecording());
     QCOMPARE(button("btnStartRecord")->text(), QStringLiteral("Start Record"));
 
-    // Room again: the next press records.
+    // A FIFO in its place (a Linux-formatted disk): refused at once, the
+    // screen not held.
     hideTip();
     QVERIFY(QDir(ZovTest::rootPath(QStringLiteral("/media/usb1/protocol_capture/protocol_capture.log"))).removeRecursively());
+    {
+        WriterlessFifo fifo(ZovTest::rootPath(QStringLiteral("/media/usb1/protocol_capture/protocol_capture.log")), 3000,
+                            WriterlessFifo::ForWriting);
+        QVERIFY(fifo.isValid());
+        button("btnStartRecord")->click();
+        QVERIFY(!fifo.rescued());
+        QTRY_COMPARE(tipText(), QStringLiteral("Create capture file failed!"));
+        QVERIFY(!m_window->isRecording());
+    }
+
+    // Room again: the next press records.
+    hideTip();
     button("btnStartRecord")->click();
     QVERIFY(m_window->isRecording());
     QVERIFY(tipText().isEmpty());

@@ -162,7 +162,7 @@ void SettingWindow::onFirstInit()
 {
     // 1. Backlight.
     if (isEnableBackLight()) {
-        m_backLightCloseType = quint8(settingFactory("BackLightCloseType", 0).toUInt());
+        m_backLightCloseType = quint8(settingFactory("BackLightCloseType", 0).toInt());
         if (m_backLightCloseType == 0) {
             m_backLightGpio.setDir("out");
             m_backLightGpio.setValue(1);

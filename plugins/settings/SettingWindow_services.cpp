@@ -50,6 +50,12 @@ unsigned factoryNumber(const char *key, unsigned defaultValue)
     return ok ? value : defaultValue;
 }
 
+// A type key: a negative value is a type of its own (none), not the default.
+int factoryType(const char *key)
+{
+    return settingFactory(key, 0).toString().toInt();
+}
+
 void notifyMain(quint64 code, quint64 value)
 {
     ZovApplication *app = ZovApplication::instance();
@@ -196,8 +202,8 @@ void SettingWindow::initBackLightValue()
     m_backLightMin = factoryNumber("BackLightMin", 55);
     m_backLightMax = factoryNumber("BackLightMax", 0);
     m_backLightClose = factoryNumber("BackLightClose", 60);
-    m_backLightType = int(factoryNumber("BackLightType", 0));
-    m_backLightCloseType = quint8(factoryNumber("BackLightCloseType", 0));
+    m_backLightType = factoryType("BackLightType");
+    m_backLightCloseType = quint8(factoryType("BackLightCloseType"));
     qDebug() << "initBackLightValue" << m_backLightMin << m_backLightMax << m_backLightClose;
 }
 

@@ -1058,6 +1058,11 @@ void tst_SettingWindow::backLightStates_data()
                                           << false << none << none << QStringList{ "Kanvio 8 400 20512 60" };
     QTest::newRow("no level output") << QByteArray("BackLightType=3") << quint64(3) << false << none << on
                                      << QStringList();
+    // Negative types are types of their own: no level, no close action.
+    QTest::newRow("no level output, type -1") << QByteArray("BackLightType=-1") << quint64(3) << false << none
+                                              << on << QStringList();
+    QTest::newRow("screen closed, close type -1") << QByteArray("BackLightCloseType=-1") << quint64(0x4003) << false
+                                                  << none << none << QStringList();
 }
 
 void tst_SettingWindow::backLightStates()

@@ -87,6 +87,8 @@ void BootlogoWindow::showBootlogoWindow()
     qCInfo(lcSetting) << "BootlogoWindow::showBootlogoWindow";
     if (!s_bootlogoWindow)
         s_bootlogoWindow = new BootlogoWindow;
+    // Opened again while the tool still runs: the user is back; it stays.
+    s_bootlogoWindow->m_leaveAfterTool = false;
     s_bootlogoWindow->setVisible(true);
 }
 

@@ -92,6 +92,7 @@ private slots:
     void outcome_data();
     void outcome();
     void busyWhileRunning();
+    void homeWaitsForTool_data();
     void homeWaitsForTool();
     void lateToolRunsToItsEnd_data();
     void lateToolRunsToItsEnd();
@@ -288,8 +289,16 @@ void tst_BootlogoWindow::busyWhileRunning()
 
 // Home while the tool writes the logo leaves it running; the window goes
 // after it has ended.
+void tst_BootlogoWindow::homeWaitsForTool_data()
+{
+    QTest::addColumn<bool>("reopened");   // opened again before the tool ends
+    QTest::newRow("left") << false;
+    QTest::newRow("opened again") << true;
+}
+
 void tst_BootlogoWindow::homeWaitsForTool()
 {
+    QFETCH(bool, reopened);
     scriptTool("wait\nexit 0\n");
     QVERIFY(writePicture(QStringLiteral("a.jpg")));
     QVERIFY(open());
@@ -300,10 +309,22 @@ void tst_BootlogoWindow::homeWaitsForTool()
     QVERIFY(m_window);
     QCOMPARE(BootlogoWindow::instance(), m_window.data());
 
+    if (reopened) {
+        BootlogoWindow::showBootlogoWindow();
+        QCOMPARE(BootlogoWindow::instance(), m_window.data());
+    }
+
     QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/changelogo.go"), ""));
+    QTRY_COMPARE(DialogTestScreen::tipText(), QStringLiteral("Set bootlogo successfully!"));
+    if (reopened) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m_window);
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(BootlogoWindow::instance(), m_window.data());
+        return;
+    }
     QTRY_VERIFY(!m_window);
     QVERIFY(!BootlogoWindow::instance());
-    QCOMPARE(DialogTestScreen::tipText(), QStringLiteral("Set bootlogo successfully!"));
 }
 
 void tst_BootlogoWindow::lateToolRunsToItsEnd_data()

@@ -48,6 +48,8 @@ const PortRow kPorts[] = {
 DiskDeviceWatcher::DiskDeviceWatcher(QObject *parent)
     : QObject(parent)
 {
+    // Never early: an entry less than 300 ms old waits for the next tick.
+    mMountTimer.setTimerType(Qt::PreciseTimer);
     mMountTimer.setInterval(300);
     connect(&mMountTimer, &QTimer::timeout, this, &DiskDeviceWatcher::onMountTimer);
     mWaitDiskTimer.setSingleShot(true);

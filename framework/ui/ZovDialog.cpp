@@ -305,6 +305,12 @@ void ZovDialog::keyReleaseEvent(QKeyEvent *event)
 // the first: a knob never walks out of a question into the window behind it.
 bool ZovDialog::focusNextPrevChild(bool next)
 {
+    // Being hidden with the focus: it goes back to the window in front, not
+    // to another of the hidden dialog's controls.
+    if (!isVisible()) {
+        ZovWindowManager::refocusAfterDialog(nullptr);
+        return true;
+    }
     QList<QWidget *> chain;
     QWidget *w = nextInFocusChain();
     for (int guard = 0; w && w != this && guard < 10000; ++guard, w = w->nextInFocusChain()) {

@@ -80,8 +80,10 @@ void ZovWindowManager::onFocusChange(QWidget *old, QWidget *now)
 {
     Q_UNUSED(old)
     if (auto *window = qobject_cast<ZovMainWindow *>(now)) {
+        // A remembered control since hidden (a closed tool bar's button)
+        // would take keys no one sees.
         QWidget *remembered = WindowFocusMap.value(window);
-        if (remembered)
+        if (remembered && remembered->isVisibleTo(window))
             remembered->setFocus(Qt::OtherFocusReason);
         else
             focusFirstChild(window);

@@ -76,8 +76,10 @@ void ToolsDialog::onHideTimeout()
 bool ToolsDialog::eventFilter(QObject *watched, QEvent *event)
 {
     // Out of sight (its window sent away) the bar leaves the arrows to the
-    // window in front.
-    if (event->type() == QEvent::KeyPress && isVisible()) {
+    // window in front; in sight it takes only those sent to its own buttons,
+    // not a question's shown over it.
+    auto *target = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::KeyPress && isVisible() && target && (target == this || isAncestorOf(target))) {
         auto *key = static_cast<QKeyEvent *>(event);
         switch (key->key()) {
         case Qt::Key_Left:

@@ -9,6 +9,7 @@
 #include "ZovIniConfig.h"
 #include "ZovLink.h"
 #include "ZovWindowManager.h"
+#include "ZovWindowSystem.h"
 #include "ui_PhoneSelectWidget.h"
 #include "ui_ToolsDialog.h"
 
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -45,6 +47,9 @@ private slots:
     void toolBarKeysAndTimer();
     void toolBarAutoHide();
     void toolBarLeftInBackground();
+    void knobAfterToolBarCloses_data();
+    void knobAfterToolBarCloses();
+    void questionOverToolBarKeepsArrows();
     void chooser_data();
     void chooser();
     void screenshots();
@@ -343,6 +348,80 @@ void tst_MirroringForms::toolBarAutoHide()
     QVERIFY2(clock.elapsed() >= 4750, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!bar->isVisible());
     QVERIFY(m_window->flowButton()->isVisible());
+}
+
+namespace {
+
+// A key as the knob or a panel key sends it: to the focused widget.
+void knobKey(int key)
+{
+    ZovWindowSystem::sendKeyEvent(0, key, Qt::NoModifier, true, false);
+    ZovWindowSystem::sendKeyEvent(0, key, Qt::NoModifier, false, false);
+    QCoreApplication::sendPostedEvents();
+}
+
+} // namespace
+
+void tst_MirroringForms::knobAfterToolBarCloses_data()
+{
+    QTest::addColumn<bool>("byPicture");   // a press on the picture, after a step to Home
+    QTest::newRow("minimised by the knob") << false;
+    QTest::newRow("picture pressed, Home focused") << true;
+}
+
+// The bar closed with the focus on one of its buttons: the focus goes back
+// to the window, where the next press opens the bar again, and presses no
+// hidden button (Home to the phone, or Exit ending the link).
+void tst_MirroringForms::knobAfterToolBarCloses()
+{
+    QFETCH(bool, byPicture);
+    makeWindow(1, 3 | 0x400000);
+    linkAndShowButton();
+    m_window->onFlowButtonClick();
+    ToolsDialog *bar = m_window->toolsDialog();
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->form()->btnMini->hasFocus());
+    if (byPicture) {
+        knobKey(Qt::Key_Right);
+        QVERIFY(bar->form()->btnHome->hasFocus());
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+    } else {
+        knobKey(Qt::Key_Enter);
+    }
+    settle();
+    QVERIFY(!bar->isVisible());
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(focus && focus->isVisible() && !bar->isAncestorOf(focus),
+             focus ? qPrintable(focus->objectName() + QLatin1Char(' ') + focus->metaObject()->className()) : "none");
+
+    LinkBus::clear();
+    knobKey(Qt::Key_Enter);
+    settle();
+    QVERIFY(bar->isVisible());
+    QVERIFY(calls(QStringLiteral("requestKeyValue")).isEmpty());
+    QVERIFY(linkRequests().isEmpty());
+}
+
+// A question shown over the mirroring window while the bar is up: the knob
+// walks the question's buttons, not the bar's.
+void tst_MirroringForms::questionOverToolBarKeepsArrows()
+{
+    makeWindow(1, 3 | 0x400000);
+    linkAndShowButton();
+    m_window->onFlowButtonClick();
+    ToolsDialog *bar = m_window->toolsDialog();
+    QVERIFY(bar->isVisible());
+    ZovDialog question;
+    auto *ok = new QPushButton(QStringLiteral("OK"), &question);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), &question);
+    ok->setGeometry(0, 0, 80, 40);
+    cancel->setGeometry(100, 0, 80, 40);
+    question.resize(200, 60);
+    question.setVisible(true);
+    ok->setFocus(Qt::OtherFocusReason);
+    knobKey(Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(cancel));
+    question.setVisible(false);
 }
 
 // The window goes to the background with the bar up (a source key, a call,

@@ -50,6 +50,8 @@ private slots:
 
 private:
     bool actAtStatus(int status, const std::function<void()> &act, const std::function<void()> &during);
+    // A session started and linked, then switched off (request 24) and torn down.
+    bool startThenSwitchOff(QSignalSpy &spy);
 
     CarlifePlayer *m_player = nullptr;
     LogCapture m_log;
@@ -72,6 +74,17 @@ bool tst_VideoWatchdog::actAtStatus(int status, const std::function<void()> &act
     during();
     disconnect(on);
     return fired;
+}
+
+bool tst_VideoWatchdog::startThenSwitchOff(QSignalSpy &spy)
+{
+    CarlifeDbus *dbus = CarlifeDbus::instance();
+    dbus->requestLinkStatus(4, 3);
+    if (!QTest::qWaitFor([&] { return statuses(spy).contains(Status(1, 4)); }, 10000))
+        return false;
+    dbus->requestLinkStatus(1, 24);
+    LinkTeardown::instance()->drain();
+    return !m_player->hasSession();
 }
 
 void tst_VideoWatchdog::initTestCase()
@@ -174,11 +187,7 @@ void tst_VideoWatchdog::watchdogAfterSwitchOff()
 {
     QSignalSpy spy(CarlifeDbus::instance(), &CarlifeDbus::onLinkStatusChange);
     CarlifeDbus *dbus = CarlifeDbus::instance();
-    dbus->requestLinkStatus(4, 3);
-    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 10000);
-    dbus->requestLinkStatus(1, 24);
-    LinkTeardown::instance()->drain();
-    QVERIFY(!m_player->hasSession());
+    QVERIFY(startThenSwitchOff(spy));
     spy.clear();
     dbus->OnVideoTimer();
     LinkTeardown::instance()->drain();
@@ -279,11 +288,7 @@ void tst_VideoWatchdog::endedSessionTickDuringNextStart()
 {
     QSignalSpy spy(CarlifeDbus::instance(), &CarlifeDbus::onLinkStatusChange);
     CarlifeDbus *dbus = CarlifeDbus::instance();
-    dbus->requestLinkStatus(4, 3);
-    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 10000);
-    dbus->requestLinkStatus(1, 24);
-    LinkTeardown::instance()->drain();
-    QVERIFY(!m_player->hasSession());
+    QVERIFY(startThenSwitchOff(spy));
 
     spy.clear();
     const int restarts = m_log.count(QStringLiteral("=== carlife video not data\r"));

@@ -598,10 +598,10 @@ void tst_IniFile::saveFailures()
 }
 
 // A file that could not be read for want of descriptors or memory is not
-// taken for an empty or a shorter one: the empty model is written neither over it nor to another
-// file, until it is emptied on purpose. A file that cannot be read for
-// itself (here a folder's read error) leaves the empty model, written as
-// any other.
+// taken for an empty or a shorter one: the model read is written neither
+// over it nor to another file, until it is emptied on purpose. A file that
+// cannot be read for itself (here a folder's read error) leaves the empty
+// model, written as any other.
 void tst_IniFile::unreadableFileNeverWrittenOver_data()
 {
     QTest::addColumn<bool>("folder");

@@ -57,6 +57,7 @@ private slots:
 private:
     MirrLinkWindow *makeWindow(unsigned mode, quint64 states);
     void linkAndShowButton();
+    ToolsDialog *openToolBar();
     QPoint storedButtonPosition() const;
 
     MirrLinkWindow *m_window = nullptr;
@@ -120,6 +121,19 @@ void tst_MirroringForms::linkAndShowButton()
     settle();
     resetState();
     app()->setTag(APP_TAG_APP_STATE, 3 | 0x400000);
+}
+
+// Linked on type 2, the tool bar opened from the floating button; null
+// when it did not open.
+ToolsDialog *tst_MirroringForms::openToolBar()
+{
+    makeWindow(1, 3 | 0x400000);
+    linkAndShowButton();
+    if (QTest::currentTestFailed())
+        return nullptr;
+    m_window->onFlowButtonClick();
+    ToolsDialog *bar = m_window->toolsDialog();
+    return bar && bar->isVisible() ? bar : nullptr;
 }
 
 QPoint tst_MirroringForms::storedButtonPosition() const
@@ -270,11 +284,8 @@ void tst_MirroringForms::toolBarButtons()
     QFETCH(QStringList, requests);
     QFETCH(bool, open);
 
-    makeWindow(1, 3 | 0x400000);
-    linkAndShowButton();
-    m_window->onFlowButtonClick();
-    ToolsDialog *bar = m_window->toolsDialog();
-    QVERIFY(bar->isVisible());
+    ToolsDialog *bar = openToolBar();
+    QVERIFY(bar);
     QTest::mouseClick(bar->findChild<QPushButton *>(button), Qt::LeftButton);
     settle();
     QCOMPARE(calls(QStringLiteral("requestKeyValue")), keyValues);
@@ -375,11 +386,8 @@ void tst_MirroringForms::knobAfterToolBarCloses_data()
 void tst_MirroringForms::knobAfterToolBarCloses()
 {
     QFETCH(bool, byPicture);
-    makeWindow(1, 3 | 0x400000);
-    linkAndShowButton();
-    m_window->onFlowButtonClick();
-    ToolsDialog *bar = m_window->toolsDialog();
-    QVERIFY(bar->isVisible());
+    ToolsDialog *bar = openToolBar();
+    QVERIFY(bar);
     QVERIFY(bar->form()->btnMini->hasFocus());
     if (byPicture) {
         knobKey(Qt::Key_Right);
@@ -406,11 +414,8 @@ void tst_MirroringForms::knobAfterToolBarCloses()
 // walks the question's buttons, not the bar's.
 void tst_MirroringForms::questionOverToolBarKeepsArrows()
 {
-    makeWindow(1, 3 | 0x400000);
-    linkAndShowButton();
-    m_window->onFlowButtonClick();
-    ToolsDialog *bar = m_window->toolsDialog();
-    QVERIFY(bar->isVisible());
+    ToolsDialog *bar = openToolBar();
+    QVERIFY(bar);
     ZovDialog question;
     auto *ok = new QPushButton(QStringLiteral("OK"), &question);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), &question);
@@ -429,11 +434,8 @@ void tst_MirroringForms::questionOverToolBarKeepsArrows()
 // window in front alone.
 void tst_MirroringForms::toolBarLeftInBackground()
 {
-    makeWindow(1, 3 | 0x400000);
-    linkAndShowButton();
-    m_window->onFlowButtonClick();
-    ToolsDialog *bar = m_window->toolsDialog();
-    QVERIFY(bar->isVisible());
+    ToolsDialog *bar = openToolBar();
+    QVERIFY(bar);
     QSignalSpy minimized(bar, &ToolsDialog::minimized);
 
     TestWindow front(6);

@@ -271,6 +271,32 @@ bool OpenRegularFileReadOnly(QFile &file)
     return true;
 }
 
+bool OpenRegularFileWriteOnly(QFile &file)
+{
+    const QString path = file.fileName();
+    // Opened without waiting: a FIFO with no reader would block an open for
+    // writing for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        qCWarning(lcZovApp) << "cannot create" << path << ":" << ::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        qCWarning(lcZovApp) << "not a regular file, not written:" << path;
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        qCWarning(lcZovApp) << "cannot open" << path << ":" << file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- commands
 
 QString GetCMDOutput(const QString &cmd)

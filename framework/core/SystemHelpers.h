@@ -61,6 +61,12 @@ bool WriteFileSynced(const QString &path, const QByteArray &bytes);
 // reason, when it is refused or does not open.
 bool OpenRegularFileReadOnly(QFile &file);
 
+// Creates or empties file (by its fileName()) for writing when that is, or
+// becomes, a regular file; a FIFO, device node or folder of that name is
+// refused without waiting. False, with one warning, when refused or not
+// opened.
+bool OpenRegularFileWriteOnly(QFile &file);
+
 // Whether a key of the factory settings ("FactoryConfig.ini") holds one of
 // the factory menu's access codes: FactoryPassword, FactoryAdminPassword and
 // any other key ending in "Password" (any case). A "Group/" prefix and

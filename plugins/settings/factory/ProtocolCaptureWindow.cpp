@@ -7,6 +7,7 @@
 #include "AppIdDefine.h"
 #include "FileSystemService.h"
 #include "OptionListDelegate.h"
+#include "SystemHelpers.h"
 #include "ZovApplication.h"
 #include "ZovEvent.h"
 #include "ZovUIScale.h"
@@ -15,13 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringListModel>
-
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -241,30 +235,6 @@ QString ProtocolCaptureWindow::getSavePath()
     return FileSystemService::FindDiskFolder(QLatin1String(kCaptureFolder));
 }
 
-// Only a regular file is written: a FIFO of that name (a Linux-formatted
-// disk can hold one) would hold an open for writing until a reader came.
-bool ProtocolCaptureWindow::openRecordFile(QFile *file)
-{
-    const int fd = ::open(QFile::encodeName(file->fileName()).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        qCWarning(lcSetting) << "ProtocolCaptureWindow: cannot create" << file->fileName() << ::strerror(errno);
-        return false;
-    }
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        qCWarning(lcSetting) << "ProtocolCaptureWindow: not a regular file, not written:" << file->fileName();
-        ::close(fd);
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
-
 void ProtocolCaptureWindow::startRecord()
 {
     if (m_recording || !m_form)
@@ -279,7 +249,8 @@ void ProtocolCaptureWindow::startRecord()
     // A link of that name on the disk is replaced, never written through.
     if (QFileInfo(m_recordFile->fileName()).isSymLink())
         QFile::remove(m_recordFile->fileName());
-    if (!openRecordFile(m_recordFile)) {
+    // Only a regular file is written (a Linux-formatted disk can hold a FIFO).
+    if (!OpenRegularFileWriteOnly(*m_recordFile)) {
         delete m_recordFile;
         m_recordFile = nullptr;
         m_savePath.clear();

@@ -68,7 +68,6 @@ public slots:
     void on_btnStartRecord_clicked();
 
 private:
-    static bool openRecordFile(QFile *file);
     void buildForm();
     void sendCaptureNotify(unsigned long long code);
 

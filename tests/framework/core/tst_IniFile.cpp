@@ -135,15 +135,32 @@ extern "C" int recordingOpen64(const char *path, int flags, ...)
 // Armed, the line read that many calls on fails as with no memory left.
 int g_getlineFailsIn = -1;
 
-extern "C" ssize_t getline(char **line, size_t *capacity, FILE *stream)
+static bool getlineFailsNow()
+{
+    if (g_getlineFailsIn >= 0 && g_getlineFailsIn-- == 0) {
+        errno = ENOMEM;
+        return true;
+    }
+    return false;
+}
+
+// Both symbols by their own names: optimised, the headers turn getline()
+// into an inline call of __getdelim().
+extern "C" ssize_t failingGetline(char **line, size_t *capacity, FILE *stream) __asm__("getline");
+extern "C" ssize_t failingGetdelim(char **line, size_t *capacity, int delimiter, FILE *stream) __asm__("__getdelim");
+
+extern "C" ssize_t failingGetline(char **line, size_t *capacity, FILE *stream)
 {
     using GetlineFn = ssize_t (*)(char **, size_t *, FILE *);
     static GetlineFn realGetline = reinterpret_cast<GetlineFn>(dlsym(RTLD_NEXT, "getline"));
-    if (g_getlineFailsIn >= 0 && g_getlineFailsIn-- == 0) {
-        errno = ENOMEM;
-        return -1;
-    }
-    return realGetline(line, capacity, stream);
+    return getlineFailsNow() ? -1 : realGetline(line, capacity, stream);
+}
+
+extern "C" ssize_t failingGetdelim(char **line, size_t *capacity, int delimiter, FILE *stream)
+{
+    using GetdelimFn = ssize_t (*)(char **, size_t *, int, FILE *);
+    static GetdelimFn realGetdelim = reinterpret_cast<GetdelimFn>(dlsym(RTLD_NEXT, "__getdelim"));
+    return getlineFailsNow() ? -1 : realGetdelim(line, capacity, delimiter, stream);
 }
 
 class tst_IniFile : public QObject

@@ -830,17 +830,22 @@ void tst_FKLearnWindow::learnThreeReadings_data()
 {
     QTest::addColumn<int>("command");
     QTest::addColumn<int>("other");
-    QTest::newRow("channel 26") << 26 << 27;
-    QTest::newRow("channel 27") << 27 << 26;
+    QTest::addColumn<int>("frameAtMs");   // the deciding frame, after the first reading
+    QTest::newRow("channel 26") << 26 << 27 << 3400;
+    QTest::newRow("channel 27") << 27 << 26 << 3400;
+    QTest::newRow("held exactly 3 s") << 26 << 27 << 3000;
+    QTest::newRow("held a millisecond short") << 27 << 26 << 2999;
 }
 
 void tst_FKLearnWindow::learnThreeReadings()
 {
     QFETCH(int, command);
     QFETCH(int, other);
+    QFETCH(int, frameAtMs);
 
     QVERIFY(open(APP_ID_SWC_LEARN));
     button("btnFKMute")->click();
+    const quint32 mute = m_window->currentKey();
     const QList<int> a = samplesAround(1000, 24);
     const QList<int> b = samplesAround(2000, 24);
     const QList<int> c = samplesAround(3000, 24);
@@ -851,8 +856,14 @@ void tst_FKLearnWindow::learnThreeReadings()
     }
     QCOMPARE(reading(), QStringLiteral("%1mV, %2mV, %3mV").arg(a.last()).arg(b.last()).arg(c.last()));
     QCOMPARE(m_window->sampleCount(), 24);
-    clockMs() += 1000;
+    clockMs() += frameAtMs - 2400;
     feed(quint8(other), words({ 9, 9, 9 }));   // learns whatever the command
+    if (frameAtMs < 3000) {
+        QVERIFY(m_window->keyPairs26().isEmpty());
+        QVERIFY(m_window->keyPairs27().isEmpty());
+        QCOMPARE(m_window->currentKey(), mute);
+        return;
+    }
     const QString entry = QStringLiteral("1000071=bb807d003e8");
     QCOMPARE(text(command == 26 ? m_window->keyPairs26() : m_window->keyPairs27()), entry);
     QVERIFY((command == 26 ? m_window->keyPairs27() : m_window->keyPairs26()).isEmpty());

@@ -219,6 +219,12 @@ void tst_MCUSettingWindow::sliderAndD7()
     QTRY_COMPARE(setupNotices(), (QStringList{ "ff000000", "7f000000" }));
     QCOMPARE(slider()->value(), 127);
     QCOMPARE(tagValue(), 0x7F000000u);
+
+    // Sliding down clears the low bits and keeps bit 7.
+    button(QStringLiteral("chkD7"))->click();
+    slider()->setValue(5);
+    QTRY_COMPARE(setupNotices(), (QStringList{ "ff000000", "7f000000", "85000000" }));
+    QCOMPARE(tagValue(), 0x85000000u);
 }
 
 // The knob walks every bit button; Select on one sets its bit as a touch

@@ -323,6 +323,8 @@ void tst_SetDateTimePanel::growth_data()
     QTest::newRow("day of a 30-day month: 30, then 1") << now << "listviewDay" << 30 << 1;
     QTest::newRow("day of leap February: 29, then 1")
             << QDateTime(QDate(2024, 2, 26), QTime(1, 2)) << "listviewDay" << 29 << 1;
+    QTest::newRow("day of a 30-day month from the 1st")
+            << QDateTime(QDate(2024, 4, 1), QTime(1, 2)) << "listviewDay" << 30 << 1;
     QTest::newRow("hour: 23, then 0") << now << "listviewHour" << 24 << 0;
     QTest::newRow("minute: 59, then 0") << now << "listviewMinute" << 60 << 0;
 }
@@ -336,11 +338,13 @@ void tst_SetDateTimePanel::growth()
 
     QVERIFY(makePage(now));
     const QByteArray wheelName = name.toLatin1();
+    QVERIFY2(ruleBreak(list(wheelName), count, offset).isEmpty(),
+             qPrintable(ruleBreak(list(wheelName), count, offset)));
     QScrollBar *bar = wheel(wheelName)->verticalScrollBar();
     // Into the last quarter of the range: five more entries, wrapping; the
     // list is longer than one cycle in the end.
     int rounds = 0;
-    while (list(wheelName).size() <= count + 1 + 5) {
+    while (rounds == 0 || list(wheelName).size() <= count + 1 + 5) {
         const int size = list(wheelName).size();
         const int lastQuarter = int(std::ceil(0.75 * bar->maximum()));
         bar->setValue(lastQuarter);

@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +164,36 @@ extern "C" ssize_t failingGetdelim(char **line, size_t *capacity, int delimiter,
     return getlineFailsNow() ? -1 : realGetdelim(line, capacity, delimiter, stream);
 }
 
+// Armed, each data sync is recorded: the file synced and what the target
+// held at that moment; with an error set, the sync fails with it.
+struct SyncRecord
+{
+    QString synced;
+    QByteArray target;
+};
+bool g_recordSyncs = false;
+int g_syncError = 0;
+QString g_syncTarget;
+QList<SyncRecord> g_syncs;
+
+extern "C" int recordingFdatasync(int fd) __asm__("fdatasync");
+
+extern "C" int recordingFdatasync(int fd)
+{
+    using SyncFn = int (*)(int);
+    static SyncFn realSync = reinterpret_cast<SyncFn>(dlsym(RTLD_NEXT, "fdatasync"));
+    if (g_recordSyncs) {
+        QFile target(g_syncTarget);
+        const QByteArray held = target.open(QIODevice::ReadOnly) ? target.readAll() : QByteArray();
+        g_syncs.append({ QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget(), held });
+        if (g_syncError != 0) {
+            errno = g_syncError;
+            return -1;
+        }
+    }
+    return realSync(fd);
+}
+
 class tst_IniFile : public QObject
 {
     Q_OBJECT
@@ -192,6 +223,9 @@ private slots:
     void unreadableFileNeverWrittenOver_data();
     void unreadableFileNeverWrittenOver();
     void failedWriteKeepsOldFile();
+    void syncedBeforeReplacing_data();
+    void syncedBeforeReplacing();
+    void saveKeepsFileMode_data();
     void saveKeepsFileMode();
     void privateFileNeverReadable();
     void leftoversOfCutSaveRemoved();
@@ -700,17 +734,70 @@ void tst_IniFile::failedWriteKeepsOldFile()
     QCOMPARE(read("unit.ini"), QByteArray("[General]\nold=value that is long enough\nnew=1\n"));
 }
 
-void tst_IniFile::saveKeepsFileMode()
+// The new text is on the disk before it takes the file's name; a sync that
+// fails leaves the old file.
+void tst_IniFile::syncedBeforeReplacing_data()
 {
-    QVERIFY(write("unit.ini", "k=v\n"));
-    QVERIFY(QFile::setPermissions(path("unit.ini"), QFile::ReadOwner | QFile::WriteOwner));
+    QTest::addColumn<int>("error");
+    QTest::newRow("synced") << 0;
+    QTest::newRow("sync fails") << EIO;
+}
+
+void tst_IniFile::syncedBeforeReplacing()
+{
+    QFETCH(int, error);
+    const QByteArray old("[General]\nold=1\n");
+    QVERIFY(write("unit.ini", old));
     IniFile ini;
     QCOMPARE(ini.load(s(path("unit.ini").toUtf8())), 0);
-    QCOMPARE(ini.save(), 0);
-    const QFile::Permissions mask = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-            | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-    QCOMPARE(QFileInfo(path("unit.ini")).permissions() & mask,
-             QFile::ReadOwner | QFile::WriteOwner);
+    ini.setValue("", "new", "1");
+
+    g_syncs.clear();
+    g_syncTarget = path("unit.ini");
+    g_syncError = error;
+    g_recordSyncs = true;
+    FdCapture out(1);
+    const int saved = ini.save();
+    g_recordSyncs = false;
+    g_syncError = 0;
+    const QByteArray said = out.finish();
+
+    QCOMPARE(g_syncs.size(), 1);
+    QVERIFY2(g_syncs.at(0).synced.startsWith(path("unit.ini.tmp")), qPrintable(g_syncs.at(0).synced));
+    QCOMPARE(g_syncs.at(0).target, old);
+    if (error != 0) {
+        QCOMPARE(saved, -1);
+        QCOMPARE(said, QStringLiteral("save ini config, can not sync file:%1 (Input/output error)\n")
+                               .arg(path("unit.ini")).toUtf8());
+        QCOMPARE(read("unit.ini"), old);
+    } else {
+        QCOMPARE(saved, 0);
+        QCOMPARE(read("unit.ini"), QByteArray("[General]\nold=1\nnew=1\n"));
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({ "unit.ini" }));
+}
+
+void tst_IniFile::saveKeepsFileMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("writable by all, past the umask") << 0666;
+}
+
+void tst_IniFile::saveKeepsFileMode()
+{
+    QFETCH(int, mode);
+    QVERIFY(write("unit.ini", "k=v\n"));
+    QCOMPARE(::chmod(QFile::encodeName(path("unit.ini")).constData(), mode_t(mode)), 0);
+    const mode_t oldMask = ::umask(022);
+    IniFile ini;
+    QCOMPARE(ini.load(s(path("unit.ini").toUtf8())), 0);
+    const int saved = ini.save();
+    ::umask(oldMask);
+    QCOMPARE(saved, 0);
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(path("unit.ini")).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), mode);
 }
 
 // A file only its owner may read is not readable by anyone else while it is

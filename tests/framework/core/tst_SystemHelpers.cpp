@@ -23,6 +23,42 @@
 // error of its failed exec never reaches the caller.
 #define SPAWN_ERROR_LOST "qemu-user loses posix_spawnp's exec error (the child just ends with 127)"
 
+namespace {
+
+// Our standard input, while it lives, is a pipe nobody writes to or closes:
+// a child that read ours would wait on it.
+class OpenPipeOnStdin
+{
+public:
+    OpenPipeOnStdin()
+    {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return;
+        m_saved = ::dup(STDIN_FILENO);
+        ::dup2(ends[0], STDIN_FILENO);
+        ::close(ends[0]);
+        m_writer = ends[1];
+    }
+    ~OpenPipeOnStdin()
+    {
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDIN_FILENO);
+            ::close(m_saved);
+        }
+        if (m_writer >= 0)
+            ::close(m_writer);
+    }
+    OpenPipeOnStdin(const OpenPipeOnStdin &) = delete;
+    OpenPipeOnStdin &operator=(const OpenPipeOnStdin &) = delete;
+
+private:
+    int m_saved = -1;
+    int m_writer = -1;
+};
+
+} // namespace
+
 class tst_SystemHelpers : public QObject
 {
     Q_OBJECT
@@ -355,6 +391,7 @@ void tst_SystemHelpers::runProgram()
     if (program == QLatin1String("zov-no-such-program"))
         ZOV_SKIP_UNDER_EMULATOR(SPAWN_ERROR_LOST);
 
+    const OpenPipeOnStdin ours;
     QByteArray got("left over");
     QCOMPARE(RunProgram(program, arguments, 10000, &got), exitCode);
     QCOMPARE(got, output);
@@ -437,7 +474,7 @@ void tst_SystemHelpers::childProgramEnd_data()
     QTest::newRow("killed by a signal") << QStringList{ "sh", "-c", "kill -9 $$" }
                                         << "error finished" << -1 << true;
     QTest::newRow("no such program") << QStringList{ "zov-no-such-program" } << "error" << 0 << false;
-    // Its standard input is empty, not a pipe left open: a read ends at once.
+    // Its standard input is empty, not ours: a read ends at once.
     QTest::newRow("reads its input") << QStringList{ "sh", "-c", "read -r line; exit 5" }
                                      << "finished" << 5 << true;
 }
@@ -452,6 +489,7 @@ void tst_SystemHelpers::childProgramEnd()
     if (!started)
         ZOV_SKIP_UNDER_EMULATOR(SPAWN_ERROR_LOST);
 
+    const OpenPipeOnStdin ours;
     ChildProgram child;
     QStringList seen;
     int code = 0;

@@ -513,10 +513,14 @@ void tst_ZovIniConfig::removeTakesWholeKey()
     ZovIniConfig store(path("rm.ini"), 0);
     store.setValue("Audio/Volume", 5);
     store.IniFile::setValue("G", "Audio/Volume", "x");
+    QVERIFY(store.forceSync());
     store.beginGroup("G");
     store.remove("Audio/Volume");
     QVERIFY(!store.hasKey("G", "Audio/Volume"));
     QVERIFY(store.hasKey("Audio", "Volume"));
+    // The removal reaches the file at the next flush.
+    QVERIFY(store.flush());
+    QCOMPARE(read("rm.ini"), QByteArray("[Audio]\nVolume=5\n[G]\n"));
 }
 
 void tst_ZovIniConfig::allKeysAndContains()

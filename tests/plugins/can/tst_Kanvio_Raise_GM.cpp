@@ -157,9 +157,22 @@ void tst_Kanvio_Raise_GM::keys_data()
     QTest::newRow("knob 0x1a one") << QList<QByteArray>{ panel("1a01") } << idle << click(Qt::Key_Left);
     QTest::newRow("knob code on the wheel is a key") << QList<QByteArray>{ wheel("1701"), wheel("1700") } << idle
                                                      << QStringList();
-    // The common decoder's keys.
-    QTest::newRow("common key 9") << QList<QByteArray>{ raiseHex(0x7D, "800901"), raiseHex(0x7D, "800900") }
-                                  << idle << click(Qt::Key_VolumeUp);
+    // The common decoder's key numbers 1..25; 0 stands for none.
+    const int common[] = {
+        Qt::Key_LaunchG, Qt::Key_Home, Qt::Key_Launch0, Qt::Key_Mode_switch, Qt::Key_Phone,
+        Qt::Key_LaunchG, Qt::Key_MediaPrevious, Qt::Key_MediaNext, Qt::Key_VolumeUp, Qt::Key_VolumeDown,
+        Qt::Key_Enter, Qt::Key_VolumeMute, Qt::Key_ToggleCallHangup, 0, Qt::Key_Call,
+        Qt::Key_Hangup, Qt::Key_VoiceDial, Qt::Key_Music, Qt::Key_Back, Qt::Key_Home,
+        0, Qt::Key_Phone, 0, 0, Qt::Key_Launch2,
+        0,   // 26: past the table
+    };
+    for (int number = 1; number <= 26; ++number) {
+        const QByteArray down = raise(0x7D, QByteArray::fromHex("80") + char(number) + char(1));
+        const QByteArray up = raise(0x7D, QByteArray::fromHex("80") + char(number) + char(0));
+        const int key = common[number - 1];
+        QTest::addRow("common key %d", number) << QList<QByteArray>{ down, up } << idle
+                                               << (key ? click(key) : QStringList());
+    }
 }
 
 void tst_Kanvio_Raise_GM::keys()

@@ -64,6 +64,7 @@ private slots:
     void reverseBeforeInit();
     void audioSourceAndCommands();
     void rightView();
+    void rightViewRightHandDrive();
     void versionFile();
     void daoJunVariant();
     void drivenBySimulator();
@@ -137,11 +138,25 @@ void tst_Kanvio_Raise_Honda::handshakeAndClock()
     QCOMPARE(adapter->metaObject()->className(), "Kanvio_Raise_Honda");
 
     // Three ready commands, then the clock of sub-type 0 (12-hour 13:05:09),
-    // each write at least 30 ms after the one before.
-    const QList<QByteArray> frames = written(4);
+    // each write at least 30 ms after the one before (less a margin for the
+    // reading side).
+    QList<QByteArray> frames;
+    QList<qint64> arrivals;
+    while (frames.size() < 4) {
+        const QList<QByteArray> got = written(1);
+        if (got.isEmpty())
+            break;
+        frames += got;
+        for (int i = 0; i < got.size(); ++i)
+            arrivals << clock.elapsed();
+    }
     QCOMPARE(frames, QList<QByteArray>({ kReady, kReady, kReady,
                                          raise(0xC6, QByteArray::fromHex("50820509")) }));
-    QVERIFY2(clock.elapsed() >= 50 + 3 * 30, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(arrivals.first() >= 50, qPrintable(QString::number(arrivals.first())));
+    for (int i = 1; i < arrivals.size(); ++i) {
+        const qint64 gap = arrivals[i] - arrivals[i - 1];
+        QVERIFY2(gap >= 25, qPrintable(QStringLiteral("frame %1 after %2 ms").arg(i).arg(gap)));
+    }
     QCOMPARE(adapter->subType(), quint8(0));
 
     // 24-hour clock at the next tick.
@@ -320,8 +335,10 @@ void tst_Kanvio_Raise_Honda::anglePollingWhileReversing()
     QCOMPARE(written(4).size(), 4);
     const QByteArray ask = raise(0x90, QByteArray::fromHex("2900"));
 
-    // Not a reversing change: nothing asked.
+    // Not a reversing change: nothing asked, nor after an angle frame.
     adapter->zovAppStateChange(4 | 8, 4 | 8);
+    QCOMPARE(written(1, 300), QList<QByteArray>());
+    adapter->onRecvMcuProtocol(raise(0x29, QByteArray::fromHex("0012")));
     QCOMPARE(written(1, 300), QList<QByteArray>());
     // Reversing: asked after 100 ms, and again 100 ms after each answer.
     QElapsedTimer clock;
@@ -423,6 +440,30 @@ void tst_Kanvio_Raise_Honda::rightView()
     // Length 3 is ignored.
     adapter->onRecvMcuProtocol(raise(0xD1, QByteArray::fromHex("008000")));
     QCOMPARE(eventsOf("Roadglass").size(), 1);
+}
+
+// Right-hand drive: turn value 2 (0x24 D1 bits 7-6) and camera bit 3 open
+// the view; turn value 1, the trigger of left-hand drive, does not.
+void tst_Kanvio_Raise_Honda::rightViewRightHandDrive()
+{
+    Kanvio_Raise_Honda *adapter = create(QByteArray(), "EnableRightView=1\nRightHandCarDriver=1\n");
+    QVERIFY(adapter);
+    adapter->onRecvMcuProtocol(raise(0x24, QByteArray::fromHex("0040")));
+    QCOMPARE(eventsOf("Roadglass"), QStringList());
+    adapter->onRecvMcuProtocol(raise(0x24, QByteArray::fromHex("0080")));
+    QCOMPARE(eventsOf("Roadglass"), QStringList("Roadglass event 51001 401 25 1 23 "));
+    // Turn signal off: closed 1 s later.
+    QElapsedTimer clock;
+    clock.start();
+    adapter->onRecvMcuProtocol(raise(0x24, QByteArray::fromHex("0000")));
+    QTRY_COMPARE(eventsOf("Roadglass").size(), 2);
+    QVERIFY(clock.elapsed() >= 950);
+    QCOMPARE(eventsOf("Roadglass").last(), QStringLiteral("Roadglass event 51003 401 25 0 0 "));
+
+    // Camera bit 3 opens it too.
+    ZovTest::clearStubLog();
+    adapter->onRecvMcuProtocol(raise(0xD1, QByteArray::fromHex("0008")));
+    QCOMPARE(eventsOf("Roadglass"), QStringList("Roadglass event 51001 401 25 1 23 "));
 }
 
 void tst_Kanvio_Raise_Honda::versionFile()

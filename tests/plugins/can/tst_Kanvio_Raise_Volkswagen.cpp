@@ -359,40 +359,61 @@ void tst_Kanvio_Raise_Volkswagen::keys()
 }
 
 // Learned keys for CAN type 3 replace the defaults; the media keys keep
-// their press-only rule.
+// their press-only rule. Key learning on (app state 0x1000): the keys go to
+// the learning window instead. Key number 0 is no key either way.
 void tst_Kanvio_Raise_Volkswagen::learnedKeys_data()
 {
+    QTest::addColumn<quint64>("appState");
     QTest::addColumn<QList<QByteArray>>("frames");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("learning");   // reports to the learning window
+    const quint64 learningOn = 0x1000;
     for (quint8 sub : { 0, 1 }) {
         if (QTestData *r = newRow(sub, "learned 0x20 key 12"))
-            *r << QList<QByteArray>{ raiseHex(0x20, "0c01"), raiseHex(0x20, "0c00") } << click(Qt::Key_Left);
+            *r << quint64(0) << QList<QByteArray>{ raiseHex(0x20, "0c01"), raiseHex(0x20, "0c00") }
+               << click(Qt::Key_Left) << QStringList();
         if (QTestData *r = newRow(sub, "unlearned 0x20 key 1"))
-            *r << QList<QByteArray>{ raiseHex(0x20, "0101"), raiseHex(0x20, "0100") } << QStringList();
+            *r << quint64(0) << QList<QByteArray>{ raiseHex(0x20, "0101"), raiseHex(0x20, "0100") }
+               << QStringList() << QStringList();
+        if (QTestData *r = newRow(sub, "learned 0x20 key 0"))
+            *r << quint64(0) << QList<QByteArray>{ raiseHex(0x20, "0001"), raiseHex(0x20, "0000") }
+               << QStringList() << QStringList();
+        if (QTestData *r = newRow(sub, "learning 0x20 key 1"))
+            *r << learningOn << QList<QByteArray>{ raiseHex(0x20, "0101") } << QStringList()
+               << QStringList("group 0x20 code 0x1");
+        if (QTestData *r = newRow(sub, "learning 0x20 key 0"))
+            *r << learningOn << QList<QByteArray>{ raiseHex(0x20, "0001"), raiseHex(0x20, "0000") }
+               << QStringList() << QStringList();
     }
     if (QTestData *r = newRow(1, "learned 0x2F key 3 press only"))
-        *r << QList<QByteArray>{ raiseHex(0x2F, "03") } << QStringList{ press(Qt::Key_Right) };
+        *r << quint64(0) << QList<QByteArray>{ raiseHex(0x2F, "03") } << QStringList{ press(Qt::Key_Right) }
+           << QStringList();
     if (QTestData *r = newRow(1, "learned 0x2F key 9 clicked"))
-        *r << QList<QByteArray>{ raiseHex(0x2F, "09") } << click(Qt::Key_Up);
+        *r << quint64(0) << QList<QByteArray>{ raiseHex(0x2F, "09") } << click(Qt::Key_Up) << QStringList();
 }
 
 void tst_Kanvio_Raise_Volkswagen::learnedKeys()
 {
+    QFETCH(quint64, appState);
     QFETCH(QList<QByteArray>, frames);
     QFETCH(QStringList, expected);
+    QFETCH(QStringList, learning);
     static Kanvio_Raise_Volkswagen *adapter = [this]() -> Kanvio_Raise_Volkswagen * {
         const QString path = ZovTest::rootPath(QStringLiteral("/data/zovcfg/KanvioKey.config"));
         QDir().mkpath(QFileInfo(path).absolutePath());
         ZovIniConfig config(path, 0);
         config.setValue(QStringLiteral("KanvioKeyMaps-3"),
-                        QStringList{ "1000012=20000c", "1000014=2f0003", "1000013=2f0009" });
+                        QStringList{ "1000012=20000c", "1000014=2f0003", "1000013=2f0009", "1000015=200000" });
         return config.saveFile(path) ? create() : nullptr;
     }();
     QVERIFY(adapter);
+    ZovApplication::instance()->setTag(APP_TAG_APP_STATE, appState);
+    ZovTest::clearStubLog();
     KeyLog keys;
     for (const QByteArray &frame : frames)
         adapter->onRecvMcuProtocol(frame);
     QCOMPARE(keys.takeUntilSentinel(), expected);
+    QCOMPARE(RaiseTest::learnedReports(), learning);
 }
 
 void tst_Kanvio_Raise_Volkswagen::reportsToCamera_data()

@@ -5,12 +5,24 @@
 #include "ZovEvent.h"
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
+#include "private/SystemHelpers_p.h"
 
-#include <QElapsedTimer>
 #include <QScopedPointer>
 #include <QTest>
 
 using namespace KanvioTest;
+
+namespace {
+
+// The remappers' millisecond clock.
+quint64 s_nowMs = 100000;
+
+quint64 testClock()
+{
+    return s_nowMs;
+}
+
+} // namespace
 
 // The key remappers: press, hold and release by call state and by the app on
 // screen. One remapper per process: the Quellant and the HUD scenarios run
@@ -33,7 +45,8 @@ private slots:
 private:
     static TestHostApp *app() { return static_cast<TestHostApp *>(ZovApplication::instance()); }
     void showApp(unsigned appId);
-    // Press, auto-repeat every 100 ms for holdMs, release.
+    // Press, auto-repeat every 100 ms and last at holdMs, release; on the
+    // test clock.
     static void sendKey(KeyRedefAdapter *remapper, unsigned key, int holdMs);
     void addHudRows();
 
@@ -46,6 +59,7 @@ void tst_KeyRedefAdapter::initTestCase()
     ZovWindowManager::instance()->show();
     QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
     m_keys = new KeyLog;
+    SetTickCountSource(testClock);
 }
 
 void tst_KeyRedefAdapter::init()
@@ -64,14 +78,14 @@ void tst_KeyRedefAdapter::showApp(unsigned appId)
 
 void tst_KeyRedefAdapter::sendKey(KeyRedefAdapter *remapper, unsigned key, int holdMs)
 {
+    const quint64 start = s_nowMs;
     remapper->onKeyEvent(key, true, false);
-    QElapsedTimer held;
-    held.start();
-    while (held.elapsed() < holdMs) {
-        QTest::qWait(100);
+    for (int at = 100; at - 100 < holdMs; at += 100) {
+        s_nowMs = start + quint64(qMin(at, holdMs));
         remapper->onKeyEvent(key, true, true);
     }
     remapper->onKeyEvent(key, false, false);
+    s_nowMs += 1000;
 }
 
 void tst_KeyRedefAdapter::quellant_data()
@@ -85,6 +99,9 @@ void tst_KeyRedefAdapter::quellant_data()
     // Short press acts at release, a hold of 1700 ms or more at once.
     QTest::newRow("0x2F00005 short") << 2u << quint64(0) << 0x2F00005u << 0 << click(Qt::Key_Enter);
     QTest::newRow("0x2F00005 held 300 ms") << 2u << quint64(0) << 0x2F00005u << 300 << click(Qt::Key_Enter);
+    QTest::newRow("0x2F00005 last repeat at 1699 ms") << 2u << quint64(0) << 0x2F00005u << 1699 << click(Qt::Key_Enter);
+    QTest::newRow("0x2F00005 last repeat at 1700 ms")
+            << 2u << quint64(0) << 0x2F00005u << 1700 << click(Qt::Key_VoiceDial);
     QTest::newRow("0x2F00005 long") << 2u << quint64(0) << 0x2F00005u << 1900 << click(Qt::Key_VoiceDial);
     QTest::newRow("0x2000061 short") << 2u << quint64(0) << 0x2000061u << 0 << click(Qt::Key_Back);
     QTest::newRow("0x2000061 long") << 2u << quint64(0) << 0x2000061u << 1900 << click(Qt::Key_Down);
@@ -148,6 +165,8 @@ void tst_KeyRedefAdapter::hud_data()
     // Long press (more than 1499 ms) acts once while held, short at release.
     QTest::newRow("0x2F00003 short") << quint64(0) << 0x2F00003u << 0 << click(Qt::Key_Left);
     QTest::newRow("0x2F00003 held 500 ms") << quint64(0) << 0x2F00003u << 500 << click(Qt::Key_Left);
+    QTest::newRow("0x2F00003 last repeat at 1499 ms") << quint64(0) << 0x2F00003u << 1499 << click(Qt::Key_Left);
+    QTest::newRow("0x2F00003 last repeat at 1500 ms") << quint64(0) << 0x2F00003u << 1500 << click(Qt::Key_Up);
     QTest::newRow("0x2F00003 long") << quint64(0) << 0x2F00003u << 1700 << click(Qt::Key_Up);
     QTest::newRow("0x2F00004 short") << quint64(0) << 0x2F00004u << 0 << click(Qt::Key_Enter);
     QTest::newRow("0x2F00004 long") << quint64(0) << 0x2F00004u << 1700 << click(Qt::Key_VoiceDial);

@@ -269,8 +269,10 @@ void FakeTda7786Chip::command(quint8 id, const QList<quint32> &p)
         quint32 sum = 0;
         for (int i = 0; i < k; ++i) {
             const Block b = m_buffer.takeFirst();
-            const quint8 status = b.kind == Block::Good ? 3 : 2;
-            const quint8 info = quint8((b.position & 3) << 4) | (b.kind == Block::Good ? 0x80 : 0);
+            const bool statusGood = b.kind == Block::Good || b.kind == Block::Unflagged;
+            const bool flagged = b.kind == Block::Good || b.kind == Block::BadStatus;
+            const quint8 status = statusGood ? 3 : 2;
+            const quint8 info = quint8((b.position & 3) << 4) | (flagged ? 0x80 : 0);
             words += figuresWord(0, status, info);
             words += figuresWord(0, quint8(b.data >> 8), quint8(b.data));
             sum += status + info + b.data;

@@ -29,7 +29,9 @@ public:
         QList<quint16> groups;   // RDS groups, four blocks each, played in a loop on air
     };
     struct Block {
-        enum Kind { Good, Bad, Missing };
+        // Bad: status 2, info bit 7 clear. BadStatus: status 2 with bit 7
+        // set; Unflagged: status 3 with bit 7 clear.
+        enum Kind { Good, Bad, Missing, BadStatus, Unflagged };
         int position = 0;   // 0 A .. 3 D
         quint16 data = 0;
         Kind kind = Good;

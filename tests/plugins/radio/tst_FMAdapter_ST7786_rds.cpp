@@ -169,6 +169,12 @@ void tst_FMAdapter_ST7786_rds::assembler_data()
     QTest::newRow("bad D drops the group")
             << (Blocks{ blk(0, 1), blk(1, 1), blk(2, 1), blk(3, 1, Block::Bad) } + Blocks{ blk(0, 2) })
             << QStringList();
+    QTest::newRow("D with a bad status drops the group")
+            << (Blocks{ blk(0, 1), blk(1, 1), blk(2, 1), blk(3, 1, Block::BadStatus) } + Blocks{ blk(0, 2) })
+            << QStringList();
+    QTest::newRow("C not flagged correct sent as 0")
+            << (Blocks{ blk(0, 1), blk(1, 1), blk(2, 1, Block::Unflagged), blk(3, 1) } + group(2))
+            << QStringList("1001 1101 0000 1301");
     QTest::newRow("D never starts a group")
             << (group(1) + Blocks{ blk(3, 2), blk(0, 3) })
             << QStringList("1001 1101 1201 1302");

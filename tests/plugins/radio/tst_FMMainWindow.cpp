@@ -224,26 +224,29 @@ void tst_FMMainWindow::repairsWrittenBack_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("page");   // shown in txtFMMode
 
     QStringList mine;
     for (int i = 0; i < 18; ++i)
         mine << QString::number(9000 + 10 * i);
     const QByteArray stations = "FMStations=" + mine.join(", ").toLatin1() + "\n";
     QTest::newRow("FM page 5") << stations + "FMBandIndex=5\nFMBandFreqs=9000, 9060, 9120\n"
-                               << "FMBandIndex" << QStringList { "0" };
+                               << "FMBandIndex" << QStringList { "0" } << "FM1";
+    QTest::newRow("FM page 3") << stations + "FMBandIndex=3\nFMBandFreqs=9000, 9060, 9120, 9180\n"
+                               << "FMBandIndex" << QStringList { "0" } << "FM1";
     QTest::newRow("FM page -1") << stations + "FMBandIndex=-1\nFMBandFreqs=9000, 9060, 9120\n"
-                                << "FMBandIndex" << QStringList { "0" };
-    QTest::newRow("AM page 3") << stations + "AMBandIndex=3\n" << "AMBandIndex" << QStringList { "0" };
+                                << "FMBandIndex" << QStringList { "0" } << "FM1";
+    QTest::newRow("AM page 3") << stations + "AMBandIndex=3\n" << "AMBandIndex" << QStringList { "0" } << "FM1";
     // Page 0's entry is the frequency played at power-up (8750).
     QTest::newRow("two FM band frequencies") << stations + "FMBandFreqs=9000, 9060\n"
-                                             << "FMBandFreqs" << QStringList { "8750", "9060", "9120" };
+                                             << "FMBandFreqs" << QStringList { "8750", "9060", "9120" } << "FM1";
     QTest::newRow("FM page past its band frequencies")
             << stations + "FMBandIndex=2\nFMBandFreqs=9000, 9060\n" << "FMBandFreqs"
-            << QStringList { "9000", "9060", "8750" };
+            << QStringList { "9000", "9060", "8750" } << "FM3";
     QTest::newRow("17 FM stations") << "FMStations=" + mine.mid(1).join(", ").toLatin1() + "\n"
-                                    << "FMStations" << fmDefaults();
+                                    << "FMStations" << fmDefaults() << "FM1";
     QTest::newRow("one AM band frequency") << stations + "AMBandFreqs=999\n"
-                                           << "AMBandFreqs" << QStringList { "522", "522" };
+                                           << "AMBandFreqs" << QStringList { "522", "522" } << "FM1";
 }
 
 void tst_FMMainWindow::repairsWrittenBack()
@@ -251,9 +254,11 @@ void tst_FMMainWindow::repairsWrittenBack()
     QFETCH(QByteArray, file);
     QFETCH(QString, key);
     QFETCH(QStringList, expected);
+    QFETCH(QString, page);
     QVERIFY(ZovTest::writeFile(QLatin1String(kConfig), "RadioArea=2\nFMFrequency=8750\n" + file));
     makeWindow();
     powered();
+    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("txtFMMode"))->text(), page);
     m_window->back();
     if (expected.size() == 1)
         QCOMPARE(stored(key).toString(), expected.first());

@@ -85,6 +85,7 @@ private slots:
     void ptySelectOutOfRange();
     void afSwitch_data();
     void afSwitch();
+    void afCheckWalksList_data();
     void afCheckWalksList();
     void piSeek_data();
     void piSeek();
@@ -507,10 +508,24 @@ void tst_FMMainWindowRDS::afSwitch()
     }
 }
 
+void tst_FMMainWindowRDS::afCheckWalksList_data()
+{
+    QTest::addColumn<quint16>("pi");   // what the first AF sends on the second walk
+    QTest::addColumn<QString>("call");   // the next check's last tuner call
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("same programme: taken") << quint16(0xC201) << "onSetRDSFreq 60" << "93.50";
+    QTest::newRow("other programme: next AF") << quint16(0xD3A2) << "onSetRDSFreq 145" << "102.00";
+}
+
 // Lost RDS: three checks without a signal, then the list sorted and walked;
 // back to the station when none answers.
 void tst_FMMainWindowRDS::afCheckWalksList()
 {
+    QFETCH(quint16, pi);
+    QFETCH(QString, call);
+    QFETCH(QString, shown);
+
     makeWindow("AFEnable=true");
     Station station;
     station.afs = { 9350, 10200 };
@@ -525,25 +540,32 @@ void tst_FMMainWindowRDS::afCheckWalksList()
                                        "onSetRDSFreq 106" }));
     QCOMPARE(frequencyShown(), QStringLiteral("98.10"));
 
-    // An AF that answers with the programme becomes the station.
+    // An AF that answers with the programme becomes the station; one with
+    // another programme is passed over.
     mark();
     for (int i = 0; i < 4; ++i)
         tick(1500);
     QCOMPARE(rdsCalls(), QStringList({ "onIsBetterRDSStation 60", "onIsBetterRDSStation 145",
                                        "onSortAFList 106,60,145", "onSetRDSFreq 60" }));
     QCOMPARE(frequencyShown(), QStringLiteral("93.50"));
-    send(station, 1);
+    Station answer = station;
+    answer.pi = pi;
+    send(answer, 1);
     tick(1500);
-    QCOMPARE(frequencyShown(), QStringLiteral("93.50"));
-    QCOMPARE(rdsCalls().last(), QStringLiteral("onSetRDSFreq 60"));
+    QCOMPARE(frequencyShown(), shown);
+    QCOMPARE(rdsCalls().last(), call);
 }
 
 void tst_FMMainWindowRDS::piSeek_data()
 {
-    QTest::addColumn<int>("found");   // a station with the programme; 0 none
+    QTest::addColumn<int>("found");   // the station the seek stops at; 0 none
+    QTest::addColumn<quint16>("pi");   // what it sends
+    QTest::addColumn<int>("pty");
+    QTest::addColumn<QString>("name");   // shown once it is confirmed
 
-    QTest::newRow("programme found") << 10200;
-    QTest::newRow("band edge") << 0;
+    QTest::newRow("programme found") << 10200 << quint16(0xC201) << 10 << "ZOV POP";
+    QTest::newRow("alarm of another programme") << 10200 << quint16(0xD3A2) << 31 << "Alarm";
+    QTest::newRow("band edge") << 0 << quint16(0) << 0 << "ZOV POP";
 }
 
 // Lost for more than 60 s after all AFs were tried: a PI seek from the band's
@@ -551,6 +573,9 @@ void tst_FMMainWindowRDS::piSeek_data()
 void tst_FMMainWindowRDS::piSeek()
 {
     QFETCH(int, found);
+    QFETCH(quint16, pi);
+    QFETCH(int, pty);
+    QFETCH(QString, name);
 
     makeWindow("AFEnable=true");
     Station station;
@@ -572,19 +597,22 @@ void tst_FMMainWindowRDS::piSeek()
     QCOMPARE(nameShown(), QStringLiteral("PI SEEK"));
     mark();
     if (found) {
-        send(station, 1);
+        Station there = station;
+        there.pi = pi;
+        there.pty = pty;
+        send(there, 1);
         tick(1500);
         QCOMPARE(rdsCalls(), QStringList());
         QCOMPARE(frequencyShown(), mhz(found));
         QCOMPARE(nameShown(), QString());
-        send(station);
-        QCOMPARE(nameShown(), QStringLiteral("ZOV POP"));
+        send(there);
+        QCOMPARE(nameShown(), name);
     } else {
         tick(1500);
         // Back where it was, with that station's last name.
         QCOMPARE(rdsCalls(), QStringList{ "onSetRDSFreq 106" });
         QCOMPARE(frequencyShown(), QStringLiteral("98.10"));
-        QCOMPARE(nameShown(), QStringLiteral("ZOV POP"));
+        QCOMPARE(nameShown(), name);
     }
 }
 

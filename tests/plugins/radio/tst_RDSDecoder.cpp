@@ -244,6 +244,9 @@ void tst_RDSDecoder::afList_data()
                                                 << QList<int>{ 9810, 9950, 10050 } << true;
     QTest::newRow("method B, regional dropped") << P{ { 229, 106 }, { 106, 120 }, { 130, 106 }, { 50, 106 } }
                                                 << QList<int>{ 9810, 9950, 9250 } << true;
+    // Joined mid-list: the second pair names the first pair's first code.
+    QTest::newRow("method B, joined mid-list") << P{ { 106, 120 }, { 130, 106 }, { 50, 106 } }
+                                               << QList<int>{ 9810, 9950, 9250 } << true;
     P many{ { 249, 1 } };
     for (int code = 2; code < 40; code += 2)
         many.append({ code, code + 1 });

@@ -3,6 +3,7 @@
 #include "AppTagId.h"
 #include "DialogTestScreen.h"
 #include "LogCapture.h"
+#include "SystemHelpers.h"
 #include "TestHostApp.h"
 #include "UsbHostScript.h"
 #include "ZovChooseDialog.h"
@@ -156,6 +157,7 @@ private slots:
     void mountCommandByFilesystem_data();
     void mountCommandByFilesystem();
     void pulledStickUnmountsAllOnce();
+    void partitionMountedLaterNotReportedAgain();
     void port2StickAfterOneNeverMounted_data();
     void port2StickAfterOneNeverMounted();
     void bootWaitReportsAtItsEnd();
@@ -400,6 +402,25 @@ void tst_DiskDeviceWatcher::pulledStickUnmountsAllOnce()
     send("remove", QByteArray(kPort1) + "sda");
     QVERIFY(!m_disks->wait(500));
     QCOMPARE(mountCalls().size(), 2);
+}
+
+// A partition announced after its disk was reported mounted is mounted
+// too, without a second report for the slot.
+void tst_DiskDeviceWatcher::partitionMountedLaterNotReportedAgain()
+{
+    QVERIFY(makeNode("/dev/sda1", "vfat"));
+    QVERIFY(makeNode("/dev/sda2", "ext4"));
+    startAfterWait();
+    send("add", QByteArray(kPort1) + "sda/sda1");
+    QVERIFY(m_disks->wait(3000));
+    QCOMPARE(m_disks->takeFirst(), QVariantList({ 3, 1 }));
+
+    send("add", QByteArray(kPort1) + "sda/sda2");
+    const QStringList sda2({ "mount", ZovTest::rootPath("/dev/sda2"), mountPoint("/media/udisk/p2/") });
+    // The status goes out in the same timer call as the mount.
+    QTRY_VERIFY(mountCalls().contains(sda2));
+    QCOMPARE(m_disks->size(), 0);
+    QCOMPARE(FileSystemService::GetDiskMountedPath(DISK_TYPE_UDISK), mountPoint("/media/udisk/"));
 }
 
 void tst_DiskDeviceWatcher::port2StickAfterOneNeverMounted_data()
@@ -660,6 +681,8 @@ void tst_DiskDeviceWatcher::autoCopy()
         QVERIFY(ZovTest::fakeCalls(QStringLiteral("cp")).isEmpty());
         QCOMPARE(mountCalls().size(), 1);
     }
+    // A reboot asked for from now on is not held back.
+    QCOMPARE(GetRebootSystemLockCount(), 0);
     QCoreApplication::sendPostedEvents();
     QVERIFY(app->received.isEmpty());
 }
@@ -815,6 +838,11 @@ void tst_DiskDeviceWatcher::usbPhones_data()
                                                           << 5 << 2;
     QTest::newRow("never opens") << bus1 + "006" << 0x2717 << 0xFF48 << 0 << 2 << 6 << 0;
     QTest::newRow("already in accessory mode") << bus1 + "007" << 0x18D1 << 0x2D01 << 0 << 2 << 0 << 0;
+    QTest::newRow("accessory mode, product 2D00") << bus1 + "011" << 0x18D1 << 0x2D00 << 0 << 2 << 0 << 0;
+    QTest::newRow("accessory mode with audio, product 2D04") << bus1 + "012" << 0x18D1 << 0x2D04 << 0 << 2
+                                                             << 0 << 0;
+    QTest::newRow("accessory mode with audio and adb, product 2D05") << bus1 + "013" << 0x18D1 << 0x2D05
+                                                                     << 0 << 2 << 0 << 0;
     QTest::newRow("hub") << bus1 + "008" << 0x05E3 << 0x0608 << 9 << 2 << 0 << 0;
     QTest::newRow("AOA 3") << bus1 + "009" << 0x2717 << 0xFF48 << 0 << 3 << 0 << 0;
     QTest::newRow("no accessory protocol") << bus1 + "010" << 0x0781 << 0x5567 << 0 << -1 << 0 << 0;
@@ -938,7 +966,7 @@ void tst_DiskDeviceWatcher::usbTouchScreen()
     QVERIFY(screen >= 0);
     const QSize size = ZovApplication::getScreenSize();
 
-    // Press at the middle, a move, a report that also carries another key,
+    // Press at the middle, two moves, a report that also carries another key,
     // then the lift at the last position.
     QVERIFY(record(screen, EV_ABS, ABS_X, 2048) && record(screen, EV_ABS, ABS_Y, 1024)
             && record(screen, EV_KEY, BTN_TOUCH, 1) && record(screen, EV_SYN, SYN_REPORT, 0));
@@ -948,12 +976,16 @@ void tst_DiskDeviceWatcher::usbTouchScreen()
     QVERIFY(record(screen, EV_ABS, ABS_X, 4095) && record(screen, EV_SYN, SYN_REPORT, 0));
     const QString x2 = QStringLiteral("x=%1").arg(size.width());
     QTRY_COMPARE(injectedTouches().mid(4), QStringList({ x2, y1, "touch=1" }));
+    // Further positions of the same touch are moves as well.
+    QVERIFY(record(screen, EV_ABS, ABS_Y, 4095) && record(screen, EV_SYN, SYN_REPORT, 0));
+    const QString y2 = QStringLiteral("y=%1").arg(size.height());
+    QTRY_COMPARE(injectedTouches().mid(7), QStringList({ x2, y2, "touch=1" }));
     QVERIFY(record(screen, EV_ABS, ABS_X, 100) && record(screen, EV_KEY, BTN_TOOL_PEN, 1)
             && record(screen, EV_SYN, SYN_REPORT, 0));
     // A value outside the range is ignored.
     QVERIFY(record(screen, EV_ABS, ABS_X, 5000) && record(screen, EV_KEY, BTN_TOUCH, 0)
             && record(screen, EV_SYN, SYN_REPORT, 0));
-    QTRY_COMPARE(injectedTouches().mid(7), QStringList({ "touch=0" }));
+    QTRY_COMPARE(injectedTouches().mid(10), QStringList({ "touch=0" }));
 
     // A keyboard plugged in meanwhile is not even probed; once the screen
     // goes, a keyboard is probed and refused, and a multi-touch screen taken.
@@ -969,7 +1001,7 @@ void tst_DiskDeviceWatcher::usbTouchScreen()
     QVERIFY(multi >= 0);
     QVERIFY(record(multi, EV_ABS, ABS_X, 1023) && record(multi, EV_ABS, ABS_Y, 0)
             && record(multi, EV_KEY, BTN_TOUCH, 1) && record(multi, EV_SYN, SYN_REPORT, 0));
-    QTRY_COMPARE(injectedTouches().mid(8), QStringList({ x2, "y=0", "touch=1", "touch=1" }));
+    QTRY_COMPARE(injectedTouches().mid(11), QStringList({ x2, "y=0", "touch=1", "touch=1" }));
     ::close(multi);
     QFile::remove(input + "event4");
     QFile::remove(input + "event5");

@@ -856,30 +856,35 @@ void tst_ZovHubInput::volume()
 
 void tst_ZovHubInput::modeKey_data()
 {
+    QTest::addColumn<QList<unsigned>>("keep");   // the mode-app list left
     QTest::addColumn<bool>("diskMounted");
     QTest::addColumn<uint>("windowApp");
     QTest::addColumn<uint>("linked");
     QTest::addColumn<QString>("next");
 
-    // Mode-app list 2, 6, 7.
-    QTest::newRow("no disk: only the radio") << false << 6u << 0u << "Tunerix event 51001 1 6 0 0 ";
-    QTest::newRow("disk, last entry wraps") << true << 7u << 0u << "Melodeck event 51001 1 2 0 0 ";
-    QTest::newRow("disk, music to radio") << true << 2u << 0u << "Tunerix event 51001 1 6 0 0 ";
-    QTest::newRow("window not in the list: the first") << true << 20u << 0u
+    const QList<unsigned> video = { APP_ID_MUSIC, APP_ID_RADIO, APP_ID_VIDEO };
+    const QList<unsigned> photo = { APP_ID_MUSIC, APP_ID_RADIO, APP_ID_PHOTO };
+    QTest::newRow("no disk: only the radio") << video << false << 6u << 0u << "Tunerix event 51001 1 6 0 0 ";
+    QTest::newRow("no disk: photos out too") << photo << false << 6u << 0u << "Tunerix event 51001 1 6 0 0 ";
+    QTest::newRow("disk, last entry wraps") << video << true << 7u << 0u << "Melodeck event 51001 1 2 0 0 ";
+    QTest::newRow("disk, music to radio") << video << true << 2u << 0u << "Tunerix event 51001 1 6 0 0 ";
+    QTest::newRow("window not in the list: the first") << video << true << 20u << 0u
                                                        << "Melodeck event 51001 1 2 0 0 ";
-    QTest::newRow("linked app first, video out") << true << 6u << 5u << "ZovCarLife event 51001 1 5 0 0 ";
-    QTest::newRow("mirroring window 27 counts as 11") << true << 27u << 11u
+    QTest::newRow("linked app first, video out") << video << true << 6u << 5u
+                                                 << "ZovCarLife event 51001 1 5 0 0 ";
+    QTest::newRow("mirroring window 27 counts as 11") << video << true << 27u << 11u
                                                       << "Melodeck event 51001 1 2 0 0 ";
 }
 
 void tst_ZovHubInput::modeKey()
 {
+    QFETCH(QList<unsigned>, keep);
     QFETCH(bool, diskMounted);
     QFETCH(uint, windowApp);
     QFETCH(uint, linked);
     QFETCH(QString, next);
 
-    const QList<unsigned> keep = { APP_ID_MUSIC, APP_ID_RADIO, APP_ID_VIDEO };
+    hub()->buildModeAppList();
     for (unsigned app : hub()->getModeAppList()) {
         if (!keep.contains(app)) {
             ZovEvent remove(app, APP_ID_MAIN, ZOV_EVENT_REMOVE_ICON);

@@ -168,16 +168,20 @@ private slots:
     void suffixRules();
     void diskScannedInBatches();
     void sameDiskNotScannedAgain();
+    void clearedListScannedAgain();
     void changedDiskScannedAgain();
     void diskPulledDuringScan();
     void diskReseatedDuringScan();
     void twoDisksAtOnce();
     void oldScanReportsAfterAnotherDisk();
     void mountedReportAfterRemoval();
+    void autoStartMedia_data();
+    void autoStartMedia();
     void dataPartitionFull_data();
     void dataPartitionFull();
     void databaseRemovedDuringAnotherScan_data();
     void databaseRemovedDuringAnotherScan();
+    void linksNotFollowed();
     void scanRunningAtTheEnd();   // last: main() checks it once the hub has gone
 
 private:
@@ -263,6 +267,23 @@ void tst_ZovHubMediaScan::sameDiskNotScannedAgain()
     QCOMPARE(names(MEDIA_FILE_MUSIC, 3).size(), 62);
 }
 
+// The same disk again, but its rows went meanwhile: it is listed anew.
+void tst_ZovHubMediaScan::clearedListScannedAgain()
+{
+    unmount(3);
+    for (MediaFileType type : { MEDIA_FILE_MUSIC, MEDIA_FILE_VIDEO, MEDIA_FILE_IMAGE })
+        QVERIFY(MediaDatabase(type, MediaDatabase::DB_WRITE).deleteMediaList(DISK_TYPE_UDISK));
+    const QString identity = storedIdentity(3);
+    QVERIFY(!identity.isEmpty());
+    QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+    mount(3);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, 3).contains(QVariantList({ 3, 3 })), kScanWait);
+    QVERIFY(statuses(spy, 3).contains(QVariantList({ 3, 2 })));
+    QCOMPARE(names(MEDIA_FILE_MUSIC, 3).size(), 62);
+    QCOMPARE(names(MEDIA_FILE_VIDEO, 3), QStringList({ "movie.m2ts" }));
+    QCOMPARE(storedIdentity(3), identity);
+}
+
 void tst_ZovHubMediaScan::changedDiskScannedAgain()
 {
     unmount(3);
@@ -338,8 +359,11 @@ void tst_ZovHubMediaScan::twoDisksAtOnce()
     QCOMPARE(storedIdentity(3), partition(3) + ":980/8000/4096");
     QCOMPARE(storedIdentity(4), partition(4) + ":970/8000/4096");
     QCOMPARE(names(MEDIA_FILE_MUSIC, 4).size(), 400);
+    // The mounted bit stays while one of them is left.
     unmount(3);
+    QVERIFY(hub()->getTag(APP_TAG_APP_STATE).toULongLong() & 0x20000);
     unmount(4);
+    QVERIFY(!(hub()->getTag(APP_TAG_APP_STATE).toULongLong() & 0x20000));
 }
 
 // The disk goes while reports of its scan wait for the GUI thread, and
@@ -412,6 +436,43 @@ void tst_ZovHubMediaScan::mountedReportAfterRemoval()
         QCOMPARE(s_threadLines, QStringList({ "onScannerFiles thread start", "onScannerFiles thread end" }));
     }
     unmount(5);
+}
+
+void tst_ZovHubMediaScan::autoStartMedia_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QStringList>("shown");   // the show requests the apps got
+
+    QTest::newRow("0: none") << QByteArray("0") << QStringList();
+    QTest::newRow("1: music") << QByteArray("1") << QStringList({ "Melodeck event 51001 1 2 0 0 " });
+    QTest::newRow("2: video") << QByteArray("2") << QStringList({ "Cinevra event 51001 1 7 0 0 " });
+    QTest::newRow("3: the media app, music") << QByteArray("3")
+                                             << QStringList({ "Melodeck event 51001 1 2 0 0 " });
+    QTest::newRow("5: music") << QByteArray("5") << QStringList({ "Melodeck event 51001 1 2 0 0 " });
+}
+
+// A disk mounted shows the media app the factory setting names.
+void tst_ZovHubMediaScan::autoStartMedia()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QStringList, shown);
+
+    const auto setValue = [](const QByteArray &text) {
+        // The program keeps what it read first: read again.
+        return ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"), "AutoStartMedia=" + text + '\n')
+                && hub()->getFactorySetting(QStringLiteral("AutoStartMedia"), 0, QString(), true).toByteArray() == text;
+    };
+    QVERIFY(setValue(value));
+    const auto restore = qScopeGuard([&] {
+        setValue("0");
+        unmount(1);
+    });
+    QVERIFY(QDir().mkpath(partition(1)));
+    QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+    ZovTest::clearStubLog();
+    mount(1);
+    QCOMPARE(ZovTest::stubLog().filter(QStringLiteral(" event 51001 ")), shown);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, 1).contains(QVariantList({ 1, 3 })), kScanWait);
 }
 
 void tst_ZovHubMediaScan::dataPartitionFull_data()
@@ -538,6 +599,23 @@ void tst_ZovHubMediaScan::databaseRemovedDuringAnotherScan()
     QCOMPARE(statuses(spy, slot), QList<QVariantList>({ { slot, 1 }, { slot, 2 }, { slot, 3 } }));
     QCOMPARE(listed(), disk);
     QCOMPARE(storedIdentity(slot), partition(slot) + QStringLiteral(":%1/8000/4096").arg(freeBlocks));
+}
+
+// Symbolic links on a disk, to a file or back up the tree, are not
+// followed: each file is listed once.
+void tst_ZovHubMediaScan::linksNotFollowed()
+{
+    constexpr int slot = 10;
+    const QString p = QStringLiteral("/media/udisk8/p1/");
+    QVERIFY(makeFile(p + "song.mp3", 40000));
+    QVERIFY(QDir().mkpath(ZovTest::rootPath(p + "album")));
+    QVERIFY(QFile::link(QStringLiteral("song.mp3"), ZovTest::rootPath(p + "link.mp3")));
+    QVERIFY(QFile::link(QStringLiteral(".."), ZovTest::rootPath(p + "album/again")));
+    QSignalSpy spy(hub(), &ZovApplication::diskDeviceStatusChange);
+    mount(slot);
+    const auto unmountAtEnd = qScopeGuard([] { unmount(slot); });
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy, slot).contains(QVariantList({ slot, 3 })), kScanWait);
+    QCOMPARE(names(MEDIA_FILE_MUSIC, slot), QStringList({ "song.mp3" }));
 }
 
 // A changed disk is scanned again, and the program ends during the scan.

@@ -164,6 +164,7 @@ void tst_ZovHubPower::powerOffSteps()
     s_appWindow = window;
     hub()->setTag(APP_TAG_LINKED_APP, linked);
     hub()->setTag(APP_TAG_MIRRORING_TYPE, mirroring);
+    hub()->setTag(APP_TAG_MODE_APP, QVariant::fromValue<uint>(APP_ID_RADIO));
     ZovTest::clearStubLog();
 
     s_timeline.clear();

@@ -82,6 +82,27 @@ void onVideoReady(int code, void *owner)
     c->videoReady.append(code);
 }
 
+QList<int> events(Controller &c)
+{
+    std::lock_guard<std::mutex> guard(c.lock);
+    return c.events;
+}
+
+void clearEvents(Controller &c)
+{
+    std::lock_guard<std::mutex> guard(c.lock);
+    c.events.clear();
+}
+
+// The command channel handles the phone's commands one after the other: once
+// a Foreground sent after them has raised its event 11, they are all done.
+bool commandsDone(Controller &c)
+{
+    if (!CarLifeFakePhone::send(CarLifeFakePhone::Command, "Foreground"))
+        return false;
+    return QTest::qWaitFor([&c] { return hasEvent(c, 11); }, 10000);
+}
+
 QStringList ops()
 {
     QStringList out;
@@ -130,6 +151,14 @@ private slots:
     void stopSound();
     void videoThroughTheLink();
     void encoderReadyBeforeChannelsStart();
+    void encoderReadyReport_data();
+    void encoderReadyReport();
+    void featureConfig_data();
+    void featureConfig();
+    void handsFreeRequest_data();
+    void handsFreeRequest();
+    void moduleStatus_data();
+    void moduleStatus();
 
 private:
     void startLink(Controller &controller, int kind, bool eap, int vendor, const QString &address,
@@ -156,6 +185,8 @@ void tst_CarLife::init()
     qunsetenv("CARLIFE_AOA");
     qunsetenv("CARLIFE_WIDTH");
     qunsetenv("CARLIFE_HEIGHT");
+    qunsetenv("CARLIFE_HAVE_KNOB");
+    qunsetenv("CARLIFE_PHONE_MIC");
     QFile::remove(ZovTest::rootPath("/dev/eap"));
     QFile::remove(ZovTest::rootPath("/dev/fb0"));
     g_phone_type = 1;
@@ -498,6 +529,27 @@ void tst_CarLife::videoThroughTheLink()
     QCOMPARE(VyrStandIn::calls("MFCDecode").front(), std::string("MFCDecode len=19 first=1 360"));
     QTRY_COMPARE_WITH_TIMEOUT(int(VyrStandIn::calls("vyrapi_set_fb_addr").size()), 1, 10000);
     QVERIFY(hasEvent(controller, 20));
+
+    // Background, then the host leaves the projection: hidden, layer torn down.
+    CarLife *w = controller.wrapper;
+    w->showVideo(false);
+    w->closeVideoLayer();
+    w->pauseEncoder();
+    g_exiting = true;
+    w->setVideoPaused(true);
+    w->uninitVideo();
+    QCOMPARE(VyrStandIn::calls("vyrapi_show_fb").back(), std::string("vyrapi_show_fb 3 0"));
+    // Back in the foreground: the next key frame shows the layer again.
+    g_exiting = false;
+    w->setWaitForKeyFrame(true);
+    w->initVideoLayer();
+    w->setVideoPaused(false);
+    w->startEncoder();
+    const int shows = int(VyrStandIn::calls("vyrapi_show_fb").size());
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Video, "data", std::string("\x00\x00\x00\x01\x65\x88\x84", 7)));
+    QTRY_COMPARE_WITH_TIMEOUT(int(VyrStandIn::calls("vyrapi_set_fb_addr").size()), 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(int(VyrStandIn::calls("vyrapi_show_fb").size()) > shows, 10000);
+    QCOMPARE(VyrStandIn::calls("vyrapi_show_fb").back(), std::string("vyrapi_show_fb 3 1"));
     loseLink(controller);
     QCOMPARE(VyrStandIn::liveMappings(), 0);
     QVERIFY(!VyrStandIn::calls("vyrapi_close_carlink_fb").empty());
@@ -526,6 +578,134 @@ void tst_CarLife::encoderReadyBeforeChannelsStart()
     loseLink(controller);
     QVERIFY2(!micPaused, "microphone still paused after the encoder-ready report");
     QVERIFY(streamed);
+}
+
+void tst_CarLife::encoderReadyReport_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("all set") << "width=800\nheight=480\nframeRate=30\n" << true;
+    QTest::newRow("no width") << "width=0\nheight=480\nframeRate=30\n" << false;
+    QTest::newRow("no height") << "width=800\nheight=0\nframeRate=30\n" << false;
+    QTest::newRow("no frame rate") << "width=800\nheight=480\nframeRate=0\n" << false;
+}
+
+// The phone's encoder-ready report is always passed on (event 20); only a
+// complete one starts the encoder and the microphone.
+void tst_CarLife::encoderReadyReport()
+{
+    QFETCH(QString, report);
+    QFETCH(bool, starts);
+    Controller controller;
+    startLink(controller, 2, false, 0, QStringLiteral("172.20.10.1"));
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "VideoEncoderInitDone", report.toStdString()));
+    QVERIFY(commandsDone(controller));
+    QVERIFY(hasEvent(controller, 20));
+    QCOMPARE(!CarLifeFakePhone::calls("cmdVideoEncoderStart").empty(), starts);
+    QVERIFY(MicCapture::current());
+    QCOMPARE(MicCapture::current()->isPaused(), !starts);
+    loseLink(controller);
+}
+
+void tst_CarLife::featureConfig_data()
+{
+    QTest::addColumn<bool>("knob");
+    QTest::addColumn<bool>("phoneMic");
+    QTest::addColumn<QString>("answer");   // after the Bluetooth relay's; empty: none
+    QTest::newRow("knob") << true << false << "count=1\nFOCUS_UI=1\n";
+    QTest::newRow("phone microphone") << false << true << "count=2\nVOICE_WAKEUP=1\nVOICE_MIC=1\n";
+    QTest::newRow("knob and phone microphone") << true << true
+        << "count=3\nVOICE_WAKEUP=1\nVOICE_MIC=1\nFOCUS_UI=1\n";
+    QTest::newRow("neither") << false << false << "";
+}
+
+void tst_CarLife::featureConfig()
+{
+    QFETCH(bool, knob);
+    QFETCH(bool, phoneMic);
+    QFETCH(QString, answer);
+    qputenv("CARLIFE_HAVE_KNOB", knob ? "1" : "0");
+    qputenv("CARLIFE_PHONE_MIC", phoneMic ? "1" : "0");
+    loadIdentity();
+    Controller controller;
+    startLink(controller, 2, false, 0, QStringLiteral("172.20.10.1"));
+    CarLifeFakePhone::clearCalls();
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "FeatureConfigRequest"));
+    QVERIFY(commandsDone(controller));
+    QStringList sent;
+    for (const auto &call : CarLifeFakePhone::calls("cmdFeatureConfigResponse"))
+        sent.append(QString::fromStdString(call.fields));
+    QVERIFY(!sent.isEmpty());
+    sent.removeFirst();   // the Bluetooth relay's own answer
+    QCOMPARE(sent, answer.isEmpty() ? QStringList() : QStringList{answer});
+    loseLink(controller);
+}
+
+void tst_CarLife::handsFreeRequest_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("dtmf");
+    QTest::addColumn<int>("event");
+    QTest::newRow("dial") << 1 << 0 << 101;
+    QTest::newRow("hang up") << 2 << 0 << 102;
+    QTest::newRow("answer") << 3 << 0 << 103;
+    QTest::newRow("reject") << 4 << 0 << 104;
+    QTest::newRow("command 6") << 6 << 0 << 105;
+    QTest::newRow("command 7") << 7 << 0 << 106;
+    QTest::newRow("DTMF 0") << 5 << int('0') << 107;
+    QTest::newRow("DTMF 9") << 5 << int('9') << 116;
+    QTest::newRow("DTMF *") << 5 << int('*') << 117;
+    QTest::newRow("DTMF #") << 5 << int('#') << 118;
+    QTest::newRow("DTMF A") << 5 << int('A') << 0;
+    QTest::newRow("unknown command") << 8 << 0 << 0;
+}
+
+// Each hands-free request raises its event and is answered with status 1.
+void tst_CarLife::handsFreeRequest()
+{
+    QFETCH(int, command);
+    QFETCH(int, dtmf);
+    QFETCH(int, event);
+    Controller controller;
+    startLink(controller, 2, false, 0, QStringLiteral("172.20.10.1"));
+    CarLifeFakePhone::clearCalls();
+    clearEvents(controller);
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "BtHfpRequest",
+                                   QStringLiteral("command=%1\nphoneNum=10086\ndtmfCode=%2\n")
+                                       .arg(command).arg(dtmf).toStdString()));
+    QVERIFY(commandsDone(controller));
+    QCOMPARE(events(controller), (QList<int>{event, 11}));
+    QCOMPARE(fields("cmdBTHfpResponse"), QStringLiteral("status=1\ncommand=%1\ndtmfCode=%2\n").arg(command).arg(dtmf));
+    loseLink(controller);
+}
+
+void tst_CarLife::moduleStatus_data()
+{
+    QTest::addColumn<QStringList>("reports");   // one ModuleStatus each
+    QTest::addColumn<QList<int>>("raised");
+    QTest::newRow("module 2 on, off") << QStringList{"2:1", "2:0"} << QList<int>{26, 28, 27, 29};
+    QTest::newRow("module 3 on, off") << QStringList{"3:1", "3:0"} << QList<int>{32, 28, 33, 29};
+    QTest::newRow("module 4 on, off") << QStringList{"4:1", "4:0"} << QList<int>{24, 28, 25, 29};
+    QTest::newRow("module 1 status 2, then 0") << QStringList{"1:2", "1:0"} << QList<int>{28, 29};
+    QTest::newRow("module 3 status 2") << QStringList{"3:2"} << QList<int>{28};
+    QTest::newRow("one of two still on") << QStringList{"3:1,4:1", "3:0"} << QList<int>{32, 28, 24, 28, 33};
+    QTest::newRow("id 9 changes nothing") << QStringList{"9:1", "9:0"} << QList<int>{};
+    QTest::newRow("off without on") << QStringList{"1:0"} << QList<int>{};
+}
+
+void tst_CarLife::moduleStatus()
+{
+    QFETCH(QStringList, reports);
+    QFETCH(QList<int>, raised);
+    Controller controller;
+    startLink(controller, 2, false, 0, QStringLiteral("172.20.10.1"));
+    clearEvents(controller);
+    for (const QString &modules : reports)
+        QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "ModuleStatus",
+                                       "modules=" + modules.toStdString() + "\n"));
+    QVERIFY(commandsDone(controller));
+    QCOMPARE(events(controller), raised + QList<int>{11});
+    loseLink(controller);
 }
 
 QTEST_GUILESS_MAIN(tst_CarLife)

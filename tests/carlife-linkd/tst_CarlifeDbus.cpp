@@ -18,6 +18,11 @@ class tst_CarlifeDbus : public QObject
 
 public slots:
     void onStatus(int type, int status) { m_status.append(qMakePair(type, status)); }
+    void onDialNumber(int type, const QString &number) { m_dialed.append(QVariantList{type, number}); }
+    void onMediaInfo(int type, const QString &song, const QString &artist, const QString &album)
+    {
+        m_media.append(QVariantList{type, song, artist, album});
+    }
 
 private slots:
     void init();
@@ -54,17 +59,25 @@ private:
     QProcess *m_phone = nullptr;
     QByteArray m_phoneOut;
     QList<QPair<int, int>> m_status;
+    QList<QVariantList> m_dialed;
+    QList<QVariantList> m_media;
     QMap<QString, QString> m_env;
 };
 
 void tst_CarlifeDbus::init()
 {
     m_status.clear();
+    m_dialed.clear();
+    m_media.clear();
     m_phoneOut.clear();
-    QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/com/vyrnetic/carlife"),
-                                          QStringLiteral("Local.DbusServer.Carlife"),
-                                          QStringLiteral("onLinkStatusChange"), this,
-                                          SLOT(onStatus(int,int)));
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString path = QStringLiteral("/com/vyrnetic/carlife");
+    const QString iface = QStringLiteral("Local.DbusServer.Carlife");
+    bus.connect(QString(), path, iface, QStringLiteral("onLinkStatusChange"), this, SLOT(onStatus(int,int)));
+    bus.connect(QString(), path, iface, QStringLiteral("onLinkDialNumber"), this,
+                SLOT(onDialNumber(int,QString)));
+    bus.connect(QString(), path, iface, QStringLiteral("onLinkMediaInfo"), this,
+                SLOT(onMediaInfo(int,QString,QString,QString)));
     QDir().mkpath(ZovTest::rootPath("/dev"));
     QDir().mkpath(ZovTest::rootPath("/tmp"));
     ZovTest::scriptFake("adb", "device\nu0_a91 2411 180 S com.baidu.carlife:remote\n");
@@ -81,10 +94,14 @@ void tst_CarlifeDbus::cleanup()
     }
     m_daemon = m_phone = nullptr;
     m_env.clear();
-    QDBusConnection::sessionBus().disconnect(QString(), QStringLiteral("/com/vyrnetic/carlife"),
-                                             QStringLiteral("Local.DbusServer.Carlife"),
-                                             QStringLiteral("onLinkStatusChange"), this,
-                                             SLOT(onStatus(int,int)));
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString path = QStringLiteral("/com/vyrnetic/carlife");
+    const QString iface = QStringLiteral("Local.DbusServer.Carlife");
+    bus.disconnect(QString(), path, iface, QStringLiteral("onLinkStatusChange"), this, SLOT(onStatus(int,int)));
+    bus.disconnect(QString(), path, iface, QStringLiteral("onLinkDialNumber"), this,
+                   SLOT(onDialNumber(int,QString)));
+    bus.disconnect(QString(), path, iface, QStringLiteral("onLinkMediaInfo"), this,
+                   SLOT(onMediaInfo(int,QString,QString,QString)));
     QDir(ZovTest::rootPath("/sys")).removeRecursively();
     QFile::remove(ZovTest::rootPath("/tmp/carlife"));
     QTRY_VERIFY_WITH_TIMEOUT(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
@@ -589,16 +606,27 @@ void tst_CarlifeDbus::commandChannel()
     m_phone->write("send 0 BtHfpRequest command=1 phoneNum=10086 dtmfCode=0\n");
     QVERIFY(waitPhone("recv cmdBTHfpResponse status=1 command=1 dtmfCode=0"));
     QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 101}, {1, 101}}), 10000);
+    // The number to dial reaches the host.
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialed, (QList<QVariantList>{{1, QStringLiteral("10086")}}), 10000);
     // An unknown DTMF character raises 0 (no signal) and is still answered.
     m_phone->write("send 0 BtHfpRequest command=5 dtmfCode=65\n");
     QVERIFY(waitPhone("recv cmdBTHfpResponse status=1 command=5 dtmfCode=65"));
 
-    // Idle without a call raises nothing; ringing then idle gives 12, 13.
+    // The playing title, in UTF-8.
+    m_phone->write(QStringLiteral("send 0 MediaInfo source=1 song=S\u00fc artist=A album=B\n").toUtf8());
+    QTRY_COMPARE_WITH_TIMEOUT(m_media, (QList<QVariantList>{{1, QStringLiteral("S\u00fc"), QStringLiteral("A"),
+                                                            QStringLiteral("B")}}), 10000);
+
+    // Idle without a call raises nothing; ringing then idle gives 12, 13; a
+    // second idle ends no call. The foreground notice (17) comes after them.
     m_phone->write("send 0 TelStateChangeIdle\n");
     m_phone->write("send 0 TelStateChangeIncoming\n");
     m_phone->write("send 0 TelStateChangeIdle\n");
-    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark).size(), 4, 10000);
-    QCOMPARE(statusSince(mark).mid(2), (QList<QPair<int, int>>{{1, 12}, {1, 13}}));
+    m_phone->write("send 0 TelStateChangeIdle\n");
+    m_phone->write("send 0 Foreground\n");
+    QTRY_VERIFY_WITH_TIMEOUT(statusSince(mark).contains(qMakePair(1, 17)), 10000);
+    settle();
+    QCOMPARE(statusSince(mark).mid(2), (QList<QPair<int, int>>{{1, 12}, {1, 13}, {1, 17}}));
 
     // Module 2 on, then off: 35 and 28, then 36 and 29; id 9 changes nothing.
     mark = m_status.size();

@@ -44,6 +44,7 @@ private slots:
     void carplayMarker();
     void exitEndsAddressWait();
     void keyDuringExitLink();
+    void phoneLeavesAccessoryMode();
     void notifyCleanup_data();
     void notifyCleanup();
 
@@ -64,6 +65,8 @@ void tst_CarlifePlayer::init()
     ZovTest::scriptFake("adb", "device\nu0_a91 2411 180 S com.baidu.carlife:remote\n");
     g_phone_type = 1;
     g_phone_present = true;
+    qunsetenv("CARLIFE_AOA");
+    loadIdentity();
     {
         std::lock_guard<std::mutex> guard(g_lock);
         g_status.clear();
@@ -202,6 +205,34 @@ void tst_CarlifePlayer::keyDuringExitLink()
 
 // The notice is removed as "rm -rf" would remove it: a link to a folder goes,
 // the folder it names stays as it was.
+// The phone leaves an accessory-mode session: the next start puts the port
+// back to otg first, so that the phone enumerates afresh; only that start.
+void tst_CarlifePlayer::phoneLeavesAccessoryMode()
+{
+    qputenv("CARLIFE_AOA", "1");
+    loadIdentity();
+    const QString mode = QStringLiteral("/sys/devices/platform/musb-vyr4726.0/musb-hdrc.0/mode");
+    QVERIFY(QDir().mkpath(QFileInfo(ZovTest::rootPath(mode)).path()));
+    QFile::remove(ZovTest::rootPath(mode));
+    QCOMPARE(m_player->startLink(nullptr), 0);
+    QVERIFY(!QFile::exists(ZovTest::rootPath(mode)));
+
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "MdExit"));
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "Foreground"));
+    QTRY_VERIFY_WITH_TIMEOUT(statuses().contains(11), 10000);   // both handled
+    QVERIFY(!statuses().contains(30));
+    QCOMPARE(m_player->exitSession(), 1);
+    QVERIFY(!QFile::exists(ZovTest::rootPath(mode)));
+    QCOMPARE(m_player->startLink(nullptr), 0);
+    QCOMPARE(ZovTest::readFile(mode), QByteArray("otg\n"));
+
+    QVERIFY(QFile::remove(ZovTest::rootPath(mode)));
+    QCOMPARE(m_player->exitSession(), 1);
+    QCOMPARE(m_player->startLink(nullptr), 0);
+    QVERIFY(!QFile::exists(ZovTest::rootPath(mode)));
+    QCOMPARE(m_player->exitSession(), 1);
+}
+
 void tst_CarlifePlayer::notifyCleanup_data()
 {
     QTest::addColumn<QString>("kind");

@@ -243,21 +243,24 @@ void tst_ZovSerialPort::frameFormat()
     QFETCH(bool, odd);
     QFETCH(bool, twoStops);
 
-    struct termios tio;
-    memset(&tio, 0, sizeof(tio));
-    tio.c_cflag = CS8 | PARENB | PARODD | CRTSCTS;
-    tio.c_lflag = ICANON | ECHO;
-    cfsetospeed(&tio, B9600);
-    cfsetispeed(&tio, B9600);
-    ZovSerialPort::makeRawTermios(&tio, 19200, dataBits, parity, stopBits);
-    QCOMPARE(unsigned(tio.c_cflag & CSIZE), size);
-    QCOMPARE(bool(tio.c_cflag & PARENB), parityOn);
-    if (parityOn)
-        QCOMPARE(bool(tio.c_cflag & PARODD), odd);
-    QCOMPARE(bool(tio.c_cflag & CSTOPB), twoStops);
-    QCOMPARE(unsigned(cfgetospeed(&tio)), unsigned(B19200));
-    QCOMPARE(unsigned(cfgetispeed(&tio)), unsigned(B19200));
-    QCOMPARE(tio.c_cflag & (CREAD | CLOCAL | CRTSCTS), tcflag_t(CREAD | CLOCAL));
+    // From a line left with odd parity and from one with no parity bits.
+    for (const tcflag_t before : { tcflag_t(PARENB | PARODD), tcflag_t(0) }) {
+        struct termios tio;
+        memset(&tio, 0, sizeof(tio));
+        tio.c_cflag = CS8 | CRTSCTS | before;
+        tio.c_lflag = ICANON | ECHO;
+        cfsetospeed(&tio, B9600);
+        cfsetispeed(&tio, B9600);
+        ZovSerialPort::makeRawTermios(&tio, 19200, dataBits, parity, stopBits);
+        QCOMPARE(unsigned(tio.c_cflag & CSIZE), size);
+        QCOMPARE(bool(tio.c_cflag & PARENB), parityOn);
+        if (parityOn)
+            QCOMPARE(bool(tio.c_cflag & PARODD), odd);
+        QCOMPARE(bool(tio.c_cflag & CSTOPB), twoStops);
+        QCOMPARE(unsigned(cfgetospeed(&tio)), unsigned(B19200));
+        QCOMPARE(unsigned(cfgetispeed(&tio)), unsigned(B19200));
+        QCOMPARE(tio.c_cflag & (CREAD | CLOCAL | CRTSCTS), tcflag_t(CREAD | CLOCAL));
+    }
 
     // What the line itself keeps of it.
     PtyPair pty;

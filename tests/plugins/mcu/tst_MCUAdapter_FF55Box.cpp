@@ -287,6 +287,7 @@ void tst_MCUAdapter_FF55Box::streams_data()
     const QByteArray both = kTouch + kPress;
 
     QTest::newRow("touch, then key") << Reads{ kTouch + kPress } << QStringList{ kTouchSeen, press };
+    QTest::newRow("key state 2 is a release") << Reads{ key2(3, 2) } << QStringList{ release };
     QTest::newRow("key, then touch") << Reads{ kPress + kTouch } << QStringList{ press, kTouchSeen };
     QTest::newRow("release between touches") << Reads{ kTouch + kRelease + kTouch }
                                              << QStringList{ kTouchSeen, release, kTouchSeen };
@@ -325,6 +326,8 @@ void tst_MCUAdapter_FF55Box::streams_data()
     const quint8 one = 3;
     QTest::newRow("other 2E types and lengths") << Reads{ RaiseFrame::make(0x20, nullptr, 0) + RaiseFrame::make(6, &one, 1) + kPress }
                                                 << QStringList{ press };
+    const quint8 three[3] = { 3, 1, 0 };
+    QTest::newRow("key with three data bytes") << Reads{ RaiseFrame::make(6, three, 3) + kRelease } << QStringList{ release };
 }
 
 void tst_MCUAdapter_FF55Box::streams()

@@ -1459,7 +1459,8 @@ void tst_MCUAdapter_KeyBox::orvan27ShortFrames()
 }
 
 // Garbage, a frame split between 0D and 0A, a frame too short to be one, a
-// bad check, a lone 0D before a frame.
+// bad check, a lone 0D before a frame; a 0D that ends a full read, the rest
+// of its frame in the next. The status frames mark each read as handled.
 void tst_MCUAdapter_KeyBox::orvan27Cutting()
 {
     QVERIFY(start(27));
@@ -1472,6 +1473,12 @@ void tst_MCUAdapter_KeyBox::orvan27Cutting()
     QVERIFY(m_pty.write(next.mid(1) + badCheck + QByteArray::fromHex("0d") + frame27(0x72, "\x4c") + frame27(0x71, "\x08")));
     QTRY_COMPARE(app()->received.size(), 1);
     QCOMPARE(injectedKeys(), click(0x01000083) + click(0x01000010));
+
+    QVERIFY(m_pty.write(frame27(0x71, QByteArray(1, '\0')) + QByteArray::fromHex("01020304050d")));
+    QTRY_COMPARE(app()->received.size(), 2);
+    QVERIFY(m_pty.write(QByteArray::fromHex("0a03721773") + frame27(0x71, "\x08")));
+    QTRY_COMPARE(app()->received.size(), 3);
+    QCOMPARE(injectedKeys(), click(0x01000083));
 }
 
 void tst_MCUAdapter_KeyBox::orvan27Simulator()

@@ -263,6 +263,9 @@ void tst_MCUAdapter_Orvan14::keys_data()
             << hex("00ff12fe 00ff14fe") + up << QStringList{ press(Qt::Key_VolumeUp), press(Qt::Key_VolumeDown),
                                                              release(Qt::Key_VolumeDown) };
     QTest::newRow("refused press") << hex("00ff0101") + up << QStringList();
+    // only bit 0 of the fourth byte is weighed against the key number
+    QTest::newRow("key 3, fourth byte 3") << hex("00ff0303") + up << click(Qt::Key_Hangup);
+    QTest::newRow("key 0, fourth byte 2, refused") << hex("00ff05fa 00ff0002") + up << click(Qt::Key_Home);
 }
 
 void tst_MCUAdapter_Orvan14::keys()

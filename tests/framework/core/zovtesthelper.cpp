@@ -194,12 +194,22 @@ int crash(int argc, char **argv)
         return 0;
     } else if (!strcmp(how, "child")) {
         // As a QProcess child between fork and exec: one is terminated,
-        // one faults.
+        // one faults. The first is stopped once it runs its own code, not
+        // while the fork itself still ends in it.
+        int ready[2];
+        if (pipe(ready) != 0)
+            return 1;
         const pid_t waiting = fork();
         if (waiting == 0) {
+            const char byte = 1;
+            if (write(ready[1], &byte, 1) != 1)
+                _exit(1);
             for (;;)
                 pause();
         }
+        char byte = 0;
+        if (read(ready[0], &byte, 1) != 1)
+            return 1;
         const pid_t faulting = fork();
         if (faulting == 0) {
             raise(SIGSEGV);

@@ -54,6 +54,7 @@ private slots:
     void init();
     void cleanup();
 
+    void opensElementOnDefault_data();
     void opensElementOnDefault();
     void openFailures_data();
     void openFailures();
@@ -104,9 +105,21 @@ void tst_SoftVolCtrl::cleanup()
     m_mixer.reset();
 }
 
+void tst_SoftVolCtrl::opensElementOnDefault_data()
+{
+    QTest::addColumn<QVector<long>>("channels");
+
+    QTest::newRow("stereo") << QVector<long>{120, 120};
+    QTest::newRow("mono") << QVector<long>{120};
+    // The first playback channel's level counts.
+    QTest::newRow("left and right differ") << QVector<long>{120, 80};
+}
+
 void tst_SoftVolCtrl::opensElementOnDefault()
 {
-    m_mixer->addElement("softmaster1", 0, 255, 120);
+    QFETCH(QVector<long>, channels);
+
+    m_mixer->addElement("softmaster1", 0, 255, 0).channels = channels;
     SoftVolCtrl ctrl("plug:softvol1", "softmaster1");
     QCOMPARE(ctrl.getVolume(), 120);
     QCOMPARE(ctrl.isMute(), false);

@@ -7,6 +7,7 @@
 #include "ZovTestSupport.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
@@ -37,6 +38,7 @@ private slots:
     void registrationErrors();
     void addAnswersWhenEpollRefuses();
     void closedMasterRemovesOnlyThatPort();
+    void wouldBlockReadKeepsPort();
     void removeFromGuiThread();
     void stoppedReader();
     void talkToSimulatedMcu();
@@ -279,6 +281,38 @@ void tst_ZovSerialPortManager::closedMasterRemovesOnlyThatPort()
     QVERIFY(third.open());
     QVERIFY(third.pty.write(a));
     QTRY_COMPARE_WITH_TIMEOUT(third.frames, QList<QByteArray>{ a }, 10000);
+}
+
+// A read that would block (for a moment the line's descriptor names an empty
+// pipe while the line holds bytes) leaves the port in the table; the bytes
+// arrive once the descriptor names the line again.
+void tst_ZovSerialPortManager::wouldBlockReadKeepsPort()
+{
+    Line line(QStringLiteral("/dev/ttyS3"), this);
+    QVERIFY(line.open());
+    const int fd = line.port->getSerialPortFD();
+
+    const int saved = ::dup(fd);
+    int empty[2];
+    QVERIFY(saved >= 0);
+    QCOMPARE(::pipe2(empty, O_NONBLOCK | O_CLOEXEC), 0);
+    const QByteArray a = frame(2, 0x13, 0x15);
+    {
+        const auto restore = qScopeGuard([&] {
+            ::dup2(saved, fd);
+            ::close(saved);
+            ::close(empty[0]);
+            ::close(empty[1]);
+        });
+        QCOMPARE(::dup2(empty[0], fd), fd);
+        QVERIFY(line.pty.write(a));
+        QTRY_VERIFY_WITH_TIMEOUT(
+                logged(QStringLiteral("processIOEvents read fd:%1 error, errno:11 str:Resource temporarily unavailable!\n")
+                               .arg(fd)),
+                10000);
+        QCOMPARE(ZovSerialPortManager::instance()->serialPortAdapter(fd), line.adapter);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(line.frames, QList<QByteArray>{ a }, 10000);
 }
 
 void tst_ZovSerialPortManager::removeFromGuiThread()

@@ -83,8 +83,8 @@ private slots:
     void visibility_data();
     void visibility();
     void openingAppliesNothing();
-    void forcedSingleSlider_data();
-    void forcedSingleSlider();
+    void daySlider_data();
+    void daySlider();
     void nightChange();
     void sliders_data();
     void sliders();
@@ -250,20 +250,28 @@ void tst_SetDisplayPanel::openingAppliesNothing()
     m_window->resetDisplayParams();
 }
 
-void tst_SetDisplayPanel::forcedSingleSlider_data()
+void tst_SetDisplayPanel::daySlider_data()
 {
+    QTest::addColumn<QByteArray>("factory");
     QTest::addColumn<bool>("night");
     QTest::addColumn<int>("shown");
     QTest::addColumn<QString>("edited");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("day") << false << 80 << "DayBackLight" << "NightBackLight";
-    QTest::newRow("night") << true << 20 << "NightBackLight" << "DayBackLight";
+    QTest::newRow("one slider, day") << QByteArray("ForceAutoBacklight=2") << false << 80 << "DayBackLight"
+                                     << "NightBackLight";
+    QTest::newRow("one slider, night") << QByteArray("ForceAutoBacklight=2") << true << 20 << "NightBackLight"
+                                       << "DayBackLight";
+    // With two sliders the day slider keeps the day level at night.
+    QTest::newRow("two sliders, night") << QByteArray() << true << 80 << "DayBackLight" << "NightBackLight";
+    QTest::newRow("forced 1, night") << QByteArray("ForceAutoBacklight=1") << true << 80 << "DayBackLight"
+                                     << "NightBackLight";
 }
 
-void tst_SetDisplayPanel::forcedSingleSlider()
+void tst_SetDisplayPanel::daySlider()
 {
     if (!backLightControl())
         QSKIP("the box run has no backlight control");
+    QFETCH(QByteArray, factory);
     QFETCH(bool, night);
     QFETCH(int, shown);
     QFETCH(QString, edited);
@@ -272,8 +280,8 @@ void tst_SetDisplayPanel::forcedSingleSlider()
     m_window->setDayBackLightValue(80);
     m_window->setNightBackLightValue(20);
     const int keptValue = m_window->getSettingValue(kept).toInt();
-    QVERIFY(makePage("ForceAutoBacklight=2"));
-    // The night state arrives: the one slider shows its level.
+    QVERIFY(makePage(factory));
+    // The night state arrives: the slider shows its level.
     const quint64 states = night ? 3 | 0x8 : 3;
     host()->setTag(APP_TAG_APP_STATE, states);
     m_window->zovAppStateChange(states, 0x8);

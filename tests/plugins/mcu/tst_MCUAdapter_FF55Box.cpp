@@ -661,10 +661,13 @@ void tst_MCUAdapter_FF55Box::orvan08Update()
     QVERIFY(!dialog->isUpdateing());
     QVERIFY(LogCapture::contains(QStringLiteral("find update file: \"%1\"")
                                          .arg(ZovTest::rootPath(QStringLiteral("/mnt/udisk/p2/upgrade_000001.bin")))));
-    // the box asks on before the user agreed: no answer
+    // the box asks on before the user agreed: no answer, and the question
+    // stays on screen
     m_adapter->onRecvMcuProtocol(updateRequest(1));
     m_adapter->onRecvMcuProtocol(updateRequest(2, 0));
     QCOMPARE(toBox(), QByteArray());
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("txtContent"))->text(),
+             QStringLiteral("Find MCU upgrade file, will update MCU?"));
 
     QVERIFY(clickButton(dialog, "btnOk"));
     QCOMPARE(toBox(), QByteArray("ff 55 09 86 00 00 00 00 00 00 01 90"));

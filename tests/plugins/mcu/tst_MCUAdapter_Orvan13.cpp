@@ -1,4 +1,5 @@
 #include "CarSetBoxTest.h"
+#include "DialogTestScreen.h"
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "MCUAdapter_Orvan13.h"
@@ -425,10 +426,11 @@ void tst_MCUAdapter_Orvan13::clock()
 // at the last position.
 void tst_MCUAdapter_Orvan13::touches()
 {
+    // The screen of this run (ZOV_TEST_SCREEN), before the box scales to it.
+    QVERIFY(DialogTestScreen::setUp());
     QVERIFY(start());
     clear();
-    if (ZovApplication::getAppWindowSize() != QSize(800, 480))
-        QSKIP("a screen size without a table");
+    QCOMPARE(ZovApplication::getAppWindowSize(), QSize(800, 480));
     auto touch = [](int state, int x, int y) { return box(0x05, bytes({ state, x >> 8, x & 0xFF, y >> 8, y & 0xFF })); };
     QVERIFY(m_pty.write(touch(1, 2048, 2048) + touch(1, 1024, 3072) + touch(2, 4095, 4095) + touch(0, 0, 0)
                         + touch(1, 0, 0)));

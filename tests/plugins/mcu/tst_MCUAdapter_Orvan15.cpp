@@ -396,15 +396,15 @@ void tst_MCUAdapter_Orvan15::decoding()
 // presses injected again.
 void tst_MCUAdapter_Orvan15::touches()
 {
+    // The screen of this run (ZOV_TEST_SCREEN), before the box scales to it.
+    QVERIFY(DialogTestScreen::setUp());
     QVERIFY(start());
     ZovTest::injectedTouches();
     QVERIFY(m_pty.write(fromBox(1, 2, bytes({ 0x80, 0x80, 1 })) + fromBox(1, 2, bytes({ 0x80, 0x80, 2 }))
                         + fromBox(1, 2, bytes({ 0x90, 0x40, 1 })) + fromBox(1, 2, bytes({ 0xFF, 0xFF, 0 }))));
     QStringList records;
     QTRY_COMPARE((records += ZovTest::injectedTouches()).size(), 3);
-    const QSize size = ZovApplication::getAppWindowSize();
-    if (size != QSize(800, 480))
-        QSKIP("a screen size without a table");
+    QCOMPARE(ZovApplication::getAppWindowSize(), QSize(800, 480));
     QCOMPARE(records, QStringList({ "press 401 240", "press 451 120", "release" }));
 
     // A version text with quotes is written as it came; no program runs.

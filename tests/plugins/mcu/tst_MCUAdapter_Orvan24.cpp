@@ -1,4 +1,5 @@
 #include "CarSetBoxTest.h"
+#include "DialogTestScreen.h"
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "McuTestLine.h"
@@ -492,6 +493,8 @@ void tst_MCUAdapter_Orvan24::clockShownOnce()
 // the start position, press, moves, release, press again.
 void tst_MCUAdapter_Orvan24::touches()
 {
+    // The screen of this run (ZOV_TEST_SCREEN), before the box scales to it.
+    QVERIFY(DialogTestScreen::setUp());
     QVERIFY(start());
     clear();
     const QSize size = ZovApplication::getAppWindowSize();

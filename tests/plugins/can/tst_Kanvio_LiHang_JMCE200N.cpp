@@ -550,6 +550,10 @@ void tst_Kanvio_LiHang_JMCE200N::keys_data()
                                      << QStringList{ w(0x0E09, "01") };
     QTest::newRow("dashboard 2.0 s") << QStringList{ "p 2000009", "t 2000", "r 2000009" }
                                      << QStringList{ w(0x0E09, "02") };
+    QTest::newRow("dashboard 4.9 s") << QStringList{ "p 2000009", "t 4999", "r 2000009" }
+                                     << QStringList{ w(0x0E09, "02") };
+    QTest::newRow("dashboard 5.0 s") << QStringList{ "p 2000009", "t 5000", "r 2000009" }
+                                     << QStringList{ w(0x0E09, "03") };
     QTest::newRow("dashboard 9.9 s") << QStringList{ "p 2000009", "t 9900", "r 2000009" }
                                      << QStringList{ w(0x0E09, "03") };
     QTest::newRow("dashboard 10 s, climate off") << QStringList{ "box off", "p 2000009", "t 10000", "r 2000009" }

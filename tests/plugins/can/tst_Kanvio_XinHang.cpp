@@ -614,12 +614,14 @@ void tst_Kanvio_XinHang::gpioAndKeyFilter()
 // in list order, defaults from CarSetDefValue.
 void tst_Kanvio_XinHang::itemsSentWithCarType()
 {
-    Kanvio_XinHang *adapter = create("SettingItemTypes=1,3,80,84,85,87,89,94\nCarSetDefValue=84=3, 87=1, 1=2\n");
+    Kanvio_XinHang *adapter = create("SettingItemTypes=1,3,80,81,82,83,84,85,86,87,88,89,94\n"
+                                     "CarSetDefValue=84=3, 85=2, 86=4, 88=5, 81=1, 82=2, 83=3, 87=1, 1=2\n");
     QVERIFY(adapter);
     QCOMPARE(written(1), QList<QByteArray>({ kReady }));
     // Radar and track display on, nothing else.
     QTRY_COMPARE(logLines("Backsight event"), QStringList({ camera(0x501D, 1), camera(0x501E, 1) }));
-    QCOMPARE(adapter->settingList()->itemList(), QList<int>({ 1, 3, 0x80, 0x84, 0x85, 0x87, 0x89, 0x94 }));
+    QCOMPARE(adapter->settingList()->itemList(),
+             QList<int>({ 1, 3, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x94 }));
     // The launcher icons of 770 and 771 (0x84 and 0x87 are active), posted.
     QTRY_COMPARE(logLines("Launcher event"),
                  QStringList({ "Launcher event 51013 400 10 770 0 :/launcher/avin_di_n.png,:/launcher/avin_di_h.png",
@@ -627,8 +629,10 @@ void tst_Kanvio_XinHang::itemsSentWithCarType()
     ZovTest::clearStubLog();
 
     QVERIFY(m_pty.write(xh(0x0A, "0003")));
-    QCOMPARE(afterCarType(5), QList<QByteArray>({ xh(0x82, "0100"), xh(0x8B, "0400"), xh(0x8B, "010f"),
-                                             xh(0x8B, "0300"), xh(0x8B, "0201") }));
+    // Front-view times go out in seconds; 0x86, 0x88 and 0x89 are stored only.
+    QCOMPARE(afterCarType(8), QList<QByteArray>({ xh(0x82, "0100"), xh(0x8B, "0400"), xh(0x8B, "0501"),
+                                             xh(0x8B, "0602"), xh(0x8B, "0003"), xh(0x8B, "010f"),
+                                             xh(0x8B, "030a"), xh(0x8B, "0201") }));
     QCOMPARE(logLines("Backsight event"), QStringList({ camera(0x501E, 0), camera(0x501D, 0) }));
     QCOMPARE(written(1, 400), QList<QByteArray>());
 }
@@ -1006,6 +1010,11 @@ void tst_Kanvio_XinHang::cameraRule()
     QCOMPARE(written(1), QList<QByteArray>({ xh(0x83, "02") }));
     QVERIFY(!adapter->isAutoSwitched());
     QCOMPARE(gpioFile(30, "value"), QByteArray("1", 2));
+    // The 360 camera on bit 6 alone holds it too.
+    fromBox(xh(0x01, "40000008"));
+    QCOMPARE(written(1), QList<QByteArray>({ xh(0x83, "01") }));
+    fromBox(xh(0x01, "10000009"));
+    QCOMPARE(written(1), QList<QByteArray>({ xh(0x83, "02") }));
 
     // The right camera: bit 6 only.
     adapter->sendSettingToMcu(1, 0);

@@ -1,3 +1,4 @@
+#include "DialogTestScreen.h"
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "PtyPair.h"
@@ -285,6 +286,8 @@ void tst_MCUAdapter_Orvan14::keys()
 // the last point.
 void tst_MCUAdapter_Orvan14::touches()
 {
+    // The screen of this run (ZOV_TEST_SCREEN), before the box scales to it.
+    QVERIFY(DialogTestScreen::setUp());
     QVERIFY(start());
     ZovTest::injectedTouches();
     QVERIFY(m_pty.write(hex("55ff8080 55ff9080 ff550000 ff550000 55ff00ff 55ffff00 ff551234")));
@@ -302,7 +305,7 @@ void tst_MCUAdapter_Orvan14::touches()
     else if (size == QSize(1024, 600))
         QCOMPARE(expected.first(), QStringLiteral("press 514 301"));
     else
-        QSKIP("a screen size without a table");
+        QFAIL("a screen size without a table");
     QCOMPARE(records, expected);
 }
 

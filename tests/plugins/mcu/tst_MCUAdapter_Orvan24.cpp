@@ -509,7 +509,7 @@ void tst_MCUAdapter_Orvan24::touches()
     else if (size == QSize(1280, 720))
         expected = QStringList{ "release", "press 640 180", "move 1279 719", "move 0 0", "release", "press 320 540" };
     else
-        QSKIP("a screen size without a table");
+        QFAIL("a screen size without a table");
     QCOMPARE(records, expected);
 }
 

@@ -1,5 +1,6 @@
 #include "CarSetBoxTest.h"
 #include "AppTagId.h"
+#include "DialogTestScreen.h"
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "OptionDialogAnswer.h"
@@ -551,6 +552,8 @@ void tst_MCUAdapter_Orvan29::clockShownOnce()
 // press, moves, release, press again.
 void tst_MCUAdapter_Orvan29::touches()
 {
+    // The screen of this run (ZOV_TEST_SCREEN), before the box scales to it.
+    QVERIFY(DialogTestScreen::setUp());
     QVERIFY(start());
     clear();
     const QSize size = ZovApplication::getAppWindowSize();
@@ -565,7 +568,7 @@ void tst_MCUAdapter_Orvan29::touches()
     else if (size == QSize(1280, 720))
         expected = QStringList{ "release", "press 640 180", "move 1279 719", "move 0 0", "release", "press 320 540" };
     else
-        QSKIP("a screen size without a table");
+        QFAIL("a screen size without a table");
     QCOMPARE(records, expected);
 }
 

@@ -133,28 +133,53 @@ void tst_ZovHubLinks::soundStatuses()
 
 void tst_ZovHubLinks::unlinkWhileSpeaking()
 {
-    linkWindow(0x500B, true);
-    linkStatus(5, 35);
-    linkStatus(5, 33);
-    QCOMPARE(hub()->getLinkSoundFlags(), 12);
-    ZovTest::clearStubLog();
-    linkWindow(0x500B, false);
-    QCOMPARE(hub()->getLinkSoundFlags(), 0);
-    QCOMPARE(stubLines(QStringLiteral("Pelmora event 51007 1 401 2052")),
-             QStringList({ "Pelmora event 51007 1 401 20524 0 ", "Pelmora event 51007 1 401 20525 0 " }));
+    // Each sound still on is switched off at the MCU, and only those.
+    const struct {
+        QList<int> statuses;
+        int flags;
+        QStringList notices;
+    } cases[] = {
+        { { 35, 33 }, 12, { "Pelmora event 51007 1 401 20524 0 ", "Pelmora event 51007 1 401 20525 0 " } },
+        { { 35 }, 4, { "Pelmora event 51007 1 401 20524 0 " } },
+        { { 33 }, 8, { "Pelmora event 51007 1 401 20525 0 " } },
+    };
+    for (const auto &c : cases) {
+        linkWindow(0x500B, true);
+        for (int status : c.statuses)
+            linkStatus(5, status);
+        QCOMPARE(hub()->getLinkSoundFlags(), c.flags);
+        ZovTest::clearStubLog();
+        linkWindow(0x500B, false);
+        QCOMPARE(hub()->getLinkSoundFlags(), 0);
+        QCOMPARE(stubLines(QStringLiteral("Pelmora event 51007 1 401 2052")), c.notices);
+    }
 }
 
 void tst_ZovHubLinks::carPlayEndRemovesAppleBit()
 {
     usbPhone(1, 1);
     QVERIFY(states() & 0x200000);
+    QCOMPARE(shows(), QStringList({ "ZovCarPlay event 51001 1 4 0 0 " }));
     linkWindow(0x5009, true);
+    // Another link's removal, or CarPlay's plain end, leaves the bit.
+    linkStatus(1, 8);
+    linkStatus(0, 5);
+    QVERIFY(states() & 0x200000);
     linkStatus(0, 8);
     QVERIFY(!(states() & 0x200000));
 }
 
 void tst_ZovHubLinks::androidPhoneStartsAndroidAuto()
 {
+    // A link window already linked: the phone is noted, nothing is started.
+    linkWindow(0x5009, true);
+    usbPhone(1, 2);
+    QVERIFY(states() & 0x400000);
+    QCOMPARE(shows(), QStringList());
+    usbPhone(0, 0);
+    linkWindow(0x5009, false);
+    QVERIFY(!(states() & 0x400000));
+
     usbPhone(1, 2);
     QVERIFY(states() & 0x400000);
     QCOMPARE(shows(), QStringList({ "ZovCarAuto event 51001 1 13 0 0 " }));

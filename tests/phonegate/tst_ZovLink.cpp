@@ -455,21 +455,18 @@ void tst_ZovLink::carplayTimeSetsClock()
 {
     freshLink();
     QVERIFY(startAndWatch(0, QStringLiteral("com.vyrnetic.carplay")));
+    ZovTest::clearFakeCalls();
     ZovTest::scriptFake(QStringLiteral("date"), "2023-11-14 22:13:20\n");
 
     QVERIFY(LinkBus::emitSignal(QStringLiteral("com.vyrnetic.carplay"), QStringLiteral("/com/vyrnetic/carplay"),
                                 QStringLiteral("Local.DbusServer.Carplay"), QStringLiteral("onLinkDateTime"),
                                 { 0, qlonglong(1700000000) }));
-    // The clock is set through the application object, with the hardware
-    // clock written too.
-    auto clockSet = [] {
-        for (const QStringList &call : ZovTest::fakeCalls(QStringLiteral("date"))) {
-            if (call.join(QLatin1Char(' ')).contains(QLatin1String("@1700000000")))
-                return true;
-        }
-        return LogCapture::count(QStringLiteral("setDateTime 1700000000 true")) > 0;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(clockSet(), 10000);
+    // The phone's time becomes the system time, and the hardware clock
+    // follows it.
+    QTRY_COMPARE_WITH_TIMEOUT(ZovTest::fakeCalls(QStringLiteral("hwclock")),
+                              QList<QStringList>({ { "hwclock", "-w" } }), 10000);
+    QVERIFY(ZovTest::fakeCalls(QStringLiteral("date"))
+                    .contains(QStringList({ "date", "-s", "2023-11-14 22:13:20", "-u" })));
 }
 
 void tst_ZovLink::usbPhoneNoticeIsIgnored()

@@ -440,6 +440,11 @@ void tst_MelodeckWindow::recordedPauseBlocksResume()
     QTest::mouseClick(part<QPushButton>(m_window, "btnPause"), Qt::LeftButton);
     QTRY_COMPARE(commands().value(commands().size() - 1), QStringLiteral("pausing_keep_force pause"));
     QCOMPARE(storedConfig().value(QStringLiteral("PlayState")), QStringLiteral("2"));
+
+    // Playing on from the pause is recorded as 1, so a restart resumes.
+    QTest::mouseClick(part<QPushButton>(m_window, "btnPlay"), Qt::LeftButton);
+    QTRY_VERIFY(m_window->findChild<QPushButton *>(QStringLiteral("btnPause")));
+    QTRY_COMPARE(storedConfig().value(QStringLiteral("PlayState")), QStringLiteral("1"));
 }
 
 void tst_MelodeckWindow::eventsInOrder()
@@ -492,6 +497,7 @@ void tst_MelodeckWindow::playModes_data()
     QTest::newRow("order: player process error") << 100 << 1 << "state5" << -1;
     QTest::newRow("order: stopped") << 100 << 1 << "state0" << -1;
     QTest::newRow("order: end while paused by the user") << 100 << 1 << "pause+state3" << -1;
+    QTest::newRow("order: end after the user paused and played on") << 100 << 1 << "pause+play+eof" << 2;
 }
 
 void tst_MelodeckWindow::playModes()
@@ -505,6 +511,16 @@ void tst_MelodeckWindow::playModes()
     playing(m_songs.at(row));
     const int loadsBefore = loads().size();
 
+    if (action.startsWith(QLatin1String("pause+"))) {
+        QTest::mouseClick(part<QPushButton>(m_window, "btnPause"), Qt::LeftButton);
+        action = action.mid(6);
+    }
+    if (action.startsWith(QLatin1String("play+"))) {
+        QTRY_VERIFY(m_window->findChild<QPushButton *>(QStringLiteral("btnPlay")));
+        QTest::mouseClick(part<QPushButton>(m_window, "btnPlay"), Qt::LeftButton);
+        QTRY_VERIFY(m_window->findChild<QPushButton *>(QStringLiteral("btnPause")));
+        action = action.mid(5);
+    }
     if (action == QLatin1String("eof")) {
         say("EOF code: 1  ");
     } else if (action == QLatin1String("pre")) {
@@ -512,10 +528,6 @@ void tst_MelodeckWindow::playModes()
     } else if (action == QLatin1String("next")) {
         QTest::mouseClick(part<QPushButton>(m_window, "btnNext"), Qt::LeftButton);
     } else {
-        if (action.startsWith(QLatin1String("pause+"))) {
-            QTest::mouseClick(part<QPushButton>(m_window, "btnPause"), Qt::LeftButton);
-            action = action.mid(6);
-        }
         // The player's late failure states, as a scripted player cannot time them.
         m_window->onPlayStateChange(MediaPlayerState(action.mid(5).toInt()));
     }

@@ -494,11 +494,15 @@ void tst_BacksightWindow::keysInCameraView_data()
     QTest::addColumn<quint64>("appState");
     QTest::addColumn<bool>("passes");
 
-    QTest::newRow("volume up") << int(Qt::Key_VolumeUp) << 3ull << true;
-    QTest::newRow("volume mute") << int(Qt::Key_VolumeMute) << 3ull << true;
-    QTest::newRow("up") << int(Qt::Key_Up) << 3ull << true;
-    QTest::newRow("select") << int(Qt::Key_Select) << 3ull << true;
-    QTest::newRow("back") << int(Qt::Key_Back) << 3ull << true;
+    const struct { const char *name; Qt::Key key; } passed[] = {
+        { "escape", Qt::Key_Escape }, { "enter", Qt::Key_Enter }, { "left", Qt::Key_Left },
+        { "up", Qt::Key_Up }, { "right", Qt::Key_Right }, { "down", Qt::Key_Down },
+        { "back", Qt::Key_Back }, { "volume down", Qt::Key_VolumeDown },
+        { "volume mute", Qt::Key_VolumeMute }, { "volume up", Qt::Key_VolumeUp },
+        { "select", Qt::Key_Select },
+    };
+    for (const auto &row : passed)
+        QTest::newRow(row.name) << int(row.key) << 3ull << true;
     QTest::newRow("media next") << int(Qt::Key_MediaNext) << 3ull << false;
     QTest::newRow("home") << int(Qt::Key_Home) << 3ull << false;
     QTest::newRow("letter") << int(Qt::Key_A) << 3ull << false;

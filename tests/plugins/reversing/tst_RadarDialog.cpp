@@ -177,6 +177,8 @@ void tst_RadarDialog::radarLevels_data()
     QTest::newRow("every corner") << QByteArray::fromHex("0102030405060100") << true
                                   << QStringList { "FL_12", "FR_34", "RL_56", "RR_10" };
     QTest::newRow("all 0") << QByteArray(8, '\0') << false << QStringList { "-", "-", "-", "-" };
+    QTest::newRow("6 alone is an obstacle") << QByteArray::fromHex("0000000000000006") << true
+                                            << QStringList { "-", "-", "-", "RR_06" };
     QTest::newRow("7 is no obstacle") << QByteArray::fromHex("0000000000000700") << false
                                       << QStringList { "-", "-", "-", "-" };
     QTest::newRow("7 beside an obstacle") << QByteArray::fromHex("0000000000000702") << true

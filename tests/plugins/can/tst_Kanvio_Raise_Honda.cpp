@@ -73,6 +73,7 @@ private:
     bool prepare(const QByteArray &productExtra = QByteArray(), const QByteArray &factory = QByteArray());
     Kanvio_Raise_Honda *create(const QByteArray &productExtra = QByteArray(),
                                const QByteArray &factory = QByteArray());
+    void turnAndCameraOpenView(Kanvio_Raise_Honda *adapter, const char *turnOn, const char *camera);
     // Frames the adapter wrote to the box, after the handshake.
     QList<QByteArray> written(int count, int timeoutMs = 3000);
 
@@ -418,14 +419,13 @@ void tst_Kanvio_Raise_Honda::audioSourceAndCommands()
     QCOMPARE(written(1, 400), QList<QByteArray>());
 }
 
-void tst_Kanvio_Raise_Honda::rightView()
+// A turn signal on the view's side opens the DVR view app and its end
+// closes it 1 s later; the camera button opens it too.
+void tst_Kanvio_Raise_Honda::turnAndCameraOpenView(Kanvio_Raise_Honda *adapter, const char *turnOn,
+                                                   const char *camera)
 {
-    Kanvio_Raise_Honda *adapter = create(QByteArray(), "EnableRightView=1\n");
-    QVERIFY(adapter);
-    // Turn signal on the right (left-hand drive): the DVR view app opens.
-    adapter->onRecvMcuProtocol(raise(0x24, QByteArray::fromHex("0040")));
+    adapter->onRecvMcuProtocol(raise(0x24, QByteArray::fromHex(turnOn)));
     QCOMPARE(eventsOf("Roadglass"), QStringList("Roadglass event 51001 401 25 1 23 "));
-    // Turn signal off: closed 1 s later.
     QElapsedTimer clock;
     clock.start();
     adapter->onRecvMcuProtocol(raise(0x24, QByteArray::fromHex("0000")));
@@ -433,37 +433,34 @@ void tst_Kanvio_Raise_Honda::rightView()
     QVERIFY(clock.elapsed() >= 950);
     QCOMPARE(eventsOf("Roadglass").last(), QStringLiteral("Roadglass event 51003 401 25 0 0 "));
 
-    // Camera button (bit 6) with the DVR app not visible: opened.
+    // The camera button with the DVR app not visible.
     ZovTest::clearStubLog();
-    adapter->onRecvMcuProtocol(raise(0xD1, QByteArray::fromHex("0040")));
+    adapter->onRecvMcuProtocol(raise(0xD1, QByteArray::fromHex(camera)));
     QCOMPARE(eventsOf("Roadglass"), QStringList("Roadglass event 51001 401 25 1 23 "));
+}
+
+// Left-hand drive: turn value 1 (0x24 D1 bits 7-6) and camera bit 6.
+void tst_Kanvio_Raise_Honda::rightView()
+{
+    Kanvio_Raise_Honda *adapter = create(QByteArray(), "EnableRightView=1\n");
+    QVERIFY(adapter);
+    turnAndCameraOpenView(adapter, "0040", "0040");
+    if (QTest::currentTestFailed())
+        return;
     // Length 3 is ignored.
     adapter->onRecvMcuProtocol(raise(0xD1, QByteArray::fromHex("008000")));
     QCOMPARE(eventsOf("Roadglass").size(), 1);
 }
 
-// Right-hand drive: turn value 2 (0x24 D1 bits 7-6) and camera bit 3 open
-// the view; turn value 1, the trigger of left-hand drive, does not.
+// Right-hand drive: turn value 2 and camera bit 3; turn value 1, the trigger
+// of left-hand drive, does not open it.
 void tst_Kanvio_Raise_Honda::rightViewRightHandDrive()
 {
     Kanvio_Raise_Honda *adapter = create(QByteArray(), "EnableRightView=1\nRightHandCarDriver=1\n");
     QVERIFY(adapter);
     adapter->onRecvMcuProtocol(raise(0x24, QByteArray::fromHex("0040")));
     QCOMPARE(eventsOf("Roadglass"), QStringList());
-    adapter->onRecvMcuProtocol(raise(0x24, QByteArray::fromHex("0080")));
-    QCOMPARE(eventsOf("Roadglass"), QStringList("Roadglass event 51001 401 25 1 23 "));
-    // Turn signal off: closed 1 s later.
-    QElapsedTimer clock;
-    clock.start();
-    adapter->onRecvMcuProtocol(raise(0x24, QByteArray::fromHex("0000")));
-    QTRY_COMPARE(eventsOf("Roadglass").size(), 2);
-    QVERIFY(clock.elapsed() >= 950);
-    QCOMPARE(eventsOf("Roadglass").last(), QStringLiteral("Roadglass event 51003 401 25 0 0 "));
-
-    // Camera bit 3 opens it too.
-    ZovTest::clearStubLog();
-    adapter->onRecvMcuProtocol(raise(0xD1, QByteArray::fromHex("0008")));
-    QCOMPARE(eventsOf("Roadglass"), QStringList("Roadglass event 51001 401 25 1 23 "));
+    turnAndCameraOpenView(adapter, "0080", "0008");
 }
 
 void tst_Kanvio_Raise_Honda::versionFile()

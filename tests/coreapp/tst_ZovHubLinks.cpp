@@ -180,6 +180,16 @@ void tst_ZovHubLinks::androidPhoneStartsAndroidAuto()
     linkWindow(0x5009, false);
     QVERIFY(!(states() & 0x400000));
 
+    // The unit off (app-state bit 0x1 clear): noted, nothing started.
+    const quint64 on = states();
+    QVERIFY(on & 0x1);
+    hub()->setTag(APP_TAG_APP_STATE, QVariant::fromValue<qulonglong>(on & ~quint64(0x1)));
+    usbPhone(1, 2);
+    QVERIFY(states() & 0x400000);
+    QCOMPARE(shows(), QStringList());
+    usbPhone(0, 0);
+    hub()->setTag(APP_TAG_APP_STATE, QVariant::fromValue<qulonglong>(on));
+
     usbPhone(1, 2);
     QVERIFY(states() & 0x400000);
     QCOMPARE(shows(), QStringList({ "ZovCarAuto event 51001 1 13 0 0 " }));

@@ -12,6 +12,7 @@
 #include "ZovLink.h"
 #include "ZovWindowManager.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <QLabel>
@@ -61,6 +62,8 @@ private slots:
     void homeAndBack();
     void failureInBackground_data();
     void failureInBackground();
+    void linkedInBackground_data();
+    void linkedInBackground();
     void keys_data();
     void keys();
     void mouse_data();
@@ -379,6 +382,49 @@ void tst_HICarWindow::failureInBackground()
     QTRY_VERIFY(m_window->isAppForeground() && m_window->isAdvertising());
     QCoreApplication::sendPostedEvents();
     QCOMPARE(formsShown(false), QStringList { "tips" });
+}
+
+void tst_HICarWindow::linkedInBackground_data()
+{
+    QTest::addColumn<unsigned>("modeApp");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<int>("audioRequests");
+
+    QTest::newRow("another mode app") << 1u << QStringList { "9 32", "9 7" } << 1;
+    QTest::newRow("HiCar the mode app") << 29u << QStringList { "9 32" } << 0;
+}
+
+// Linked again while the window is away: unless HiCar is the mode app, the
+// phone is asked to leave its screen and the audio is taken.
+void tst_HICarWindow::linkedInBackground()
+{
+    QFETCH(unsigned, modeApp);
+    QFETCH(QStringList, requests);
+    QFETCH(int, audioRequests);
+
+    makeWindow();
+    ZovLink *link = ZovLink::instance();
+    emit link->onLinkStatusChange(9, 4);
+    emit link->onLinkStatusChange(9, 7);
+    emit link->onLinkStatusChange(9, 5);
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(!m_window->isLinked());
+    VyrAdaptStandIn::clear();
+    QCoreApplication::sendPostedEvents();
+    app()->received.clear();
+    app()->modeApp = modeApp;
+    const auto restore = qScopeGuard([this] { app()->modeApp = 1; });
+
+    emit link->onLinkStatusChange(9, 4);
+    QVERIFY(m_window->isLinked());
+    QCOMPARE(HiCarTest::linkRequests(), requests);
+    QCoreApplication::sendPostedEvents();
+    int audio = 0;
+    for (const TestHostApp::Received &event : qAsConst(app()->received)) {
+        if (event.type == ZOV_EVENT_AUDIO_REQUEST && event.source == APP_ID_HICAR && event.p1 == ZOV_AUDIO_UNMUTE)
+            ++audio;
+    }
+    QCOMPARE(audio, audioRequests);
 }
 
 void tst_HICarWindow::keys_data()

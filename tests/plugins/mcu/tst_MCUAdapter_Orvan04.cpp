@@ -702,9 +702,9 @@ QByteArray tst_MCUAdapter_Orvan04::exchange(char reply, int expected)
 
 // Whole transfers of files of several sizes in one run, each offered,
 // agreed, sent in blocks of the right kind, number, padding and CRC, a NAK
-// answered with the same bytes, EOT repeated on NAK, the closing block, and
-// the reboot requested once after the last ACK: each update starts again at
-// block 0.
+// answered with the same bytes, EOT repeated on NAK, the closing block (also
+// sent again on NAK), and the reboot requested once after the last ACK: each
+// update starts again at block 0.
 void tst_MCUAdapter_Orvan04::updateTransfer_data()
 {
     QTest::addColumn<int>("size");
@@ -758,6 +758,8 @@ void tst_MCUAdapter_Orvan04::updateTransfer()
     QVERIFY(m_pty.write(QByteArray(1, kAck)));
     // no third EOT: the next bytes are the closing block
     QCOMPARE(exchange(kC, 133), o4Block(0, QByteArray()));
+    // a NAK of it: the closing block again, not another EOT
+    QCOMPARE(exchange(kNak, 133), o4Block(0, QByteArray()));
     QCOMPARE(RebootSystemRunCount(), reboots);
     QVERIFY(m_pty.write(QByteArray(1, kAck)));
     QTRY_COMPARE(RebootSystemRunCount(), reboots + 1);

@@ -1,12 +1,11 @@
 #pragma once
 
-// Shared by the key tests that drive ZovHub in their own process: a clock
-// the test sets, the keys the window system delivers, key filters that
-// record what they are asked, and the CAN plugin's key events.
+// Shared by the key tests that drive ZovHub in their own process: the keys
+// the window system delivers, key filters that record what they are asked,
+// and the CAN plugin's key events, logged against the test's tick clock.
 
 #include "HubTestHelpers.h"
 #include "PtyPair.h"
-#include "SystemHelpers_p.h"
 #include "ZovKeyFilter.h"
 
 #include <QKeyEvent>
@@ -17,27 +16,16 @@
 
 namespace KeyTest {
 
-// The test's monotonic clock; every log line carries its value.
-inline quint64 &clockMs()
-{
-    static quint64 now = 100000;
-    return now;
-}
-
-inline quint64 testClock()
-{
-    return clockMs();
-}
-
 inline QStringList &log()
 {
     static QStringList lines;
     return lines;
 }
 
+// Every line carries the test's tick clock.
 inline void logLine(const QString &text)
 {
-    log() << QStringLiteral("%1 %2").arg(clockMs()).arg(text);
+    log() << QStringLiteral("%1 %2").arg(ZovTest::tickClockMs()).arg(text);
 }
 
 // Every key the application delivers, seen as the main program sees it.

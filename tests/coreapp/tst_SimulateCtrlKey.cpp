@@ -67,16 +67,16 @@ void runSteps(SimulateCtrlKey &key, const QStringList &steps)
     for (const QString &step : steps) {
         const QStringList f = step.split(QLatin1Char(' '));
         const int ms = f.at(0).toInt();
-        clockMs() = quint64(100000 + ms);
+        ZovTest::tickClockMs() = quint64(100000 + ms);
         if (f.at(1) == QLatin1String("release")) {
             if (f.at(2) == QLatin1String("high"))
                 key.releaseHightKey();
             else
                 key.releaseLowKey();
         } else if (f.at(1) == QLatin1String("high")) {
-            key.preesHightKey(f.at(2).toUInt(nullptr, 16), qint64(clockMs()));
+            key.preesHightKey(f.at(2).toUInt(nullptr, 16), qint64(ZovTest::tickClockMs()));
         } else {
-            key.preesLowKey(f.at(2).toUInt(nullptr, 16), qint64(clockMs()));
+            key.preesLowKey(f.at(2).toUInt(nullptr, 16), qint64(ZovTest::tickClockMs()));
         }
         settle();
     }
@@ -114,7 +114,7 @@ void tst_SimulateCtrlKey::initTestCase()
 {
     QVERIFY(startHub());
     QVERIFY(showKeyWindow(&m_window));
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     hub()->installEventFilter(&m_recorder);
 }
 
@@ -123,7 +123,7 @@ void tst_SimulateCtrlKey::init()
     QVERIFY(hub()->registerZovKeyFilterForSWC(&m_swcFilter));
     QVERIFY(hub()->registerZovKeyFilterForPanel(&m_panelFilter));
     settle();
-    clockMs() = 100000;
+    ZovTest::tickClockMs() = 100000;
     log().clear();
 }
 
@@ -136,7 +136,7 @@ void tst_SimulateCtrlKey::cleanup()
 void tst_SimulateCtrlKey::cleanupTestCase()
 {
     hub()->removeEventFilter(&m_recorder);
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 void tst_SimulateCtrlKey::timeline_data()
@@ -337,13 +337,13 @@ void tst_SimulateCtrlKey::releasedAfterSilence()
     QFETCH(QStringList, expected);
 
     // The clock seam stands still; the release timer runs on real time.
-    clockMs() = 100000;
+    ZovTest::tickClockMs() = 100000;
     SimulateCtrlKey key(21, true);
     for (int i = 0; i < samples; ++i) {
         if (slot == QLatin1String("high"))
-            key.preesHightKey(kHome, qint64(clockMs()));
+            key.preesHightKey(kHome, qint64(ZovTest::tickClockMs()));
         else
-            key.preesLowKey(kHome, qint64(clockMs()));
+            key.preesLowKey(kHome, qint64(ZovTest::tickClockMs()));
     }
     QElapsedTimer sinceLastSample;
     sinceLastSample.start();

@@ -176,7 +176,7 @@ private:
 
 void tst_ZovHubInput::initTestCase()
 {
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     ZovBeep::setToneIoctl(recordTone);
     ZovHub::setModeAppRestoreDelay(3600000);   // no window comes back during the tests
     QVERIFY(showKeyWindow(&m_sink));
@@ -224,7 +224,7 @@ void tst_ZovHubInput::cleanup()
 void tst_ZovHubInput::cleanupTestCase()
 {
     ZovBeep::setToneIoctl(nullptr);
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 void tst_ZovHubInput::nothingBeforeStartup()
@@ -286,9 +286,9 @@ void tst_ZovHubInput::inputDroppedDuringWindowEffect()
         QTest::mouseClick(&m_sink, Qt::LeftButton);
     });
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Waite Event Ticks \\d+$")));
-    SetTickCountSource(nullptr);   // the hand-off waits on the real clock
+    ZovTest::useTickClock(false);   // the hand-off waits on the real clock
     window->show();
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     QVERIFY(effecting);
     QVERIFY(!ZovWindowManager::isWindowEffecting());
     deliverPosted();
@@ -324,7 +324,7 @@ void tst_ZovHubInput::dialogDuringWindowEffect()
     ZovWindowManager *manager = ZovWindowManager::instance();
     manager->show();
     const auto tidy = qScopeGuard([&] {
-        SetTickCountSource(testClock);
+        ZovTest::useTickClock(true);
         QFile::remove(ZovTest::rootPath(snapshotFile));
         manager->hide();
         peer.kill();
@@ -355,7 +355,7 @@ void tst_ZovHubInput::dialogDuringWindowEffect()
     auto *window = new TestWindow(22);
     m_windows << window;
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Waite Event Ticks \\d+$")));
-    SetTickCountSource(nullptr);   // the hand-off waits on the real clock
+    ZovTest::useTickClock(false);   // the hand-off waits on the real clock
     window->show();
     QTRY_VERIFY(answer != -2);
 
@@ -427,12 +427,12 @@ void tst_ZovHubInput::powerDownReleaseLost()
         QCoreApplication::sendPostedEvents();
         lifted = true;
         QFile::remove(ZovTest::rootPath(snapshot));
-        clockMs() += 700;
+        ZovTest::tickClockMs() += 700;
     });
     lift.start(0);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Waite Event Ticks \\d+$")));
 
-    const quint64 start = clockMs() += 10000;
+    const quint64 start = ZovTest::tickClockMs() += 10000;
     if (longPress) {
         // Held while off: the unit comes on and shows the start-up app,
         // music.
@@ -441,7 +441,7 @@ void tst_ZovHubInput::powerDownReleaseLost()
         deliverPosted();
         hub()->simulateKey(unsigned(key), true, false);
         deliverPosted();
-        clockMs() = start + 1250;
+        ZovTest::tickClockMs() = start + 1250;
         hub()->simulateKey(unsigned(key), true, true);
         deliverPosted();
     } else {
@@ -458,11 +458,11 @@ void tst_ZovHubInput::powerDownReleaseLost()
     ZovTest::clearStubLog();
 
     // Two minutes on, a short tap.
-    clockMs() += 120000;
+    ZovTest::tickClockMs() += 120000;
     hub()->simulateKey(unsigned(tap), true, false);
     deliverPosted();
     const bool onWhilePressed = hub()->getAppStatesWord() & APP_STATE_UNIT_ON;
-    clockMs() += 200;
+    ZovTest::tickClockMs() += 200;
     hub()->simulateKey(unsigned(tap), false, false);
     deliverPosted();
     const quint64 states = hub()->getAppStatesWord();
@@ -905,7 +905,7 @@ void tst_ZovHubInput::modeKey()
     QCOMPARE(ZovWindowManager::getCurWindowAppId(), windowApp);
     ZovTest::clearStubLog();
 
-    clockMs() += 1000;
+    ZovTest::tickClockMs() += 1000;
     clickKey(&m_sink, kModeKey);
     const QStringList events = appEvents();
 
@@ -927,13 +927,13 @@ void tst_ZovHubInput::modeKeyGuard()
     deliverPosted();
     ZovTest::clearStubLog();
 
-    clockMs() += 1000;
+    ZovTest::tickClockMs() += 1000;
     clickKey(&m_sink, kModeKey);
     QCOMPARE(appEvents().size(), 1);
-    clockMs() += 499;
+    ZovTest::tickClockMs() += 499;
     clickKey(&m_sink, kModeKey);
     QCOMPARE(appEvents().size(), 1);
-    clockMs() += 1;
+    ZovTest::tickClockMs() += 1;
     clickKey(&m_sink, kModeKey);
     QCOMPARE(appEvents().size(), 2);
 }

@@ -67,7 +67,7 @@ private:
 
 void tst_ZovHubKeyLearning::initTestCase()
 {
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     connect(&m_sim, &QProcess::readyReadStandardOutput, this, [this] { m_simOutput += m_sim.readAllStandardOutput(); });
     ZovTest::setProgram(m_sim, ZovTest::binPath("/mcu-sim"),
                         { QStringLiteral("--link"), ZovTest::rootPath(QStringLiteral("/dev/ttyS2")),
@@ -108,7 +108,7 @@ void tst_ZovHubKeyLearning::learnApplyAndPress()
     // Held on the first line; once the first readings show, 3 s pass.
     m_sim.write("keyline 21 vol+ 3000\n");
     QTRY_VERIFY_WITH_TIMEOUT(readings->text().startsWith(QLatin1String("330mV datas:")), 10000);
-    clockMs() += 3000;
+    ZovTest::tickClockMs() += 3000;
     QTRY_VERIFY_WITH_TIMEOUT(volUp->isFlat(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(m_simOutput.contains("keyline: release channel 21"), 10000);
 

@@ -53,7 +53,7 @@ QByteArray rawFrame(quint8 command, const QByteArray &data)
 void feed(int channel, const QList<int> &words, int times = 5)
 {
     for (int i = 0; i < times; ++i) {
-        clockMs() += 40;
+        ZovTest::tickClockMs() += 40;
         if (words.size() == 3)
             hub()->processCtrlButtonProtocol2(channel, frame(quint8(channel), words));
         else
@@ -139,7 +139,7 @@ private:
 
 void tst_ZovHubKeys::initTestCase()
 {
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     QTest::ignoreMessage(QtDebugMsg, "Use Default NavKey Map, Key Channel:0x10!");
     QTest::ignoreMessage(QtDebugMsg, "Read CtrlKeyMap: \"10\" Size: 22");
     QTest::ignoreMessage(QtDebugMsg, "Use Default KnobMap: 16");
@@ -161,7 +161,7 @@ void tst_ZovHubKeys::init()
 void tst_ZovHubKeys::cleanupTestCase()
 {
     hub()->removeEventFilter(&m_recorder);
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 void tst_ZovHubKeys::startupLoadsMaps()
@@ -324,14 +324,14 @@ void tst_ZovHubKeys::twoLineFrames()
 void tst_ZovHubKeys::injectedThroughWindowSystem()
 {
     setKeyMap(21, { { kHome, 0xFF012C } });
-    clockMs() = 200000;
+    ZovTest::tickClockMs() = 200000;
     for (int i = 0; i < 4; ++i)
         hub()->processCtrlButtonProtocol(21, frame(21, { 300, 0xFFFF }));
     settle();
     QCOMPARE(log(), QStringList());
     hub()->processCtrlButtonProtocol(21, frame(21, { 310, 0xFFFF }));
     settle();
-    clockMs() = 200100;
+    ZovTest::tickClockMs() = 200100;
     hub()->processCtrlButtonProtocol(21, frame(21, { 0xFFFF, 0xFFFF }));
     settle();
     QCOMPARE(log(), QStringList({ "200000 key press 1000010", "200100 key release 1000010" }));

@@ -53,7 +53,7 @@ QByteArray frame(quint8 command, const QList<int> &words)
 QPair<unsigned, unsigned> press(int channel, const QList<int> &words)
 {
     for (int i = 0; i < 5; ++i) {
-        clockMs() += 40;
+        ZovTest::tickClockMs() += 40;
         hub()->processCtrlButtonProtocol(channel, frame(quint8(channel), words));
     }
     SimulateCtrlKey *key = SimulateCtrlKeyMap.value(channel);
@@ -88,7 +88,7 @@ private:
 
 void tst_ZovHubLearnedKeys::initTestCase()
 {
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     QVERIFY(m_keyArea.isValid());
     QVERIFY(startHub());
     QVERIFY(showKeyWindow(&m_window));

@@ -24,7 +24,6 @@ bool prepareRoot()
     return ok;
 }
 
-
 void key(int code, bool pressed, bool autoRepeat = false)
 {
     hub()->simulateKey(unsigned(code), pressed, autoRepeat);
@@ -100,7 +99,7 @@ private:
 
 void tst_ZovHubPower::initTestCase()
 {
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     ZovHub::setModeAppRestoreDelay(3600000);
     QVERIFY(showKeyWindow(&m_sink));
     QVERIFY(startHub());
@@ -127,7 +126,7 @@ void tst_ZovHubPower::init()
 void tst_ZovHubPower::cleanupTestCase()
 {
     qunsetenv("VYRTVOUT");
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 void tst_ZovHubPower::powerOffSteps_data()
@@ -294,14 +293,14 @@ void tst_ZovHubPower::longPress()
 
     // Held 1.6 s with a repeat every 250 ms: off once, at the first repeat past 1000 ms.
     for (bool expectOn : { false, true }) {
-        quint64 start = clockMs() += 10000;
+        quint64 start = ZovTest::tickClockMs() += 10000;
         key(code, true);
         for (int i = 1; i <= 6; ++i) {
-            clockMs() = start + quint64(i) * 250;
+            ZovTest::tickClockMs() = start + quint64(i) * 250;
             key(code, true, true);
             QCOMPARE(unitOn(), i <= 4 ? !expectOn : expectOn);
         }
-        clockMs() = start + 1600;
+        ZovTest::tickClockMs() = start + 1600;
         key(code, false);
         QCOMPARE(unitOn(), expectOn);
         QVERIFY(!screenOff());
@@ -351,9 +350,9 @@ void tst_ZovHubPower::shortPress()
         hub()->onPowerOff();
     ZovTest::clearStubLog();
 
-    const quint64 start = clockMs() += 10000;
+    const quint64 start = ZovTest::tickClockMs() += 10000;
     key(code, true);
-    clockMs() = start + quint64(heldMs);
+    ZovTest::tickClockMs() = start + quint64(heldMs);
     key(code, false);
 
     QCOMPARE(unitOn(), onAfter);

@@ -1,5 +1,6 @@
 #include "ZovTestSupport.h"
 
+#include "SystemHelpers_p.h"
 #include "ZovRoot.h"
 
 #include <QDir>
@@ -269,6 +270,22 @@ bool passTimers(int milliseconds)
     QSignalSpy fired(&sentinel, &QTimer::timeout);
     sentinel.start(milliseconds);
     return fired.wait(milliseconds + 10000);
+}
+
+quint64 &tickClockMs()
+{
+    static quint64 now = 100000;
+    return now;
+}
+
+static quint64 tickClockSource()
+{
+    return tickClockMs();
+}
+
+void useTickClock(bool use)
+{
+    SetTickCountSource(use ? tickClockSource : nullptr);
 }
 
 QStringList programCommand(const QString &program, const QStringList &arguments)

@@ -87,6 +87,12 @@ QByteArray readFile(const QString &absolutePath);                         // und
 // with at most half that interval has had its turn by then.
 bool passTimers(int milliseconds);
 
+// A millisecond clock the test sets and moves (100000 at the start).
+// useTickClock(true) makes it the framework's tick count, false gives the
+// real clock back; the clock keeps its time across the two.
+quint64 &tickClockMs();
+void useTickClock(bool use);
+
 // The command that runs one of the project's own programs (a simulator, a
 // peer, a daemon), through ZOV_TEST_EMULATOR in a cross build:
 // {emulator..., program, arguments...}.

@@ -1,7 +1,7 @@
 #include "QZovSlider.h"
-#include "SystemHelpers_p.h"
 #include "ZovListView.h"
 #include "ZovPushButton.h"
+#include "ZovTestSupport.h"
 
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -12,11 +12,6 @@
 
 namespace {
 // The time the slider reads (GetTickCountMs) while a test sets it.
-quint64 s_nowMs = 0;
-quint64 testClock()
-{
-    return s_nowMs;
-}
 
 void pressKey(QWidget *widget, int key)
 {
@@ -104,22 +99,22 @@ void tst_WidgetKit::sliderStepZeroDoesNotSnap()
 
 void tst_WidgetKit::sliderKeysAccelerate()
 {
-    s_nowMs = 100000;
-    SetTickCountSource(testClock);
-    const auto realClock = qScopeGuard([] { SetTickCountSource(nullptr); });
+    ZovTest::tickClockMs() = 100000;
+    ZovTest::useTickClock(true);
+    const auto realClock = qScopeGuard([] { ZovTest::useTickClock(false); });
     QZovSlider slider(Qt::Horizontal);
     slider.setRange(0, 100);
     slider.setSingleStep(1);
     slider.setValue(10);
     pressKey(&slider, Qt::Key_Select);
     QVERIFY(slider.isKeyControlMode());
-    s_nowMs += 550;
+    ZovTest::tickClockMs() += 550;
     pressKey(&slider, Qt::Key_Right);   // after a pause: one step
     QCOMPARE(slider.value(), 11);
-    s_nowMs += 200;
+    ZovTest::tickClockMs() += 200;
     pressKey(&slider, Qt::Key_Right);   // fast: 2.25
     QCOMPARE(slider.value(), 13);
-    s_nowMs += 400;
+    ZovTest::tickClockMs() += 400;
     pressKey(&slider, Qt::Key_Left);    // medium: back to 1.0
     QCOMPARE(slider.value(), 12);
     pressKey(&slider, Qt::Key_Select);

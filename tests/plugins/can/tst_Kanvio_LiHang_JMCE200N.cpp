@@ -10,7 +10,6 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 #include "lihang/Kanvio_LiHang_JMCE200N.h"
-#include "private/SystemHelpers_p.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,12 +52,6 @@ QString w(quint16 cmd, const char *hex)
 TestHostApp *app()
 {
     return static_cast<TestHostApp *>(ZovApplication::instance());
-}
-
-quint64 s_testNow = 1000000;
-quint64 testClock()
-{
-    return s_testNow;
 }
 
 } // namespace
@@ -570,7 +563,7 @@ void tst_Kanvio_LiHang_JMCE200N::keys()
     QFETCH(QStringList, expected);
     Kanvio_LiHang_JMCE200N *adapter = started();
     QVERIFY(adapter);
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     KeyLog keys;
     ZovApplication::instance()->setTag(APP_TAG_APP_STATE, quint64(3));
     for (const QString &step : steps) {
@@ -583,7 +576,7 @@ void tst_Kanvio_LiHang_JMCE200N::keys()
         else if (step == QLatin1String("unit off"))
             ZovApplication::instance()->setTag(APP_TAG_APP_STATE, quint64(0));
         else if (what == QLatin1String("t"))
-            s_testNow += arg.toULongLong();
+            ZovTest::tickClockMs() += arg.toULongLong();
         else
             adapter->onKeyEvent(arg.toUInt(nullptr, 16), what != QLatin1String("r"), what == QLatin1String("a"));
     }
@@ -596,7 +589,7 @@ void tst_Kanvio_LiHang_JMCE200N::keys()
     for (const QString &key : keys.takeUntilSentinel(false))
         seen << QStringLiteral("key ") + key;
     ZovApplication::instance()->setTag(APP_TAG_APP_STATE, quint64(3));
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
     QCOMPARE(seen, expected);
 }
 

@@ -17,7 +17,6 @@
 #include "ZovPlugin.h"
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
-#include "private/SystemHelpers_p.h"
 #include "xinhang/Kanvio_XinHang.h"
 
 #include <QApplication>
@@ -795,17 +794,6 @@ void tst_Kanvio_XinHang::drivenBySimulator()
 
 namespace {
 
-quint64 &xhClockMs()
-{
-    static quint64 now = 500000;
-    return now;
-}
-
-quint64 xhTestClock()
-{
-    return xhClockMs();
-}
-
 void setAppState(quint64 bits)
 {
     ZovApplication::instance()->setTag(APP_TAG_APP_STATE, QVariant(qulonglong(bits)));
@@ -1165,8 +1153,8 @@ void tst_Kanvio_XinHang::leftRightGate()
 {
     QVERIFY(ensureStarted());
     setCarAndSource(4, 2);
-    SetTickCountSource(xhTestClock);
-    quint64 &now = xhClockMs();
+    ZovTest::useTickClock(true);
+    quint64 &now = ZovTest::tickClockMs();
     struct Step { int at; unsigned key; bool pressed; bool consumed; };
     const Step steps[] = {
         { 0, Qt::Key_Right, true, false },   { 50, Qt::Key_Right, true, true },
@@ -1184,7 +1172,7 @@ void tst_Kanvio_XinHang::leftRightGate()
     setCarAndSource(4, 1);
     now += 1000;
     QVERIFY(m_started->filterPanelKey(Qt::Key_Right, true, false));
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
     QCOMPARE(m_keys->takeUntilSentinel(false), QStringList());
 }
 

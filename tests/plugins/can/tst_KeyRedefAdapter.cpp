@@ -5,7 +5,6 @@
 #include "ZovEvent.h"
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
-#include "private/SystemHelpers_p.h"
 
 #include <QScopedPointer>
 #include <QTest>
@@ -15,12 +14,6 @@ using namespace KanvioTest;
 namespace {
 
 // The remappers' millisecond clock.
-quint64 s_nowMs = 100000;
-
-quint64 testClock()
-{
-    return s_nowMs;
-}
 
 } // namespace
 
@@ -59,7 +52,7 @@ void tst_KeyRedefAdapter::initTestCase()
     ZovWindowManager::instance()->show();
     QVERIFY(QTest::qWaitForWindowExposed(ZovWindowManager::instance()));
     m_keys = new KeyLog;
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
 }
 
 void tst_KeyRedefAdapter::init()
@@ -78,14 +71,14 @@ void tst_KeyRedefAdapter::showApp(unsigned appId)
 
 void tst_KeyRedefAdapter::sendKey(KeyRedefAdapter *remapper, unsigned key, int holdMs)
 {
-    const quint64 start = s_nowMs;
+    const quint64 start = ZovTest::tickClockMs();
     remapper->onKeyEvent(key, true, false);
     for (int at = 100; at - 100 < holdMs; at += 100) {
-        s_nowMs = start + quint64(qMin(at, holdMs));
+        ZovTest::tickClockMs() = start + quint64(qMin(at, holdMs));
         remapper->onKeyEvent(key, true, true);
     }
     remapper->onKeyEvent(key, false, false);
-    s_nowMs += 1000;
+    ZovTest::tickClockMs() += 1000;
 }
 
 void tst_KeyRedefAdapter::quellant_data()

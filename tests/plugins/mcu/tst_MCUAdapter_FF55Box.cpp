@@ -11,7 +11,6 @@
 #include "PtyPair.h"
 #include "RaiseFrame.h"
 #include "SystemHelpers.h"
-#include "SystemHelpers_p.h"
 #include "TestHostApp.h"
 #include "UpdateDialog.h"
 #include "ZovEvent.h"
@@ -100,17 +99,6 @@ private:
 namespace {
 
 using namespace KanvioTest;
-
-quint64 &clockMs()
-{
-    static quint64 now = 100000;
-    return now;
-}
-
-quint64 testClock()
-{
-    return clockMs();
-}
 
 // Key events seen on any thread but the GUI thread; the requests to show an
 // app that reach the application object.
@@ -222,7 +210,7 @@ QString scaled(int action, unsigned x, unsigned y, unsigned rangeX, unsigned ran
 void tst_MCUAdapter_FF55Box::initTestCase()
 {
     m_log.install(LogCapture::ForwardAll);
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     QVERIFY(m_pty.isValid());
     QVERIFY(m_pty.link(QStringLiteral("/dev/ttyS2")));
     ZovWindowManager::instance()->show();
@@ -238,7 +226,7 @@ void tst_MCUAdapter_FF55Box::cleanupTestCase()
     qApp->removeEventFilter(s_threadWatch);
     delete s_threadWatch;
     delete m_keys;
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 bool tst_MCUAdapter_FF55Box::start(MCUAdapter::McuType type)

@@ -70,7 +70,7 @@ private:
 
 void tst_MCUAdapter_FF55BoxInHub::initTestCase()
 {
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     QVERIFY(startHub());
     QCOMPARE(mcuLine().readPumping(kReady.size(), 10000).left(kReady.size()).toHex(' '), kReady.toHex(' '));
     QCOMPARE(FileSystemService::GetMounteDiskCount(), 0);
@@ -87,7 +87,7 @@ void tst_MCUAdapter_FF55BoxInHub::initTestCase()
 void tst_MCUAdapter_FF55BoxInHub::cleanupTestCase()
 {
     delete m_visible;
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 QByteArray tst_MCUAdapter_FF55BoxInHub::boxGot()

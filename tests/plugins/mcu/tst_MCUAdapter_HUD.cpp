@@ -4,7 +4,6 @@
 #include "KanvioTestSupport.h"
 #include "LogCapture.h"
 #include "PtyPair.h"
-#include "SystemHelpers_p.h"
 #include "TestHostApp.h"
 #include "UpdateDialog.h"
 #include "ZovEvent.h"
@@ -57,17 +56,6 @@ namespace {
 
 const AppTagId kTagAutoBacklight = AppTagId(0x11019);
 
-quint64 &clockMs()
-{
-    static quint64 now = 100000;
-    return now;
-}
-
-quint64 testClock()
-{
-    return clockMs();
-}
-
 QByteArray frame(quint8 group, quint8 command, const QByteArray &data)
 {
     return makeProtocolPackage(0, group, command, reinterpret_cast<const quint8 *>(data.constData()),
@@ -113,7 +101,7 @@ void tagChanged(MCUAdapter_HUD *adapter)
 void tst_MCUAdapter_HUD::initTestCase()
 {
     m_log.install(LogCapture::ForwardAll);
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     QVERIFY(m_pty.isValid());
     QVERIFY(m_pty.link(QStringLiteral("/dev/ttyS2")));
     for (const char *stub : { "Setting", "Launcher", "Pelmora" })
@@ -123,7 +111,7 @@ void tst_MCUAdapter_HUD::initTestCase()
 void tst_MCUAdapter_HUD::cleanupTestCase()
 {
     delete m_keys;
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 MCUAdapter_HUD *tst_MCUAdapter_HUD::startAdapter(bool autoBacklight)
@@ -310,7 +298,7 @@ void tst_MCUAdapter_HUD::smallChange()
     };
     for (const auto &step : steps) {
         ZovTest::clearStubLog();
-        clockMs() += step.advanceMs;
+        ZovTest::tickClockMs() += step.advanceMs;
         light(step.light);
         QCOMPARE(backlightSent(), step.sent);
     }
@@ -318,7 +306,7 @@ void tst_MCUAdapter_HUD::smallChange()
     // Walking from 10 to 1: a small change is not applied.
     ZovTest::clearStubLog();
     light(1553);   // 1
-    clockMs() += 10000;
+    ZovTest::tickClockMs() += 10000;
     light(2000);   // 0
     QTRY_COMPARE(backlightSent(), range(9, 1));
     QVERIFY(ZovTest::passTimers(250));
@@ -411,19 +399,19 @@ void tst_MCUAdapter_HUD::longPress()
     ZovKeyFilter *filter = app()->swcFilters.value(0);
     QVERIFY(filter);
 
-    const quint64 start = clockMs();
+    const quint64 start = ZovTest::tickClockMs();
     QVERIFY(filter->filterKey(key, true, false));
     // Repeats up to just before 1500 ms: nothing yet.
     for (int at = 250; at < qMin(holdMs, 1500); at += 250) {
-        clockMs() = start + quint64(at);
+        ZovTest::tickClockMs() = start + quint64(at);
         QVERIFY(filter->filterKey(key, true, true));
     }
-    clockMs() = start + quint64(qMin(holdMs, 1499));
+    ZovTest::tickClockMs() = start + quint64(qMin(holdMs, 1499));
     QVERIFY(filter->filterKey(key, true, true));
     QCOMPARE(m_keys->takeUntilSentinel(false), QStringList());
     // 1500 ms and on.
     for (int at = 1500; at <= holdMs; at += 250) {
-        clockMs() = start + quint64(at);
+        ZovTest::tickClockMs() = start + quint64(at);
         QVERIFY(filter->filterKey(key, true, true));
     }
     QCOMPARE(m_keys->takeUntilSentinel(false), atLongPress);
@@ -477,10 +465,10 @@ void tst_MCUAdapter_HUD::shortPress()
     QVERIFY(filter);
 
     QVERIFY(filter->filterKey(key, true, false));
-    clockMs() += 250;
+    ZovTest::tickClockMs() += 250;
     QVERIFY(filter->filterKey(key, true, true));
     QCOMPARE(m_keys->takeUntilSentinel(false), QStringList());
-    clockMs() += 100;
+    ZovTest::tickClockMs() += 100;
     QVERIFY(filter->filterKey(key, false, false));
     QCOMPARE(m_keys->takeUntilSentinel(false), injected);
 }

@@ -34,14 +34,14 @@ void sample(int first, int second = 0xFFFF)
 void hold(int adc, int holdMs)
 {
     for (int at = 0; at <= holdMs; at += 40) {
-        clockMs() += 40;
+        ZovTest::tickClockMs() += 40;
         sample(adc);
     }
 }
 
 void release()
 {
-    clockMs() += 40;
+    ZovTest::tickClockMs() += 40;
     sample(0xFFFF);
 }
 
@@ -73,7 +73,7 @@ private:
 
 void tst_MCUAdapter_HUDInHub::initTestCase()
 {
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     QVERIFY(startHub());
     QTRY_COMPARE(hub()->ctrlKeyMap(21).size(), 7);
     m_startupStub = ZovTest::stubLog();
@@ -91,7 +91,7 @@ void tst_MCUAdapter_HUDInHub::init()
 void tst_MCUAdapter_HUDInHub::cleanupTestCase()
 {
     hub()->removeEventFilter(&m_recorder);
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 void tst_MCUAdapter_HUDInHub::startUp()

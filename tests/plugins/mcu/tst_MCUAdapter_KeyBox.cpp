@@ -144,17 +144,6 @@ namespace {
 
 using namespace KanvioTest;
 
-quint64 &clockMs()
-{
-    static quint64 now = 100000;
-    return now;
-}
-
-quint64 testClock()
-{
-    return clockMs();
-}
-
 // The six-byte box frame: flags, d1..d4, the complement of their sum.
 QByteArray box(quint8 flags, quint8 d1, quint8 d2, quint8 d3, quint8 d4)
 {
@@ -229,7 +218,7 @@ QByteArray gpio(int pin, const char *file)
 void tst_MCUAdapter_KeyBox::initTestCase()
 {
     m_log.install(LogCapture::ForwardAll);
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     QVERIFY(m_pty.isValid());
     QVERIFY(m_pty.link(QStringLiteral("/dev/ttyS2")));
     QVERIFY(writeGpioFiles());
@@ -243,7 +232,7 @@ void tst_MCUAdapter_KeyBox::initTestCase()
 void tst_MCUAdapter_KeyBox::cleanupTestCase()
 {
     delete m_keys;
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 bool tst_MCUAdapter_KeyBox::start(MCUAdapter::McuType type)
@@ -490,11 +479,11 @@ void tst_MCUAdapter_KeyBox::orvan07HeldKey()
     clear();
     if (pressToReleaseMs >= 0) {
         QCOMPARE(feed({ key(1, 0x9F) }), QStringList());
-        clockMs() += quint64(pressToReleaseMs) / 2;
+        ZovTest::tickClockMs() += quint64(pressToReleaseMs) / 2;
         QCOMPARE(feed({ key(2, 0x9F) }), QStringList());   // a repeat is no new press
-        clockMs() += quint64(pressToReleaseMs) - quint64(pressToReleaseMs) / 2;
+        ZovTest::tickClockMs() += quint64(pressToReleaseMs) - quint64(pressToReleaseMs) / 2;
     } else {
-        clockMs() += 5000;
+        ZovTest::tickClockMs() += 5000;
     }
     QCOMPARE(feed({ key(3, 0x9F) }), QStringList{ sent });
 }
@@ -626,7 +615,7 @@ void tst_MCUAdapter_KeyBox::orvan07Simulator()
     // The lights off behind the press mark it as taken.
     m_sim.write("key homevoice press\nlights off\n");
     QTRY_COMPARE(app()->received.size(), 2);
-    clockMs() += 800;
+    ZovTest::tickClockMs() += 800;
     m_sim.write("key homevoice release\n");
     QTRY_COMPARE(internalKeys().size(), 8);
     const QStringList keys = internalKeys();
@@ -855,9 +844,9 @@ void tst_MCUAdapter_KeyBox::orvan09TenTaps()
     QVERIFY(start(9));
     // A window that opens now: the last one has run out, and this press
     // starts the next (uncounted) window.
-    clockMs() += 10000;
+    ZovTest::tickClockMs() += 10000;
     feed({ touchAt(1, 1, 1), touchAt(3, 1, 1) });
-    clockMs() += 10000;
+    ZovTest::tickClockMs() += 10000;
     feed({ touchAt(1, 1, 1), touchAt(3, 1, 1) });
     clear();
     if (disk)
@@ -874,7 +863,7 @@ void tst_MCUAdapter_KeyBox::orvan09TenTaps()
             expected << QStringLiteral("main 0x5021 0");
         else
             ++presses;
-        clockMs() += quint64(gapMs);
+        ZovTest::tickClockMs() += quint64(gapMs);
     }
     FileSystemService::UnBindDiskMountedDiskPath(DISK_TYPE_UDISK);
     app()->setTag(APP_TAG_LINKED_APP, 0);
@@ -1566,16 +1555,16 @@ void tst_MCUAdapter_KeyBox::orvan30Streams()
     app()->setTag(APP_TAG_APP_STATE, QVariant::fromValue<qulonglong>(appState));
     clear();
     for (const QString &chunk : chunks) {
-        clockMs() += chunk.section(QLatin1Char(':'), 0, 0).toULongLong();
+        ZovTest::tickClockMs() += chunk.section(QLatin1Char(':'), 0, 0).toULongLong();
         // the release timer has its turns at this time before the bytes come
         QVERIFY(ZovTest::passTimers(30));
         feed({ QByteArray::fromHex(chunk.section(QLatin1Char(':'), 1).toLatin1()) });
     }
     QCOMPARE(injectedKeys(), whileHeld);
-    clockMs() += 149;
+    ZovTest::tickClockMs() += 149;
     QVERIFY(ZovTest::passTimers(30));
     QCOMPARE(injectedKeys(), QStringList());
-    clockMs() += 1;
+    ZovTest::tickClockMs() += 1;
     QVERIFY(ZovTest::passTimers(30));
     QCOMPARE(injectedKeys(), atRelease);
     QCOMPARE(box->currentKey(), unsigned(KeyBoxAdapter::NoKey));
@@ -1590,13 +1579,13 @@ void tst_MCUAdapter_KeyBox::orvan30Chunks()
     QVERIFY(m_pty.write(QByteArray::fromHex("0608")));
     QTRY_COMPARE(m_keys->entries.size(), 4);
     QCOMPARE(injectedKeys(), click(0x01000012) + click(0x01000014));
-    clockMs() += 1000;
+    ZovTest::tickClockMs() += 1000;
 }
 
 // On the real clock: the box's byte every 50 ms while held.
 void tst_MCUAdapter_KeyBox::orvan30Simulator()
 {
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
     QVERIFY(startWithSimulator(30));
     clear();
     m_sim.write("key enter hold 500\n");

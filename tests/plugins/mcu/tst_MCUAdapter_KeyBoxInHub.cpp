@@ -5,7 +5,6 @@
 #include "DialogTestScreen.h"
 #include "FileSystemService.h"
 #include "PtyPair.h"
-#include "SystemHelpers_p.h"
 
 #include <QTest>
 
@@ -71,7 +70,7 @@ private slots:
 
 void tst_MCUAdapter_KeyBoxInHub::initTestCase()
 {
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     QVERIFY(startHub());
     // The box's start frame.
     QCOMPARE(mcuLine().readPumping(6, 10000).left(6).toHex(' '), QByteArray("51 00 88 01 00 25"));
@@ -79,7 +78,7 @@ void tst_MCUAdapter_KeyBoxInHub::initTestCase()
 
 void tst_MCUAdapter_KeyBoxInHub::cleanupTestCase()
 {
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 void tst_MCUAdapter_KeyBoxInHub::tenTapsOpenCalibration()
@@ -90,7 +89,7 @@ void tst_MCUAdapter_KeyBoxInHub::tenTapsOpenCalibration()
         QVERIFY(mcuLine().write(touchFrame(1, 400, 240) + touchFrame(3, 400, 240)));
         if (i < 9)
             QTRY_COMPARE(touchPresses(), i + 1);
-        clockMs() += 250;
+        ZovTest::tickClockMs() += 250;
     }
     // The screen came up and started its tool.
     QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("ts_calibrate")).size(), 1);

@@ -364,8 +364,6 @@ void tst_MCUAdapter_Orvan06::decoding()
 }
 
 namespace {
-quint64 s_now = 0;
-quint64 testClock() { return s_now; }
 } // namespace
 
 // With a wheel delay of 200 ms, a step repeating the last one sooner is
@@ -374,7 +372,7 @@ void tst_MCUAdapter_Orvan06::wheelSteps()
 {
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), "WhellDelay=200\n"));
     QVERIFY(ensureStarted());
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     struct Step { quint64 at; const char *data; QStringList seen; };
     const Step steps[] = {
         { 1000, "4000", { core(33, "0103") } },
@@ -387,10 +385,10 @@ void tst_MCUAdapter_Orvan06::wheelSteps()
         { 1510, "4001", { core(33, "0103") } },
     };
     for (const Step &step : steps) {
-        s_now = step.at;
+        ZovTest::tickClockMs() = step.at;
         QCOMPARE(observe(box(0x02, QByteArray::fromHex(step.data))), step.seen);
     }
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 void tst_MCUAdapter_Orvan06::climate_data()

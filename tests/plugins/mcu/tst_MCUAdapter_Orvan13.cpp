@@ -77,17 +77,6 @@ namespace {
 
 using namespace KanvioTest;
 
-quint64 &clockMs()
-{
-    static quint64 now = 500000;
-    return now;
-}
-
-quint64 testClock()
-{
-    return clockMs();
-}
-
 QByteArray status(int bits, int steer)
 {
     return box(0x03, bytes({ bits, 0, 0, steer }));
@@ -161,7 +150,7 @@ const QByteArray kProfile = "[DISPLAY_INTERFACE]\nScreenType=1\nFormat=3\nBusWid
 void tst_MCUAdapter_Orvan13::initTestCase()
 {
     m_log.install(LogCapture::ForwardAll);
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     QVERIFY(m_pty.isValid());
     QVERIFY(m_pty.link(QStringLiteral("/dev/ttyS2")));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/sys/class/gpio/export"), QByteArray()));
@@ -176,7 +165,7 @@ void tst_MCUAdapter_Orvan13::initTestCase()
 void tst_MCUAdapter_Orvan13::cleanupTestCase()
 {
     delete m_keys;
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 bool tst_MCUAdapter_Orvan13::start()
@@ -289,10 +278,10 @@ void tst_MCUAdapter_Orvan13::longPress()
 
     m_adapter->onRecvMcuProtocol(keyFrame(16, 1));
     QVERIFY(timer->isActive());
-    clockMs() += heldMs / 2;
+    ZovTest::tickClockMs() += heldMs / 2;
     QVERIFY(ZovTest::passTimers(200));
     m_adapter->onRecvMcuProtocol(keyFrame(16, 1));
-    clockMs() += heldMs - heldMs / 2;
+    ZovTest::tickClockMs() += heldMs - heldMs / 2;
     QVERIFY(ZovTest::passTimers(200));
     QCOMPARE(m_keys->takeUntilSentinel(false), atTime);
     m_adapter->onRecvMcuProtocol(keyFrame(16, 0));

@@ -7,7 +7,6 @@
 #include "LogCapture.h"
 #include "McuTestLine.h"
 #include "PtyPair.h"
-#include "SystemHelpers_p.h"
 #include "TestHostApp.h"
 #include "UpdateDialog.h"
 #include "ZovEvent.h"
@@ -90,12 +89,6 @@ namespace {
 
 using namespace KanvioTest;
 
-quint64 s_now = 0;
-quint64 testClock()
-{
-    return s_now;
-}
-
 QByteArray fromBox(int cmd, int sub, const QByteArray &data = QByteArray())
 {
     return Box55AAFrame::makeFromBox(quint8(cmd), quint8(sub), data);
@@ -147,7 +140,7 @@ QString notice(int source, int code, int value, const QString &extra = QString()
 void tst_MCUAdapter_Orvan15::initTestCase()
 {
     m_log.install(LogCapture::ForwardAll);
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     QVERIFY(m_pty.isValid());
     QVERIFY(m_pty.link(QStringLiteral("/dev/ttyS2")));
     // The page as the user sees it needs the real settings app.
@@ -168,14 +161,14 @@ void tst_MCUAdapter_Orvan15::initTestCase()
 void tst_MCUAdapter_Orvan15::cleanupTestCase()
 {
     delete m_keys;
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 bool tst_MCUAdapter_Orvan15::start(quint64 tick)
 {
     if (m_adapter)
         return true;
-    s_now = tick;
+    ZovTest::tickClockMs() = tick;
     m_adapter = qobject_cast<MCUAdapter_Orvan15 *>(MCUAdapter::getAdapterInstance(15));
     return m_adapter && QTest::qWaitFor([] {
         return !logLines(QStringLiteral("Backsight event 51007 401 12 20510 ")).isEmpty();
@@ -423,11 +416,11 @@ void tst_MCUAdapter_Orvan15::quiet(quint64 startTick)
     wireFrames();
     QVERIFY(!putFirmware(DISK_TYPE_SDISK, "sdisk", "McuAppUpdate.img", firmware(300)).isEmpty());
     for (quint64 after : { 0, 29000, 29999 }) {
-        s_now = startTick + after;
+        ZovTest::tickClockMs() = startTick + after;
         emit app()->diskDeviceStatusChange(DISK_TYPE_SDISK, 1);
         QVERIFY2(!m_adapter->updateDialog(), qPrintable(QString::number(after)));
     }
-    s_now = startTick + 30000;
+    ZovTest::tickClockMs() = startTick + 30000;
     emit app()->diskDeviceStatusChange(DISK_TYPE_SDISK, 2);
     QVERIFY(!m_adapter->updateDialog());
     emit app()->diskDeviceStatusChange(DISK_TYPE_SDISK, 1);
@@ -455,7 +448,7 @@ void tst_MCUAdapter_Orvan15::updateAccepted()
     const QByteArray image = firmware(300);
     putFirmware(DISK_TYPE_SDISK, "sdisk", "McuAppUpdate.img", firmware(1000));
     const QString usb = putFirmware(DISK_TYPE_UDISK, "udisk", "McuAppUpdate.img", image);
-    s_now += 31000;
+    ZovTest::tickClockMs() += 31000;
     emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
     QVERIFY(questionShown());
     QCOMPARE(m_adapter->updatePath(), usb);
@@ -514,7 +507,7 @@ void tst_MCUAdapter_Orvan15::cancelForgetsFile()
     QVERIFY(start());
     wireFrames();
     putFirmware(DISK_TYPE_UDISK2, "udisk2", "McuAppUpdate.img", firmware(400));
-    s_now += 40000;
+    ZovTest::tickClockMs() += 40000;
     emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK2, 1);
     QVERIFY(questionShown());
     QVERIFY(clickDialog("btnCancel"));
@@ -533,7 +526,7 @@ void tst_MCUAdapter_Orvan15::requestWithoutFile()
     QVERIFY(start());
     wireFrames();
     putFirmware(DISK_TYPE_SDISK, "sdisk", "McuAppUpdate.img", firmware(300));
-    s_now += 31000;
+    ZovTest::tickClockMs() += 31000;
     emit app()->diskDeviceStatusChange(DISK_TYPE_SDISK, 1);
     QVERIFY(clickDialog("btnOk"));
     QCOMPARE(wireFrames(), QStringList({ toBox(2, 0, bytes({ 0 })) }));
@@ -551,7 +544,7 @@ void tst_MCUAdapter_Orvan15::diskRemovedMidUpdate()
     wireFrames();
     const QByteArray image = firmware(1000);
     const QString path = putFirmware(DISK_TYPE_UDISK, "udisk", "McuAppUpdate.img", image);
-    s_now += 31000;
+    ZovTest::tickClockMs() += 31000;
     emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
     QVERIFY(clickDialog("btnOk"));
     QVERIFY(boxSays(fromBox(2, 1, bytes({ 0 })) + fromBox(2, 2, bytes({ 0, 0, 3 })), QStringLiteral("recv update index:")));
@@ -586,7 +579,7 @@ void tst_MCUAdapter_Orvan15::fileUnderOnePacket()
     wireFrames();
     const QByteArray image = firmware(50);
     putFirmware(DISK_TYPE_SDISK, "sdisk", "McuAppUpdate.img", image);
-    s_now += 31000;
+    ZovTest::tickClockMs() += 31000;
     emit app()->diskDeviceStatusChange(DISK_TYPE_SDISK, 1);
     QVERIFY(clickDialog("btnOk"));
     QVERIFY(boxSays(fromBox(2, 1, bytes({ 0 })), QStringLiteral("recv mcu update request:")));
@@ -722,7 +715,7 @@ void tst_MCUAdapter_Orvan15::drivenBySimulator()
 
     const QByteArray image = firmware(1000);
     putFirmware(DISK_TYPE_UDISK, "udisk", "McuAppUpdate.img", image);
-    s_now += 31000;
+    ZovTest::tickClockMs() += 31000;
     emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
     QVERIFY(questionShown());
     QVERIFY(ZovTest::passTimers(200));

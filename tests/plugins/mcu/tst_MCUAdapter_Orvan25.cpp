@@ -5,7 +5,6 @@
 #include "MCUAdapter_Orvan25.h"
 #include "PtyPair.h"
 #include "SystemHelpers.h"
-#include "SystemHelpers_p.h"
 #include "TestHostApp.h"
 #include "UpdateDialog.h"
 #include "ZovTestSupport.h"
@@ -65,17 +64,6 @@ namespace {
 
 using namespace KanvioTest;
 
-quint64 &clockMs()
-{
-    static quint64 now = 700000;
-    return now;
-}
-
-quint64 testClock()
-{
-    return clockMs();
-}
-
 QByteArray frame(quint8 type, quint8 command, const QByteArray &data = QByteArray())
 {
     return MCUAdapter_Orvan25::makeMcuProtocol(type, command, data.constData(), quint8(data.size()));
@@ -125,7 +113,7 @@ const QString kDisk = QStringLiteral("/mnt/udisk/p1/");
 void tst_MCUAdapter_Orvan25::initTestCase()
 {
     m_log.install(LogCapture::ForwardAll);
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     QVERIFY(m_pty.isValid());
     QVERIFY(m_pty.link(QStringLiteral("/dev/ttyS2")));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Launcher")));
@@ -135,7 +123,7 @@ void tst_MCUAdapter_Orvan25::initTestCase()
 
 void tst_MCUAdapter_Orvan25::cleanupTestCase()
 {
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 bool tst_MCUAdapter_Orvan25::start()
@@ -183,7 +171,7 @@ QList<QByteArray> tst_MCUAdapter_Orvan25::toBox()
 // The test's clock moves on; the send timer has its look.
 void tst_MCUAdapter_Orvan25::tick(int ms)
 {
-    clockMs() += quint64(ms);
+    ZovTest::tickClockMs() += quint64(ms);
     QVERIFY(ZovTest::passTimers(3 * MCUAdapter_Orvan25::SendTickMs));
 }
 
@@ -369,7 +357,7 @@ void tst_MCUAdapter_Orvan25::updateRetries()
     // No ready frame ever again, however long (the count does not wrap);
     // the file is closed: a late request gets nothing and stops the timer.
     for (int i = 0; i < 300; ++i) {
-        clockMs() += 1000;
+        ZovTest::tickClockMs() += 1000;
         m_adapter->onSendTimeout();
     }
     QCOMPARE(toBox(), QList<QByteArray>());

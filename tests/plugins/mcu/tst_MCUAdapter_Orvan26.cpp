@@ -474,8 +474,6 @@ void tst_MCUAdapter_Orvan26::decoding()
 }
 
 namespace {
-quint64 s_now = 0;
-quint64 testClock() { return s_now; }
 } // namespace
 
 // With a wheel delay of 200 ms, a step repeating the last one sooner is
@@ -484,7 +482,7 @@ void tst_MCUAdapter_Orvan26::wheelSteps()
 {
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), "WhellDelay=200\n"));
     QVERIFY(ensureStarted());
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
     struct Step { quint64 at; const char *data; QStringList seen; };
     const Step steps[] = {
         { 1000, "4000", { core(33, "0103") } },
@@ -497,10 +495,10 @@ void tst_MCUAdapter_Orvan26::wheelSteps()
         { 1560, "4001", { core(33, "0103") } },
     };
     for (const Step &step : steps) {
-        s_now = step.at;
+        ZovTest::tickClockMs() = step.at;
         QCOMPARE(observe(box(0x02, QByteArray::fromHex(step.data))), step.seen);
     }
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 // The overlay for each climate branch: on/off, AC, circulation, both air

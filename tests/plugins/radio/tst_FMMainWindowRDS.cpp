@@ -3,7 +3,6 @@
 #include "FakeTuner.h"
 #include "RDSSettingDlg.h"
 #include "RadioWindowFixture.h"
-#include "SystemHelpers_p.h"
 #include "ZovWindowManager.h"
 
 #include <QDir>
@@ -19,12 +18,6 @@
 using namespace RadioTest;
 
 namespace {
-
-quint64 s_now = 1000000;
-quint64 testClock()
-{
-    return s_now;
-}
 
 struct Station {
     quint16 pi = 0xC201;
@@ -98,7 +91,7 @@ private:
     void send(const Station &station, int cycles = 2);
     void tick(quint64 advance = 0)
     {
-        s_now += advance;
+        ZovTest::tickClockMs() += advance;
         m_window->onRDSCheckTimer();
     }
     QLabel *label(const char *name) const { return m_window->findChild<QLabel *>(QLatin1String(name)); }
@@ -122,7 +115,7 @@ private:
 void tst_FMMainWindowRDS::initTestCase()
 {
     setUpRadioRuns();
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
 }
 
 void tst_FMMainWindowRDS::init()

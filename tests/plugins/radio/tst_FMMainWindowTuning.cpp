@@ -7,7 +7,6 @@
 #include "RadioWindowFixture.h"
 #include "StationLabel.h"
 #include "StatusBar.h"
-#include "SystemHelpers_p.h"
 #include "TipsDialog.h"
 #include "ZovPlugin.h"
 #include "ZovWindowManager.h"
@@ -28,11 +27,6 @@ using namespace RadioTest;
 namespace {
 
 // The long-press threshold is read on this clock.
-quint64 s_now = 1000000;
-quint64 testClock()
-{
-    return s_now;
-}
 
 // Every run has the seek-debug gesture on (read once per process).
 void factory(const QByteArray &lines)
@@ -169,7 +163,7 @@ private:
 void tst_FMMainWindowTuning::initTestCase()
 {
     setUpRadioRuns();
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
 }
 
 void tst_FMMainWindowTuning::init()
@@ -326,7 +320,7 @@ void tst_FMMainWindowTuning::secondPressEndsSeek()
     mark();
     // The seek button of the bottom bar: a long press seeks.
     QTest::mousePress(button("btnNextStation"), Qt::LeftButton);
-    s_now += 1600;
+    ZovTest::tickClockMs() += 1600;
     QTest::mouseRelease(button("btnNextStation"), Qt::LeftButton);
     QCOMPARE(tuning(), QStringList({ "onSetMute 1", "onStartSearch 9010 1" }));
     // The tuner answers the first step; a second press ends the seek there.
@@ -410,7 +404,7 @@ void tst_FMMainWindowTuning::fullSearchKeepsBest()
     bool shown = false;
     QTimer::singleShot(0, this, [&] { shown = dialog->isVisible(); });
     QTest::mousePress(button("btnSearch"), Qt::LeftButton);
-    s_now += 1500;
+    ZovTest::tickClockMs() += 1500;
     QTest::mouseRelease(button("btnSearch"), Qt::LeftButton);
     QVERIFY(shown);
     QVERIFY(!dialog->isVisible());
@@ -558,7 +552,7 @@ void tst_FMMainWindowTuning::presetScan()
     mark();
     // A short press of the search button scans the counted presets.
     QTest::mousePress(button("btnSearch"), Qt::LeftButton);
-    s_now += 200;
+    ZovTest::tickClockMs() += 200;
     QTest::mouseRelease(button("btnSearch"), Qt::LeftButton);
     QCOMPARE(label("labTPFlag")->text(), QStringLiteral("APS"));
     QCOMPARE(checkedPreset(), 0);
@@ -872,7 +866,7 @@ void tst_FMMainWindowTuning::longAndShortPresses()
     m_tuner->answerSearch = true;
     mark();
     QTest::mousePress(this->button(button.toLatin1()), Qt::LeftButton);
-    s_now += held;
+    ZovTest::tickClockMs() += held;
     QTest::mouseRelease(this->button(button.toLatin1()), Qt::LeftButton);
     QVERIFY(!m_tuner->calls.isEmpty());
     QCOMPARE(m_tuner->calls.first(), first);
@@ -945,7 +939,7 @@ void tst_FMMainWindowTuning::keyTable()
     if (held != -2)
         sendKey(m_window, QEvent::KeyPress, key);
     if (held > 0)
-        s_now += held;
+        ZovTest::tickClockMs() += held;
     if (held != -1)
         sendKey(m_window, QEvent::KeyRelease, key);
     QCOMPARE(tuning(), calls);
@@ -956,7 +950,7 @@ void tst_FMMainWindowTuning::keyTable()
         sendKey(m_window, QEvent::KeyPress, key);
         sendKey(m_window, QEvent::KeyPress, key, true);
         sendKey(m_window, QEvent::KeyRelease, key, true);
-        s_now += 100;
+        ZovTest::tickClockMs() += 100;
         sendKey(m_window, QEvent::KeyRelease, key);
         QCOMPARE(tuning().size(), 1);
     }

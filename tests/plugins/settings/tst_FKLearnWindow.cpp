@@ -2,7 +2,6 @@
 #include "SettingPlugin.h"
 #include "SettingTestRoot.h"
 #include "SettingWindow.h"
-#include "SystemHelpers_p.h"
 #include "TestHostApp.h"
 #include "TipsDialog.h"
 #include "ZovEvent.h"
@@ -94,17 +93,6 @@ const unsigned kHome = 0x01000010;
 const char kApplied[] = "Successful modification, configuration has taken effect!";
 const char kNotSaved[] = "Failed to save the key configuration!";
 const char kCleared[] = "Cleared successfully!";
-
-quint64 &clockMs()
-{
-    static quint64 now = 500000;
-    return now;
-}
-
-quint64 testClock()
-{
-    return clockMs();
-}
 
 QByteArray words(const QList<int> &readings)
 {
@@ -246,7 +234,7 @@ void tst_FKLearnWindow::initTestCase()
     capture.install();
     QVERIFY(SettingTestRoot::setUpWithStubs());
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/.keep"), ""));
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
 
     // The settings window, started hidden as the main program does.
     ZovEvent event(APP_ID_MAIN, APP_ID_SETTING, ZOV_EVENT_SHOW_APP);
@@ -295,7 +283,7 @@ void tst_FKLearnWindow::hold(quint8 command, const QList<QList<int>> &frames, in
 {
     for (const QList<int> &frame : frames) {
         feed(command, words(frame));
-        clockMs() += quint64(stepMs);
+        ZovTest::tickClockMs() += quint64(stepMs);
     }
 }
 
@@ -723,7 +711,7 @@ void tst_FKLearnWindow::ignoredFrames()
         button("btnFKHome")->click();
     for (int i = 0; i < 25; ++i) {
         feed(quint8(command), data);
-        clockMs() += 200;
+        ZovTest::tickClockMs() += 200;
     }
     QCOMPARE(reading(), QString());
     QCOMPARE(m_window->sampleCount(), 0);
@@ -815,7 +803,7 @@ void tst_FKLearnWindow::releaseRestarts()
     hold(21, held, 100);
     feed(21, words({ 0xFFFF, 0xFFFF }));
     QCOMPARE(reading(), QStringLiteral("--mV"));
-    clockMs() += 5000;
+    ZovTest::tickClockMs() += 5000;
     hold(21, held.mid(0, 21), 10);   // 210 ms: not yet
     QVERIFY(m_window->keyPairs().isEmpty());
     feed(21, words({ 800, 300 }));
@@ -852,11 +840,11 @@ void tst_FKLearnWindow::learnThreeReadings()
     for (int i = 0; i < 24; ++i) {
         feed(quint8(command), words({ a.at(i), b.at(i), c.at(i) }));
         feed(quint8(other), words({ 9, 9, 9 }));   // the other channel is not this key's
-        clockMs() += 100;
+        ZovTest::tickClockMs() += 100;
     }
     QCOMPARE(reading(), QStringLiteral("%1mV, %2mV, %3mV").arg(a.last()).arg(b.last()).arg(c.last()));
     QCOMPARE(m_window->sampleCount(), 24);
-    clockMs() += frameAtMs - 2400;
+    ZovTest::tickClockMs() += frameAtMs - 2400;
     feed(quint8(other), words({ 9, 9, 9 }));   // learns whatever the command
     if (frameAtMs < 3000) {
         QVERIFY(m_window->keyPairs26().isEmpty());

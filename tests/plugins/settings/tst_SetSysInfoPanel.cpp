@@ -4,7 +4,6 @@
 #include "SettingTestRoot.h"
 #include "SettingWindow.h"
 #include "SystemHelpers.h"
-#include "SystemHelpers_p.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
 #include "ZovTestSupport.h"
@@ -42,11 +41,6 @@ bool isT909()
 }
 
 // The injected tick clock.
-quint64 s_now = 0;
-quint64 testClock()
-{
-    return s_now;
-}
 
 // Special contents of a version file in the tables.
 const QByteArray kMissing("<missing>");
@@ -139,7 +133,7 @@ void tst_SetSysInfoPanel::initTestCase()
             "#SysInfo QPushButton{color:#e8edf2;background:#1a2530;border:1px solid #34506a;"
             "border-radius:6px;padding:4px;}"
             "#SettingWindow #rightPanel QLabel{color:#e8edf2;}"));
-    SetTickCountSource(testClock);
+    ZovTest::useTickClock(true);
 }
 
 void tst_SetSysInfoPanel::init()
@@ -510,7 +504,7 @@ void tst_SetSysInfoPanel::tapSequence()
     QVERIFY(!factoryMode->isVisible());
     for (int i = 0; i < taps.size(); ++i) {
         const QStringList parts = taps.at(i).split(QLatin1Char(' '));
-        s_now = 50000 + parts.at(0).toULongLong();
+        ZovTest::tickClockMs() = 50000 + parts.at(0).toULongLong();
         QLabel *target = label(parts.at(1) == QLatin1String("version") ? "txtAppVersion"
                                : parts.at(1) == QLatin1String("label") ? "labAppVersion"
                                                                        : "txtHardVersion");
@@ -520,7 +514,7 @@ void tst_SetSysInfoPanel::tapSequence()
     }
     // Taps on the block itself, outside the version, too.
     if (shownAt < 0) {
-        s_now += 10;
+        ZovTest::tickClockMs() += 10;
         QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
         QVERIFY(!factoryMode->isVisible());
     }

@@ -1,4 +1,3 @@
-#include "SystemHelpers_p.h"
 #include "TestHostApp.h"
 #include "ZovEvent.h"
 #include "ZovMainWindow.h"
@@ -16,9 +15,6 @@
 #include <QStandardItemModel>
 
 namespace {
-
-quint64 s_now = 100000;
-quint64 fakeClock() { return s_now; }
 
 // One pointer sample of a gesture: global x and milliseconds from its start.
 struct Sample { int x; int atMs; };
@@ -157,7 +153,7 @@ void tst_LauncherWindow::init()
 
 void tst_LauncherWindow::cleanup()
 {
-    SetTickCountSource(nullptr);
+    ZovTest::useTickClock(false);
 }
 
 // ---------------------------------------------------------------- starts
@@ -490,15 +486,15 @@ void tst_LauncherWindow::swipe()
     QCOMPARE(area->horizontalScrollBar()->value(), startPage * launcher()->width());
     auto *button = child<QAbstractButton>("btnMusic");
 
-    SetTickCountSource(fakeClock);
-    const quint64 start = s_now;
+    ZovTest::useTickClock(true);
+    const quint64 start = ZovTest::tickClockMs();
     for (int i = 0; i < samples.size(); ++i) {
-        s_now = start + quint64(samples.at(i).atMs);
+        ZovTest::tickClockMs() = start + quint64(samples.at(i).atMs);
         const QEvent::Type type = i == 0 ? QEvent::MouseButtonPress
                 : i == samples.size() - 1 ? QEvent::MouseButtonRelease : QEvent::MouseMove;
         mouse(button, type, samples.at(i).x);
     }
-    s_now += 10000;
+    ZovTest::tickClockMs() += 10000;
 
     QCOMPARE(checkedPage(), endPage);
     QCOMPARE(area->horizontalScrollBar()->value(), endPage * launcher()->width());
@@ -514,7 +510,7 @@ void tst_LauncherWindow::swipeIgnoredWhileHidden()
     QWidget *other = app()->getPlugin(APP_ID_MUSIC)->getMainWindow();
     QVERIFY(other);
 
-    SetTickCountSource(fakeClock);
+    ZovTest::useTickClock(true);
     mouse(other, QEvent::MouseButtonPress, 700);
     mouse(other, QEvent::MouseMove, 400);
     mouse(other, QEvent::MouseButtonRelease, 100);

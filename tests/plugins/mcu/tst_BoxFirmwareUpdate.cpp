@@ -49,6 +49,8 @@ private slots:
     void refusedSizes_data();
     void refusedSizes();
     void vanishedFile();
+    void grownBeforeStart_data();
+    void grownBeforeStart();
     void notRegularAtStart_data();
     void notRegularAtStart();
     void readErrorReopens();
@@ -557,6 +559,39 @@ void tst_BoxFirmwareUpdate::vanishedFile()
     QVERIFY(click("btnOk"));
     QCOMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));
     QVERIFY(!m_timer->isActive());
+    fromBox(0xE2, QByteArray(1, 0x01));
+    QVERIFY(nothingSent());
+}
+
+void tst_BoxFirmwareUpdate::grownBeforeStart_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("65535 packets") << qint64(65535) * 128 << false;
+    QTest::newRow("one byte more") << qint64(65535) * 128 + 1 << true;
+}
+
+// The copy grown between the question and OK: a count the two bytes of E1
+// cannot carry is refused (the failure, nothing sent, nothing pending).
+void tst_BoxFirmwareUpdate::grownBeforeStart()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, refused);
+    makeUpdate();
+    QVERIFY(ZovTest::writeFile(kPartition2 + QStringLiteral("can_app.bin"), firmware(300)));
+    mount();
+    QCOMPARE(m_update->updatePath(), ZovTest::rootPath(kCopy));
+    QVERIFY(QFile(ZovTest::rootPath(kCopy)).resize(size));   // sparse
+    QVERIFY(click("btnOk"));
+    if (!refused) {
+        QCOMPARE(frames(1), QStringList{ count(65535) });
+        return;
+    }
+    QCOMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));
+    QVERIFY(!m_timer->isActive());
+    QVERIFY(nothingSent());
+    QCOMPARE(m_update->updatePath(), QString());
+    QVERIFY(!QFileInfo::exists(ZovTest::rootPath(kCopy)));
     fromBox(0xE2, QByteArray(1, 0x01));
     QVERIFY(nothingSent());
 }

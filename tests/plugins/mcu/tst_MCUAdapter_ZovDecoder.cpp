@@ -236,13 +236,13 @@ QStringList tst_MCUAdapter_ZovDecoder::observe(const QByteArray &frames)
 
 // Items from SettingItemTypes with a default and an id outside the table:
 // the ready frames, 160, every item in list order (seconds for the time
-// item), 112 twice, 155 low byte first; the icons of the sub-apps whose
+// items), 112 twice, 155 low byte first; the icons of the sub-apps whose
 // items are listed; the track angle, then the notices of items 147 and 148.
 void tst_MCUAdapter_ZovDecoder::startUp()
 {
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"),
-                               "SettingItemTypes=0x84, 0x87, word, 0x93, 0x94, 0xC0\n"
-                               "CarSetDefValue=0x84=2, 0x94=1\nCarTrackImgMaxAngle=35\n"));
+                               "SettingItemTypes=0x84, 0x85, 0x87, 0x88, word, 0x93, 0x94, 0xC0\n"
+                               "CarSetDefValue=0x84=2, 0x85=1, 0x88=3, 0x94=1\nCarTrackImgMaxAngle=35\n"));
     QVERIFY(start());
     QVERIFY(LogCapture::lines().contains(QStringLiteral("McuAdapter: MCUAdapter_ZovDecoder 16")));
     termios tio;
@@ -250,8 +250,8 @@ void tst_MCUAdapter_ZovDecoder::startUp()
     QCOMPARE(cfgetospeed(&tio), speed_t(B115200));
     QCOMPARE(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
 
-    const QList<QByteArray> frames = readFrames(12);
-    QCOMPARE(frames.size(), 12);
+    const QList<QByteArray> frames = readFrames(14);
+    QCOMPARE(frames.size(), 14);
     QCOMPARE(frames.first().toHex(' '), internal(19, 0x59, QByteArray::fromHex("0200")).toHex(' '));
     int ready = 0;
     for (const QByteArray &frame : frames)
@@ -263,8 +263,8 @@ void tst_MCUAdapter_ZovDecoder::startUp()
     const QString setupBytes = QStringLiteral("155:%1%2%3%4").arg(setup & 0xFF, 2, 16, QLatin1Char('0'))
             .arg((setup >> 8) & 0xFF, 2, 16, QLatin1Char('0')).arg((setup >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
             .arg(setup >> 24, 2, 16, QLatin1Char('0'));
-    QCOMPARE(toBox(frames), QStringList({ "160:00", "132:0a", "135:00", "147:00", "148:01", "192:00", "112:",
-                                          "112:", setupBytes }));
+    QCOMPARE(toBox(frames), QStringList({ "160:00", "132:0a", "133:05", "135:00", "136:0f", "147:00", "148:01",
+                                          "192:00", "112:", "112:", setupBytes }));
     QCOMPARE(stubLines(QStringLiteral("Backsight event 51007")),
              QStringList({ camera(0x5025, 35), camera(0x501E, 0), camera(0x501D, 1) }));
     QTRY_COMPARE(stubLines(QStringLiteral("Launcher event 51013")),
@@ -276,8 +276,9 @@ void tst_MCUAdapter_ZovDecoder::startUp()
     QCOMPARE(AppTitleFromAppId(513), AppTitleFromAppId(APP_ID_EXIT));
 
     QTRY_VERIFY(settingsPages().contains(QStringLiteral("Car Setting")));
-    QCOMPARE(rows(), QStringList({ "Starting front view | 10S", "Dedicated right view | Off", "Reverse track | Off",
-                                   "Reverse radar | On", " | " }));
+    QCOMPARE(rows(), QStringList({ "Starting front view | 10S", "Steering front view | 5S",
+                                   "Dedicated right view | Off", "Front view after right view | 15S",
+                                   "Reverse track | Off", "Reverse radar | On", " | " }));
     // No more ready frames after the third.
     QVERIFY(ZovTest::passTimers(700));
     QCOMPARE(toBoxUntilMarker(), QStringList());

@@ -469,6 +469,9 @@ void tst_PelmoraPlugin::ownMcuUpdateFileShortened_data()
     QTest::newRow("cut before the packet") << 20000 << "cut" << 16384 << 150 << false;
     QTest::newRow("replaced by a shorter file") << 20000 << "replace" << 1000 << 140 << false;
     QTest::newRow("short last packet, file unchanged") << 20000 << "none" << 20000 << 156 << true;
+    // A file of whole packets: the index of the count is one past the last
+    // and gets nothing, not a packet of padding.
+    QTest::newRow("past the last whole packet") << 20096 << "none" << 20096 << 157 << false;
     // Another disk mounted during the transfer: the update is not offered
     // again over its own progress, and the file stays open.
     QTest::newRow("second disk mounted") << 20000 << "second disk" << 20000 << 140 << true;
@@ -476,7 +479,8 @@ void tst_PelmoraPlugin::ownMcuUpdateFileShortened_data()
 
 // The file gets shorter on its disk after the MCU was given the count: a
 // packet it no longer holds in full is a read failure, never padding sent
-// as firmware. One process: the MCU's end command closes each row.
+// as firmware; so is a packet past the count. One process: the MCU's end
+// command closes each row.
 void tst_PelmoraPlugin::ownMcuUpdateFileShortened()
 {
     QFETCH(int, size);
@@ -539,11 +543,12 @@ void tst_PelmoraPlugin::ownMcuUpdateFileShortened()
     } else {
         QTRY_COMPARE(text->text(), QStringLiteral("Read upgrade file failed!"));
         QVERIFY(!dialog->isHidden());
-        QVERIFY(LogCapture::anyContains(QStringLiteral("update file changed:")));
+        if (change != QLatin1String("none"))
+            QVERIFY(LogCapture::anyContains(QStringLiteral("update file changed:")));
         QCOMPARE(lineUntilMarker().toHex(), QByteArray());
         // Asked again: still nothing.
         QVERIFY(m_pty.write(frame(0x16, 0x02, be32(quint32(index)))));
-        QTRY_VERIFY(LogCapture::lines().filter(QStringLiteral("update file changed:")).size() == 2);
+        QTRY_VERIFY(LogCapture::lines().filter(QStringLiteral("recv update packageid:")).size() == 2);
         QCOMPARE(lineUntilMarker().toHex(), QByteArray());
         // The failure ended the update for the user: another disk asks again.
         emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);

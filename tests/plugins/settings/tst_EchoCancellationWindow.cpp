@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
@@ -123,6 +124,8 @@ private slots:
     void tone();
     void run_data();
     void run();
+    void storedBesideOtherKeys_data();
+    void storedBesideOtherKeys();
     void secondRunAndStartDuringRun();
     void playbackWaitsForCapture_data();
     void playbackWaitsForCapture();
@@ -409,6 +412,55 @@ void tst_EchoCancellationWindow::run()
             }
         }
     }
+}
+
+// The delay joins the factory settings already in force: those of the
+// user's file when there is one, else the shipped ones, and is written to
+// the user's file.
+void tst_EchoCancellationWindow::storedBesideOtherKeys_data()
+{
+    QTest::addColumn<QByteArray>("shipped");
+    QTest::addColumn<QByteArray>("user");   // empty: no file
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("shipped only") << QByteArray("EnableFKLearn=0\nVolume=12\n") << QByteArray()
+                                  << QStringList{ "EnableFKLearn=0", "Volume=12" } << QStringList();
+    QTest::newRow("user file") << QByteArray("EnableFKLearn=0\n") << QByteArray("EnableFactory=0\n")
+                               << QStringList{ "EnableFactory=0" } << QStringList{ "EnableFKLearn" };
+}
+
+void tst_EchoCancellationWindow::storedBesideOtherKeys()
+{
+    QFETCH(QByteArray, shipped);
+    QFETCH(QByteArray, user);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, absent);
+
+    const QString shippedPath = QStringLiteral("/zovprofile/FactoryConfig.ini");
+    const QByteArray shippedBefore = ZovTest::readFile(shippedPath);
+    const bool hadShipped = QFile::exists(ZovTest::rootPath(shippedPath));
+    auto restore = qScopeGuard([&] {
+        if (hadShipped)
+            ZovTest::writeFile(shippedPath, shippedBefore);
+        else
+            QFile::remove(ZovTest::rootPath(shippedPath));
+    });
+    QVERIFY(ZovTest::writeFile(shippedPath, shipped));
+    if (!user.isEmpty())
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), user));
+
+    QVERIFY(runOnce(true).shown);
+    QCOMPARE(storedDelay(), QVariant(50));
+    ZovIniConfig stored(ZovTest::rootPath(QStringLiteral("/data/zovcfg/FactoryConfig.ini")), 0);
+    for (const QString &entry : kept) {
+        const QStringList pair = entry.split(QLatin1Char('='));
+        QCOMPARE(stored.value(pair.at(0)).toString(), pair.at(1));
+    }
+    for (const QString &key : absent)
+        QVERIFY2(!stored.value(key).isValid(), qPrintable(key));
+    // The shipped file stays as it was.
+    QCOMPARE(ZovTest::readFile(shippedPath), shipped);
 }
 
 // Start during a run does nothing; a second run in the same window gives

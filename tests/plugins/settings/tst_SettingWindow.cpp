@@ -301,6 +301,8 @@ private slots:
     void backLightStates_data();
     void backLightStates();
     void volumeReadBack();
+    void startVolumeLimit_data();
+    void startVolumeLimit();
     void muteAndBeep();
     void reversingVolume_data();
     void reversingVolume();
@@ -1092,6 +1094,40 @@ void tst_SettingWindow::backLightStates()
     QCOMPARE(noticesTo("Pelmora") + noticesTo("Kanvio"), notices);
 
     m_window->setSettingValue(QStringLiteral("AutoBacklight"), false);
+}
+
+// The volume kept from the last run, capped at start-up on car products
+// with a sound processor; the cap 0 means none.
+void tst_SettingWindow::startVolumeLimit_data()
+{
+    QTest::addColumn<QByteArray>("factory");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<int>("capped");   // on a car product with a sound processor
+    QTest::newRow("default cap") << QByteArray() << 25 << 20;
+    QTest::newRow("cap 22") << QByteArray("VolumeMaxSave=22") << 25 << 22;
+    QTest::newRow("at the cap") << QByteArray("VolumeMaxSave=25") << 25 << 25;
+    QTest::newRow("below the cap") << QByteArray("VolumeMaxSave=30") << 25 << 25;
+    QTest::newRow("cap 0: none") << QByteArray("VolumeMaxSave=0") << 25 << 25;
+}
+
+void tst_SettingWindow::startVolumeLimit()
+{
+    QFETCH(QByteArray, factory);
+    QFETCH(int, kept);
+    QFETCH(int, capped);
+
+    const int before = m_window->getSettingValue(QStringLiteral("Volume")).toInt();
+    QVERIFY(m_window->setVolume(kept, true));
+    setFactory(factory);
+    m_window->onFirstInit();
+    const int expected = SettingTestRoot::hasSoundProcessor() && !SettingTestRoot::isBox() ? capped : kept;
+    QCOMPARE(m_window->getSettingValue(QStringLiteral("Volume")).toInt(), expected);
+    const QString config = ZovTest::rootPath(QStringLiteral("/data/zovcfg/Setting.config"));
+    QTRY_COMPARE(ZovIniConfig(config, 0).value(QStringLiteral("Volume")).toInt(), expected);
+
+    setFactory(QByteArray());
+    m_window->onFirstInit();
+    QVERIFY(m_window->setVolume(before, true));
 }
 
 void tst_SettingWindow::volumeReadBack()

@@ -558,6 +558,9 @@ void tst_VWFunctionSetting::groupFrames_data()
                             ">38 choice:Distance=Medium", "39 switch:Hill Descent Control=on" };
     QTest::newRow("772 eco, distance 5 outside the list")
             << 772u << QStringList{ "40:3100530000" } << QStringList{ ">37 choice:Drive program=Eco" };
+    QTest::newRow("772 drive program from bits 0-1 only")
+            << 772u << QStringList{ "40:3100060000" }
+            << QStringList{ ">37 choice:Drive program=Sport", ">38 choice:Distance=Very close" };
     QTest::newRow("774 switches and plain numbers")
             << 774u << QStringList{ "40:40072a9300" }
             << QStringList{ "45 switch:Activated=on", "40 switch:Activa automatically=on",
@@ -750,6 +753,7 @@ void tst_VWFunctionSetting::serviceTexts_data()
     QTest::newRow("distance unknown") << QStringList{ "63:11033412" } << QStringList{ "11 text:Inspection distance=--" };
     QTest::newRow("wiper position") << QStringList{ "63:22010000" }
                                     << QStringList{ "8c switch:Wiper in maintenance position=on" };
+    QTest::newRow("wiper position from bit 0 only") << QStringList{ "63:22fe0000" } << QStringList();
     QTest::newRow("three data bytes") << QStringList{ "63:10016d" } << QStringList();
     QTest::newRow("unknown group") << QStringList{ "63:30016d01" } << QStringList();
     QTest::newRow("settings type, group 0") << QStringList{ "40:0041424300" } << QStringList();
@@ -811,6 +815,9 @@ void tst_VWFunctionSetting::clicks_data()
     QTest::newRow("parking slider") << 774u << QStringList{ "40:4000090000" } << 0x41 << "- ok"
                                     << "Front volume | 9 " << QList<QByteArray>{ setting(0x41, 8) }
                                     << QStringList{ "41 slider:Front volume=8 [1..9/1]" };
+    QTest::newRow("last parking slider") << 774u << QStringList{ "40:4000005000" } << 0x44 << "+ ok"
+                                         << "Rear tone setting | 5 " << QList<QByteArray>{ setting(0x44, 6) }
+                                         << QStringList{ "44 slider:Rear tone setting=6 [1..9/1]" };
     QTest::newRow("value above max opens at min") << 774u << QStringList{ "40:40000f0000" } << 0x41 << "ok"
                                                   << "Front volume | 1 " << QList<QByteArray>{ setting(0x41, 1) }
                                                   << QStringList{ "41 slider:Front volume=1 [1..9/1]" };
@@ -842,6 +849,9 @@ void tst_VWFunctionSetting::clicks_data()
             << 779u << QStringList() << 0x8A << "cancel"
             << "Driving data | Are you sure Reset \"Since start\" driving data?" << QList<QByteArray>()
             << QStringList();
+    QTest::newRow("long-term data reset confirmed")
+            << 779u << QStringList() << 0x8B << "ok" << "Driving data | Are you sure Reset \"Long-term\" drving data?"
+            << QList<QByteArray>{ setting(0x8B, 1) } << QStringList();
     QTest::newRow("vehicle number") << 779u << QStringList() << 0x00 << QString() << QString() << QList<QByteArray>()
                                     << QStringList();
     QTest::newRow("factory reset confirmed") << 781u << QStringList() << 0xC3 << "ok"

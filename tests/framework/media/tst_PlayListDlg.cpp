@@ -231,6 +231,14 @@ void tst_PlayListDlg::busyDialogFollowsScan()
 
     dlg->onDiskDeviceStatusChange(DISK_TYPE_UDISK, DISK_STATUS_MOUNTED);
     QVERIFY(loadingVisible(*dlg));
+    // A scan that found nothing ends the wait too.
+    setDisk(DISK_TYPE_UDISK, DISK_STATUS_SCANNED);
+    dlg->onDiskDeviceStatusChange(DISK_TYPE_UDISK, DISK_STATUS_SCANNED);
+    QVERIFY(!loadingVisible(*dlg));
+    QCOMPARE(dlg->getPlayListCount(), 0);
+
+    dlg->onDiskDeviceStatusChange(DISK_TYPE_UDISK, DISK_STATUS_MOUNTED);
+    QVERIFY(loadingVisible(*dlg));
     scan(DISK_TYPE_UDISK, { QStringLiteral("x.mp3") });
     setDisk(DISK_TYPE_UDISK, DISK_STATUS_SCANNED);
     dlg->onDiskDeviceStatusChange(DISK_TYPE_UDISK, DISK_STATUS_SCANNED);

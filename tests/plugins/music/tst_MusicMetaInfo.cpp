@@ -159,7 +159,9 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 // A file named name: the fixtures' audio of its kind with the nesting put
 // where TagLib reads it. Kinds: "m4a" (atoms at the end of a tagged MP4),
 // "mp3" (a tag before the audio), "mp3 after junk", "flac" (a tag before
-// the stream), "wav" (an "ID3 " chunk at the end).
+// the stream), "wav" and "aiff" (an "ID3 " chunk at the end), "wav id3"
+// (the chunk named "id3 "), "wav after odd chunk" (an odd-sized chunk and
+// its pad byte before it).
 QString withNesting(const QString &kind, const QString &name, const QByteArray &nesting)
 {
     const QString path = mediaDir() + QLatin1Char('/') + name;
@@ -173,12 +175,17 @@ QString withNesting(const QString &kind, const QString &name, const QByteArray &
         bytes = junk + nesting + readAll(mediaDir() + QStringLiteral("/base.mp3"));
     } else if (kind == QLatin1String("flac")) {
         bytes = nesting + readAll(mediaDir() + QStringLiteral("/base.flac"));
-    } else if (kind == QLatin1String("wav")) {
-        bytes = readAll(mediaDir() + QStringLiteral("/base.wav"));
-        bytes += "ID3 " + le32(quint32(nesting.size())) + nesting;
+    } else if (kind.startsWith(QLatin1String("wav")) || kind == QLatin1String("aiff")) {
+        // RIFF sizes are little-endian, AIFF ones big-endian.
+        const bool aiff = kind == QLatin1String("aiff");
+        const auto size = [aiff](int n) { return aiff ? be32(quint32(n)) : le32(quint32(n)); };
+        bytes = readAll(mediaDir() + QStringLiteral("/base.") + (aiff ? QStringLiteral("aiff") : QStringLiteral("wav")));
+        if (kind.endsWith(QLatin1String("odd chunk")))
+            bytes += "note" + size(3) + QByteArray("abc\0", 4);
+        bytes += (kind.endsWith(QLatin1String("id3")) ? "id3 " : "ID3 ") + size(nesting.size()) + nesting;
         if (nesting.size() % 2)
             bytes += '\0';
-        bytes.replace(4, 4, le32(quint32(bytes.size() - 8)));
+        bytes.replace(4, 4, size(bytes.size() - 8));
     }
     return !bytes.isEmpty() && writeAll(path, bytes) ? path : QString();
 }
@@ -222,7 +229,7 @@ void tst_MusicMetaInfo::initTestCase()
     QVERIFY(GBKCodec);
     m_log.install();
     QVERIFY(QDir().mkpath(mediaDir()));
-    for (const char *type : { "mp3", "flac", "wav" })
+    for (const char *type : { "mp3", "flac", "wav", "aiff" })
         QVERIFY(makeAudio(mediaDir() + QStringLiteral("/base.") + QLatin1String(type), 1));
 }
 
@@ -474,6 +481,7 @@ void tst_MusicMetaInfo::deepNestingRefused_data()
     QTest::newRow("aac named, MP4 by its ftyp") << "m4a" << "moov.aac" << moov;
     QTest::newRow("m4a meta atoms") << "m4a" << "meta.m4a" << nestedAtoms("meta", 200000, QByteArray(4, '\0'));
     QTest::newRow("m4a 64-bit sizes") << "m4a" << "wide.m4a" << nestedAtoms("trak", 200000, QByteArray(), true);
+    QTest::newRow("m4a stsd atoms") << "m4a" << "stsd.m4a" << nestedAtoms("stsd", 200000, QByteArray(8, '\0'));
 
     QTest::newRow("mp3 CHAP frames") << "mp3" << "chap.mp3" << id3Tag(nestedChapters("CHAP", 100000));
     QTest::newRow("mp3 CTOC frames") << "mp3" << "ctoc.mp3" << id3Tag(nestedChapters("CTOC", 100000));
@@ -486,6 +494,12 @@ void tst_MusicMetaInfo::deepNestingRefused_data()
     QTest::newRow("mp2 CHAP frames, MPEG by content") << "mp3" << "chap.mp2" << id3Tag(nestedChapters("CHAP", 100000));
     QTest::newRow("flac CHAP frames") << "flac" << "chap.flac" << id3Tag(nestedChapters("CHAP", 100000));
     QTest::newRow("wav CHAP frames") << "wav" << "chap.wav" << id3Tag(nestedChapters("CHAP", 100000));
+    QTest::newRow("wav chunk named id3") << "wav id3" << "lower.wav" << id3Tag(nestedChapters("CHAP", 100000));
+    QTest::newRow("wav chunk after a pad byte")
+            << "wav after odd chunk" << "padded.wav" << id3Tag(nestedChapters("CHAP", 100000));
+    QTest::newRow("aiff CHAP frames") << "aiff" << "chap.aiff" << id3Tag(nestedChapters("CHAP", 100000));
+    QTest::newRow("aif CTOC frames")
+            << "aiff" << "ctoc.aif" << id3Tag(nestedChapters("CTOC", 100000));
 }
 
 void tst_MusicMetaInfo::deepNestingRefused()
@@ -516,6 +530,8 @@ void tst_MusicMetaInfo::nestingUpToLimitRead_data()
     QTest::newRow("mp3 32 contents") << "mp3" << id3Tag(nestedChapters("CTOC", 32)) << "outer";
     QTest::newRow("wav 32 chapters") << "wav" << id3Tag(nestedChapters("CHAP", 32)) << "outer";
     QTest::newRow("wav 33 chapters") << "wav" << id3Tag(nestedChapters("CHAP", 33)) << "";
+    QTest::newRow("aiff 32 chapters") << "aiff" << id3Tag(nestedChapters("CHAP", 32)) << "outer";
+    QTest::newRow("aiff 33 chapters") << "aiff" << id3Tag(nestedChapters("CHAP", 33)) << "";
 }
 
 void tst_MusicMetaInfo::nestingUpToLimitRead()

@@ -97,7 +97,7 @@ bool FakeSi47xxChip::read(int len, QByteArray *out)
     if (m_busyReads < 0 || m_busyLeft > 0) {
         if (m_busyLeft > 0)
             --m_busyLeft;
-        reply = QByteArray(1, '\0');
+        reply = QByteArray(1, char(m_busyStatus));
     }
     *out = reply.left(len).leftJustified(len, '\0');
     return true;

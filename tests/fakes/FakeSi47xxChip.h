@@ -27,6 +27,7 @@ public:
     void setStation(Band band, quint16 frequency);
     void clearStations() { m_stations.clear(); }
     void setBusyReads(int count) { m_busyReads = count; }   // -1: never clear to send
+    void setBusyStatus(quint8 status) { m_busyStatus = status; }   // what busy reads give, 0 at start
     void failReads(int count) { m_failReads = count; }      // every try counts
     void setReportZeroFrequency(bool zero) { m_zeroFrequency = zero; }
 
@@ -50,6 +51,7 @@ private:
     quint16 m_hardMute = 0;
     int m_busyReads = 0;
     int m_busyLeft = 0;
+    quint8 m_busyStatus = 0;
     int m_failReads = 0;
     int m_reads = 0;
     bool m_zeroFrequency = false;

@@ -81,6 +81,7 @@ private slots:
     void checks();
     void muteThroughMainProgram();
     void unmuteAfterTune();
+    void tuneDropsCheck();
     void nothingUnlessPowered();
 
 private:
@@ -549,6 +550,20 @@ void tst_FMAdapter_QN8035::unmuteAfterTune()
     QTRY_VERIFY_WITH_TIMEOUT(!m_chip->muted(), 2000);
     QVERIFY2(m_bus->transfers().last().msecs - againAt >= 90,
              qPrintable(QString::number(m_bus->transfers().last().msecs - againAt)));
+}
+
+// A tune while a channel check runs: the check is never reported.
+void tst_FMAdapter_QN8035::tuneDropsCheck()
+{
+    makeReady();
+    QSignalSpy fm(m_adapter, &FMAdapter::searchedFMStation);
+    m_adapter->onSearchFMStation(10280);
+    m_adapter->onSetFMFrequency(9810);
+    QVERIFY(m_chip->muted());
+    // The unmute comes 100 ms after the tune, past the check's 50 ms.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_chip->muted(), 2000);
+    QCOMPARE(fm.size(), 0);
+    QCOMPARE(m_adapter->pendingFrequency(), quint16(9810));
 }
 
 void tst_FMAdapter_QN8035::nothingUnlessPowered()

@@ -678,6 +678,10 @@ void tst_FMAdapter_ST7703::fmValidity_data()
     QTest::newRow("distant, the same figures: valid") << false << figures(210, 5, 40, 3) << true;
     // a 60: c = 30 + 18 x 5 / 10 = 39; k = 10 + 15 + 3 = 28 < 39: c = 11.
     QTest::newRow("local s 210 m 5 a 60 d 3: c 11, valid") << true << figures(210, 5, 60, 3) << true;
+    // s 215 is the top of the middle range: c = a x 0.5 = 45 (a x 0.6 above).
+    QTest::newRow("distant s 215 a 91: c 45, valid") << false << figures(215, 0, 91, 0) << true;
+    // s 204 is not eased: c = 60, k = 4 + 15 + 6 = 25: c 35.
+    QTest::newRow("local s 204 a 60: c 35, not valid") << true << figures(204, 0, 60, 0) << false;
     // s above 215: c = a x 0.6; 220, a 50: c 30, k = 20 + 20 + 6 = 46 not below.
     QTest::newRow("local s 220 a 50: c 30, not valid") << true << figures(220, 0, 50, 0) << false;
     QTest::newRow("local s 220 a 80: c 48 - 31 = 17, valid") << true << figures(220, 0, 80, 1) << true;
@@ -750,6 +754,7 @@ void tst_FMAdapter_ST7703::seekDebugText()
     m_chip->setStation(98100, station(210, 5, 40, 3));
     m_chip->setStation(999, station(170, 5, 0, 9));
     makeReady(FMAdapter::PowerUpType(band));
+    m_adapter->onSetLocMode(!local);   // the last setting counts
     m_adapter->onSetLocMode(local);
     QSignalSpy found(m_adapter, band == 1 ? &FMAdapter::searchedFMStation : &FMAdapter::searchedAMStation);
     m_adapter->onStartSearch(band == 1 ? 9810 : 999, 1);

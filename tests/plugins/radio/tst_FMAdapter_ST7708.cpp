@@ -466,6 +466,9 @@ void tst_FMAdapter_ST7708::readyPowerUpOnlyChangesBand()
     QCOMPARE(ready.size(), 1);   // at once
     QCOMPARE(ready.at(0).at(0).toInt(), int(FMAdapter::POWERUP_AM));
     QCOMPARE(m_adapter->poweredBand(), int(FMAdapter::POWERUP_AM));
+    // Stereo or mono is an FM setting: nothing goes to the chip in AM.
+    m_adapter->onSetStereoMode(false);
+    m_adapter->onSetStereoMode(true);
     QVERIFY(m_bus->transcript().isEmpty());
     QCOMPARE(m_chip->downloads(), 1);
 }
@@ -736,6 +739,7 @@ void tst_FMAdapter_ST7708::seekDebugText()
     m_chip->setStation(98100, station(40, 3, 10, 100, 45, -2));
     m_chip->setStation(999, station(45, 10, 0, 0, 0, 20));
     makeReady(FMAdapter::PowerUpType(band), 2);
+    m_adapter->onSetLocMode(!local);   // the last setting counts
     m_adapter->onSetLocMode(local);
     QSignalSpy found(m_adapter, band == 1 ? &FMAdapter::searchedFMStation : &FMAdapter::searchedAMStation);
     m_adapter->onStartSearch(band == 1 ? 9810 : 999, 1);

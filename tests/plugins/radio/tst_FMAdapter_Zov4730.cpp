@@ -51,6 +51,8 @@ private slots:
     void clearToSend();
     void searchStep_data();
     void searchStep();
+    void tuneDropsSearchStep_data();
+    void tuneDropsSearchStep();
     void pendingFrequency();
     void stationStates_data();
     void stationStates();
@@ -265,13 +267,17 @@ void tst_FMAdapter_Zov4730::clearToSend_data()
     QTest::addColumn<int>("fails");    // failed tries (30 make one failed read)
     QTest::addColumn<int>("tries");    // read tries of the poll
     QTest::addColumn<int>("minMsecs");
+    QTest::addColumn<int>("busyStatus");   // the status byte of a busy read
 
-    QTest::newRow("ready at once") << 0 << 0 << 1 << 0;
-    QTest::newRow("five busy reads") << 5 << 0 << 6 << 0;
-    QTest::newRow("never ready: 256 rounds") << -1 << 0 << 256 << 12;
-    QTest::newRow("two failed reads, then ready") << 0 << 60 << 61 << 0;
-    QTest::newRow("the third failed read ends it") << 0 << 10000 << 90 << 0;
-    QTest::newRow("failed reads among busy ones") << 3 << 59 << 63 << 0;
+    QTest::newRow("ready at once") << 0 << 0 << 1 << 0 << 0;
+    QTest::newRow("five busy reads") << 5 << 0 << 6 << 0 << 0;
+    QTest::newRow("never ready: 256 rounds") << -1 << 0 << 256 << 12 << 0;
+    QTest::newRow("two failed reads, then ready") << 0 << 60 << 61 << 0 << 0;
+    QTest::newRow("the third failed read ends it") << 0 << 10000 << 90 << 0 << 0;
+    QTest::newRow("failed reads among busy ones") << 3 << 59 << 63 << 0 << 0;
+    // Clear-to-send with another bit is not the plain 0x80: polled on.
+    QTest::newRow("clear-to-send with tune complete") << 5 << 0 << 6 << 0 << 0x81;
+    QTest::newRow("clear-to-send with error") << 2 << 0 << 3 << 0 << 0xC0;
 }
 
 void tst_FMAdapter_Zov4730::clearToSend()
@@ -280,8 +286,10 @@ void tst_FMAdapter_Zov4730::clearToSend()
     QFETCH(int, fails);
     QFETCH(int, tries);
     QFETCH(int, minMsecs);
+    QFETCH(int, busyStatus);
     makeReady(FMAdapter::POWERUP_FM);
     m_chip->setBusyReads(busy);
+    m_chip->setBusyStatus(quint8(busyStatus));
     m_chip->failReads(fails);
     m_adapter->onSetFMFrequency(9810);
     QCOMPARE(m_chip->commands(), QStringList("2000265200"));
@@ -361,6 +369,41 @@ void tst_FMAdapter_Zov4730::searchStep()
     }
     QVERIFY(statusAt >= 0);
     QVERIFY2(statusAt - start >= 47, qPrintable(QString::number(statusAt - start)));
+}
+
+// A tune while a search step waits for its status: the step is dropped and
+// the station state is read at once.
+void tst_FMAdapter_Zov4730::tuneDropsSearchStep_data()
+{
+    QTest::addColumn<int>("band");
+    QTest::addColumn<bool>("valid");   // outputs start as false, true
+    QTest::addColumn<bool>("stereo");
+
+    QTest::newRow("FM: the mono station read") << 1 << true << false;
+    QTest::newRow("AM: untouched") << 2 << false << true;
+}
+
+void tst_FMAdapter_Zov4730::tuneDropsSearchStep()
+{
+    QFETCH(int, band);
+    QFETCH(bool, valid);
+    QFETCH(bool, stereo);
+    makeReady(FMAdapter::PowerUpType(band));
+    QSignalSpy fm(m_adapter, &FMAdapter::searchedFMStation);
+    QSignalSpy am(m_adapter, &FMAdapter::searchedAMStation);
+    if (band == FMAdapter::POWERUP_FM) {
+        m_adapter->onSearchFMStation(9810);
+        m_adapter->onSetFMFrequency(10280);
+    } else {
+        m_adapter->onSearchAMStation(531);
+        m_adapter->onSetAMFrequency(999);
+    }
+    bool isValid = false, isStereo = true;
+    QVERIFY(m_adapter->onGetStationStates(isValid, isStereo));
+    QCOMPARE(isValid, valid);
+    QCOMPARE(isStereo, stereo);
+    QVERIFY(!m_adapter->findChild<QTimer *>(QStringLiteral("seekTimer"))->isActive());
+    QCOMPARE(fm.size() + am.size(), 0);
 }
 
 void tst_FMAdapter_Zov4730::pendingFrequency()

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <memory>
@@ -21,12 +22,23 @@ namespace {
 
 int s_pipe30[2] = { -1, -1 };
 bool s_fail30 = false;
+// When open, GPIO 31 is read from this pipe: one character per sample.
+int s_pipe31[2] = { -1, -1 };
 
 int openForTest(unsigned pin)
 {
     if (pin == 30)
         return s_fail30 ? -1 : s_pipe30[0];
+    if (s_pipe31[0] >= 0)
+        return s_pipe31[0];
     return gpio_fd_open(pin, O_RDONLY);
+}
+
+// Samples not yet taken from the GPIO 31 pipe.
+int unreadSamples()
+{
+    int count = 0;
+    return ::ioctl(s_pipe31[0], FIONREAD, &count) == 0 ? count : -1;
 }
 
 bool writeValue(int pin, const char *value)
@@ -59,6 +71,8 @@ private slots:
     void watchingOffStartsNothing();
     void gpio30BounceSettlesOnce();
     void gpio31TenSampleRule();
+    void gpio31SampleGroups_data();
+    void gpio31SampleGroups();
     void missingValueFileLeavesOnlyThatPin();
 
 private:
@@ -87,8 +101,11 @@ void tst_CarSignalsWatch::init()
 
 void tst_CarSignalsWatch::cleanup()
 {
-    m_watch.reset();   // closes the read end it was given
+    m_watch.reset();   // closes the read ends it was given
     ::close(s_pipe30[1]);
+    if (s_pipe31[1] >= 0)
+        ::close(s_pipe31[1]);
+    s_pipe31[0] = s_pipe31[1] = -1;
 }
 
 // The bits of the add (0x5004) or remove (0x5005) notices the main program got.
@@ -159,6 +176,45 @@ void tst_CarSignalsWatch::gpio31TenSampleRule()
     QVERIFY(writeValue(31, "1"));
     QTRY_VERIFY_WITH_TIMEOUT(!stateNotices(APP_NOTIFY_REMOVE_APP_STATES).isEmpty(), 4000);
     QCOMPARE(stateNotices(APP_NOTIFY_REMOVE_APP_STATES), QList<quint64>({ 0x08 }));
+}
+
+void tst_CarSignalsWatch::gpio31SampleGroups_data()
+{
+    QTest::addColumn<quint64>("states");
+    QTest::addColumn<QByteArray>("samples");
+    QTest::addColumn<char>("rest");   // the samples after them, changing nothing
+    QTest::addColumn<QList<quint64>>("added");
+    QTest::addColumn<QList<quint64>>("removed");
+
+    const QByteArray high9(9, '1');
+    const QByteArray high10(10, '1');
+    QTest::newRow("one low in ten is active")
+            << quint64(3) << high9 + '0' << '1' << QList<quint64>({ 0x08 }) << QList<quint64>();
+    QTest::newRow("ten highs are inactive")
+            << quint64(3 | 0x08) << QByteArray(10, '0') + high10 << '0' << QList<quint64>() << QList<quint64>({ 0x08 });
+    QTest::newRow("highs across two groups of ten")
+            << quint64(3 | 0x08) << '0' + high9 + high9 + '0' << '0' << QList<quint64>() << QList<quint64>();
+}
+
+void tst_CarSignalsWatch::gpio31SampleGroups()
+{
+    QFETCH(quint64, states);
+    QFETCH(QByteArray, samples);
+    QFETCH(char, rest);
+    QFETCH(QList<quint64>, added);
+    QFETCH(QList<quint64>, removed);
+
+    QCOMPARE(::pipe2(s_pipe31, O_NONBLOCK | O_CLOEXEC), 0);
+    const int restCount = 40;
+    const QByteArray all = samples + QByteArray(restCount, rest);
+    QCOMPARE(::write(s_pipe31[1], all.constData(), size_t(all.size())), ssize_t(all.size()));
+    setStates(states);
+    m_watch->startWatchSignals();
+
+    // Two groups past the samples under test have been taken.
+    QTRY_VERIFY_WITH_TIMEOUT(unreadSamples() <= restCount - 20, 15000);
+    QCOMPARE(stateNotices(APP_NOTIFY_ADD_APP_STATES), added);
+    QCOMPARE(stateNotices(APP_NOTIFY_REMOVE_APP_STATES), removed);
 }
 
 void tst_CarSignalsWatch::missingValueFileLeavesOnlyThatPin()

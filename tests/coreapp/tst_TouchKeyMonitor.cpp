@@ -208,6 +208,8 @@ void tst_TouchKeyMonitor::firstTouchChecksCalibrationFile_data()
     QTest::newRow("missing") << QByteArray() << 1;
     QTest::newRow("empty") << QByteArray("") << 1;
     QTest::newRow("cut short") << QByteArray("5765 -3 -1839112 23 44") << 1;
+    QTest::newRow("six integers") << QByteArray("5765 -3 -1839112 23 4409 -1404596\n") << 1;
+    QTest::newRow("not a number") << QByteArray("5765 -3 -1839112 23 4409 -14x4596 65536\n") << 1;
     QTest::newRow("zero bytes") << QByteArray(40, '\0') << 1;
     // what tslib reads
     QTest::newRow("seven integers") << QByteArray("5765 -3 -1839112 23 4409 -1404596 65536\n") << 0;

@@ -145,6 +145,7 @@ private slots:
     void channelPerApp_data();
     void channelPerApp();
     void muteRequestOfModeApp();
+    void previousModeAppMuted();
     void unitOrAccOffForcesMute_data();
     void unitOrAccOffForcesMute();
     void sourcePriority_data();
@@ -225,6 +226,22 @@ void tst_ZovHubAudio::muteRequestOfModeApp()
     audioRequest(APP_ID_VIDEO, 0x1234);
     QCOMPARE(audioMessages(), QStringList({ channelMessage(0), channelMessage(3) }));
     QVERIFY(!hub()->isAppSoftVolumeIsMute(APP_ID_VIDEO));
+    QTRY_COMPARE(volumeOf("softmaster"), kMedia);
+}
+
+void tst_ZovHubAudio::previousModeAppMuted()
+{
+    QCOMPARE(hub()->getCurModeApp(), unsigned(APP_ID_VIDEO));
+    audioRequest(APP_ID_VIDEO, ZOV_AUDIO_UNMUTE);
+    QTRY_COMPARE(volumeOf("softmaster"), kMedia);
+
+    // The radio takes over: video's control goes silent.
+    windowRequest(APP_ID_RADIO, ZOV_REQUEST_MODE_APP);
+    QVERIFY(hub()->isAppSoftVolumeIsMute(APP_ID_VIDEO));
+    QCOMPARE(volumeOf("softmaster"), 0L);
+
+    windowRequest(APP_ID_VIDEO, ZOV_REQUEST_MODE_APP);
+    audioRequest(APP_ID_VIDEO, ZOV_AUDIO_UNMUTE);
     QTRY_COMPARE(volumeOf("softmaster"), kMedia);
 }
 

@@ -85,10 +85,12 @@ class tst_ZovHubModeApp : public QObject
 
 private slots:
     void initTestCase();
+    void modeAppList_data();
     void modeAppList();
     void windowRequestsSwitchAndSave();
     void phoneLinkWindows();
     void restartShowsSavedApp();
+    void nothingSavedOrShownWhileOff();
     void restoreTimer_data();
     void restoreTimer();
     void restoreTimerWaitsForQuiet();
@@ -106,10 +108,56 @@ void tst_ZovHubModeApp::initTestCase()
     QCOMPARE(saved(), QString());
 }
 
+void tst_ZovHubModeApp::modeAppList_data()
+{
+    QTest::addColumn<QList<int>>("types");   // radio, Bluetooth, DVR, TV, DVD
+    QTest::addColumn<QByteArray>("factory");
+    QTest::addColumn<QList<unsigned>>("apps");
+
+    const QList<int> product = { 1, 1, 0, 0, 0 };
+    // Car product with the factory defaults: CarPlay, CarLife, mirroring, AV in and photo.
+    QTest::newRow("defaults") << product << QByteArray() << QList<unsigned>({ 2, 6, 4, 5, 11, 3, 7, 9, 22 });
+    QTest::newRow("no radio, no Bluetooth") << QList<int>({ 0, 0, 0, 0, 0 }) << QByteArray()
+                                            << QList<unsigned>({ 2, 4, 5, 11, 7, 9, 22 });
+    QTest::newRow("DVR, TV and DVD") << QList<int>({ 1, 1, 1, 2, 1 }) << QByteArray()
+                                     << QList<unsigned>({ 2, 6, 4, 5, 11, 3, 23, 15, 16, 7, 9, 22 });
+    QTest::newRow("AV in as AUX") << product << QByteArray("AUXType=1\n")
+                                  << QList<unsigned>({ 2, 6, 4, 5, 11, 3, 7, 17, 22 });
+    QTest::newRow("AV in as video in") << product << QByteArray("AUXType=2\n")
+                                       << QList<unsigned>({ 2, 6, 4, 5, 11, 3, 7, 18, 22 });
+    QTest::newRow("ECLink without mirroring") << product << QByteArray("MirroringLinkType=0\nEnableECLink=1\n")
+                                              << QList<unsigned>({ 2, 6, 4, 5, 19, 3, 7, 9, 22 });
+    QTest::newRow("no AV in, no photo") << product << QByteArray("EnableAvin=0\nEnablePhoto=0\n")
+                                        << QList<unsigned>({ 2, 6, 4, 5, 11, 3, 7 });
+}
+
 void tst_ZovHubModeApp::modeAppList()
 {
-    // Car product with the factory defaults: CarPlay, CarLife, mirroring, AV in and photo.
-    QCOMPARE(hub()->getModeAppList(), QList<unsigned>({ 2, 6, 4, 5, 11, 3, 7, 9, 22 }));
+    QFETCH(QList<int>, types);
+    QFETCH(QByteArray, factory);
+    QFETCH(QList<unsigned>, apps);
+
+    const QString factoryFile = QStringLiteral("/zovprofile/FactoryConfig.ini");
+    const QByteArray kept = ZovTest::readFile(factoryFile);
+    const AppTagId tags[] = { APP_TAG_RADIO_TYPE, APP_TAG_BLUETOOTH_TYPE, APP_TAG_DVR_TYPE,
+                              APP_TAG_TV_TYPE, APP_TAG_DVD_TYPE };
+    QList<QVariant> keptTags;
+    for (int i = 0; i < 5; ++i) {
+        keptTags << hub()->getTag(tags[i]);
+        hub()->setTag(tags[i], types.at(i));
+    }
+    QVERIFY(ZovTest::writeFile(factoryFile, kept + factory));
+    hub()->getFactorySetting(QStringLiteral("ModeAppMemType"), 0, QString(), true);   // reread
+
+    hub()->buildModeAppList();
+    const QList<unsigned> built = hub()->getModeAppList();
+
+    QVERIFY(ZovTest::writeFile(factoryFile, kept));
+    hub()->getFactorySetting(QStringLiteral("ModeAppMemType"), 0, QString(), true);
+    for (int i = 0; i < 5; ++i)
+        hub()->setTag(tags[i], keptTags.at(i));
+    hub()->buildModeAppList();
+    QCOMPARE(built, apps);
 }
 
 void tst_ZovHubModeApp::windowRequestsSwitchAndSave()
@@ -215,6 +263,25 @@ void tst_ZovHubModeApp::restartShowsSavedApp()
     QVERIFY(runProgramOnce());
     QVERIFY(ZovTest::stubLog().contains(QStringLiteral("Launcher event 51001 1 10 0 0 ")));
     QCOMPARE(stubLines(QStringLiteral("Tunerix event 51001")), QStringList());
+}
+
+void tst_ZovHubModeApp::nothingSavedOrShownWhileOff()
+{
+    windowRequest(APP_ID_RADIO, ZOV_REQUEST_MODE_APP);
+    QTRY_COMPARE(saved(), QStringLiteral("6 4096"));
+
+    hub()->removeAppStates(APP_STATE_UNIT_ON);
+    windowRequest(APP_ID_MUSIC, ZOV_REQUEST_MODE_APP);
+    QCOMPARE(hub()->getCurModeApp(), unsigned(APP_ID_MUSIC));
+    ZovTest::clearStubLog();
+    hub()->onLoadStartupApp();
+    QCOMPARE(stubLines(QStringLiteral("Tunerix event 51001")), QStringList());
+    QCOMPARE(stubLines(QStringLiteral("Melodeck event 51001")), QStringList());
+
+    // On again: the app saved before is shown.
+    hub()->addAppStates(APP_STATE_UNIT_ON);
+    hub()->onLoadStartupApp();
+    QCOMPARE(stubLines(QStringLiteral("Tunerix event 51001")), QStringList{ "Tunerix event 51001 1 6 0 0 " });
 }
 
 // The radio is the mode app with its window on top.

@@ -80,6 +80,8 @@ void tst_ZovApplicationScreen::resolutionClass_data()
     QTest::newRow("1920x1080") << QSize(1920, 1080) << 5 << 1.5f;
     QTest::newRow("1024x768")  << QSize(1024, 768)  << 4 << 1.0f;
     QTest::newRow("1080x300")  << QSize(1080, 300)  << 1 << 1.25f;
+    QTest::newRow("640x380")   << QSize(640, 380)   << 2 << 380.0f / 480.0f;
+    QTest::newRow("640x379")   << QSize(640, 379)   << 1 << 379.0f / 240.0f;
     QTest::newRow("1280x800")  << QSize(1280, 800)  << 5 << 1.0f;
     QTest::newRow("unknown")   << QSize(-1, -1)     << 1 << 1.0f;
 }

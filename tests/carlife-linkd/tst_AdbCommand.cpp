@@ -54,6 +54,8 @@ void tst_AdbCommand::isAppLaunch_data()
     QTest::newRow("only the remote process") << remote << "com.baidu.carlife" << false;
     QTest::newRow("remote process asked") << remote << "com.baidu.carlife:remote" << true;
     QTest::newRow("remote then app") << remote + app << "com.baidu.carlife" << true;
+    QTest::newRow("app line ends in CR LF") << QByteArray("u0_a91 2400 180 S com.baidu.carlife\r\n") << "com.baidu.carlife"
+                                            << true;
     QTest::newRow("nothing runs") << QByteArray("u0_a1 1 0 com.android.systemui\n") << "com.baidu.carlife" << false;
     QTest::newRow("app past 256 bytes") << remote + remote + remote + remote + app << "com.baidu.carlife" << false;
     QTest::newRow("grep line ignored") << QByteArray("root 99 1 grep com.baidu.carlife \n") << "com.baidu.carlife" << false;

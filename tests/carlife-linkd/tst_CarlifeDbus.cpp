@@ -40,6 +40,8 @@ private slots:
     void exitAndStartWhileStarting();
     void keysAndKnob_data();
     void keysAndKnob();
+    void hostCommands_data();
+    void hostCommands();
     void commandChannel();
     void phoneStopsReading_data();
     void phoneStopsReading();
@@ -556,6 +558,10 @@ void tst_CarlifeDbus::keysAndKnob_data()
     QTest::newRow("key 14") << "requestKeyValue" << QVariantList{14} << QByteArray("keycode=29");
     QTest::newRow("key 1") << "requestKeyValue" << QVariantList{1} << QByteArray("keycode=30");
     QTest::newRow("key 0") << "requestKeyValue" << QVariantList{0} << QByteArray("keycode=0");
+    const QList<QPair<int, int>> mapped = {{3, 14}, {4, 33}, {5, 31}, {6, 32}, {7, 16}, {8, 15}, {10, 3}};
+    for (const auto &key : mapped)
+        QTest::addRow("key %d", key.first) << "requestKeyValue" << QVariantList{key.first}
+                                          << "keycode=" + QByteArray::number(key.second);
     QTest::newRow("knob step 5") << "requestWheelStatus" << QVariantList{1, 0, 5} << QByteArray("keycode=5");
     QTest::newRow("knob type 2 ignored") << "requestWheelStatus" << QVariantList{2, 0, 5} << QByteArray();
 }
@@ -584,6 +590,75 @@ void tst_CarlifeDbus::keysAndKnob()
         expected.append(sent);
     expected.append("keycode=777");
     QCOMPARE(keys, expected);
+}
+
+void tst_CarlifeDbus::hostCommands_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QVariantList>("args");
+    QTest::addColumn<QByteArrayList>("sent");   // command frames to the phone, in order
+    QTest::addColumn<Statuses>("answers");
+    const QByteArray identify = "recv cmdBTStartIdentifyReq address=00:1A:7D:DA:71:13";
+    QTest::newRow("stop sound") << "requestLinkStatus" << QVariantList{1, 14} << QByteArrayList() << Statuses{{1, 14}};
+    QTest::newRow("resume sound") << "requestLinkStatus" << QVariantList{1, 15} << QByteArrayList()
+                                  << Statuses{{1, 15}};
+    QTest::newRow("incoming call") << "requestLinkStatus" << QVariantList{1, 100}
+                                   << QByteArrayList{"recv ctrlTouchCarHardKeyCode keycode=29",
+                                                     "recv cmdBtHfpIndication state=1 phoneNumber= phoneName= address="}
+                                   << Statuses();
+    QTest::newRow("encoder start") << "requestLinkStatus" << QVariantList{1, 200}
+                                   << QByteArrayList{"recv cmdVideoEncoderStart"} << Statuses();
+    QTest::newRow("encoder pause") << "requestLinkStatus" << QVariantList{1, 201}
+                                   << QByteArrayList{"recv cmdVideoEncoderPause"} << Statuses();
+    QTest::newRow("pairing by hand") << "requestLinkStatus" << QVariantList{1, 98}
+        << QByteArrayList{"recv cmdFeatureConfigResponse count=2 BLUETOOTH_AUTO_PAIR=0 BLUETOOTH_INTERNAL_UI=0", identify}
+        << Statuses();
+    QTest::newRow("automatic pairing") << "requestLinkStatus" << QVariantList{1, 99}
+        << QByteArrayList{"recv cmdFeatureConfigResponse count=2 BLUETOOTH_AUTO_PAIR=1 BLUETOOTH_INTERNAL_UI=1", identify}
+        << Statuses();
+    QTest::newRow("microphone control") << "requestLinkStatus" << QVariantList{1, 41} << QByteArrayList() << Statuses();
+    QTest::newRow("bluetooth identification") << "reqeustBTInfo" << QVariantList{2}
+                                              << QByteArrayList{"recv cmdBTStartIdentifyReq address="} << Statuses();
+    QTest::newRow("bluetooth disconnected") << "reqeustBTInfo" << QVariantList{1} << QByteArrayList()
+                                            << Statuses{{1, 18}};
+}
+
+// The host's commands during a session: what reaches the phone on the
+// command channel, and the statuses that answer them.
+void tst_CarlifeDbus::hostCommands()
+{
+    QFETCH(QString, method);
+    QFETCH(QVariantList, args);
+    QFETCH(QByteArrayList, sent);
+    QFETCH(Statuses, answers);
+    QVERIFY(ZovTest::writeFile("/tmp/bluetoothpin", "4827\n"));
+    QVERIFY(ZovTest::writeFile("/tmp/bluetoothaddress", "00:1A:7D:DA:71:13\n"));
+    startDaemon(Android);
+    QVERIFY(waitStatus(3, 9));
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QVERIFY(waitStatus(1, 4));
+    QVERIFY(waitPhone("recv cmdVideoEncoderStart"));
+    settle();
+    const int mark = m_status.size();
+    const int from = m_phoneOut.size();
+    QVERIFY(call(method, args));
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), answers, 10000);
+    // Link commands run on the daemon's queue: a foreground request queued
+    // behind the command, then a key, mark the end of what it sent.
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    const Statuses foreground = answers + Statuses{{1, 4}};
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), foreground, 10000);
+    QVERIFY(call("requestKeyValue", {777}));
+    QVERIFY(waitPhone("recv ctrlTouchCarHardKeyCode keycode=777"));
+    QByteArrayList frames;
+    for (const QByteArray &line : m_phoneOut.mid(from).split('\n'))
+        if (line.startsWith("recv ") && !line.startsWith("recv sendVRRecordData"))
+            frames.append(line);
+    const QByteArrayList expected = sent + QByteArrayList{"recv cmdVideoEncoderStart",
+                                                          "recv ctrlTouchCarHardKeyCode keycode=777"};
+    QCOMPARE(frames, expected);
+    QFile::remove(ZovTest::rootPath("/tmp/bluetoothpin"));
+    QFile::remove(ZovTest::rootPath("/tmp/bluetoothaddress"));
 }
 
 // The phone's command messages reach the host as link-status signals and

@@ -232,7 +232,7 @@ void tst_MirrLinkWindow::hotspotWaitsForWlan()
 
 void tst_MirrLinkWindow::statuses_data()
 {
-    QTest::addColumn<int>("startType");       // link type the window uses
+    QTest::addColumn<int>("startType");       // link type the window uses; 241, 243 wireless
     QTest::addColumn<QList<int>>("statuses");  // for that type, in order
     QTest::addColumn<int>("statusType");       // type the statuses name
     QTest::addColumn<unsigned>("modeApp");
@@ -272,6 +272,18 @@ void tst_MirrLinkWindow::statuses_data()
                               << QStringList { notify + "1", notify + "0" } << QStringList { "mirror 2 7" }
                               << QStringList { "11 0x1000", "11 0x1003" }
                               << true << "" << "Phone is not inserted" << false << 0;
+    // Wireless iPhone: the tips dialog comes back with no text of its own.
+    QTest::newRow("4 then 8, wireless iPhone") << 241 << QList<int> { 4, 8 } << 241 << 27u << false
+                                               << QStringList { "27 1", "27 0" } << QStringList()
+                                               << QStringList { "airplay 241 15", "airplay 241 7" }
+                                               << QStringList { "27 0x1000", "27 0x1003" }
+                                               << true << "" << "" << false << 0;
+    QTest::newRow("4 then 8, wireless Android") << 243 << QList<int> { 4, 8 } << 243 << 11u << false
+                                                << QStringList { "11 1", "11 0" }
+                                                << QStringList { notify + "1", notify + "0" }
+                                                << QStringList { "mirror 243 7" }
+                                                << QStringList { "11 0x1000", "11 0x1003" }
+                                                << true << "" << "Please connect Android Bluetooth!" << false << 0;
     QTest::newRow("8 never linked") << 2 << QList<int> { 8 } << 2 << 11u << false << QStringList()
                                     << QStringList() << QStringList() << QStringList()
                                     << false << "Start connecting Android Mirroring..." << "" << true << 0;
@@ -303,7 +315,12 @@ void tst_MirrLinkWindow::statuses()
     QFETCH(bool, retryTimer);
     QFETCH(int, typeTag);
 
-    makeWindow(1, startType == 240 ? (3 | 0x200000) : (3 | 0x400000));
+    const bool wireless = startType == 241 || startType == 243;
+    QVERIFY(writeSettings(startType == 243 ? QByteArray("PhoneConnectType=2\n") : QByteArray()));
+    if (wireless)
+        makeWindow(2, startType == 243 ? (3 | 0x800000) : 3);
+    else
+        makeWindow(1, startType == 240 ? (3 | 0x200000) : (3 | 0x400000));
     if (startType != 2) {
         QTRY_COMPARE(m_window->linkType(), startType);
         QTRY_VERIFY(!m_window->isRetryTimerActive());

@@ -137,11 +137,44 @@ QByteArray nestedChapters(const char *id, int depth, int version = 3)
     return out + inner;
 }
 
-// An ID3v2 tag: the title "outer", then the frames.
-QByteArray id3Tag(const QByteArray &frames, int version = 3)
+// Each 0xFF followed by a 0x00, as a writer unsynchronises.
+QByteArray unsynchronise(const QByteArray &bytes)
 {
-    const QByteArray all = id3Frame("TIT2", QByteArray("\0outer", 6), version) + frames;
-    return QByteArray("ID3") + char(version) + '\0' + '\0' + synchsafe(quint32(all.size())) + all;
+    QByteArray out;
+    for (char c : bytes) {
+        out += c;
+        if (uchar(c) == 0xff)
+            out += '\0';
+    }
+    return out;
+}
+
+// A CHAP frame whose element id is a 0xFF byte, embedding depth more; in
+// v2.4 its contents unsynchronised. Read as written, the 0x00 after the 0xFF
+// ends the id a byte early and the chapters inside are missed.
+QByteArray chaptersBehindFF(int depth, int version = 3)
+{
+    const QByteArray contents = QByteArray("\xff\0", 2) + QByteArray(16, '\0')
+            + nestedChapters("CHAP", depth, version);
+    return id3Frame("CHAP", version == 3 ? contents : unsynchronise(contents), version);
+}
+
+// An ID3v2 tag: the title "outer", then the frames. Flags 0x80: a v2.3 tag
+// unsynchronised as a whole (v2.4 frames come unsynchronised); 0x10: a
+// footer after the frames.
+QByteArray id3Tag(const QByteArray &frames, int version = 3, char flags = 0)
+{
+    QByteArray all = id3Frame("TIT2", QByteArray("\0outer", 6), version) + frames;
+    if ((flags & 0x80) && version == 3)
+        all = unsynchronise(all);
+    const QByteArray head = char(version) + QByteArray(1, '\0') + flags + synchsafe(quint32(all.size()));
+    return "ID3" + head + all + ((flags & 0x10) ? "3DI" + head : QByteArray());
+}
+
+// An ID3v1 tag titled title.
+QByteArray id3v1Tag(const QByteArray &title)
+{
+    return "TAG" + title.leftJustified(30, '\0', true) + QByteArray(94, '\0') + char(12);
 }
 
 QByteArray readAll(const QString &path)
@@ -158,8 +191,9 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 
 // A file named name: the fixtures' audio of its kind with the nesting put
 // where TagLib reads it. Kinds: "m4a" (atoms at the end of a tagged MP4),
-// "mp3" (a tag before the audio), "mp3 after junk", "flac" (a tag before
-// the stream), "wav" and "aiff" (an "ID3 " chunk at the end), "wav id3"
+// "mp3" (a tag before the audio), "mp3 after junk", "mp3 in audio" (the
+// nesting amid the audio, an ID3v1 tag titled "v1" at the end), "flac" (a
+// tag before the stream), "wav" and "aiff" (an "ID3 " chunk at the end), "wav id3"
 // (the chunk named "id3 "), "wav after odd chunk" (an odd-sized chunk and
 // its pad byte before it).
 QString withNesting(const QString &kind, const QString &name, const QByteArray &nesting)
@@ -170,6 +204,10 @@ QString withNesting(const QString &kind, const QString &name, const QByteArray &
         if (!makeMp4WithCovers(path, { png(Qt::red) }))
             return QString();
         bytes = readAll(path) + nesting;
+    } else if (kind == QLatin1String("mp3 in audio")) {
+        bytes = readAll(mediaDir() + QStringLiteral("/base.mp3"));
+        bytes.insert(bytes.size() / 2, nesting);
+        bytes += id3v1Tag("v1");
     } else if (kind.startsWith(QLatin1String("mp3"))) {
         const QByteArray junk = kind.endsWith(QLatin1String("junk")) ? QByteArray(100, '\x01') : QByteArray();
         bytes = junk + nesting + readAll(mediaDir() + QStringLiteral("/base.mp3"));
@@ -517,6 +555,8 @@ void tst_MusicMetaInfo::deepNestingRefused()
 }
 
 // Real files nest a few levels; up to 32 are read, one more is refused.
+// Bytes TagLib does not take as a tag leave the file readable: "ID3" in an
+// .mp3's audio, a frame too near the footer to be read.
 void tst_MusicMetaInfo::nestingUpToLimitRead_data()
 {
     QTest::addColumn<QString>("kind");
@@ -528,6 +568,19 @@ void tst_MusicMetaInfo::nestingUpToLimitRead_data()
     QTest::newRow("mp3 32 chapters") << "mp3" << id3Tag(nestedChapters("CHAP", 32)) << "outer";
     QTest::newRow("mp3 33 chapters") << "mp3" << id3Tag(nestedChapters("CHAP", 33)) << "";
     QTest::newRow("mp3 32 contents") << "mp3" << id3Tag(nestedChapters("CTOC", 32)) << "outer";
+    // Counted after the tag's unsynchronisation is undone.
+    for (int version : { 3, 4 }) {
+        const QByteArray name = "mp3 v2." + QByteArray::number(version) + " unsynchronised, ";
+        QTest::newRow(name + "32 chapters") << "mp3" << id3Tag(chaptersBehindFF(31, version), version, char(0x80))
+                                            << "outer";
+        QTest::newRow(name + "33 chapters") << "mp3" << id3Tag(chaptersBehindFF(32, version), version, char(0x80))
+                                            << "";
+    }
+    QTest::newRow("mp3 33 chapters in its audio") << "mp3 in audio" << id3Tag(nestedChapters("CHAP", 33)) << "v1";
+    // A compressed CHAP frame in the last 20 bytes: refused wherever it is read.
+    const QByteArray zipped = id3Frame("CHAP", QByteArray(10, '\0'), 4, 0x09);
+    QTest::newRow("mp3 frame before the footer") << "mp3" << id3Tag(zipped, 4, 0x10) << "outer";
+    QTest::newRow("mp3 frame before no footer") << "mp3" << id3Tag(zipped, 4) << "";
     QTest::newRow("wav 32 chapters") << "wav" << id3Tag(nestedChapters("CHAP", 32)) << "outer";
     QTest::newRow("wav 33 chapters") << "wav" << id3Tag(nestedChapters("CHAP", 33)) << "";
     QTest::newRow("aiff 32 chapters") << "aiff" << id3Tag(nestedChapters("CHAP", 32)) << "outer";
@@ -539,7 +592,7 @@ void tst_MusicMetaInfo::nestingUpToLimitRead()
     QFETCH(QString, kind);
     QFETCH(QByteArray, nesting);
     QFETCH(QString, title);
-    const QString path = withNesting(kind, QStringLiteral("limit.") + kind, nesting);
+    const QString path = withNesting(kind, QStringLiteral("limit.") + kind.section(QLatin1Char(' '), 0, 0), nesting);
     QVERIFY(!path.isEmpty());
     QCOMPARE(MusicMetaInfo(path).getMusicTitle(), title);
 }

@@ -449,10 +449,15 @@ void tst_Clockhome::endlessRow()
     bar->setValue(0);
     QTRY_VERIFY(bar->maximum() > 0);
 
-    bar->setValue(int(bar->maximum() * 0.8));
-    QCOMPARE(model->rowCount(), rows);
+    // At 85 % the row stays; one step past, it grows.
     const int maximum = bar->maximum();
-    bar->setValue(maximum);
+    const int edge = int(maximum * 0.85);
+    QVERIFY(edge > 0 && edge + 1 < maximum);
+    bar->setValue(int(maximum * 0.8));
+    QCOMPARE(model->rowCount(), rows);
+    bar->setValue(edge);
+    QCOMPARE(model->rowCount(), rows);
+    bar->setValue(edge + 1);
     QCOMPARE(model->rowCount(), cycle() ? rows + length : rows);
     if (cycle())
         QTRY_VERIFY(bar->maximum() > maximum);

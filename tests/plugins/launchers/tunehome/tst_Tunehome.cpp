@@ -290,8 +290,8 @@ void tst_Tunehome::phoneLink()
     send(APP_ID_MAIN, APP_ID_LAUNCHER, ZOV_EVENT_NOTIFY, APP_NOTIFY_RETRANSLATE);
 }
 
-// CAN type 3 with sub-type 1: the CAN plugin's sub-app 769; type 3 with
-// another sub-type: nothing; any other type: app 28.
+// CAN type 3 with sub-type 1 (its low byte: 0x101 too): the CAN plugin's
+// sub-app 769; type 3 with another sub-type: nothing; any other type: app 28.
 void tst_Tunehome::vehicleButton()
 {
     QPushButton *b = child(QStringLiteral("btnCarInfos"));
@@ -301,7 +301,7 @@ void tst_Tunehome::vehicleButton()
     QStringList seen;
     if (canType() != 3)
         seen << QStringLiteral("Axlenote event 51001 1 28 0 0 ");
-    else if (canSubType() == 1)
+    else if ((canSubType() & 0xFF) == 1)
         seen << QStringLiteral("StubA event 51001 1 769 0 0 ");
     QCOMPARE(events(), seen);
 }

@@ -347,6 +347,14 @@ void tst_HICarWindow::homeAndBack()
     QVERIFY(!m_window->connectingForm()->isVisibleTo(m_window));
     QCOMPARE(HiCarTest::linkRequests(), requests);
     QCOMPARE(HiCarTest::adapterCalls("vyr_hicar_advertisement"), advertising);
+
+    // Back in front: advertising is switched on only if leaving turned it off.
+    m_window->setVisible(true);
+    QTRY_VERIFY(m_window->isAppForeground());
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(m_window->isAdvertising());
+    const QStringList again = advertising.isEmpty() ? QStringList() : QStringList { "0", "1" };
+    QCOMPARE(HiCarTest::adapterCalls("vyr_hicar_advertisement"), again);
 }
 
 // The link fails while the window is in the background; when it shows again
@@ -438,10 +446,19 @@ void tst_HICarWindow::keys_data()
     QTest::newRow("Home") << true << int(Qt::Key_Home) << false << QStringList { "9 0 2" };
     QTest::newRow("Back") << true << int(Qt::Key_Back) << false << QStringList { "9 0 3" };
     QTest::newRow("VoiceDial") << true << int(Qt::Key_VoiceDial) << false << QStringList { "9 0 4" };
+    QTest::newRow("MediaPlay") << true << int(Qt::Key_MediaPlay) << false << QStringList { "9 0 5" };
+    QTest::newRow("MediaPause") << true << int(Qt::Key_MediaPause) << false << QStringList { "9 0 6" };
     QTest::newRow("MediaNext") << true << int(Qt::Key_MediaNext) << false << QStringList { "9 0 7" };
+    QTest::newRow("MediaPrevious") << true << int(Qt::Key_MediaPrevious) << false << QStringList { "9 0 8" };
+    QTest::newRow("Call") << true << int(Qt::Key_Call) << false << QStringList { "9 0 9" };
     QTest::newRow("Hangup") << true << int(Qt::Key_Hangup) << false << QStringList { "9 0 10" };
+    QTest::newRow("Go") << true << int(Qt::Key_Go) << false << QStringList { "9 0 11" };
     QTest::newRow("TogglePlayPause") << true << int(Qt::Key_MediaTogglePlayPause) << false << QStringList { "9 0 160" };
+    QTest::newRow("Up") << true << int(Qt::Key_Up) << false << QStringList { "9 0 164" };
+    QTest::newRow("Down") << true << int(Qt::Key_Down) << false << QStringList { "9 0 165" };
+    QTest::newRow("Left") << true << int(Qt::Key_Left) << false << QStringList { "9 0 166" };
     QTest::newRow("Right") << true << int(Qt::Key_Right) << false << QStringList { "9 0 167" };
+    QTest::newRow("Launch5") << true << int(Qt::Key_Launch5) << false << QStringList { "9 0 170" };
     QTest::newRow("Launch6") << true << int(Qt::Key_Launch6) << false << QStringList { "9 0 171" };
     QTest::newRow("Enter") << true << int(Qt::Key_Enter) << false << QStringList { "9 0 172" };
     QTest::newRow("Select") << true << int(Qt::Key_Select) << false << QStringList { "9 0 172" };

@@ -34,8 +34,8 @@ private slots:
     void refusedStarts();
     void endBeforeLinkStart_data();
     void endBeforeLinkStart();
-    void exitWithoutSession_data();
-    void exitWithoutSession();
+    void requestsWithoutSession_data();
+    void requestsWithoutSession();
     void exitAndStartWhileStarting_data();
     void exitAndStartWhileStarting();
     void keysAndKnob_data();
@@ -423,19 +423,25 @@ void tst_CarlifeDbus::endBeforeLinkStart()
     QVERIFY(QFile::exists(ZovTest::rootPath("/tmp/carlife")));
 }
 
-void tst_CarlifeDbus::exitWithoutSession_data()
+void tst_CarlifeDbus::requestsWithoutSession_data()
 {
     QTest::addColumn<QString>("before");
-    QTest::newRow("before any start") << QString();
-    QTest::newRow("after the phone hangs up") << QStringLiteral("hangup");
-    QTest::newRow("after switch-off") << QStringLiteral("switch-off");
+    QTest::addColumn<int>("request");
+    QTest::newRow("exit before any start") << QString() << 7;
+    QTest::newRow("exit after the phone hangs up") << QStringLiteral("hangup") << 7;
+    QTest::newRow("exit after switch-off") << QStringLiteral("switch-off") << 7;
+    QTest::newRow("background before any start") << QString() << 6;
+    QTest::newRow("background after the phone hangs up") << QStringLiteral("hangup") << 6;
+    QTest::newRow("background after switch-off") << QStringLiteral("switch-off") << 6;
 }
 
-// Back pressed while no session runs: the next start is a first start that
-// brings a session up, not a restart that only reports one.
-void tst_CarlifeDbus::exitWithoutSession()
+// Back pressed, or the projection sent to the background, while no session
+// runs: the request answers nothing, and the next start is a first start
+// that brings a session up, not a restart that only reports one.
+void tst_CarlifeDbus::requestsWithoutSession()
 {
     QFETCH(QString, before);
+    QFETCH(int, request);
     startDaemon(Android);
     QVERIFY(waitStatus(3, 9));
     int sessions = 0;
@@ -451,9 +457,16 @@ void tst_CarlifeDbus::exitWithoutSession()
         QVERIFY(waitStatus(1, 5));
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(ZovTest::rootPath("/tmp/carlife")), 5000);
     }
-    QVERIFY(call("requestLinkStatus", {1, 7}));
     settle();
-    const int mark = m_status.size();
+    int mark = m_status.size();
+    QVERIFY(call("requestLinkStatus", {1, request}));
+    // Sound resumed (15) is answered from the daemon's command queue: by
+    // then a command the request queued has been carried out too.
+    QVERIFY(call("requestLinkStatus", {1, 15}));
+    QTRY_VERIFY_WITH_TIMEOUT(statusSince(mark).contains(qMakePair(1, 15)), 10000);
+    settle();
+    QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{1, 15}}));
+    mark = m_status.size();
     QVERIFY(call("requestLinkStatus", {1, 3}));
     // An earlier session's (1, 4) is in the list already: wait for a new one.
     QTRY_VERIFY_WITH_TIMEOUT(statusSince(mark).contains(qMakePair(1, 4)), 20000);
@@ -621,6 +634,13 @@ void tst_CarlifeDbus::hostCommands_data()
                                               << QByteArrayList{"recv cmdBTStartIdentifyReq address="} << Statuses();
     QTest::newRow("bluetooth disconnected") << "reqeustBTInfo" << QVariantList{1} << QByteArrayList()
                                             << Statuses{{1, 18}};
+    const QString threePoints = QStringLiteral(
+        "<TouchEvent><TouchPoint><Index:0><State>1</State><X>10</X><Y>11</Y></Index:0>"
+        "<Index:1><State>1</State><X>20</X><Y>21</Y></Index:1>"
+        "<Index:2><State>1</State><X>30</X><Y>31</Y></Index:2></TouchPoint></TouchEvent>");
+    QTest::newRow("three touch points, two handled")
+        << "requestTouchStatus" << QVariantList{1, 0, threePoints}
+        << QByteArrayList{"recv ctrlTouchActionDown x=10 y=11", "recv ctrlTouchActionDown x=20 y=21"} << Statuses();
 }
 
 // The host's commands during a session: what reaches the phone on the
@@ -715,6 +735,29 @@ void tst_CarlifeDbus::commandChannel()
     m_phone->write("send 0 GoToDeskTop\n");
     m_phone->write("send 0 Foreground\n");
     QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 6}, {1, 17}}), 20000);
+
+    // The phone's app goes to the background: no data (16). Brought to the
+    // foreground meanwhile, the session is up (4) and still has none (16);
+    // once the app is back (17), the foreground reports the session alone.
+    mark = m_status.size();
+    m_phone->write("send 0 Background\n");
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 16}}), 10000);
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 16}, {1, 4}, {1, 16}}), 10000);
+    m_phone->write("send 0 Foreground\n");
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark).size(), 4, 10000);
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark).size(), 5, 10000);
+    settle();
+    QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{1, 16}, {1, 4}, {1, 16}, {1, 17}, {1, 4}}));
+
+    // Navigation voice on its own channel: on when it opens (35), off when
+    // it stops (36).
+    mark = m_status.size();
+    m_phone->write("send 3 init sampleRate=16000 channelConfig=1 sampleFormat=16\n");
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 35}}), 10000);
+    m_phone->write("send 3 stop\n");
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 35}, {1, 36}}), 10000);
 }
 
 void tst_CarlifeDbus::phoneStopsReading_data()

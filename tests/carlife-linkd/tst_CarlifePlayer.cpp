@@ -38,7 +38,8 @@ private slots:
     void init();
     void cleanup();
     void startAndExit();
-    void failedOpeningReports25();
+    void failedStart_data();
+    void failedStart();
     void exitWithoutSession();
     void concurrentTeardowns();
     void carplayMarker();
@@ -97,15 +98,38 @@ void tst_CarlifePlayer::startAndExit()
     QVERIFY(!m_player->hasSession());
 }
 
-void tst_CarlifePlayer::failedOpeningReports25()
+void tst_CarlifePlayer::failedStart_data()
 {
-    CarLifeFakePhone::setResult("cmdHUProtoclVersion", -1);
-    const int result = m_player->startLink(nullptr);
-    QCOMPARE(result, -3);
-    QCOMPARE(m_player->HandleFailed(result), 1);
+    QTest::addColumn<bool>("iphone");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QList<int>>("reported");
     // The phone is no longer in the (empty) sysfs tree: gone, 14, then 25.
-    QCOMPARE(statuses(), (QList<int>{14, 25}));
+    QTest::newRow("Android, opening refused") << false << -3 << QList<int>{14, 25};
+    // The iPhone's accessory session never opens: session lost (14), then 24.
+    QTest::newRow("iPhone, no EAP session") << true << -2 << QList<int>{14, 24};
+}
+
+void tst_CarlifePlayer::failedStart()
+{
+    QFETCH(bool, iphone);
+    QFETCH(int, result);
+    QFETCH(QList<int>, reported);
+    if (iphone) {
+        QVERIFY(ZovTest::writeFile("/dev/eap", "0"));
+        CarlifePlayer::onUsbChange(1, 2, 0x05ac, m_player);
+        m_player->setLinkEap(true);
+        m_player->setLinkType(4);
+        QTRY_COMPARE(statuses(), QList<int>{18});   // plugged in
+        std::lock_guard<std::mutex> guard(g_lock);
+        g_status.clear();
+    } else {
+        CarLifeFakePhone::setResult("cmdHUProtoclVersion", -1);
+    }
+    QCOMPARE(m_player->startLink(nullptr), result);
+    QCOMPARE(m_player->HandleFailed(result), 1);
+    QCOMPARE(statuses(), reported);
     QVERIFY(!m_player->hasSession());
+    QFile::remove(ZovTest::rootPath("/dev/eap"));
 }
 
 void tst_CarlifePlayer::exitWithoutSession()

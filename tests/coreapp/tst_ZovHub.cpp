@@ -76,7 +76,10 @@ bool prepareRoot()
             && ZovTest::writeFile(QStringLiteral("/zovprofile/DefaultStyleSheet-Car-T909.xml"),
                                   kResourceStyleSheet)
             && ZovTest::writeFile(QStringLiteral("/zovprofile/DefaultStyleSheet.xml"),
-                                  kPlainStyleSheet);
+                                  kPlainStyleSheet)
+            // Reachable only by a resource name with a folder in it.
+            && ZovTest::writeFile(QStringLiteral("/zovprofile/DefaultStyleSheet-Car/T909.xml"),
+                                  kResourceStyleSheet);
     for (const char *name : kPlugins)
         ok = ok && ZovTest::installPlugin(QLatin1String(name));
     // The factory language (0x1002) has its translation.
@@ -350,6 +353,7 @@ void tst_ZovHub::styleSheetFilePath_data()
     QTest::newRow("no resource name") << "" << "DefaultStyleSheet.xml";
     QTest::newRow("name with a folder") << "../zovprofile/DefaultStyleSheet-Car-T909"
                                         << "DefaultStyleSheet.xml";
+    QTest::newRow("name with a folder, file there") << "Car/T909" << "DefaultStyleSheet.xml";
 }
 
 void tst_ZovHub::styleSheetFilePath()

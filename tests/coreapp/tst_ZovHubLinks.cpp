@@ -74,6 +74,8 @@ private slots:
     void eclinkFallbackDisabled();
     void eclinkFallbackEnabled();
     void removalsClearOneBitEach();
+    void applePhoneByLinkType_data();
+    void applePhoneByLinkType();
 };
 
 void tst_ZovHubLinks::initTestCase()
@@ -233,10 +235,29 @@ void tst_ZovHubLinks::removalsClearOneBitEach()
     QCOMPARE(states() & 0x600000, quint64(0));
 }
 
+// One row per process: the scenario names the row, and with it IphoneLinkType.
+void tst_ZovHubLinks::applePhoneByLinkType_data()
+{
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("type2") << QStringList();   // CarPlay by automatic start only
+    QTest::newRow("type3") << QStringList({ "ZovCarPlay event 51001 1 4 0 0 " });
+}
+
+void tst_ZovHubLinks::applePhoneByLinkType()
+{
+    QFETCH(QStringList, shown);
+    usbPhone(1, 1);
+    QVERIFY(states() & 0x200000);
+    QCOMPARE(shows(), shown);
+}
+
 int main(int argc, char **argv)
 {
+    const QByteArray appleRow("applePhoneByLinkType:type");
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "eclinkFallbackDisabled") == 0)
+        if (QByteArray(argv[i]).startsWith(appleRow))
+            s_factory = "IphoneLinkType=" + QByteArray(argv[i]).mid(appleRow.size()) + "\n";
+        else if (qstrcmp(argv[i], "eclinkFallbackDisabled") == 0)
             s_factory = "AndroidLinkType=5\nEnableECLink=0\n";
         else if (qstrcmp(argv[i], "eclinkFallbackEnabled") == 0)
             s_factory = "AndroidLinkType=5\nEnableECLink=1\n";

@@ -138,17 +138,30 @@ void tst_FlickCharm::throwSnapsToStep()
 void tst_FlickCharm::snapAtRest_data()
 {
     QTest::addColumn<int>("value");
+    QTest::addColumn<int>("drag");   // finger travel on y, press to last position
     QTest::addColumn<int>("snapped");
-    QTest::newRow("below half goes down") << 1000 << 960;
-    QTest::newRow("half goes up") << 1200 << 1440;
+    // Pages of 480: without a drag the nearer page wins; after a drag it goes
+    // on in the drag's direction once a fifth of a page (96) past the page
+    // it left. A finger moving up (drag < 0) raises the bar's value.
+    QTest::newRow("below half goes down") << 1000 << 0 << 960;
+    QTest::newRow("half goes up") << 1200 << 0 << 1440;
+    QTest::newRow("up, 95 past goes back") << 1055 << -50 << 960;
+    QTest::newRow("up, 96 past goes on") << 1056 << -50 << 1440;
+    QTest::newRow("up, near the next goes on") << 1400 << -50 << 1440;
+    QTest::newRow("down, 95 past goes back") << 1345 << 50 << 1440;
+    QTest::newRow("down, 96 past goes on") << 1344 << 50 << 960;
+    QTest::newRow("down, near the next goes on") << 1000 << 50 << 960;
 }
 
 void tst_FlickCharm::snapAtRest()
 {
     QFETCH(int, value);
+    QFETCH(int, drag);
     QFETCH(int, snapped);
     m_area->verticalScrollBar()->setValue(value);
     FlickData *data = m_charm->flickData(m_area);
+    data->pressPos = QPoint(100, 300);
+    data->lastPos = QPoint(100, 300 + drag);
     QVERIFY(checkScrollAdjustPoint(data));
     QSignalSpy finished(m_charm, &FlickCharm::autoScrollFinished);
     QVERIFY(finished.wait(5000));

@@ -407,8 +407,8 @@ void tst_MCUAdapter_FF55Box::frames()
     QCOMPARE(got.toHex(' '), wire.toHex(' '));
 }
 
-// Both nibble orders, the scaling and its edges, short frames and zero
-// ranges dropped with a line.
+// Both nibble orders, the scaling and its edges, other commands ignored,
+// short frames and zero ranges dropped with a line.
 void tst_MCUAdapter_FF55Box::touches_data()
 {
     QTest::addColumn<QByteArray>("frame");
@@ -425,6 +425,8 @@ void tst_MCUAdapter_FF55Box::touches_data()
                                                       << "touch 2 65534 0" << "touch 2 65534 0" << "";
     QTest::newRow("release at the range") << touchFrame(3, 100, 50, 100, 50) << "touch 3 65535 65535"
                                           << "touch 3 65535 65535" << "";
+    QTest::newRow("key command") << ff55(0x06, hexBytes("01203140ff00ff")) << "" << "" << "";
+    QTest::newRow("mode request command") << ff55(0x01, hexBytes("01203140ff00ff")) << "" << "" << "";
     QTest::newRow("zero x range") << touchFrame(1, 10, 10, 0, 50) << "" << ""
                                   << "FF55 box: dropped a touch with the range 0 x 50";
     QTest::newRow("zero y range") << touchFrame(1, 10, 10, 50, 0) << "" << ""
@@ -543,7 +545,11 @@ void tst_MCUAdapter_FF55Box::orvan08ModeRequests_data()
     QTest::newRow("CarLife while CarLife") << 1 << 5 << android << false << "show 5 from 10 1 0" << QByteArray("ff 55 09 03 08 01 00 f0 01 00 00 06");
     QTest::newRow("media while music") << 0 << 2 << 3ull << true << "show 24 from 10 1 0" << QByteArray("ff 55 09 03 04 00 00 f0 01 00 00 01");
     QTest::newRow("CarLife while video") << 1 << 7 << android << false << "" << QByteArray("ff 55 09 03 0a 00 00 f0 01 00 00 07");
+    QTest::newRow("media while video") << 0 << 7 << 3ull << true << "show 24 from 10 1 0" << QByteArray("ff 55 09 03 04 00 00 f0 01 00 00 01");
     QTest::newRow("media while CarPlay") << 0 << 4 << 3ull << true << "" << QByteArray("ff 55 09 03 09 00 00 f0 01 00 00 06");
+    QTest::newRow("CarPlay while CarPlay") << 2 << 4 << apple << false << "show 4 from 10 1 0" << QByteArray("ff 55 09 03 09 02 00 f0 01 00 00 08");
+    QTest::newRow("CarLife while Android Auto") << 1 << 13 << android << false << "" << QByteArray("ff 55 09 03 0b 00 00 f0 01 00 00 08");
+    QTest::newRow("Android Auto while Android Auto") << 3 << 13 << android << false << "show 13 from 10 1 0" << QByteArray("ff 55 09 03 0b 01 00 f0 01 00 00 09");
     QTest::newRow("media while Android Auto") << 0 << 13 << 3ull << true << "" << QByteArray("ff 55 09 03 0b 00 00 f0 01 00 00 08");
     QTest::newRow("media while radio") << 0 << 6 << 3ull << true << "" << QByteArray("ff 55 09 03 00 00 00 00 01 00 00 0d");
 }
@@ -692,6 +698,19 @@ void tst_MCUAdapter_FF55Box::orvan08Update()
     QCOMPARE(toBox(), answer(hexBytes("0200000000000100000000") + firmware.mid(0, 128)));
     QVERIFY(!box->updateDialog());
     QCOMPARE(GetRebootSystemLockCount(), 0);
+
+    // the next start asks the user again: nothing answered before a new OK,
+    // and nothing after Cancel
+    m_adapter->onRecvMcuProtocol(updateRequest(0));
+    dialog = box->updateDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    m_adapter->onRecvMcuProtocol(updateRequest(1));
+    m_adapter->onRecvMcuProtocol(updateRequest(2, 0));
+    QCOMPARE(toBox(), QByteArray());
+    QVERIFY(clickButton(dialog, "btnCancel"));
+    QCOMPARE(toBox(), QByteArray("ff 55 09 03 05 00 00 f0 01 00 00 02"));
+    m_adapter->onRecvMcuProtocol(updateRequest(1));
+    QCOMPARE(toBox(), QByteArray());
 }
 
 void tst_MCUAdapter_FF55Box::orvan08FileShortened_data()

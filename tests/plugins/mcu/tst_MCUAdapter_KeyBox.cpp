@@ -349,6 +349,10 @@ void tst_MCUAdapter_KeyBox::orvan07StartUp()
                                "Launcher event 51013 400 10 513 0 :/launcher/mycar_di_n.png,:/launcher/mycar_di_h.png" }));
     QCOMPARE(AppTitleFromAppId(513), AppTitleFromAppId(APP_ID_EXIT));
     QVERIFY(!AppTitleFromAppId(513).isEmpty());
+    // a language change titles the icon again
+    AppendAppTitle(513, QStringLiteral("old"));
+    m_adapter->translateApp();
+    QCOMPARE(AppTitleFromAppId(513), AppTitleFromAppId(APP_ID_EXIT));
     QCOMPARE(gpio(9, "direction"), QByteArray("out"));
     QCOMPARE(gpio(9, "value"), QByteArray("0"));
 }

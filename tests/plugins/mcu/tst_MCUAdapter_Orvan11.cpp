@@ -521,12 +521,19 @@ void tst_MCUAdapter_Orvan11::controls()
     QCOMPARE(quietLine(), QByteArray());
 }
 
-// A camera change and an FM change within 500 ms: both frames, the camera
-// frame first, once.
+// Without a store the controls show the defaults. A camera change and an
+// FM change within 500 ms: both frames, the camera frame first, once.
 void tst_MCUAdapter_Orvan11::cameraAndFmTogether()
 {
     QVERIFY(start());
     QVERIFY(acknowledgeStatus());
+    QVERIFY(control<QAbstractButton>("radioOriginal")->isChecked());
+    QVERIFY(!control<QAbstractButton>("radioAdd")->isChecked());
+    QVERIFY(control<QAbstractButton>("chkTrack")->isChecked());
+    QVERIFY(control<QAbstractButton>("chkRader")->isChecked());
+    QVERIFY(!control<QAbstractButton>("chkTransmiter")->isChecked());
+    QCOMPARE(control<QSlider>("sliderFrequency")->value(), 97800);
+    QCOMPARE(control<QLabel>("txtFreq")->text(), QStringLiteral("97.8Mhz"));
     QSignalSpy changes(m_window, &Orvan11SettingWindow::settingChange);
     control<QAbstractButton>("radioAdd")->click();
     control<QAbstractButton>("pushButton_2")->click();

@@ -40,6 +40,13 @@ inline QByteArray raiseHex(quint8 type, const char *hex)
     return raise(type, QByteArray::fromHex(hex));
 }
 
+// A key report of that code pressed (state 1), then released (state 0).
+inline QList<QByteArray> keyClickFrames(quint8 type, quint8 code)
+{
+    return { raise(type, QByteArray(1, char(code)).append('\x01')),
+             raise(type, QByteArray(1, char(code)).append('\x00')) };
+}
+
 const QByteArray kAck("\xFF", 1);
 const QByteArray kReady = QByteArray::fromHex("2e8101017c");
 

@@ -7,7 +7,7 @@ using namespace RaiseTest;
 // The Raise GAC adapter (CAN type 12) behind a pseudo-terminal standing in
 // for the box; apps 8 and 12 are recording stubs. Each function is a
 // scenario of its own process (the adapter is process-wide); startUp runs
-// once more per "CanSubType" (3, 259: the low byte, -1: none).
+// once more per "CanSubType" (1, 3, 259: the low byte, -1: none).
 class tst_Kanvio_Raise_GAC : public QObject
 {
     Q_OBJECT
@@ -179,6 +179,7 @@ void tst_Kanvio_Raise_GAC::reportsToCamera_data()
     QTest::newRow("front range 10") << raiseHex(0x33, "000a0004090a") << QStringList("20504 0  bytes=01030600");
     QTest::newRow("rear range 255") << raiseHex(0x32, "02fffe7f0102") << QStringList("20505 0  bytes=06040101");
     QTest::newRow("rear range 0") << raiseHex(0x32, "00000001ff00") << QStringList("20505 0  bytes=01000001");
+    QTest::newRow("D0 3 is a range") << raiseHex(0x32, "030a19000a05") << QStringList("20505 0  bytes=00010004");
     QTest::newRow("radar extra data") << raiseHex(0x32, "0100197fff3344") << QStringList("20505 0  bytes=01060003");
     // Steering around 0x1E00, 4900 steps 40 degrees, not cut to 16 bits.
     QTest::newRow("steering centre") << raiseHex(0x31, "1e00") << QStringList("20508 0");
@@ -209,17 +210,32 @@ void tst_Kanvio_Raise_GAC::keys_data()
     QTest::addColumn<QList<QByteArray>>("frames");
     QTest::addColumn<QStringList>("expected");
 
+    // Every default key, pressed and released: wheel keys on 0x12, panel
+    // keys on 0x50.
+    const QList<QPair<quint8, int>> wheelKeys = {
+        { 0x11, Qt::Key_Mode_switch }, { 0x12, Qt::Key_MediaNext }, { 0x13, Qt::Key_MediaPrevious },
+        { 0x14, Qt::Key_VolumeUp },    { 0x15, Qt::Key_VolumeDown }, { 0x16, Qt::Key_VolumeMute },
+        { 0x30, Qt::Key_Call },        { 0x31, Qt::Key_Hangup },    { 0x32, Qt::Key_VoiceDial },
+    };
+    for (const auto &row : wheelKeys)
+        QTest::addRow("wheel 0x%02x", row.first) << keyClickFrames(0x12, row.first) << click(row.second);
+    const QList<QPair<quint8, int>> panelKeys = {
+        { 0x01, Qt::Key_PowerOff },      { 0x03, Qt::Key_Home },      { 0x04, Qt::Key_Mode_switch },
+        { 0x05, Qt::Key_Launch0 },       { 0x06, Qt::Key_MediaPrevious }, { 0x07, Qt::Key_MediaNext },
+        { 0x08, Qt::Key_Launch2 },       { 0x09, Qt::Key_VolumeMute }, { 0x0c, Qt::Key_Back },
+        { 0x0d, Qt::Key_Call },          { 0x0e, Qt::Key_VoiceDial }, { 0x10, Qt::Key_VolumeUp },
+        { 0x11, Qt::Key_VolumeDown },    { 0x27, Qt::Key_Launch1 },   { 0x29, Qt::Key_Call },
+        { 0x2a, Qt::Key_VoiceDial },
+    };
+    for (const auto &row : panelKeys)
+        QTest::addRow("panel 0x%02x", row.first) << keyClickFrames(0x50, row.first) << click(row.second);
+
     auto wheel = [](const char *hex) { return raiseHex(0x12, hex); };
     auto panel = [](const char *hex) { return raiseHex(0x50, hex); };
-    QTest::newRow("wheel 0x12 next") << QList<QByteArray>{ wheel("1201"), wheel("1200") } << click(Qt::Key_MediaNext);
-    QTest::newRow("wheel 0x32 voice") << QList<QByteArray>{ wheel("3201"), wheel("3200") } << click(Qt::Key_VoiceDial);
     QTest::newRow("wheel 0x16 held mute") << QList<QByteArray>{ wheel("1601"), wheel("1602"), wheel("1600") }
                                           << QStringList{ press(Qt::Key_VolumeMute), repeat(Qt::Key_VolumeMute),
                                                           release(Qt::Key_VolumeMute) };
     QTest::newRow("wheel 0x17 has no key") << QList<QByteArray>{ wheel("1701"), wheel("1700") } << QStringList();
-    QTest::newRow("panel 0x05 Launch0") << QList<QByteArray>{ panel("0501"), panel("0500") } << click(Qt::Key_Launch0);
-    QTest::newRow("panel 0x27 Launch1") << QList<QByteArray>{ panel("2701"), panel("2700") } << click(Qt::Key_Launch1);
-    QTest::newRow("panel 0x2a voice") << QList<QByteArray>{ panel("2a01"), panel("2a00") } << click(Qt::Key_VoiceDial);
     QTest::newRow("panel 0x0c held back") << QList<QByteArray>{ panel("0c02"), panel("0c00") }
                                           << QStringList{ repeat(Qt::Key_Back), release(Qt::Key_Back) };
     QTest::newRow("panel 0x02 has no key") << QList<QByteArray>{ panel("0201"), panel("0200") } << QStringList();
@@ -258,9 +274,9 @@ void tst_Kanvio_Raise_GAC::climate_data()
     QTest::addColumn<QString>("expected");   // overlayState()
 
     // D0 & 7 the fallback; D1: 0x80 outside air, 0x40 0x08 0x10 direction 4
-    // 2 1, 0x04 automatic, 0x01 A/C; D2 & 7 fan (0 off); D3 D4 temperatures
-    // (3 is 18.5, half degrees every second step). Rows run in order on one
-    // overlay.
+    // 2 1 (none while automatic), 0x04 automatic, 0x01 A/C; D2 & 7 fan (0
+    // off); D3 D4 temperatures (3 is 18.5, half degrees every second step).
+    // Rows run in order on one overlay.
     QTest::newRow("22.0 and 24.5")
             << raiseHex(0x10, "004103111b") << "on ac mode=dir4.png fan=fengliang3.png circ=nei.png 22.0°C 24.5°C shown";
     QTest::newRow("LO and HI, outside air is A/C")
@@ -276,6 +292,8 @@ void tst_Kanvio_Raise_GAC::climate_data()
     QTest::newRow("off") << raiseHex(0x10, "0b80f8090a") << "off circ=wai.png 20.0°C 20.0°C shown";
     QTest::newRow("automatic")
             << raiseHex(0x10, "000504060600") << "on ac mode=auto.png fan=fengliangauto.png circ=nei.png 19.0°C 19.0°C shown";
+    QTest::newRow("automatic hides the direction bits")
+            << raiseHex(0x10, "004c04070b") << "on mode=auto.png fan=fengliangauto.png circ=nei.png 19.5°C 20.5°C shown";
 }
 
 void tst_Kanvio_Raise_GAC::climate()

@@ -149,17 +149,31 @@ void tst_Kanvio_Raise_Haval::keys_data()
     QTest::addColumn<QList<QByteArray>>("frames");
     QTest::addColumn<QStringList>("expected");
 
+    // Every default key, pressed and released: wheel keys on 0x21 and panel keys on 0x22.
+    const QList<QPair<quint8, int>> wheelKeys = {
+        { 0x01, Qt::Key_VolumeUp }, { 0x02, Qt::Key_VolumeDown }, { 0x07, Qt::Key_Mode_switch },
+        { 0x09, Qt::Key_Call }, { 0x0a, Qt::Key_Hangup }, { 0x0b, Qt::Key_MediaPrevious },
+        { 0x0c, Qt::Key_MediaNext }, { 0x0d, Qt::Key_VoiceDial }, { 0x0e, Qt::Key_VolumeMute },
+    };
+    for (const auto &row : wheelKeys)
+        QTest::addRow("wheel 0x%02x", row.first) << keyClickFrames(0x21, row.first) << click(row.second);
+    const QList<QPair<quint8, int>> panelKeys = {
+        { 0x01, Qt::Key_PowerOff }, { 0x07, Qt::Key_Launch0 }, { 0x09, Qt::Key_LaunchH },
+        { 0x21, Qt::Key_VolumeUp }, { 0x22, Qt::Key_VolumeDown }, { 0x29, Qt::Key_MediaPrevious },
+        { 0x30, Qt::Key_MediaNext }, { 0x31, Qt::Key_Mode_switch }, { 0x32, Qt::Key_Home },
+        { 0x33, Qt::Key_Call }, { 0x34, Qt::Key_Hangup }, { 0x35, Qt::Key_Launch2 },
+        { 0x36, Qt::Key_VoiceDial }, { 0x3a, Qt::Key_Back }, { 0x3c, Qt::Key_Launch3 }, { 0x40, Qt::Key_Up },
+        { 0x41, Qt::Key_Down }, { 0x42, Qt::Key_Left }, { 0x43, Qt::Key_Right }, { 0x44, Qt::Key_Enter },
+    };
+    for (const auto &row : panelKeys)
+        QTest::addRow("panel 0x%02x", row.first) << keyClickFrames(0x22, row.first) << click(row.second);
+
     auto wheel = [](const char *hex) { return raiseHex(0x21, hex); };
     auto panel = [](const char *hex) { return raiseHex(0x22, hex); };
-    QTest::newRow("wheel 0x0b previous") << QList<QByteArray>{ wheel("0b01"), wheel("0b00") }
-                                         << click(Qt::Key_MediaPrevious);
     QTest::newRow("wheel 0x0e held mute") << QList<QByteArray>{ wheel("0e01"), wheel("0e02"), wheel("0e00") }
                                           << QStringList{ press(Qt::Key_VolumeMute), repeat(Qt::Key_VolumeMute),
                                                           release(Qt::Key_VolumeMute) };
     QTest::newRow("wheel 0x03 has no key") << QList<QByteArray>{ wheel("0301"), wheel("0300") } << QStringList();
-    QTest::newRow("panel 0x09 LaunchH") << QList<QByteArray>{ panel("0901"), panel("0900") }
-                                        << click(Qt::Key_LaunchH);
-    QTest::newRow("panel 0x43 right") << QList<QByteArray>{ panel("4301"), panel("4300") } << click(Qt::Key_Right);
     QTest::newRow("panel 0x3a held back") << QList<QByteArray>{ panel("3a02"), panel("3a00") }
                                           << QStringList{ repeat(Qt::Key_Back), release(Qt::Key_Back) };
     QTest::newRow("panel 0x02 has no key") << QList<QByteArray>{ panel("0201"), panel("0200") } << QStringList();
@@ -223,6 +237,8 @@ void tst_Kanvio_Raise_Haval::climate_data()
             << raiseHex(0x23, "800402917500") << "on mode=dir5.png fan=fengliang2.png circ=wai.png  18.5°C shown";
     QTest::newRow("direction 5")
             << raiseHex(0x23, "800502747400") << "on mode=dir4.png fan=fengliang2.png circ=wai.png 18.0°C 18.0°C shown";
+    QTest::newRow("direction 6")
+            << raiseHex(0x23, "800602747400") << "on mode=dir6.png fan=fengliang2.png circ=wai.png 18.0°C 18.0°C shown";
     QTest::newRow("direction 7")
             << raiseHex(0x23, "800702747400") << "on mode=dir7.png fan=fengliang2.png circ=wai.png 18.0°C 18.0°C shown";
     QTest::newRow("direction 8 keeps it, fan 0 keeps it")

@@ -118,10 +118,25 @@ void tst_Kanvio_Raise_Jeep::keys_data()
     QTest::addColumn<QList<QByteArray>>("frames");
     QTest::addColumn<QStringList>("expected");
 
+    // Every default key, pressed and released: wheel keys on 0x01 (23
+    // below) and panel keys on 0x04.
+    const QList<QPair<quint8, int>> wheelKeys = {
+        { 17, Qt::Key_VolumeUp }, { 18, Qt::Key_VolumeDown }, { 21, Qt::Key_Mode_switch },
+        { 26, Qt::Key_Mode_switch }, { 24, Qt::Key_Call }, { 25, Qt::Key_Hangup }, { 28, Qt::Key_MediaNext },
+        { 29, Qt::Key_MediaPrevious },
+    };
+    for (const auto &row : wheelKeys)
+        QTest::addRow("wheel %d", row.first) << kIdle << keyClickFrames(0x01, row.first) << click(row.second);
+    const QList<QPair<quint8, int>> panelKeys = {
+        { 1, Qt::Key_LaunchG }, { 2, Qt::Key_VolumeMute }, { 3, Qt::Key_VolumeMute }, { 5, Qt::Key_VolumeDown },
+        { 6, Qt::Key_VolumeUp }, { 7, Qt::Key_MediaPrevious }, { 8, Qt::Key_MediaNext },
+        { 9, Qt::Key_PowerOff }, { 10, Qt::Key_PowerOff },
+    };
+    for (const auto &row : panelKeys)
+        QTest::addRow("panel %d", row.first) << kIdle << keyClickFrames(0x04, row.first) << click(row.second);
+
     auto wheel = [](const char *hex) { return raiseHex(0x01, hex); };
     auto panel = [](const char *hex) { return raiseHex(0x04, hex); };
-    QTest::newRow("17 volume up") << kIdle << QList<QByteArray>{ wheel("1101"), wheel("1100") } << click(Qt::Key_VolumeUp);
-    QTest::newRow("26 mode") << kIdle << QList<QByteArray>{ wheel("1a01"), wheel("1a00") } << click(Qt::Key_Mode_switch);
     QTest::newRow("25 held hang up") << kIdle << QList<QByteArray>{ wheel("1902"), wheel("1900") }
                                      << QStringList{ repeat(Qt::Key_Hangup), release(Qt::Key_Hangup) };
     QTest::newRow("23 idle: voice") << kIdle << QList<QByteArray>{ wheel("1701"), wheel("1700") }
@@ -131,12 +146,6 @@ void tst_Kanvio_Raise_Jeep::keys_data()
     QTest::newRow("23 ringing: call") << kRinging << QList<QByteArray>{ wheel("1701"), wheel("1700") }
                                       << click(Qt::Key_Call);
     QTest::newRow("22 has no key") << kIdle << QList<QByteArray>{ wheel("1601"), wheel("1600") } << QStringList();
-    QTest::newRow("panel 1 LaunchG") << kIdle << QList<QByteArray>{ panel("0101"), panel("0100") }
-                                     << click(Qt::Key_LaunchG);
-    QTest::newRow("panel 3 mute") << kIdle << QList<QByteArray>{ panel("0301"), panel("0300") }
-                                  << click(Qt::Key_VolumeMute);
-    QTest::newRow("panel 10 power") << kIdle << QList<QByteArray>{ panel("0a01"), panel("0a00") }
-                                    << click(Qt::Key_PowerOff);
     QTest::newRow("panel 4 has no key") << kIdle << QList<QByteArray>{ panel("0401"), panel("0400") } << QStringList();
     QTest::newRow("key on 0x20 ignored") << kIdle << QList<QByteArray>{ raiseHex(0x20, "1101"), raiseHex(0x20, "1100") }
                                          << QStringList();

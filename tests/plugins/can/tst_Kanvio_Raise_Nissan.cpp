@@ -186,13 +186,19 @@ void tst_Kanvio_Raise_Nissan::keys_data()
     QTest::addColumn<QList<QByteArray>>("frames");
     QTest::addColumn<QStringList>("expected");
 
+    // Every default key, pressed and released: wheel keys on 0x20.
+    const QList<QPair<quint8, int>> wheelKeys = {
+        { 1, Qt::Key_VolumeUp }, { 2, Qt::Key_VolumeDown }, { 3, Qt::Key_MediaPrevious },
+        { 4, Qt::Key_MediaNext }, { 7, Qt::Key_Mode_switch }, { 9, Qt::Key_VoiceDial },
+        { 114, Qt::Key_VoiceDial }, { 10, Qt::Key_ToggleCallHangup }, { 21, Qt::Key_Back },
+        { 113, Qt::Key_Back }, { 22, Qt::Key_Enter }, { 112, Qt::Key_Enter }, { 96, Qt::Key_Up },
+        { 97, Qt::Key_Up }, { 98, Qt::Key_Right }, { 99, Qt::Key_Right }, { 100, Qt::Key_Down },
+        { 101, Qt::Key_Down }, { 102, Qt::Key_Left }, { 103, Qt::Key_Left }, { 115, Qt::Key_Home },
+    };
+    for (const auto &row : wheelKeys)
+        QTest::addRow("wheel %d", row.first) << keyClickFrames(0x20, row.first) << click(row.second);
+
     auto wheel = [](const char *hex) { return raiseHex(0x20, hex); };
-    QTest::newRow("1 volume up") << QList<QByteArray>{ wheel("0101"), wheel("0100") } << click(Qt::Key_VolumeUp);
-    QTest::newRow("3 previous") << QList<QByteArray>{ wheel("0301"), wheel("0300") } << click(Qt::Key_MediaPrevious);
-    QTest::newRow("10 call or hang up") << QList<QByteArray>{ wheel("0a01"), wheel("0a00") }
-                                        << click(Qt::Key_ToggleCallHangup);
-    QTest::newRow("114 voice") << QList<QByteArray>{ wheel("7201"), wheel("7200") } << click(Qt::Key_VoiceDial);
-    QTest::newRow("101 down") << QList<QByteArray>{ wheel("6501"), wheel("6500") } << click(Qt::Key_Down);
     QTest::newRow("115 held home") << QList<QByteArray>{ wheel("7301"), wheel("7302"), wheel("7300") }
                                    << QStringList{ press(Qt::Key_Home), repeat(Qt::Key_Home), release(Qt::Key_Home) };
     QTest::newRow("5 has no key") << QList<QByteArray>{ wheel("0501"), wheel("0500") } << QStringList();

@@ -154,14 +154,17 @@ void tst_Kanvio_Raise_Renault::keys_data()
     QTest::addColumn<QList<QByteArray>>("frames");
     QTest::addColumn<QStringList>("expected");
 
+    // Every default key, pressed and released: wheel keys on 0x20.
+    const QList<QPair<quint8, int>> wheelKeys = {
+        { 0x01, Qt::Key_VolumeUp }, { 0x02, Qt::Key_VolumeDown }, { 0x03, Qt::Key_MediaPrevious },
+        { 0x04, Qt::Key_MediaNext }, { 0x06, Qt::Key_VolumeMute }, { 0x07, Qt::Key_Mode_switch },
+        { 0x09, Qt::Key_Call }, { 0x0a, Qt::Key_Hangup }, { 0x12, Qt::Key_VoiceDial }, { 0x15, Qt::Key_Back },
+        { 0x16, Qt::Key_Enter },
+    };
+    for (const auto &row : wheelKeys)
+        QTest::addRow("wheel 0x%02x", row.first) << keyClickFrames(0x20, row.first) << click(row.second);
+
     auto wheel = [](const char *hex) { return raiseHex(0x20, hex); };
-    QTest::newRow("0x01 volume up") << QList<QByteArray>{ wheel("0101"), wheel("0100") } << click(Qt::Key_VolumeUp);
-    QTest::newRow("0x03 previous") << QList<QByteArray>{ wheel("0301"), wheel("0300") }
-                                   << click(Qt::Key_MediaPrevious);
-    QTest::newRow("0x04 next") << QList<QByteArray>{ wheel("0401"), wheel("0400") } << click(Qt::Key_MediaNext);
-    QTest::newRow("0x06 mute") << QList<QByteArray>{ wheel("0601"), wheel("0600") } << click(Qt::Key_VolumeMute);
-    QTest::newRow("0x0a hang up") << QList<QByteArray>{ wheel("0a01"), wheel("0a00") } << click(Qt::Key_Hangup);
-    QTest::newRow("0x12 voice") << QList<QByteArray>{ wheel("1201"), wheel("1200") } << click(Qt::Key_VoiceDial);
     QTest::newRow("0x16 held enter") << QList<QByteArray>{ wheel("1601"), wheel("1602"), wheel("1600") }
                                      << QStringList{ press(Qt::Key_Enter), repeat(Qt::Key_Enter),
                                                      release(Qt::Key_Enter) };

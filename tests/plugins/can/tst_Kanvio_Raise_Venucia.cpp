@@ -114,14 +114,18 @@ void tst_Kanvio_Raise_Venucia::keys_data()
     QTest::addColumn<QList<QByteArray>>("frames");
     QTest::addColumn<QStringList>("expected");
 
+    // Every default key, pressed and released: wheel keys on 0x20.
+    const QList<QPair<quint8, int>> wheelKeys = {
+        { 0x01, Qt::Key_VolumeUp }, { 0x02, Qt::Key_VolumeDown }, { 0x03, Qt::Key_MediaNext },
+        { 0x04, Qt::Key_MediaPrevious }, { 0x05, Qt::Key_Call }, { 0x06, Qt::Key_Hangup },
+        { 0x07, Qt::Key_Mode_switch }, { 0x08, Qt::Key_VoiceDial }, { 0x0b, Qt::Key_Enter },
+        { 0x12, Qt::Key_PowerDown }, { 0x22, Qt::Key_Back }, { 0x23, Qt::Key_Home }, { 0x25, Qt::Key_Music },
+        { 0x26, Qt::Key_Home }, { 0x27, Qt::Key_VoiceDial },
+    };
+    for (const auto &row : wheelKeys)
+        QTest::addRow("wheel 0x%02x", row.first) << keyClickFrames(0x20, row.first) << click(row.second);
+
     auto wheel = [](const char *hex) { return raiseHex(0x20, hex); };
-    QTest::newRow("0x01 volume up") << QList<QByteArray>{ wheel("0101"), wheel("0100") } << click(Qt::Key_VolumeUp);
-    QTest::newRow("0x03 next") << QList<QByteArray>{ wheel("0301"), wheel("0300") } << click(Qt::Key_MediaNext);
-    QTest::newRow("0x05 call") << QList<QByteArray>{ wheel("0501"), wheel("0500") } << click(Qt::Key_Call);
-    QTest::newRow("0x0b enter") << QList<QByteArray>{ wheel("0b01"), wheel("0b00") } << click(Qt::Key_Enter);
-    QTest::newRow("0x12 power") << QList<QByteArray>{ wheel("1201"), wheel("1200") } << click(Qt::Key_PowerDown);
-    QTest::newRow("0x25 music") << QList<QByteArray>{ wheel("2501"), wheel("2500") } << click(Qt::Key_Music);
-    QTest::newRow("0x27 voice") << QList<QByteArray>{ wheel("2701"), wheel("2700") } << click(Qt::Key_VoiceDial);
     QTest::newRow("0x26 held home") << QList<QByteArray>{ wheel("2601"), wheel("2602"), wheel("2600") }
                                     << QStringList{ press(Qt::Key_Home), repeat(Qt::Key_Home), release(Qt::Key_Home) };
     QTest::newRow("0x09 has no key") << QList<QByteArray>{ wheel("0901"), wheel("0900") } << QStringList();

@@ -159,14 +159,19 @@ void tst_Kanvio_XBS_Mazda::keys_data()
     QTest::addColumn<QList<QByteArray>>("frames");
     QTest::addColumn<QStringList>("expected");
 
+    // Every default key, pressed and released: wheel keys on 0x01.
+    const QList<QPair<quint8, int>> wheelKeys = {
+        { 1, Qt::Key_VolumeUp }, { 2, Qt::Key_VolumeDown }, { 3, Qt::Key_MediaNext },
+        { 4, Qt::Key_MediaPrevious }, { 8, Qt::Key_VolumeMute }, { 9, Qt::Key_VoiceDial },
+        { 34, Qt::Key_VoiceDial }, { 10, Qt::Key_Call }, { 11, Qt::Key_Hangup }, { 32, Qt::Key_Music },
+        { 33, Qt::Key_Home }, { 35, Qt::Key_Mode_switch }, { 36, Qt::Key_Up }, { 37, Qt::Key_Down },
+        { 38, Qt::Key_Left }, { 39, Qt::Key_Right }, { 40, Qt::Key_Enter }, { 41, Qt::Key_LaunchH },
+        { 42, Qt::Key_Back },
+    };
+    for (const auto &row : wheelKeys)
+        QTest::addRow("wheel %d", row.first) << keyClickFrames(0x01, row.first) << click(row.second);
+
     auto wheel = [](const char *hex) { return raiseHex(0x01, hex); };
-    QTest::newRow("1 volume up") << QList<QByteArray>{ wheel("0101"), wheel("0100") } << click(Qt::Key_VolumeUp);
-    QTest::newRow("4 previous") << QList<QByteArray>{ wheel("0401"), wheel("0400") } << click(Qt::Key_MediaPrevious);
-    QTest::newRow("8 mute") << QList<QByteArray>{ wheel("0801"), wheel("0800") } << click(Qt::Key_VolumeMute);
-    QTest::newRow("34 voice") << QList<QByteArray>{ wheel("2201"), wheel("2200") } << click(Qt::Key_VoiceDial);
-    QTest::newRow("35 mode") << QList<QByteArray>{ wheel("2301"), wheel("2300") } << click(Qt::Key_Mode_switch);
-    QTest::newRow("39 right") << QList<QByteArray>{ wheel("2701"), wheel("2700") } << click(Qt::Key_Right);
-    QTest::newRow("41 launch") << QList<QByteArray>{ wheel("2901"), wheel("2900") } << click(Qt::Key_LaunchH);
     QTest::newRow("42 held back") << QList<QByteArray>{ wheel("2a01"), wheel("2a02"), wheel("2a00") }
                                   << QStringList{ press(Qt::Key_Back), repeat(Qt::Key_Back), release(Qt::Key_Back) };
     QTest::newRow("5 has no key") << QList<QByteArray>{ wheel("0501"), wheel("0500") } << QStringList();

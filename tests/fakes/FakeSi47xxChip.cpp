@@ -18,7 +18,8 @@ void FakeSi47xxChip::clearLog()
 }
 
 // FM_TUNE_STATUS / AM_TUNE_STATUS: valid bit, frequency, RSSI, SNR.
-// FM_RSQ_STATUS: valid bit in byte 2, pilot in byte 3, RSSI, SNR.
+// FM_RSQ_STATUS: valid bit in byte 2, pilot and stereo blend in byte 3,
+// RSSI, SNR.
 QByteArray FakeSi47xxChip::stationStatus(bool tuneStatus) const
 {
     const auto it = m_stations.constFind(qMakePair(int(m_band), int(m_tuned)));
@@ -33,7 +34,7 @@ QByteArray FakeSi47xxChip::stationStatus(bool tuneStatus) const
         r[3] = char(f);
     } else {
         r[2] = char(valid ? 0x01 : 0x00);
-        r[3] = char(s.stereo && valid ? 0xC0 : 0x00);
+        r[3] = char(s.stereo && valid ? 0x80 | (s.blend & 0x7F) : 0x00);
     }
     r[4] = char(s.rssi);
     r[5] = char(s.snr);

@@ -16,7 +16,8 @@ public:
     struct Station {
         quint8 rssi = 40;
         quint8 snr = 20;
-        bool stereo = true;
+        bool stereo = true;    // the pilot
+        quint8 blend = 64;     // stereo blend, percent
     };
     enum Band { Off = 0, FM = 1, AM = 2 };
 

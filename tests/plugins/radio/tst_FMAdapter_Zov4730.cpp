@@ -82,6 +82,9 @@ void tst_FMAdapter_Zov4730::init()
     mono.stereo = false;
     mono.snr = 12;
     m_chip->setStation(FakeSi47xxChip::FM, 10280, mono);
+    FakeSi47xxChip::Station unblended;   // the pilot found, no blend yet
+    unblended.blend = 0;
+    m_chip->setStation(FakeSi47xxChip::FM, 9900, unblended);
     m_chip->setStation(FakeSi47xxChip::AM, 999);
     m_bus->attach(2, kAddress, m_chip);
     m_adapter = new FMAdapter_Zov4730;
@@ -436,6 +439,7 @@ void tst_FMAdapter_Zov4730::stationStates_data()
     QTest::addColumn<bool>("stereo");
 
     QTest::newRow("stereo station") << 1 << 9810 << false << true << true;
+    QTest::newRow("stereo station, blend 0") << 1 << 9900 << false << true << true;
     QTest::newRow("mono station") << 1 << 10280 << false << true << false;
     QTest::newRow("nothing") << 1 << 9820 << false << false << false;
     QTest::newRow("read fails: untouched") << 1 << 9820 << true << true << true;

@@ -48,6 +48,7 @@ private slots:
 
 private:
     enum Phone { NoPhone, Android, Iphone };
+    void hookSignals(bool on);
     void makeSysfs(Phone phone);
     void startPhone();
     void startDaemon(Phone phone);
@@ -66,20 +67,33 @@ private:
     QMap<QString, QString> m_env;
 };
 
+// The daemon's signals to the host, each to its recorder.
+void tst_CarlifeDbus::hookSignals(bool on)
+{
+    static const struct { const char *name; const char *slot; } hooks[] = {
+        { "onLinkStatusChange", SLOT(onStatus(int,int)) },
+        { "onLinkDialNumber", SLOT(onDialNumber(int,QString)) },
+        { "onLinkMediaInfo", SLOT(onMediaInfo(int,QString,QString,QString)) },
+    };
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString path = QStringLiteral("/com/vyrnetic/carlife");
+    const QString iface = QStringLiteral("Local.DbusServer.Carlife");
+    for (const auto &hook : hooks) {
+        const QString name = QLatin1String(hook.name);
+        if (on)
+            bus.connect(QString(), path, iface, name, this, hook.slot);
+        else
+            bus.disconnect(QString(), path, iface, name, this, hook.slot);
+    }
+}
+
 void tst_CarlifeDbus::init()
 {
     m_status.clear();
     m_dialed.clear();
     m_media.clear();
     m_phoneOut.clear();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString path = QStringLiteral("/com/vyrnetic/carlife");
-    const QString iface = QStringLiteral("Local.DbusServer.Carlife");
-    bus.connect(QString(), path, iface, QStringLiteral("onLinkStatusChange"), this, SLOT(onStatus(int,int)));
-    bus.connect(QString(), path, iface, QStringLiteral("onLinkDialNumber"), this,
-                SLOT(onDialNumber(int,QString)));
-    bus.connect(QString(), path, iface, QStringLiteral("onLinkMediaInfo"), this,
-                SLOT(onMediaInfo(int,QString,QString,QString)));
+    hookSignals(true);
     QDir().mkpath(ZovTest::rootPath("/dev"));
     QDir().mkpath(ZovTest::rootPath("/tmp"));
     ZovTest::scriptFake("adb", "device\nu0_a91 2411 180 S com.baidu.carlife:remote\n");
@@ -96,14 +110,7 @@ void tst_CarlifeDbus::cleanup()
     }
     m_daemon = m_phone = nullptr;
     m_env.clear();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString path = QStringLiteral("/com/vyrnetic/carlife");
-    const QString iface = QStringLiteral("Local.DbusServer.Carlife");
-    bus.disconnect(QString(), path, iface, QStringLiteral("onLinkStatusChange"), this, SLOT(onStatus(int,int)));
-    bus.disconnect(QString(), path, iface, QStringLiteral("onLinkDialNumber"), this,
-                   SLOT(onDialNumber(int,QString)));
-    bus.disconnect(QString(), path, iface, QStringLiteral("onLinkMediaInfo"), this,
-                   SLOT(onMediaInfo(int,QString,QString,QString)));
+    hookSignals(false);
     QDir(ZovTest::rootPath("/sys")).removeRecursively();
     QFile::remove(ZovTest::rootPath("/tmp/carlife"));
     QTRY_VERIFY_WITH_TIMEOUT(!QDBusConnection::sessionBus().interface()->isServiceRegistered(

@@ -21,6 +21,7 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QProcess>
 #include <QPointer>
 #include <QPushButton>
@@ -276,6 +277,19 @@ void tst_MCUAdapter_FF55Box::streams_data()
 
     QTest::newRow("touch, then key") << Reads{ kTouch + kPress } << QStringList{ kTouchSeen, press };
     QTest::newRow("key state 2 is a release") << Reads{ key2(3, 2) } << QStringList{ release };
+    // Every box code pressed and released: the box's keys as the main
+    // program's key codes, the codes without a key dropped.
+    const QMap<int, int> mcuKeys{ { 3, 6 }, { 4, 5 }, { 5, 3 }, { 6, 4 }, { 7, 8 }, { 8, 9 }, { 9, 7 },
+                                  { 10, 23 }, { 13, 19 }, { 14, 18 }, { 15, 17 }, { 21, 16 }, { 49, 4 }, { 50, 3 } };
+    QByteArray allCodes;
+    QStringList allKeys;
+    for (int code = 0; code < 256; ++code) {
+        allCodes += key2(quint8(code), 1) + key2(quint8(code), 0);
+        if (mcuKeys.contains(code))
+            allKeys << QStringLiteral("key 1 %1").arg(mcuKeys.value(code))
+                    << QStringLiteral("key 3 %1").arg(mcuKeys.value(code));
+    }
+    QTest::newRow("every box code") << Reads{ allCodes } << allKeys;
     QTest::newRow("key, then touch") << Reads{ kPress + kTouch } << QStringList{ press, kTouchSeen };
     QTest::newRow("release between touches") << Reads{ kTouch + kRelease + kTouch }
                                              << QStringList{ kTouchSeen, release, kTouchSeen };

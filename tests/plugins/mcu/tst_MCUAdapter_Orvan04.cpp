@@ -769,9 +769,10 @@ void tst_MCUAdapter_Orvan04::updateTransfer()
     QCOMPARE(RebootSystemRunCount(), reboots + 1);
 }
 
-// Which file is offered: target 1 before 2, the highest disk slot; then the
-// disk goes while the transfer runs, or the file is cut short after block 0
-// gave its size: failure 2, box frames decoded again, and nothing more sent.
+// Which file is offered: target 1 before 2, the highest disk slot; another
+// disk neither asks again nor stops the transfer; then the disk goes, or the
+// file is cut short after block 0 gave its size: failure 2, box frames
+// decoded again, and nothing more sent.
 void tst_MCUAdapter_Orvan04::updateChoice_data()
 {
     QTest::addColumn<O4Files>("files");
@@ -823,6 +824,14 @@ void tst_MCUAdapter_Orvan04::updateChoice()
         return;
     }
     QCOMPARE(exchange(kC, 1029), o4Block(1, o4Firmware(100 * slot + name.size(), slot).left(1024)));
+
+    // another disk comes and goes meanwhile: no new question, the transfer
+    // runs on to its EOT
+    const QString progress = o4DialogText();
+    emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK2, 1);
+    emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK2, 0);
+    QCOMPARE(o4DialogText(), progress);
+    QCOMPARE(exchange(kAck, 1), QByteArray(1, 0x04));
 
     // the disk goes
     QDir(ZovTest::rootPath(QStringLiteral("/media"))).removeRecursively();

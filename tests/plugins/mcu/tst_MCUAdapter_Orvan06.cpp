@@ -54,6 +54,7 @@ private slots:
     void picks();
     void pinCode();
     void restartSendsStoredChoice();
+    void frontCameraTime();
     void decoding_data();
     void decoding();
     void wheelSteps();
@@ -272,6 +273,31 @@ void tst_MCUAdapter_Orvan06::restartSendsStoredChoice()
     QCOMPARE(wire.frames.size(), 1 + kItemCount);
     QCOMPARE(wire.frames.at(3).toHex(' '), setting(0x08, 1).toHex(' '));
     QCOMPARE(wire.frames.at(5).toHex(' '), setting(0x0A, 15).toHex(' '));
+}
+
+// The front camera time as an item of its own goes out in seconds, stored
+// and picked.
+void tst_MCUAdapter_Orvan06::frontCameraTime()
+{
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"), "SettingItemTypes=0xC, 0xB\n"));
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/carsetting.ini"), "[General]\nSetItem12=1\n"));
+    QVERIFY(start());
+    const McuWire wire = readFrames(3);
+    QCOMPARE(wire.frames.size(), 3);
+    QCOMPARE(wire.frames.at(1).toHex(' '), setting(0x0C, 10).toHex(' '));
+    QCOMPARE(wire.frames.at(2).toHex(' '), setting(0x0B, 0).toHex(' '));
+    QTRY_VERIFY(settingsPages().contains(QStringLiteral("Car Setting")));
+    QCOMPARE(rows(), QStringList({ "Front camera time | 10 s", "Front camera | Off" }));
+
+    QListView *view = carSettingView();
+    QVERIFY(view);
+    const struct { int option; int seconds; } picks[] = { { 2, 15 }, { 0, 5 } };
+    for (const auto &pick : picks) {
+        ZovTest::answerOptionDialog(this, QStringLiteral("MCUAdapter_Orvan06_options"), pick.option);
+        emit view->clicked(view->model()->index(0, 0));
+        QCOMPARE(lineUntilMarker().toHex(' '), setting(0x0C, pick.seconds).toHex(' '));
+    }
+    QCOMPARE(rows().at(0), QStringLiteral("Front camera time | 5 s"));
 }
 
 // Box frames in, what the main program, the settings and the reversing

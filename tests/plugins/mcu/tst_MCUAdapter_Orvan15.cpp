@@ -51,6 +51,7 @@ private slots:
     void quietAfterStart();
     void quietAfterStartHighTick();
     void updateAccepted();
+    void subImageOffered();
     void requestBeforeOk();
     void cancelForgetsFile();
     void requestWithoutFile();
@@ -480,6 +481,26 @@ void tst_MCUAdapter_Orvan15::updateAccepted()
     // Served no more.
     QVERIFY(boxSays(fromBox(2, 2, bytes({ 0x5A, 0, 1 })), QStringLiteral("recv update index:")));
     QCOMPARE(wireFrames(), QStringList());
+}
+
+// A disk with the sub image only: it is asked for and offered as type 1,
+// then served to the box.
+void tst_MCUAdapter_Orvan15::subImageOffered()
+{
+    QVERIFY(start());
+    wireFrames();
+    const QByteArray image = firmware(200);
+    const QString path = putFirmware(DISK_TYPE_UDISK, "udisk", "McuSubUpdate.img", image);
+    ZovTest::tickClockMs() += 31000;
+    emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
+    QVERIFY(questionShown());
+    QCOMPARE(m_adapter->updatePath(), path);
+    QCOMPARE(wireFrames(), QStringList());
+    QVERIFY(clickDialog("btnOk"));
+    QCOMPARE(wireFrames(), QStringList({ toBox(2, 0, bytes({ 1 })) }));
+    QVERIFY(boxSays(fromBox(2, 1, bytes({ 1 })) + fromBox(2, 2, bytes({ 1, 0, 1 })),
+                    QStringLiteral("recv update index:")));
+    QCOMPARE(wireFrames(), QStringList({ toBox(2, 1, bytes({ 1 })), packet(1, 1, image) }));
 }
 
 // A box request that no OK covers opens the question and waits for it; no

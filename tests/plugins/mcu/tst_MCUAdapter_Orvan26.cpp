@@ -267,16 +267,20 @@ void tst_MCUAdapter_Orvan26::restartSendsStoredChoice()
 }
 
 // SettingItemTypes with words among the ids: the words are skipped; an id
-// without a name gets a row of empty texts; the list order is kept.
+// without a name gets a row of empty texts; the list order is kept; items
+// off the default list with their last choices.
 void tst_MCUAdapter_Orvan26::itemTypesWithWords()
 {
     QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"),
-                               "SettingItemTypes=0x13, camera, 0x7,, 3 , 0xZZ, 0x0C\n"));
+                               "SettingItemTypes=0x13, camera, 0x7,, 3 , 0xZZ, 0x0C, 0xA, 0xF\n"
+                               "CarSetDefValue=0xA=0xE, 0xF=2\n"));
     QVERIFY(start());
-    const McuWire wire = readFrames(5);
+    const McuWire wire = readFrames(7);
     QCOMPARE(wire.frames.join().toHex(' '), (box(0x81, QByteArray(1, 1)) + setting(0x13, 0) + setting(7, 0)
-                                             + setting(3, 0) + setting(12, 0)).toHex(' '));
-    QCOMPARE(rows(), QStringList({ "Volume Control | Off", "Parking Sensor | ON", " | ", "Front camera time | 5 s" }));
+                                             + setting(3, 0) + setting(12, 0) + setting(10, 14)
+                                             + setting(15, 2)).toHex(' '));
+    QCOMPARE(rows(), QStringList({ "Volume Control | Off", "Parking Sensor | ON", " | ", "Front camera time | 5 s",
+                                   "Panoramic Camera | 15", "Right Camera | 12V Active" }));
     // A row without options opens an empty dialog; nothing is sent.
     answerDialog(-1);
     emit carSettingView()->clicked(carSettingView()->model()->index(2, 0));

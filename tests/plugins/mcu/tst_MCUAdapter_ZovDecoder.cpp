@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTranslator>
 
 #include <termios.h>
 
@@ -45,6 +46,8 @@ private slots:
     void startUp();
     void startUpWithoutItems();
     void pickAndCancel();
+    void everyItemType();
+    void languageChange();
     void decoding_data();
     void decoding();
     void climate_data();
@@ -89,6 +92,20 @@ private:
 
 namespace {
 
+// Every text of the adapter's list, page and apps in "German": the text
+// with "DE " in front.
+class MarkingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "MCUAdapter_ZovDecoder") != 0)
+            return QString();
+        return QStringLiteral("DE ") + QString::fromUtf8(source);
+    }
+};
+
 QByteArray internal(quint8 group, quint8 command, const QByteArray &data)
 {
     return makeProtocolPackage(0, group, command, reinterpret_cast<const quint8 *>(data.constData()),
@@ -114,6 +131,9 @@ QString camera(quint64 code, quint64 value, const QString &more = QString(), int
 
 void tst_MCUAdapter_ZovDecoder::initTestCase()
 {
+    // The product file is read once, on first use: written before anything starts.
+    if (QCoreApplication::arguments().contains(QStringLiteral("everyItemType")))
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), "ProductId=Orvan-L4B\n"));
     m_log.install(LogCapture::ForwardAll);
     QVERIFY(m_pty.isValid());
     QVERIFY(DialogTestScreen::setUp());
@@ -330,6 +350,81 @@ void tst_MCUAdapter_ZovDecoder::pickAndCancel()
     QCOMPARE(stubLines(QStringLiteral("Backsight event 51007")), QStringList({ camera(0x501E, 1) }));
     QTRY_COMPARE(ZovTest::readFile(QStringLiteral("/data/zovcfg/carsetting.ini")),
                  QByteArray("[General]\nSetItem134=6\nSetItem147=1\n"));
+}
+
+// The box, camera and mirror items with their defaults: the values on the
+// wire and the rows; an Orvan-L4 product offers three choices for the side
+// view; the option dialogs list the item's choices.
+void tst_MCUAdapter_ZovDecoder::everyItemType()
+{
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"),
+                               "SettingItemTypes=0x80, 0x81, 0x82, 0x83, 0x87, 0x89, 0x8A, 0x90, 0x91, 0x92\n"
+                               "CarSetDefValue=0x80=7, 0x81=1, 0x82=5, 0x83=3, 0x87=2, 0x89=1, 0x8A=2, 0x90=3, "
+                               "0x91=1, 0x92=2\n"));
+    QVERIFY(start());
+    const QList<QByteArray> frames = readFrames(17);
+    QCOMPARE(frames.size(), 17);
+    QCOMPARE(toBox(frames).mid(0, 11), QStringList({ "160:00", "128:07", "129:01", "130:05", "131:03", "135:02",
+                                                     "137:01", "138:02", "144:03", "145:01", "146:02" }));
+    QTRY_VERIFY(settingsPages().contains(QStringLiteral("Car Setting")));
+    QCOMPARE(rows(), QStringList({ "Car type | 8", "Display type | 2", "Sound type | 6",
+                                   "Reverse camera | AfterMarket 360", "Dedicated right view | 12V Active",
+                                   "Rear video format | VGA", "Reverse condition | Gear Position",
+                                   "Front view mirror | Horizontal and vertical", "Right view mirror | Horizontal",
+                                   "Rear view mirror | Vertical" }));
+
+    QListView *view = carSettingView();
+    QVERIFY(view);
+    struct Pick { int row; int option; const char *wire; QStringList options; };
+    const Pick picks[] = {
+        { 0, 2, "128:02", { "1", "2", "3", "4", "5", "6", "7", "8" } },
+        { 3, 1, "131:01", { "None", "AfterMarket Camera", "OE Camera", "AfterMarket 360" } },
+        { 4, 1, "135:01", { "Off", "CAN Active", "12V Active" } },
+        { 5, 0, "137:00", { "CVBS", "VGA" } },
+        { 6, 1, "138:01", { "Parking Key", "Reverse State", "Gear Position" } },
+        { 9, 0, "146:00", { "Off", "Horizontal", "Vertical", "Horizontal and vertical" } },
+    };
+    const QString dialogName = QStringLiteral("MCUAdapter_ZovDecoder_options");
+    for (const Pick &pick : picks) {
+        QStringList offered;
+        ZovTest::answerOptionDialog(this, dialogName, pick.option, [&offered, dialogName] {
+            auto *dialog = ZovWindowManager::instance()->findChild<ZovDialog *>(dialogName);
+            const QAbstractItemModel *model = dialog->findChild<QListView *>()->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                offered << model->index(row, 0).data().toString();
+        });
+        emit view->clicked(view->model()->index(pick.row, 0));
+        QCOMPARE(toBoxUntilMarker(), QStringList{ QString::fromLatin1(pick.wire) });
+        QCOMPARE(offered, pick.options);
+    }
+    QCOMPARE(rows().mid(3, 4), QStringList({ "Reverse camera | AfterMarket Camera", "Dedicated right view | CAN Active",
+                                             "Rear video format | CVBS", "Reverse condition | Reverse State" }));
+}
+
+// A language change retitles the page, the rows and the view apps; digits
+// and seconds stay as they are; nothing goes to the box.
+void tst_MCUAdapter_ZovDecoder::languageChange()
+{
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/FactoryConfig.ini"),
+                               "SettingItemTypes=0x80, 0x83, 0x84, 0x90\nCarSetDefValue=0x80=2, 0x84=1\n"));
+    QVERIFY(start());
+    QCOMPARE(readFrames(11).size(), 11);
+    QTRY_VERIFY(settingsPages().contains(QStringLiteral("Car Setting")));
+
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    ZovEvent event(APP_ID_MAIN, APP_ID_MCU, ZOV_EVENT_NOTIFY);
+    event.setParams(APP_NOTIFY_RETRANSLATE, 0);
+    app()->dispatchZovEvent(&event);
+
+    QTRY_VERIFY(settingsPages().contains(QStringLiteral("DE Car Setting")));
+    QVERIFY(!settingsPages().contains(QStringLiteral("Car Setting")));
+    QCOMPARE(rows(), QStringList({ "DE Car type | 3", "DE Reverse camera | DE None", "DE Starting front view | 5S",
+                                   "DE Front view mirror | DE Off" }));
+    QCOMPARE(AppTitleFromAppId(514), QStringLiteral("DE Front View"));
+    QCOMPARE(AppTitleFromAppId(515), QStringLiteral("DE Right View"));
+    QCOMPARE(toBoxUntilMarker(), QStringList());
+    QCoreApplication::removeTranslator(&translator);
 }
 
 // The box's frames in, in order in one process (ranges, the volume byte and

@@ -641,7 +641,9 @@ void tst_McuAdapter_Orvan22::toTheBox()
     expected << wire(0x91, "0501") << wire(0x91, "0500") << wire(0x8E, "0100") << wire(0x8E, "0000")
              << wire(0x8E, "0100");
     notify(0x500E, 0);          // the call flag clears
-    expected << wire(0x8E, "0000");
+    m_adapter->zovAppStateChange(0x2000003, 0x2000000);
+    m_adapter->zovAppStateChange(0x3, 0x2000000);
+    expected << wire(0x8E, "0000") << wire(0x8E, "0100") << wire(0x8E, "0000");
 
     ZovTest::clearStubLog();
     m_adapter->sendSettingToMcu(1, 1);
@@ -656,7 +658,7 @@ void tst_McuAdapter_Orvan22::toTheBox()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(readLine(expected.size()), expected);
-    // Paced: twenty-one frames, twenty gaps of 30 ms; a busy machine may
+    // Paced: twenty-two frames, twenty-one gaps of 30 ms; a busy machine may
     // hide a few in a late read.
     QVERIFY2(clock.elapsed() >= 450, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(ZovTest::passTimers(100));

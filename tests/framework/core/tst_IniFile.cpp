@@ -405,6 +405,12 @@ void tst_IniFile::caseInsensitiveKeys()
     QCOMPARE(comments.size(), size_t(2));
     QCOMPARE(ini.getValues("", "none", &values), -1);
     QVERIFY(values.empty());
+    // No such section: both lists emptied all the same.
+    values = { "stale" };
+    comments = { "stale" };
+    QCOMPARE(ini.getValues("Missing", "key", &values, &comments), -1);
+    QVERIFY(values.empty());
+    QVERIFY(comments.empty());
 
     QCOMPARE(ini.setValue("", "KEY", "9"), 0);
     ini.deleteKey("", "other");

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -104,6 +105,8 @@ private slots:
     void vyrdataChangeName();
     void flashToolLeftToEnd_data();
     void flashToolLeftToEnd();
+    void processLeftToEnd_data();
+    void processLeftToEnd();
 
 private:
     TestHostApp *app() const { return static_cast<TestHostApp *>(ZovApplication::instance()); }
@@ -253,21 +256,23 @@ void tst_SystemHelpers::openRegularFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("writes");   // for writing, a missing file made (not asked of a link to a file)
 
-    QTest::newRow("regular file") << "file" << true;
-    QTest::newRow("link to a regular file") << "link to file" << true;
-    QTest::newRow("FIFO") << "fifo" << false;
-    QTest::newRow("link to a FIFO") << "link to fifo" << false;
-    QTest::newRow("folder") << "folder" << false;
-    QTest::newRow("character device") << "/dev/null" << false;
-    QTest::newRow("link to a character device") << "link to /dev/null" << false;
-    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("regular file") << "file" << true << true;
+    QTest::newRow("link to a regular file") << "link to file" << true << false;
+    QTest::newRow("FIFO") << "fifo" << false << false;
+    QTest::newRow("link to a FIFO") << "link to fifo" << false << false;
+    QTest::newRow("folder") << "folder" << false << false;
+    QTest::newRow("character device") << "/dev/null" << false << false;
+    QTest::newRow("link to a character device") << "link to /dev/null" << false << false;
+    QTest::newRow("missing") << "missing" << false << true;
 }
 
 void tst_SystemHelpers::openRegularFile()
 {
     QFETCH(QString, kind);
     QFETCH(bool, opens);
+    QFETCH(bool, writes);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -309,6 +314,24 @@ void tst_SystemHelpers::openRegularFile()
         QCOMPARE(under.fileName(), path);
         QVERIFY(OpenRegularFileReadOnly(under));
         QCOMPARE(under.readAll(), QByteArray("firmware"));
+    }
+
+    // For writing, the same refusals at once; a regular file is emptied.
+    // A link to one is left to the caller (the capture log removes it).
+    if (kind == QLatin1String("link to file"))
+        return;
+    if (!writes)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^(not a regular file|cannot create)")));
+    QFile target(path);
+    QCOMPARE(OpenRegularFileWriteOnly(target), writes);
+    QVERIFY2(!fifo.rescued(), "the open waited for a reader");
+    QCOMPARE(target.isOpen(), writes);
+    if (writes) {
+        QCOMPARE(target.write("log"), qint64(3));
+        target.close();
+        QFile back(path);
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QCOMPARE(back.readAll(), QByteArray("log"));
     }
 }
 
@@ -744,6 +767,45 @@ void tst_SystemHelpers::flashToolLeftToEnd()
     for (const QStringList &call : ZovTest::fakeCalls())
         programs << call.value(0);
     QCOMPARE(programs, (QStringList{ tool, tool + QStringLiteral("-end"), "sync", "reboot" }));
+}
+
+void tst_SystemHelpers::processLeftToEnd_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("held");   // holds off a reboot until it is gone
+
+    QTest::newRow("never started") << "" << false;
+    QTest::newRow("fails to start") << "zov-no-such-program" << true;
+    QTest::newRow("runs to its end") << "cat" << true;
+}
+
+// A process handed over to end on its own holds off a reboot while it may
+// still run, and gives the lock back once, however it goes.
+void tst_SystemHelpers::processLeftToEnd()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, held);
+    auto reboots = [] { return ZovTest::fakeCalls(QStringLiteral("reboot")).size(); };
+
+    auto *process = new QProcess;
+    QSignalSpy gone(process, &QObject::destroyed);
+    if (!program.isEmpty())
+        process->start(program, QStringList());
+    if (program == QLatin1String("cat"))
+        QVERIFY(process->waitForStarted(10000));
+
+    LeaveProcessRunning(process);
+    QCOMPARE(GetRebootSystemLockCount(), held ? 1 : 0);
+    QCOMPARE(IsProgramLeftRunning(program), held);
+    RequestRebootSystem();
+    QCOMPARE(reboots(), held ? 0 : 1);
+
+    if (program == QLatin1String("cat"))
+        process->closeWriteChannel();
+    QVERIFY(gone.count() == 1 || gone.wait(10000));
+    QCOMPARE(GetRebootSystemLockCount(), 0);
+    QCOMPARE(IsProgramLeftRunning(program), false);
+    QCOMPARE(reboots(), 1);
 }
 
 ZOV_TEST_MAIN(tst_SystemHelpers)

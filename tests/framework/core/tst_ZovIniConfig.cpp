@@ -306,9 +306,22 @@ void tst_ZovIniConfig::readRaw_data()
     QTest::newRow("variant of a region holding a damaged polygon kept as text")
             << QByteArray("k=@Variant(\\0\\0\\0H\\0\\0\\0\\x08\\0\\0\\0\\x03\\x0f\\xff\\xff\\xff)")
             << QVariant(QString::fromLatin1("@Variant(\0\0\0H\0\0\0\x08\0\0\0\x03\x0f\xff\xff\xff)", 26));
+    // a gradient brush claiming 2^30 stops, alone and as a palette's first brush
+    QTest::newRow("variant of a brush with a damaged gradient kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0\\x42\\x0f\\x01\\xff\\xff\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\x01\\x40\\0\\0\\0)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0\x42\x0f\x01\xff\xff\0\0\0\0\0\0\0\0\0\0\0\x01\x40\0\0\0)", 34));
+    QTest::newRow("variant of a palette with a damaged gradient kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0\\x44\\x0f\\x01\\xff\\xff\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\x01\\x40\\0\\0\\0)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0\x44\x0f\x01\xff\xff\0\0\0\0\0\0\0\0\0\0\0\x01\x40\0\0\0)", 34));
     QTest::newRow("polygon in a variant list kept as text")
             << QByteArray("k=@Variant(\\0\\0\\0\\x09\\0\\0\\0\\x01\\0\\0\\0G\\x40\\0\\0\\0)")
             << QVariant(QString::fromLatin1("@Variant(\0\0\0\x09\0\0\0\x01\0\0\0G\x40\0\0\0)", 26));
+    QTest::newRow("polygon in a variant kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0\\x8a\\0\\0\\0G\\x40\\0\\0\\0)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0\x8a\0\0\0G\x40\0\0\0)", 22));
+    QTest::newRow("polygon in a variant map kept as text")
+            << QByteArray("k=@Variant(\\0\\0\\0\\x08\\0\\0\\0\\x01\\0\\0\\0\\x02\\0k\\0\\0\\0G\\x40\\0\\0\\0)")
+            << QVariant(QString::fromLatin1("@Variant(\0\0\0\x08\0\0\0\x01\0\0\0\x02\0k\0\0\0G\x40\0\0\0)", 32));
     // a type id past 30 bits, which QVariant would take for a palette
     QTest::newRow("variant of a type id past 30 bits kept as text")
             << QByteArray("k=@Variant(\\x40\\0\\0\\xa5\\x0b@)")

@@ -108,20 +108,23 @@ void tst_SoftVolCtrl::cleanup()
 void tst_SoftVolCtrl::opensElementOnDefault_data()
 {
     QTest::addColumn<QVector<long>>("channels");
+    QTest::addColumn<int>("volume");
 
-    QTest::newRow("stereo") << QVector<long>{120, 120};
-    QTest::newRow("mono") << QVector<long>{120};
+    QTest::newRow("stereo") << QVector<long>{120, 120} << 120;
+    QTest::newRow("mono") << QVector<long>{120} << 120;
     // The first playback channel's level counts.
-    QTest::newRow("left and right differ") << QVector<long>{120, 80};
+    QTest::newRow("left and right differ") << QVector<long>{120, 80} << 120;
+    QTest::newRow("no playback channel") << QVector<long>{} << -1;
 }
 
 void tst_SoftVolCtrl::opensElementOnDefault()
 {
     QFETCH(QVector<long>, channels);
+    QFETCH(int, volume);
 
     m_mixer->addElement("softmaster1", 0, 255, 0).channels = channels;
     SoftVolCtrl ctrl("plug:softvol1", "softmaster1");
-    QCOMPARE(ctrl.getVolume(), 120);
+    QCOMPARE(ctrl.getVolume(), volume);
     QCOMPARE(ctrl.isMute(), false);
     QCOMPARE(m_mixer->attachedCard(), QStringLiteral("default"));
     QCOMPARE(m_mixer->opened(), 1);

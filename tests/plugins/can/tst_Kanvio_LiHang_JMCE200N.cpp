@@ -75,6 +75,7 @@ private slots:
     void reports();
     void keys_data();
     void keys();
+    void automaticOffShowsChoices();
     void drivenBySimulator();
 
 private:
@@ -516,16 +517,18 @@ void tst_Kanvio_LiHang_JMCE200N::reports()
 
 void tst_Kanvio_LiHang_JMCE200N::keys_data()
 {
-    QTest::addColumn<QStringList>("steps");   // "box on|off", "unit off", "p|a|r <key>", "t <ms>"
+    // "box on|off", "b <command> <value>" (a report), "unit off", "p|a|r <key>", "t <ms>"
+    QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
     const QString power = QStringLiteral("key press 0x10000b7");
     QTest::newRow("knob up and down") << QStringList{ "box on", "p 2000011", "r 2000011", "p 2000010", "r 2000010" }
                                       << QStringList{ w(0x0E08, "05"), w(0x0E08, "04") };
     QTest::newRow("temperature up held") << QStringList{ "p 2f00003", "a 2f00003", "a 2f00003", "r 2f00003" }
                                          << QStringList{ w(0x0E07, "15"), w(0x0E07, "16"), w(0x0E07, "17") };
-    QTest::newRow("wind steps skip 3")
-            << QStringList{ "p 2000002", "r 2000002", "p 2000002", "r 2000002", "p 2000002", "r 2000002" }
-            << QStringList{ w(0x0E05, "02"), w(0x0E05, "04"), w(0x0E05, "05") };
+    QTest::newRow("wind steps skip 3, 5 wraps to 0")
+            << QStringList{ "p 2000002", "r 2000002", "p 2000002", "r 2000002", "p 2000002", "r 2000002",
+                            "p 2000002", "r 2000002" }
+            << QStringList{ w(0x0E05, "02"), w(0x0E05, "04"), w(0x0E05, "05"), w(0x0E05, "00") };
     QTest::newRow("A/C short press toggles") << QStringList{ "p 2f00005", "t 300", "r 2f00005" }
                                              << QStringList{ w(0x0E02, "01") };
     QTest::newRow("A/C held: off after 1 s")
@@ -553,6 +556,13 @@ void tst_Kanvio_LiHang_JMCE200N::keys_data()
                                                  << QStringList{ w(0x0E09, "04") };
     QTest::newRow("PTC and defrost, climate off: nothing") << QStringList{ "p 2000008", "r 2000008" }
                                                            << QStringList();
+    QTest::newRow("PTC toggles, the climate on first")
+            << QStringList{ "p 2000007", "r 2000007", "p 2000007", "r 2000007" }
+            << QStringList{ w(0x0E01, "01"), w(0x0E03, "01"), w(0x0E03, "00") };
+    QTest::newRow("PTC reported on: the key turns it off") << QStringList{ "b 0e03 1", "p 2000007", "r 2000007" }
+                                                           << QStringList{ w(0x0E03, "00") };
+    QTest::newRow("temperature down held") << QStringList{ "p 2f00004", "a 2f00004", "r 2f00004" }
+                                           << QStringList{ w(0x0E07, "16"), w(0x0E07, "15") };
 }
 
 // Keys on a test clock; the frames that reach the box (polls left out) and
@@ -573,6 +583,9 @@ void tst_Kanvio_LiHang_JMCE200N::keys()
             switchOnByBox(adapter);
         else if (step == QLatin1String("box off"))
             adapter->onRecvMcuProtocol(box(0x0E10, 0));
+        else if (what == QLatin1String("b"))
+            adapter->onRecvMcuProtocol(box(quint16(arg.section(QLatin1Char(' '), 0, 0).toUInt(nullptr, 16)),
+                                           arg.section(QLatin1Char(' '), 1).toInt()));
         else if (step == QLatin1String("unit off"))
             ZovApplication::instance()->setTag(APP_TAG_APP_STATE, quint64(0));
         else if (what == QLatin1String("t"))
@@ -591,6 +604,36 @@ void tst_Kanvio_LiHang_JMCE200N::keys()
     ZovApplication::instance()->setTag(APP_TAG_APP_STATE, quint64(3));
     ZovTest::useTickClock(false);
     QCOMPARE(seen, expected);
+}
+
+// Automatic mode switched off from the panel: the overlay shows at once the
+// wind direction and circulation last chosen, which the box has not yet
+// reported.
+void tst_Kanvio_LiHang_JMCE200N::automaticOffShowsChoices()
+{
+    Kanvio_LiHang_JMCE200N *adapter = started();
+    QVERIFY(adapter);
+    AirConditionDlg *dialog = adapter->airConditionDlg();
+    ZovApplication::instance()->setTag(APP_TAG_APP_STATE, quint64(3));
+    switchOnByBox(adapter);
+    adapter->onRecvMcuProtocol(box(0x0E06, 1));
+    const QString automatic = RaiseTest::overlayState(dialog);
+    QVERIFY2(automatic.startsWith(QLatin1String("on mode= fan=fengliangauto.png circ= ")), qPrintable(automatic));
+    for (uint key : { 0x2000002u, 0x2000006u }) {
+        adapter->onKeyEvent(key, true, false);
+        adapter->onKeyEvent(key, false, false);
+    }
+    QCOMPARE(RaiseTest::overlayState(dialog), automatic);
+    adapter->onKeyEvent(0x2F00001, true, false);
+    adapter->onKeyEvent(0x2F00001, false, false);
+    QCOMPARE(RaiseTest::overlayState(dialog),
+             QString(automatic).replace(QLatin1String("mode= "), QLatin1String("mode=dir1.png "))
+                     .replace(QLatin1String("circ= "), QLatin1String("circ=nei.png ")));
+    adapter->syncTimer()->stop();
+    QStringList sent;
+    for (const QByteArray &frame : writtenUntilQuiet(adapter))
+        sent << QString::fromLatin1(frame.toHex());
+    QCOMPARE(sent, QStringList({ w(0x0E05, "02"), w(0x0E04, "01"), w(0x0E06, "00") }));
 }
 
 // can-sim's lihang profile as the box: it answers the first query, its

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace KanvioTest;
@@ -289,6 +290,24 @@ void tst_Kanvio_Raise_Honda::keys()
     adapter->onRecvMcuProtocol(raise(0x7D, QByteArray::fromHex("800e01")));  // 14: no key
     adapter->onRecvMcuProtocol(raise(0x7D, QByteArray::fromHex("800e00")));
     QCOMPARE(keys.takeUntilSentinel(), click(Qt::Key_VolumeUp) + click(Qt::Key_MediaNext));
+
+    // Every code of the Honda table, pressed and released.
+    const QList<QPair<QList<quint8>, int>> table = {
+        { { 1, 32, 129 }, Qt::Key_VolumeUp },     { { 2, 33, 130 }, Qt::Key_VolumeDown },
+        { { 3, 20, 38 }, Qt::Key_MediaNext },     { { 4, 19, 39 }, Qt::Key_MediaPrevious },
+        { { 7, 24 }, Qt::Key_Mode_switch },       { { 8 }, Qt::Key_VoiceDial },
+        { { 9 }, Qt::Key_Call },                  { { 10 }, Qt::Key_Hangup },
+        { { 22 }, Qt::Key_Enter },                { { 23, 48, 134 }, Qt::Key_VolumeMute },
+        { { 34, 36 }, Qt::Key_AudioRewind },      { { 35, 37 }, Qt::Key_AudioForward },
+        { { 5, 6, 11, 21, 40, 131 }, 0 },
+    };
+    for (const auto &row : table) {
+        for (quint8 code : row.first) {
+            adapter->onRecvMcuProtocol(raise(0x20, QByteArray(1, char(code)) + '\x01'));
+            adapter->onRecvMcuProtocol(raise(0x20, QByteArray(1, char(code)) + '\x00'));
+            QCOMPARE(keys.takeUntilSentinel(), row.second ? click(row.second) : QStringList());
+        }
+    }
 }
 
 void tst_Kanvio_Raise_Honda::climate()
@@ -320,6 +339,22 @@ void tst_Kanvio_Raise_Honda::climate()
     QVERIFY(dialog->isVisible());
     adapter->onRecvMcuProtocol(raise(0x21, QByteArray::fromHex("c0032c2c0000000000")));
     QVERIFY(!dialog->isVisible());
+
+    // Wind direction from D1, automatic mode over it; defrost hides the fan.
+    auto image = [dialog](const char *name) {
+        QWidget *widget = dialog->findChild<QWidget *>(name);
+        const QRegularExpression file(QStringLiteral("([A-Za-z0-9_]+\\.png)"));
+        return widget->isHidden() ? QStringLiteral("hidden") : file.match(widget->styleSheet()).captured(1);
+    };
+    adapter->onRecvMcuProtocol(raise(0x21, QByteArray::fromHex("c0a32c2c0000000000")));
+    QCOMPARE(image("imgMode"), QStringLiteral("dir5.png"));
+    QCOMPARE(image("imgAirVolume"), QStringLiteral("fengliang3.png"));
+    adapter->onRecvMcuProtocol(raise(0x21, QByteArray::fromHex("c8e32c2c0000000000")));
+    QCOMPARE(image("imgMode"), QStringLiteral("auto.png"));
+    QCOMPARE(image("imgAirVolume"), QStringLiteral("fengliangauto.png"));
+    adapter->onRecvMcuProtocol(raise(0x21, QByteArray::fromHex("c0632c2c8000000000")));
+    QCOMPARE(image("imgMode"), QStringLiteral("defrosting.png"));
+    QCOMPARE(image("imgAirVolume"), QStringLiteral("hidden"));
 
     const QString shots = qEnvironmentVariable("ZOV_SHOT_DIR");
     if (!shots.isEmpty()) {

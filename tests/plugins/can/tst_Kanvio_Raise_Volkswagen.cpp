@@ -319,6 +319,11 @@ void tst_Kanvio_Raise_Volkswagen::keys_data()
             *r << QList<QByteArray>{ key20("0501"), key20("0500") } << click(0x010000FF);
         if (QTestData *r = newRow(sub, "key 11 voice dial"))
             *r << QList<QByteArray>{ key20("0b01"), key20("0b00") } << click(Qt::Key_VoiceDial);
+        if (QTestData *r = newRow(sub, "keys 2, 7, 8, 9, 10"))
+            *r << QList<QByteArray>{ key20("0201"), key20("0200"), key20("0701"), key20("0700"), key20("0801"),
+                                     key20("0800"), key20("0901"), key20("0900"), key20("0a01"), key20("0a00") }
+               << click(Qt::Key_VolumeDown) + click(Qt::Key_Mode_switch) + click(Qt::Key_VoiceDial)
+                          + click(Qt::Key_Call) + click(Qt::Key_Hangup);
         if (QTestData *r = newRow(sub, "key 0 is no key"))
             *r << QList<QByteArray>{ key20("0001"), key20("0000") } << QStringList();
         if (QTestData *r = newRow(sub, "key 12 has no default"))

@@ -1337,6 +1337,12 @@ void tst_Kanvio_XinHang::updateExchange()
     QCOMPARE(dialogText(), QStringLiteral("Upgrading MCU, please do not power off!"));
     QCOMPARE(adapter->updateBlockCount(), quint32(count));
 
+    // A block request without its whole number is passed over: nothing
+    // sent, no failure shown.
+    QVERIFY(m_pty.write(xh(0x08, QByteArray("\x02\x00\x00\x00\x00", 5))));
+    QCOMPARE(written(1, 400), QList<QByteArray>());
+    QCOMPARE(dialogText(), QStringLiteral("Upgrading MCU, please do not power off!"));
+
     // Past the count: the failure, nothing sent.
     QVERIFY(m_pty.write(xh(0x08, QByteArray("\x02\x00", 2) + be32(quint32(count)))));
     QTRY_COMPARE(dialogText(), QStringLiteral("Read upgrade file failed!"));

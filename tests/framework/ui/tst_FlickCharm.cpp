@@ -7,6 +7,28 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace {
+
+// A scroll area that counts the double-clicks its viewport passes on.
+class DoubleClickArea : public QScrollArea
+{
+public:
+    int doubleClicks = 0;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *) override { ++doubleClicks; }
+};
+
+QScrollArea *tallArea(QScrollArea *area, int height)
+{
+    auto *content = new QWidget;
+    content->setFixedSize(300, height);
+    area->setWidget(content);
+    return area;
+}
+
+} // namespace
+
 class tst_FlickCharm : public QObject
 {
     Q_OBJECT
@@ -27,14 +49,18 @@ private slots:
     void snapAtRest();
     void throwDuration_data();
     void throwDuration();
-    void pressDuringThrowStops();
+    void touchDuringThrowStops_data();
+    void touchDuringThrowStops();
     void speedFromSamples_data();
     void speedFromSamples();
+    void resetEndsDragWithoutThrow_data();
     void resetEndsDragWithoutThrow();
+    void childDragScrollsParent();
+    void deactivatedAreaPassesEvents();
 
 private:
     bool send(QEvent::Type type, QPoint global, Qt::MouseButtons buttons = Qt::LeftButton,
-              Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier, QWidget *viewport = nullptr);
 
     QScrollArea *m_area = nullptr;
     FlickCharm *m_charm = nullptr;
@@ -61,12 +87,12 @@ void tst_FlickCharm::cleanup()
 }
 
 bool tst_FlickCharm::send(QEvent::Type type, QPoint global, Qt::MouseButtons buttons,
-                          Qt::KeyboardModifiers modifiers)
+                          Qt::KeyboardModifiers modifiers, QWidget *viewport)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, QPointF(global), QPointF(global), QPointF(global), button, buttons,
                       modifiers);
-    return m_charm->eventFilter(m_area->viewport(), &event);
+    return m_charm->eventFilter(viewport ? viewport : m_area->viewport(), &event);
 }
 
 void tst_FlickCharm::tapPassesThrough()
@@ -191,14 +217,24 @@ void tst_FlickCharm::throwDuration()
     QCOMPARE(vertical->easingCurve().type(), QEasingCurve::OutCirc);
 }
 
-void tst_FlickCharm::pressDuringThrowStops()
+void tst_FlickCharm::touchDuringThrowStops_data()
 {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("consumed");
+    QTest::newRow("press passes on") << int(QEvent::MouseButtonPress) << false;
+    QTest::newRow("release is taken") << int(QEvent::MouseButtonRelease) << true;
+}
+
+void tst_FlickCharm::touchDuringThrowStops()
+{
+    QFETCH(int, type);
+    QFETCH(bool, consumed);
     FlickData *data = m_charm->flickData(m_area);
     data->state = FlickData::Thrown;
     data->speed = QPoint(0, -40);
     m_charm->onFlling(data);
     QCOMPARE(data->animations.state(), QAbstractAnimation::Running);
-    QVERIFY(!send(QEvent::MouseButtonPress, { 10, 10 }));
+    QCOMPARE(send(QEvent::Type(type), { 10, 10 }), consumed);
     QCOMPARE(data->animations.animationCount(), 0);
     QCOMPARE(data->state, 0);
 }
@@ -231,18 +267,94 @@ void tst_FlickCharm::speedFromSamples()
     QCOMPARE(data.speed, speed);
 }
 
+void tst_FlickCharm::resetEndsDragWithoutThrow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("all areas reset") << "all";
+    QTest::newRow("this area reset") << "area";
+    QTest::newRow("scroll bar grabbed") << "bar";
+}
+
 // After the reset the drag is over: its release is not taken as a throw and
 // passes on to the widget.
 void tst_FlickCharm::resetEndsDragWithoutThrow()
 {
+    QFETCH(QString, how);
     send(QEvent::MouseButtonPress, { 100, 400 });
     QVERIFY(send(QEvent::MouseMove, { 100, 300 }));
     QCOMPARE(m_charm->flickData(m_area)->state, 1);
-    m_charm->resetAutoScrollStates();
+    if (how == QLatin1String("all"))
+        m_charm->resetAutoScrollStates();
+    else if (how == QLatin1String("area"))
+        m_charm->resetAutoScroolState(m_area);
+    else
+        m_area->verticalScrollBar()->setSliderDown(true);
     QCOMPARE(m_charm->flickData(m_area)->state, 0);
     QSignalSpy thrown(m_charm, &FlickCharm::flling);
     QVERIFY(!send(QEvent::MouseButtonRelease, { 100, 250 }, Qt::NoButton));
     QCOMPARE(thrown.size(), 0);
+}
+
+// A list inside a flicked page: dragging the inner one moves the page.
+void tst_FlickCharm::childDragScrollsParent()
+{
+    QScrollArea *child = tallArea(new QScrollArea(m_area->widget()), 2000);
+    child->setGeometry(0, 1000, 300, 200);
+    child->show();
+    m_charm->activateChild(m_area, child);
+    QSignalSpy thrown(m_charm, &FlickCharm::flling);
+
+    QWidget *viewport = child->viewport();
+    send(QEvent::MouseButtonPress, { 100, 300 }, Qt::LeftButton, Qt::NoModifier, viewport);
+    QVERIFY(send(QEvent::MouseMove, { 100, 260 }, Qt::LeftButton, Qt::NoModifier, viewport));
+    QVERIFY(send(QEvent::MouseMove, { 100, 200 }, Qt::LeftButton, Qt::NoModifier, viewport));
+    QCOMPARE(m_area->verticalScrollBar()->value(), 1000 + 100);
+    QCOMPARE(child->verticalScrollBar()->value(), 0);
+    QVERIFY(send(QEvent::MouseButtonRelease, { 100, 200 }, Qt::NoButton, Qt::NoModifier, viewport));
+    QCOMPARE(thrown.size(), 1);
+    QCOMPARE(thrown[0][0].value<FlickData *>(), m_charm->flickData(m_area));
+
+    // Without a parent there is nothing to hand over to.
+    m_charm->activateChild(nullptr, child);
+    QCOMPARE(m_charm->flickData(child)->parentArea, m_area);
+}
+
+// A deactivated area gets its mouse events as before, double-clicks too;
+// other areas of the same charm still flick.
+void tst_FlickCharm::deactivatedAreaPassesEvents()
+{
+    DoubleClickArea area;
+    tallArea(&area, 5000);
+    area.resize(300, 400);
+    m_charm->activateOn(&area, 0, QPoint());
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    area.verticalScrollBar()->setValue(1000);
+
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area.viewport(), &doubleClick);
+    QCOMPARE(area.doubleClicks, 0);
+
+    m_charm->deactivateFrom(&area);
+    QVERIFY(!m_charm->flickData(&area));
+    QCoreApplication::sendEvent(area.viewport(), &doubleClick);
+    QCOMPARE(area.doubleClicks, 1);
+    for (const auto &step : { std::make_pair(QEvent::MouseButtonPress, 300),
+                              std::make_pair(QEvent::MouseMove, 250),
+                              std::make_pair(QEvent::MouseMove, 150) }) {
+        QMouseEvent event(step.first, QPointF(100, step.second), QPointF(100, step.second),
+                          step.first == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(area.viewport(), &event);
+    }
+    QCOMPARE(area.verticalScrollBar()->value(), 1000);
+    m_charm->deactivateFrom(&area);   // a second time changes nothing
+
+    send(QEvent::MouseButtonPress, { 100, 300 });
+    send(QEvent::MouseMove, { 100, 260 });
+    QVERIFY(send(QEvent::MouseMove, { 100, 200 }));
+    QCOMPARE(m_area->verticalScrollBar()->value(), 1000 + 100);
 }
 
 QTEST_MAIN(tst_FlickCharm)

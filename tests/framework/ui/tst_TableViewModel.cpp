@@ -35,6 +35,8 @@ private slots:
     void setColumnCountResetsColumns();
     void removeRows_data();
     void removeRows();
+    void oneRowChanges_data();
+    void oneRowChanges();
     void firstRowOfAnId();
     void setDataGrowsRow();
     void paintsCells_data();
@@ -212,6 +214,39 @@ void tst_TableViewModel::removeRows()
     } else {
         QVERIFY(announced.isEmpty());
     }
+}
+
+void tst_TableViewModel::oneRowChanges_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("last row") << 4 << true;
+    QTest::newRow("past the end") << 5 << false;
+    QTest::newRow("negative row") << -1 << false;
+}
+
+// Replacing or removing one row: a row that is not there leaves the model as
+// it was and tells no view.
+void tst_TableViewModel::oneRowChanges()
+{
+    QFETCH(int, row);
+    QFETCH(bool, ok);
+    TableViewModel *model = makeModel(this);
+    model->setDataList(QList<QStringList>{ { "0" }, { "1" }, { "2" }, { "3" }, { "4" } });
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsAboutToBeRemoved);
+
+    TableViewItemDatas datas;
+    datas << QStringLiteral("new");
+    QCOMPARE(model->replaceRowDatas(row, datas), ok);
+    QCOMPARE(changed.size(), ok ? 1 : 0);
+    QCOMPARE(model->rowCount(), 5);
+    QCOMPARE(model->index(4, 0).data().toString(), ok ? QStringLiteral("new") : QStringLiteral("4"));
+
+    QCOMPARE(model->removeRow(row), ok);
+    QCOMPARE(removed.size(), ok ? 1 : 0);
+    QCOMPARE(model->rowCount(), ok ? 4 : 5);
+    QCOMPARE(model->index(3, 0).data().toString(), QStringLiteral("3"));
 }
 
 void tst_TableViewModel::firstRowOfAnId()

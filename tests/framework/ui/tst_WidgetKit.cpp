@@ -47,9 +47,11 @@ private slots:
     void sliderTap_data();
     void sliderTap();
     void sliderStepZeroDoesNotSnap();
+    void sliderFollowsFinger();
     void sliderKeysAccelerate();
     void sliderKeysPassWithoutKeyMode();
     void sliderFocusLossCancels();
+    void listReleaseClearsPress_data();
     void listReleaseClearsPress();
     void listItemMoveSizeOnlyGrows();
     void buttonClickWhenStill();
@@ -60,29 +62,36 @@ private slots:
 
 void tst_WidgetKit::sliderTap_data()
 {
+    QTest::addColumn<bool>("vertical");
     QTest::addColumn<int>("step");
-    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("at");   // x, or y on a vertical slider
     QTest::addColumn<int>("value");
-    QTest::newRow("49 snaps to 50") << 5 << 100 << 50;
-    QTest::newRow("24 snaps to 25") << 5 << 50 << 25;
-    QTest::newRow("6 with step 4, half goes down") << 4 << 13 << 4;
-    QTest::newRow("left edge") << 5 << 0 << 0;
+    QTest::newRow("49 snaps to 50") << false << 5 << 100 << 50;
+    QTest::newRow("24 snaps to 25") << false << 5 << 50 << 25;
+    QTest::newRow("6 with step 4, half goes down") << false << 4 << 13 << 4;
+    QTest::newRow("left edge") << false << 5 << 0 << 0;
+    // Vertical: the bottom is the minimum; 1 - 50/201 gives 75.
+    QTest::newRow("vertical, a quarter down") << true << 5 << 50 << 75;
+    QTest::newRow("vertical, top edge") << true << 5 << 0 << 100;
+    QTest::newRow("vertical, 26 snaps to 25") << true << 5 << 148 << 25;
 }
 
 void tst_WidgetKit::sliderTap()
 {
+    QFETCH(bool, vertical);
     QFETCH(int, step);
-    QFETCH(int, x);
+    QFETCH(int, at);
     QFETCH(int, value);
-    QZovSlider slider(Qt::Horizontal);
+    QZovSlider slider(vertical ? Qt::Vertical : Qt::Horizontal);
     slider.setRange(0, 100);
     slider.setSingleStep(step);
-    slider.resize(201, 30);
+    slider.resize(vertical ? QSize(30, 201) : QSize(201, 30));
+    const QPoint pos = vertical ? QPoint(15, at) : QPoint(at, 15);
     QSignalSpy released(&slider, &QSlider::sliderReleased);
-    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, 15));
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, pos);
     QCOMPARE(slider.value(), value);
     QVERIFY(slider.isSliderDown());
-    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, 15));
+    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, pos);
     QVERIFY(!slider.isSliderDown());
     QCOMPARE(released.size(), 1);
 }
@@ -95,6 +104,28 @@ void tst_WidgetKit::sliderStepZeroDoesNotSnap()
     slider.resize(201, 30);
     QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(100, 15));
     QCOMPARE(slider.value(), 49);
+}
+
+// A drag moves the value with the finger; the release sets where it ends.
+void tst_WidgetKit::sliderFollowsFinger()
+{
+    QZovSlider slider(Qt::Horizontal);
+    slider.setRange(0, 100);
+    slider.setSingleStep(1);
+    slider.resize(101, 30);
+    QSignalSpy moved(&slider, &QSlider::valueChanged);
+    QSignalSpy released(&slider, &QSlider::sliderReleased);
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(20, 15));
+    QCOMPARE(slider.value(), 19);
+    QMouseEvent move(QEvent::MouseMove, QPointF(60, 15), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&slider, &move);
+    QCOMPARE(slider.value(), 59);
+    QVERIFY(slider.isSliderDown());
+    QCOMPARE(released.size(), 0);
+    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(70, 15));
+    QCOMPARE(slider.value(), 69);
+    QCOMPARE(released.size(), 1);
+    QCOMPARE(moved.size(), 3);
 }
 
 void tst_WidgetKit::sliderKeysAccelerate()
@@ -146,11 +177,28 @@ void tst_WidgetKit::sliderFocusLossCancels()
     QCOMPARE(slider.value(), 30);
     QVERIFY(slider.isSliderPressCanceled());
     QVERIFY(!slider.isSliderDown());
+
+    // The finger lifted after the loss changes nothing.
+    QSignalSpy released(&slider, &QSlider::sliderReleased);
+    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(80, 15));
+    QCOMPARE(slider.value(), 30);
+    QVERIFY(slider.isSliderPressCanceled());
+    QCOMPARE(released.size(), 0);
+}
+
+void tst_WidgetKit::listReleaseClearsPress_data()
+{
+    QTest::addColumn<bool>("table");
+    QTest::newRow("list view") << false;
+    QTest::newRow("table view") << true;
 }
 
 void tst_WidgetKit::listReleaseClearsPress()
 {
-    ZovListView view;
+    QFETCH(bool, table);
+    QScopedPointer<QAbstractItemView> owner(table ? static_cast<QAbstractItemView *>(new ZovTableView)
+                                                  : new ZovListView);
+    QAbstractItemView &view = *owner;
     QStandardItemModel model(3, 1);
     view.setModel(&model);
     view.resize(200, 200);

@@ -93,6 +93,7 @@ private slots:
     void windowDeletedUnderDialog_data();
     void windowDeletedUnderDialog();
     void windowManagerBackClosesNewestDialog();
+    void homeClosesEveryDialog();
     void destroyedDialogLeavesStack();
     void alertTipsShowAndHide();
     void tipsTextAndImage();
@@ -559,6 +560,28 @@ void tst_ZovDialog::windowManagerBackClosesNewestDialog()
     child.show();
     QVERIFY(!ZovWindowManager::backDialog());
     QVERIFY(child.isVisible());
+}
+
+// Home closes every stacked dialog that takes back, not only the newest.
+void tst_ZovDialog::homeClosesEveryDialog()
+{
+    auto *window = new TestWindow(2);
+    m_owned << window;
+    window->show();
+    window->hooks.clear();
+
+    ZovDialog oldest;
+    ZovDialog kept;
+    ZovDialog newest;
+    kept.setEnableBackEvent(false);
+    oldest.show();
+    kept.show();
+    newest.show();
+    ZovWindowManager::home();
+    QVERIFY(!newest.isVisible());
+    QVERIFY(!oldest.isVisible());
+    QVERIFY(kept.isVisible());
+    QVERIFY(window->hooks.contains(QStringLiteral("homeEvent")));
 }
 
 void tst_ZovDialog::destroyedDialogLeavesStack()

@@ -6,6 +6,9 @@
 #include "ZovWindowManager.h"
 #include "ZovWindowSystem.h"
 
+#include <QDialog>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 
 // Window stacks, home and back, painting suspension. The program runs twice:
@@ -28,7 +31,10 @@ private slots:
     void topWindowHidesCentralWidget();
     void homeBringsLauncherToFront();
     void homeSurvivesWindowsDestroyedOnTheWay();
+    void homeSendsTopWindowsHome();
     void backClosesOrSendsHome();
+    void backClosesPopupOrModalFirst_data();
+    void backClosesPopupOrModalFirst();
     void backWithNothingOpen();
     void backAllAppWindowKeepsAppAndLauncher();
     void launcherVisibilityNotices_data();
@@ -275,6 +281,37 @@ void tst_ZovWindowManager::homeSurvivesWindowsDestroyedOnTheWay()
     QCOMPARE(ZovWindowManager::getCurMainWindow(), launcher);
 }
 
+// Top windows go home with the rest: the one in front last, and the
+// launcher comes back once none is left.
+void tst_ZovWindowManager::homeSendsTopWindowsHome()
+{
+    QWidget *central = ZovWindowManager::instance()->centralWidget();
+    TestWindow *launcher = window(APP_ID_LAUNCHER);
+    TestWindow *music = window(APP_ID_MUSIC);
+    launcher->show();
+    music->show();
+    auto *lower = new TestTopWindow(14);
+    auto *upper = new TestTopWindow(15);
+    m_windows << lower << upper;
+    lower->show();
+    upper->show();
+    QVERIFY(upper->isVisible());
+    QVERIFY(central->isHidden());
+
+    ZovWindowManager::home();
+
+    QVERIFY(lower->hooks.contains("homeEvent"));
+    QVERIFY(upper->hooks.contains("homeEvent"));
+    QVERIFY(music->hooks.contains("homeEvent"));
+    QVERIFY(lower->isHidden());
+    QVERIFY(upper->isHidden());
+    QVERIFY(!central->isHidden());
+    QVERIFY(launcher->isVisible());
+    QCOMPARE(ZovWindowManager::getCurMainWindow(), launcher);
+    QVERIFY(!ZovWindowManager::isAppVisible(14));
+    QVERIFY(!ZovWindowManager::isAppVisible(15));
+}
+
 void tst_ZovWindowManager::backClosesOrSendsHome()
 {
     TestWindow *a = window(2);
@@ -298,6 +335,51 @@ void tst_ZovWindowManager::backClosesOrSendsHome()
         QVERIFY(b->hooks.contains("backEvent"));
         QVERIFY(!b->hooks.contains("homeEvent"));
     }
+}
+
+void tst_ZovWindowManager::backClosesPopupOrModalFirst_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("popup menu") << "popup";
+    QTest::newRow("modal plain dialog") << "modal";
+}
+
+// An open popup or modal widget takes the back key; the window in front
+// keeps its place until the next one.
+void tst_ZovWindowManager::backClosesPopupOrModalFirst()
+{
+    QFETCH(QString, kind);
+    TestWindow *a = window(2);
+    TestWindow *b = window(6);
+    a->show();
+    b->show();
+    b->hooks.clear();
+    app()->received.clear();
+
+    QScopedPointer<QWidget> open;
+    if (kind == QLatin1String("popup")) {
+        auto *menu = new QMenu;
+        menu->addAction(QStringLiteral("Item"));
+        open.reset(menu);
+        menu->popup(QPoint(10, 10));
+        QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+    } else {
+        auto *dialog = new QDialog;
+        open.reset(dialog);
+        dialog->setModal(true);
+        dialog->show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), dialog);
+    }
+
+    ZovWindowManager::back();
+    QVERIFY(!open->isVisible());
+    QVERIFY(b->isVisible());
+    QVERIFY(b->hooks.filter(QRegularExpression(QStringLiteral("Event$"))).isEmpty());
+    QVERIFY(requests().isEmpty());
+
+    ZovWindowManager::back();
+    QVERIFY(b->isHidden());
+    QVERIFY(a->isVisible());
 }
 
 void tst_ZovWindowManager::backWithNothingOpen()

@@ -461,11 +461,19 @@ void tst_CarLife::callState()
     QVERIFY(calls[2].fields.find("state=3\n") == 0);
     QVERIFY(calls[3].fields.find("state=4\n") == 0);
 
-    g_bluetooth_unmanaged = true;
+    // The head unit's Bluetooth is not managed here: the phone's feature
+    // request finds the marker, and no call state goes to the phone after.
+    QVERIFY(ZovTest::writeFile("/tmp/bluetoothunmanaged", ""));
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "FeatureConfigRequest"));
+    QVERIFY(commandsDone(controller));
+    QVERIFY(QFile::remove(ZovTest::rootPath("/tmp/bluetoothunmanaged")));
+    QVERIFY(!CarLifeFakePhone::calls("cmdFeatureConfigResponse").empty());
     CarLifeFakePhone::clearCalls();
     w->indicateIncomingCall(QStringLiteral("10086"));
+    w->indicateOutgoingCall();
+    w->indicateCallActive();
     w->indicateCallEnded();
-    QCOMPARE(ops(), QStringList());
+    QCOMPARE(touchOps(), QStringList());
     loseLink(controller);
 }
 

@@ -9,6 +9,11 @@
 #include <QSaveFile>
 #include <QTest>
 
+namespace {
+// The mode file of the USB controller the phone is on.
+const char *const kPortMode = "/sys/devices/platform/musb-vyr4726.0/musb-hdrc.0/mode";
+} // namespace
+
 // The daemon as a program on a private session bus, with the scripted phone
 // (tools/carlife-phone) serving its channels on a local socket and a fake
 // sysfs tree under the test root.
@@ -29,6 +34,7 @@ private slots:
     void cleanup();
     void serviceAndSecondDaemon();
     void androidSession();
+    void accessorySessionEnds();
     void iphoneSession();
     void refusedStarts_data();
     void refusedStarts();
@@ -302,12 +308,34 @@ void tst_CarlifeDbus::androidSession()
     QTRY_VERIFY_WITH_TIMEOUT(!statusSince(mark).isEmpty(), 5000);
     for (const auto &s : statusSince(mark))
         QCOMPARE(s, qMakePair(1, 5));
+    QVERIFY(!QFile::exists(ZovTest::rootPath(kPortMode)));   // adb: the port's mode stays
 
     // Gone from the port meanwhile? The phone check still finds it, so a new
     // start is accepted again.
     mark = m_status.size();
     QVERIFY(call("requestLinkStatus", {1, 3}));
     QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark).value(0), qMakePair(1, 3), 10000);
+}
+
+// An Android phone in accessory mode: when its session ends, the port goes
+// back to otg, so that the phone enumerates afresh.
+void tst_CarlifeDbus::accessorySessionEnds()
+{
+    m_env.insert("CARLIFE_AOA", "1");
+    startDaemon(Android);
+    QVERIFY(waitStatus(3, 9));
+    QVERIFY(call("requestLinkStatus", {1, 3}));
+    QVERIFY(waitStatus(1, 4));
+    QVERIFY(waitPhone("channel head connected"));
+    QVERIFY(waitPhone("recv cmdVideoEncoderStart"));
+    QVERIFY(!QFile::exists(ZovTest::rootPath(kPortMode)));
+    const int mark = m_status.size();
+    QVERIFY(call("requestLinkStatus", {1, 24}));
+    QVERIFY(waitStatus(1, 5));
+    QTRY_COMPARE_WITH_TIMEOUT(ZovTest::readFile(kPortMode), QByteArray("otg\n"), 5000);
+    settle();
+    for (const auto &s : statusSince(mark))
+        QCOMPARE(s, qMakePair(1, 5));
 }
 
 void tst_CarlifeDbus::iphoneSession()
@@ -731,11 +759,18 @@ void tst_CarlifeDbus::commandChannel()
     QCOMPARE(statusSince(mark).mid(2), (QList<QPair<int, int>>{{1, 12}, {1, 13}, {1, 17}}));
 
     // Module 2 on, then off: 35 and 28, then 36 and 29; id 9 changes nothing.
+    // Modules 3 and 4 the same way with 39, 40 and 33, 34.
     mark = m_status.size();
     m_phone->write("send 0 ModuleStatus modules=2:1,9:1\n");
     m_phone->write("send 0 ModuleStatus modules=2:0\n");
-    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark).size(), 4, 10000);
-    QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{1, 35}, {1, 28}, {1, 36}, {1, 29}}));
+    m_phone->write("send 0 ModuleStatus modules=3:1\n");
+    m_phone->write("send 0 ModuleStatus modules=3:0\n");
+    m_phone->write("send 0 ModuleStatus modules=4:1\n");
+    m_phone->write("send 0 ModuleStatus modules=4:0\n");
+    QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark).size(), 12, 10000);
+    QCOMPARE(statusSince(mark), (QList<QPair<int, int>>{{1, 35}, {1, 28}, {1, 36}, {1, 29},
+                                                       {1, 39}, {1, 28}, {1, 40}, {1, 29},
+                                                       {1, 33}, {1, 28}, {1, 34}, {1, 29}}));
 
     // The phone goes to its desktop: background (6); foreground notice (17).
     mark = m_status.size();
@@ -765,6 +800,52 @@ void tst_CarlifeDbus::commandChannel()
     QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 35}}), 10000);
     m_phone->write("send 3 stop\n");
     QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 35}, {1, 36}}), 10000);
+
+    // Command frames to the phone from a point on, the microphone's left out.
+    const auto framesSince = [this](int from) {
+        QByteArrayList frames;
+        for (const QByteArray &line : m_phoneOut.mid(from).split('\n'))
+            if (line.startsWith("recv ") && !line.startsWith("recv sendVRRecordData"))
+                frames.append(line);
+        return frames;
+    };
+
+    // Dialling out and an answered call are calls as ringing is: 12, and
+    // 13 at the idle after them.
+    for (const QByteArray state : {"TelStateChangeOutGoing", "TelStateChangeInCalling"}) {
+        mark = m_status.size();
+        m_phone->write("send 0 " + state + "\nsend 0 TelStateChangeIdle\n");
+        QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, 12}, {1, 13}}), 10000);
+    }
+
+    // The phone's call commands: the code twice, the call state told to
+    // the phone between the two, then the answer to the request.
+    const struct { int command; int code; const char *indication; } callCommands[] = {
+        {1, 101, "recv cmdBtHfpIndication state=2 phoneNumber= phoneName= address="},
+        {2, 102, "recv cmdBtHfpIndication state=4 phoneNumber= phoneName= address="},
+        {3, 103, "recv cmdBtHfpIndication state=3 phoneNumber= phoneName= address="},
+        {4, 104, "recv cmdBtHfpIndication state=4 phoneNumber= phoneName= address="},
+    };
+    for (const auto &c : callCommands) {
+        mark = m_status.size();
+        const int from = m_phoneOut.size();
+        m_phone->write(QByteArray("send 0 BtHfpRequest command=") + QByteArray::number(c.command)
+                       + " phoneNum=10010 dtmfCode=0\n");
+        const QByteArray answer = "recv cmdBTHfpResponse status=1 command=" + QByteArray::number(c.command)
+                                  + " dtmfCode=0";
+        QTRY_COMPARE_WITH_TIMEOUT(framesSince(from), (QByteArrayList{c.indication, answer}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusSince(mark), (QList<QPair<int, int>>{{1, c.code}, {1, c.code}}), 10000);
+    }
+
+    // The phone's pairing data: the head unit answers with its own, first
+    // with status (1, 0), then (2, 1).
+    const int from = m_phoneOut.size();
+    m_phone->write("send 0 MDBTPairInfro address=AA:BB:CC:DD:EE:FF name=Pixel status=1\n");
+    const QByteArray pairing = "recv cmdHUBTPairInfro address= passKey= hash= randomizer= "
+                               "uuid=00001101-0000-1000-8000-00805F9B0000 name=CAR WL ";
+    QTRY_COMPARE_WITH_TIMEOUT(framesSince(from), (QByteArrayList{pairing + "status=1 secondStatus=0",
+                                                                 pairing + "status=2 secondStatus=1"}), 10000);
+    settle();
 }
 
 void tst_CarlifeDbus::phoneStopsReading_data()

@@ -4,6 +4,7 @@
 #include "LinkGlobals.h"
 #include "LinkTeardown.h"
 #include "LogCapture.h"
+#include "VyrStandIn.h"
 #include "ZovTestSupport.h"
 
 #include <QElapsedTimer>
@@ -45,6 +46,8 @@ private slots:
     void carplayMarker();
     void exitEndsAddressWait();
     void keyDuringExitLink();
+    void showAndHideVideo();
+    void phoneLeavesAccessoryMode_data();
     void phoneLeavesAccessoryMode();
     void notifyCleanup_data();
     void notifyCleanup();
@@ -66,6 +69,7 @@ void tst_CarlifePlayer::init()
     ZovTest::scriptFake("adb", "device\nu0_a91 2411 180 S com.baidu.carlife:remote\n");
     g_phone_type = 1;
     g_phone_present = true;
+    g_exiting = false;
     qunsetenv("CARLIFE_AOA");
     loadIdentity();
     {
@@ -229,10 +233,40 @@ void tst_CarlifePlayer::keyDuringExitLink()
 
 // The notice is removed as "rm -rf" would remove it: a link to a folder goes,
 // the folder it names stays as it was.
+// The host shows the projection: the layer opened, then shown. It hides
+// it: hidden, then the layer closed.
+void tst_CarlifePlayer::showAndHideVideo()
+{
+    QCOMPARE(m_player->startLink(nullptr), 0);
+    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "VideoEncoderInitDone",
+                                   "width=720\nheight=405\nframeRate=30\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(!VyrStandIn::calls("vyrapi_init_fb_display").empty(), 10000);
+    const std::string display = VyrStandIn::calls("vyrapi_init_fb_display").back();
+    QVERIFY(display.find("vyrapi_init_fb_display 3 720 405 ") == 0);
+
+    VyrStandIn::clear();
+    m_player->showVideo(false);
+    QCOMPARE(VyrStandIn::calls("vyrapi_"),
+             (std::vector<std::string>{"vyrapi_show_fb 3 0", "vyrapi_close_carlink_fb 3"}));
+    VyrStandIn::clear();
+    m_player->showVideo(true);
+    QCOMPARE(VyrStandIn::calls("vyrapi_"),
+             (std::vector<std::string>{"vyrapi_open_carlink_fb_timeout 5", display, "vyrapi_show_fb 3 1"}));
+    QCOMPARE(m_player->exitSession(), 1);
+}
+
+void tst_CarlifePlayer::phoneLeavesAccessoryMode_data()
+{
+    QTest::addColumn<bool>("micFails");
+    QTest::newRow("phone exits") << false;
+    QTest::newRow("microphone stream refused") << true;
+}
+
 // The phone leaves an accessory-mode session: the next start puts the port
 // back to otg first, so that the phone enumerates afresh; only that start.
 void tst_CarlifePlayer::phoneLeavesAccessoryMode()
 {
+    QFETCH(bool, micFails);
     qputenv("CARLIFE_AOA", "1");
     loadIdentity();
     const QString mode = QStringLiteral("/sys/devices/platform/musb-vyr4726.0/musb-hdrc.0/mode");
@@ -241,11 +275,23 @@ void tst_CarlifePlayer::phoneLeavesAccessoryMode()
     QCOMPARE(m_player->startLink(nullptr), 0);
     QVERIFY(!QFile::exists(ZovTest::rootPath(mode)));
 
-    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "MdExit"));
-    QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "Foreground"));
-    QTRY_VERIFY_WITH_TIMEOUT(statuses().contains(11), 10000);   // both handled
-    QVERIFY(!statuses().contains(30));
-    QCOMPARE(m_player->exitSession(), 1);
+    if (micFails) {
+        // The phone takes no more microphone data: the session ends.
+        CarLifeFakePhone::setResult("sendVRRecordData", -1);
+        QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "VideoEncoderInitDone",
+                                       "width=800\nheight=480\nframeRate=30\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(statuses().contains(16), 10000);
+        QVERIFY(!m_player->hasSession());
+        QVERIFY(!QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+        LinkTeardown::instance()->drain();
+        CarLifeFakePhone::setResult("sendVRRecordData", 0);
+    } else {
+        QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "MdExit"));
+        QVERIFY(CarLifeFakePhone::send(CarLifeFakePhone::Command, "Foreground"));
+        QTRY_VERIFY_WITH_TIMEOUT(statuses().contains(11), 10000);   // both handled
+        QVERIFY(!statuses().contains(30));
+        QCOMPARE(m_player->exitSession(), 1);
+    }
     QVERIFY(!QFile::exists(ZovTest::rootPath(mode)));
     QCOMPARE(m_player->startLink(nullptr), 0);
     QCOMPARE(ZovTest::readFile(mode), QByteArray("otg\n"));

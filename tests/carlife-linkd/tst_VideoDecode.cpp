@@ -57,6 +57,8 @@ private slots:
     void firstPacketWithoutFrame();
     void framesReachTheLayer();
     void keyFrameWaitAfterForeground();
+    void keyFrameWithoutFrame();
+    void headKeptWhileAway();
     void layerOpenedAhead_data();
     void layerOpenedAhead();
     void longHeadIsNotPrefixed();
@@ -232,6 +234,49 @@ void tst_VideoDecode::keyFrameWaitAfterForeground()
     VyrStandIn::clear();
     decode(*m_decoder, bytes(kSlice));
     QCOMPARE(VyrStandIn::calls("MFCDecode"), (std::vector<std::string>{"MFCDecode len=8 first=0 360"}));
+}
+
+// The key frame after a foreground, decoded with the head in front, gives
+// no frame: it is decoded once more from half of what follows the head.
+void tst_VideoDecode::keyFrameWithoutFrame()
+{
+    m_decoder->initVideo(0, 0, 800, 480, 800, 480);
+    decode(*m_decoder, bytes(kSps + kPps + kIdr));   // head 16
+    m_decoder->setPaused(true);
+    m_decoder->uninit();
+    m_decoder->setWaitForKeyFrame(true);
+    m_decoder->initVideo(0, 0, 800, 480, 800, 480);
+    m_decoder->setPaused(false);
+    VyrStandIn::clear();
+    VyrStandIn::setFramesForFirstDecode(0);
+
+    const Bytes idr = bytes(kIdr + QByteArray(52, 'a'));   // 35 bytes
+    QCOMPARE(decode(*m_decoder, idr), 1);
+    QCOMPARE(VyrStandIn::calls("MFCDecode"),
+             (std::vector<std::string>{"MFCDecode len=51 first=1 360", "MFCDecode len=9 first=0 360"}));
+    QVERIFY(m_log.contains(QStringLiteral("first frame not decode\r")));
+    QVERIFY(m_log.contains(QStringLiteral("right first 1\r\n")));
+    QCOMPARE(int(VyrStandIn::calls("vyrapi_set_fb_addr").size()), 1);
+}
+
+// A link that starts while the projection is away: its first packet is not
+// decoded, but its head is kept and put in front of the key frame once the
+// projection is back.
+void tst_VideoDecode::headKeptWhileAway()
+{
+    g_exiting = true;
+    m_decoder->setPaused(true);
+    QCOMPARE(decode(*m_decoder, bytes(kSps + kPps + kIdr)), 0);
+    QVERIFY(VyrStandIn::calls("MFCDecode").empty());
+
+    g_exiting = false;
+    m_decoder->setWaitForKeyFrame(true);
+    m_decoder->initVideo(0, 0, 800, 480, 800, 480);
+    m_decoder->setPaused(false);
+    QCOMPARE(decode(*m_decoder, bytes(kIdr)), 1);
+    QCOMPARE(VyrStandIn::calls("MFCDecode"), (std::vector<std::string>{"MFCDecode len=25 first=1 360"}));
+    const Bytes expected = bytes(kSps + kPps + kIdr);
+    QCOMPARE(VyrStandIn::lastDecodeInput(), std::string(expected.begin(), expected.end()));
 }
 
 // A show request can open the layer before the decoder is set up: before

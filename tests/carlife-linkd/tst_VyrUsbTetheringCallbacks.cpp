@@ -90,6 +90,7 @@ private slots:
     void cleanupTestCase();
     void iphoneSession();
     void phonePulledWhileWaiting();
+    void phonePulledDuringSession();
     void addressReportedOnce_data();
     void addressReportedOnce();
 
@@ -206,6 +207,37 @@ void tst_VyrUsbTetheringCallbacks::phonePulledWhileWaiting()
         {"usbmuxd", "-v", "-s"}, {"usbmuxd", "-X"}, {"usbmuxd", "-X"}}));
     QVERIFY(CarLifeFakePhone::calls("connectionSetup").empty());
     QVERIFY(!m_player->hasSession());
+}
+
+// The phone is pulled out of a running session: pulled out (10), the
+// session ended (5) and the phone removed (8); the tethering run ends and
+// usbmuxd is stopped.
+void tst_VyrUsbTetheringCallbacks::phonePulledDuringSession()
+{
+    QSignalSpy spy(CarlifeDbus::instance(), &CarlifeDbus::onLinkStatusChange);
+    CarLifeFakePhone::clearCalls();
+    setIphonePresent();
+    CarlifePlayer::onUsbChange(1, 2, 0x05ac, m_player);
+    spy.clear();
+    startIphoneLink(spy);
+    LoopbackPeer peer;
+    QVERIFY(peer.send("127.0.0.2", "iPhone CarlifeHost"));
+    QTRY_VERIFY_WITH_TIMEOUT(statuses(spy).contains(Status(1, 4)), 20000);
+    QVERIFY(m_player->hasSession());
+    QVERIFY(QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+
+    const int ends = m_log.count(QStringLiteral("quit fd --\r"));
+    ZovTest::clearFakeCalls();
+    spy.clear();
+    CarlifePlayer::onUsbChange(0, 0, 0, m_player);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log.count(QStringLiteral("quit fd --\r")), ends + 1, 10000);
+    QVERIFY(!m_player->hasSession());
+    QVERIFY(!QFile::exists(ZovTest::rootPath("/tmp/carlife")));
+    LinkTeardown::instance()->drain();
+    QCoreApplication::processEvents();
+    QCOMPARE(statuses(spy), (QList<Status>{{1, 10}, {1, 5}, {1, 8}}));
+    QCOMPARE(ZovTest::fakeCalls("usbmuxd"), (QList<QStringList>{{"usbmuxd", "-X"}}));
+    QCOMPARE(CarlifeDbus::instance()->startCount(), 0);
 }
 
 // The tethering run reports the phone's address once: the start takes it

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The boot-logo window (app 302) on the screen of the run (ZOV_TEST_SCREEN):
@@ -237,11 +238,14 @@ void tst_BootlogoWindow::outcome_data()
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<int>("finishMs");   // the time limit; the tool that hangs alone reaches it
     QTest::addColumn<QString>("alert");
-    QTest::newRow("exit 0") << QByteArray("exit 0\n") << 30000 << "Set bootlogo successfully!";
-    QTest::newRow("exit 3") << QByteArray("exit 3\n") << 30000 << "Set bootlogo Failed!";
-    QTest::newRow("crash") << QByteArray("crash\n") << 30000 << "Set bootlogo Failed!";
+    QTest::addColumn<bool>("found");   // the tool on the search path
+    QTest::newRow("exit 0") << QByteArray("exit 0\n") << 30000 << "Set bootlogo successfully!" << true;
+    QTest::newRow("exit 3") << QByteArray("exit 3\n") << 30000 << "Set bootlogo Failed!" << true;
+    QTest::newRow("crash") << QByteArray("crash\n") << 30000 << "Set bootlogo Failed!" << true;
     // Held until the test lets it go after the alert, so that it ends before the next test.
-    QTest::newRow("hang") << QByteArray("wait\nexit 0\n") << 500 << "Set bootlogo Failed!";
+    QTest::newRow("hang") << QByteArray("wait\nexit 0\n") << 500 << "Set bootlogo Failed!" << true;
+    // Told at once, long before the time limit.
+    QTest::newRow("not found") << QByteArray("exit 0\n") << 30000 << "Set bootlogo Failed!" << false;
 }
 
 void tst_BootlogoWindow::outcome()
@@ -249,16 +253,24 @@ void tst_BootlogoWindow::outcome()
     QFETCH(QByteArray, script);
     QFETCH(int, finishMs);
     QFETCH(QString, alert);
+    QFETCH(bool, found);
     scriptTool(script);
     BootlogoWindow::setToolTimeouts(30000, finishMs);
     QVERIFY(writePicture(QStringLiteral("a.jpg")));
     QVERIFY(open());
+    const QByteArray path = qgetenv("PATH");
+    const QTemporaryDir empty;
+    if (!found)
+        qputenv("PATH", QFile::encodeName(empty.path()));
     tap(QStringLiteral("a.jpg"));
-    QVERIFY(waitForAlert());
+    const bool alerted = waitForAlert();
+    qputenv("PATH", path);
+    QVERIFY(alerted);
     QCOMPARE(DialogTestScreen::tipText(), alert);
     QVERIFY(!m_window->isToolRunning());
+    QVERIFY(!m_window->findChild<LoadingDlg *>()->isVisible());
     // A tool past its limit records its call when it gets that far.
-    QTRY_COMPARE(toolCalls().size(), 1);
+    QTRY_COMPARE(toolCalls().size(), found ? 1 : 0);
     // The held tool goes on to its end.
     QVERIFY(ZovTest::writeFile(QStringLiteral("/fake/changelogo.go"), ""));
 }

@@ -945,11 +945,14 @@ void tst_FKLearnWindow::resistorSwitch_data()
     QTest::addColumn<bool>("apply");
     QTest::addColumn<bool>("refused");    // the Apply not written (ACC off)
     QTest::addColumn<bool>("replaced");   // by the panel window, else left with Back
-    QTest::newRow("left without Apply") << false << false << false;
-    QTest::newRow("left after Apply") << true << false << false;
-    QTest::newRow("left after a refused Apply") << true << true << false;
-    QTest::newRow("replaced without Apply") << false << false << true;
-    QTest::newRow("replaced after Apply") << true << false << true;
+    QTest::addColumn<bool>("fromLow");    // stored low, switched to high
+    QTest::newRow("left without Apply") << false << false << false << false;
+    QTest::newRow("left after Apply") << true << false << false << false;
+    QTest::newRow("left after a refused Apply") << true << true << false << false;
+    QTest::newRow("replaced without Apply") << false << false << true << false;
+    QTest::newRow("replaced after Apply") << true << false << true << false;
+    QTest::newRow("to high, left without Apply") << false << false << false << true;
+    QTest::newRow("to high, left after Apply") << true << false << false << true;
 }
 
 void tst_FKLearnWindow::resistorSwitch()
@@ -957,21 +960,27 @@ void tst_FKLearnWindow::resistorSwitch()
     QFETCH(bool, apply);
     QFETCH(bool, refused);
     QFETCH(bool, replaced);
+    QFETCH(bool, fromLow);
+    const unsigned before = fromLow ? 0u : 1u;
+    const unsigned after = 1u - before;
     setSwitchHardware(true);
-    const QByteArray stored = "[General]\nKeyMaps-21=\"1000072=ff04d2\"\nResistanceValue=1\n";
+    const QByteArray stored = "[General]\nKeyMaps-21=\"1000072=ff04d2\"\nResistanceValue="
+            + QByteArray::number(before) + "\n";
     QVERIFY(ZovTest::writeFile(QLatin1String(kUserSwc), stored));
     QVERIFY(open(APP_ID_SWC_LEARN));
     auto *high = m_window->findChild<QCheckBox *>(QStringLiteral("chkHight"));
     auto *low = m_window->findChild<QCheckBox *>(QStringLiteral("chkLow"));
+    QCheckBox *was = fromLow ? low : high;
+    QCheckBox *other = fromLow ? high : low;
     QVERIFY(!high->isHidden() && !label("labResistance")->isHidden());
-    QVERIFY(high->isChecked() && !high->isEnabled() && low->isEnabled());
+    QVERIFY(was->isChecked() && !was->isEnabled() && other->isEnabled());
     ZovTest::clearStubLog();
 
-    QTest::mouseClick(low, Qt::LeftButton);
-    QCOMPARE(m_window->resistanceValue(), 0u);
-    QCOMPARE(sysfs("/sys/class/gpio/gpio38/value"), QByteArray("0"));
+    QTest::mouseClick(other, Qt::LeftButton);
+    QCOMPARE(m_window->resistanceValue(), after);
+    QCOMPARE(sysfs("/sys/class/gpio/gpio38/value"), QByteArray::number(after));
     QCOMPARE(SettingTestRoot::framesTo("Pelmora"), QStringList{ baseVoltageFrame() });
-    QVERIFY(low->isChecked() && !low->isEnabled() && high->isEnabled() && !high->isChecked());
+    QVERIFY(other->isChecked() && !other->isEnabled() && was->isEnabled() && !was->isChecked());
     QVERIFY(m_window->keyPairs().isEmpty());
     QVERIFY(!button("btnFKVolUp")->isFlat());
 
@@ -979,11 +988,11 @@ void tst_FKLearnWindow::resistorSwitch()
         ZovIniConfig::setAccOff();
         button("btnApply")->click();
         ZovIniConfig::setAccOn();
-        QCOMPARE(m_window->savedResistanceValue(), 1u);
+        QCOMPARE(m_window->savedResistanceValue(), before);
     } else if (apply) {
         button("btnApply")->click();
-        QVERIFY(readFile(kUserSwc).contains("\nResistanceValue=0\n"));
-        QCOMPARE(m_window->savedResistanceValue(), 0u);
+        QVERIFY(readFile(kUserSwc).contains("\nResistanceValue=" + QByteArray::number(after) + "\n"));
+        QCOMPARE(m_window->savedResistanceValue(), after);
     }
     const bool written = apply && !refused;
     ZovTest::clearStubLog();
@@ -993,8 +1002,7 @@ void tst_FKLearnWindow::resistorSwitch()
     else
         m_window->onBack();
     QTRY_VERIFY(!old);
-    QCOMPARE(sysfs("/sys/class/gpio/gpio38/value"),
-             QByteArray(written ? "0" : "1"));
+    QCOMPARE(sysfs("/sys/class/gpio/gpio38/value"), QByteArray::number(written ? after : before));
     const QStringList restored = written ? QStringList() : QStringList{ baseVoltageFrame(), baseVoltageFrame() };
     QCOMPARE(SettingTestRoot::framesTo("Pelmora"), restored);
     if (!written)

@@ -180,6 +180,7 @@ private slots:
     void arrowKeys();
     void apply_data();
     void apply();
+    void applyProductRefused();
     void exportToDisk_data();
     void exportToDisk();
     void exportWithoutAccessCodes();
@@ -670,6 +671,20 @@ void tst_FactorySettingWindowScreen::apply()
     clickRow(rowOf(QStringLiteral("Right hand car driver")));
     button("btnApply")->click();
     QTRY_COMPARE(DialogTestScreen::tipText(), QLatin1String(kSaveFailed));
+}
+
+// The product file refused alone: the failure is told, the factory
+// settings are written all the same.
+void tst_FactorySettingWindowScreen::applyProductRefused()
+{
+    QVERIFY(ZovTest::writeFile(kProfileProduct, "McuType=3\nCanType=1\nResourceName=Car-T800\n"));
+    QVERIFY(ZovTest::writeFile(kProfileFactory, "[General]\nFactoryPassword=407395\n"));
+    QVERIFY(open(303));
+    QVERIFY(block(kUserProduct));
+    clickRow(rowOf(QStringLiteral("Right hand car driver")));
+    button("btnApply")->click();
+    QCOMPARE(DialogTestScreen::tipText(), QLatin1String(kSaveFailed));
+    QVERIFY(ZovTest::readFile(kUserFactory).contains("RightHandCarDriver=1\n"));
 }
 
 void tst_FactorySettingWindowScreen::exportToDisk_data()

@@ -296,6 +296,7 @@ void tst_FactoryWindow::tools_data()
 
     QTest::newRow("virtual keys") << "btnVirKeyLearn" << uint(APP_ID_VIRKEY_LEARN);
     QTest::newRow("IR keys") << "btnIRKeyLearn" << uint(APP_ID_IRKEY_LEARN);
+    QTest::newRow("panel keys") << "btnPanelKeyLearn" << uint(APP_ID_PANEL_LEARN);
     QTest::newRow("product configuration") << "btnFuncSetting" << uint(APP_ID_FACTORY_SET);
     QTest::newRow("phone link") << "btnPhoneLinkSetting" << uint(APP_ID_LINK_SETTING);
     QTest::newRow("MCU setup") << "btnMCUSetup" << uint(APP_ID_MCU_SETUP);

@@ -196,14 +196,16 @@ void tst_MCUSettingWindow::clicksSendOnce()
     ZovTest::clearStubLog();
     button(QStringLiteral("chkA3"))->click();
     button(QStringLiteral("chkB0"))->click();
+    button(QStringLiteral("chkC7"))->click();
     QVERIFY(setupNotices().isEmpty());
-    QTRY_COMPARE(setupNotices(), QStringList{ "108" });
-    QCOMPARE(tagValue(), 0x108u);
+    QTRY_COMPARE(setupNotices(), QStringList{ "800108" });
+    QCOMPARE(tagValue(), 0x800108u);
     QVERIFY(ZovTest::passTimers(400));
-    QCOMPARE(setupNotices(), QStringList{ "108" });
+    QCOMPARE(setupNotices(), QStringList{ "800108" });
 
     button(QStringLiteral("chkA3"))->click();
-    QTRY_COMPARE(setupNotices(), (QStringList{ "108", "100" }));
+    button(QStringLiteral("chkC7"))->click();
+    QTRY_COMPARE(setupNotices(), (QStringList{ "800108", "100" }));
     QCOMPARE(tagValue(), 0x100u);
 }
 

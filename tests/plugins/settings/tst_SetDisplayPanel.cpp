@@ -86,6 +86,7 @@ private slots:
     void daySlider_data();
     void daySlider();
     void nightChange();
+    void autoBacklightBox();
     void sliders_data();
     void sliders();
     void defaults();
@@ -316,6 +317,43 @@ void tst_SetDisplayPanel::nightChange()
     // The night slider edits the night level.
     child<QSlider>("sliderNightBackLight")->setValue(0);
     QCOMPARE(m_window->getSettingValue(QStringLiteral("NightBackLight")).toInt(), 0);
+
+    // A level from another app shows at once on the open page.
+    ZovEvent notice(401, 8, ZOV_EVENT_NOTIFY);
+    notice.setParams(0x5020, 35);
+    m_window->zovAppNotify(&notice);
+    QCOMPARE(child<QSlider>("sliderNightBackLight")->value(), 35);
+    QCOMPARE(child<QSlider>("sliderDayBackLight")->value(), 60);
+}
+
+// The Auto Backlight box is stored and told to the other apps; at night it
+// switches the backlight between the day and the night level.
+void tst_SetDisplayPanel::autoBacklightBox()
+{
+    if (!backLightControl())
+        QSKIP("the box run has no backlight control");
+    m_window->setSettingValue(QStringLiteral("AutoBacklight"), false);
+    m_window->setDayBackLightValue(100);
+    m_window->setNightBackLightValue(50);
+    host()->setTag(APP_TAG_APP_STATE, 3 | 0x8);
+    m_window->zovAppStateChange(3 | 0x8, 0x8);
+    const QByteArray dayLevel = backLightLevel();
+    QVERIFY(makePage());
+    QCheckBox *box = child<QCheckBox>("chkAutoBacklight");
+    QVERIFY(box->isVisible() && !box->isChecked());
+    const QPoint indicator(box->height() / 2, box->height() / 2);
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, indicator);
+    QVERIFY(m_window->getSettingValue(QStringLiteral("AutoBacklight")).toBool());
+    QVERIFY(host()->getTag(AppTagId(0x11019), false).toBool());
+    QVERIFY(backLightLevel() != dayLevel);
+    QCOMPARE(backLightLevel(), QByteArray("27"));   // 50 % of the default range
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, indicator);
+    QVERIFY(!box->isChecked());
+    QVERIFY(!m_window->getSettingValue(QStringLiteral("AutoBacklight")).toBool());
+    QVERIFY(!host()->getTag(AppTagId(0x11019), true).toBool());
+    QCOMPARE(backLightLevel(), dayLevel);
 }
 
 void tst_SetDisplayPanel::sliders_data()

@@ -835,14 +835,17 @@ void tst_SetSoundPanel::fieldMarker_data()
     QTest::addColumn<int>("fieldMax");
     QTest::addColumn<QPoint>("position");
     QTest::addColumn<QPoint>("topLeft");   // of the 30x30 marker on the 236x277 picture
+    QTest::addColumn<QByteArray>("factory");
 
-    QTest::newRow("centre") << 14 << QPoint(7, 7) << QPoint(103, 123);
-    QTest::newRow("front left corner") << 14 << QPoint(0, 0) << QPoint(-15, -15);
-    QTest::newRow("rear right corner") << 14 << QPoint(14, 14) << QPoint(221, 262);
-    QTest::newRow("driver") << 14 << QPoint(4, 4) << QPoint(52, 64);
-    QTest::newRow("back") << 14 << QPoint(7, 9) << QPoint(103, 163);
-    QTest::newRow("maximum 20") << 20 << QPoint(5, 15) << QPoint(44, 192);
-    QTest::newRow("maximum 0: the middle") << 0 << QPoint(0, 0) << QPoint(103, 123);
+    QTest::newRow("centre") << 14 << QPoint(7, 7) << QPoint(103, 123) << QByteArray();
+    QTest::newRow("front left corner") << 14 << QPoint(0, 0) << QPoint(-15, -15) << QByteArray();
+    QTest::newRow("rear right corner") << 14 << QPoint(14, 14) << QPoint(221, 262) << QByteArray();
+    QTest::newRow("driver") << 14 << QPoint(4, 4) << QPoint(52, 64) << QByteArray();
+    QTest::newRow("back") << 14 << QPoint(7, 9) << QPoint(103, 163) << QByteArray();
+    QTest::newRow("maximum 20") << 20 << QPoint(5, 15) << QPoint(44, 192) << QByteArray();
+    QTest::newRow("maximum 0: the middle") << 0 << QPoint(0, 0) << QPoint(103, 123) << QByteArray();
+    QTest::newRow("switched off in the factory settings") << 14 << QPoint(4, 4) << QPoint(52, 64)
+                                                          << QByteArray("EnableSoundField=0");
 }
 
 void tst_SetSoundPanel::fieldMarker()
@@ -850,22 +853,24 @@ void tst_SetSoundPanel::fieldMarker()
     QFETCH(int, fieldMax);
     QFETCH(QPoint, position);
     QFETCH(QPoint, topLeft);
+    QFETCH(QByteArray, factory);
 
     m_window->setSettingValue(QStringLiteral("SoundField"), position);
-    QVERIFY(makePage(3, 14, QByteArray(), fieldMax));
+    QVERIFY(makePage(3, 14, factory, fieldMax));
     QCOMPARE(m_page->fieldPosition(), position);
     picture()->setFixedSize(236, 277);
     marker()->setFixedSize(30, 30);
     auto *toggle = m_page->findChild<QPushButton *>(QStringLiteral("chkTabSel"));
-    // Without steps the tab cannot be chosen.
-    QCOMPARE(toggle->isHidden(), fieldMax == 0);
-    if (fieldMax > 0)
+    // Without steps, or switched off, the tab cannot be chosen.
+    const bool offered = fieldMax > 0 && factory.isEmpty();
+    QCOMPARE(toggle->isHidden(), !offered);
+    if (offered)
         QVERIFY(showFieldTab());
     else
         m_page->onSyncSoundField();
     QCOMPARE(marker()->parentWidget(), picture());
     QCOMPARE(marker()->geometry(), QRect(topLeft, QSize(30, 30)));
-    if (fieldMax > 0)
+    if (offered)
         QVERIFY(marker()->isVisible());
 }
 

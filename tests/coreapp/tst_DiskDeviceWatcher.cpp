@@ -166,6 +166,7 @@ private slots:
     void stickPulledDuringBootReport();
     void sameBootRestart();
     void existingMountAdopted();
+    void failedMountNotReported();
     void autoCopy_data();
     void autoCopy();
     void stickPulledDuringQuestion();
@@ -596,6 +597,34 @@ void tst_DiskDeviceWatcher::existingMountAdopted()
     QVERIFY(m_disks->wait(3000));
     QCOMPARE(m_disks->takeFirst(), QVariantList({ 3, 0 }));
     QCOMPARE(mountCalls(), QList<QStringList>({ { "umount", "-l", "/media/elsewhere/" } }));
+}
+
+// mount fails and the partition is mounted nowhere: no disk is reported,
+// the slot stays free and the stick's removal finds nothing to unmount.
+void tst_DiskDeviceWatcher::failedMountNotReported()
+{
+    QVERIFY(makeNode("/dev/sda1", "vfat"));
+    QVERIFY(QDir().mkpath(mountPoint("/media/udisk/p1/auto_touchcalibration")));
+    ZovTest::scriptFake(QStringLiteral("mount"), "/dev/sdb1 on /media/other type vfat (rw)\n", 32);
+    startAfterWait();
+    auto *app = static_cast<TestHostApp *>(ZovApplication::instance());
+    app->received.clear();
+
+    send("add", QByteArray(kPort1) + "sda/sda1");
+    QTRY_VERIFY(mountCalls().contains(QStringList({ "mount", ZovTest::rootPath("/dev/sda1"), "-o", "utf8",
+                                                    mountPoint("/media/udisk/p1/") })));
+    QVERIFY(!m_disks->wait(500));
+    QCOMPARE(m_disks->size(), 0);
+    QVERIFY(FileSystemService::GetDiskMountedPath(DISK_TYPE_UDISK).isEmpty());
+    QVERIFY(FileSystemService::getDiskPartitionPaths(DISK_TYPE_UDISK).isEmpty());
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(app->received.isEmpty());
+
+    ZovTest::clearFakeCalls();
+    send("remove", QByteArray(kPort1) + "sda/sda1");
+    QVERIFY(!m_disks->wait(500));
+    QCOMPARE(m_disks->size(), 0);
+    QVERIFY(mountCalls().isEmpty());
 }
 
 void tst_DiskDeviceWatcher::autoCopy_data()

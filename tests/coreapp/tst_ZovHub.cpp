@@ -277,10 +277,25 @@ void tst_ZovHub::startUpOrder()
     // Box product: no photo app; Car-T909: no mirroring.
     QCOMPARE(hub()->getModeAppList(), QList<unsigned>({ 2, 6, 4, 5, 3, 23, 7, 9 }));
 
+    // The reversing camera on at the second step: the plugins loaded by then,
+    // the MCU, CAN and Bluetooth ones too, get the app-state word again.
+    hub()->addAppStates(0x4);
+    const quint64 states = hub()->getAppStatesWord();
     ZovTest::clearStubLog();
     ZovHub::setStartupInputDelay(3600000);   // held closed until released below
     hub()->onSecondInit();
     QCOMPARE(creates(), QStringList({ "Pelmora", "Kanvio", "BlueTooth", "Airlute" }));
+    QStringList told;
+    for (const QString &line : ZovTest::stubLog()) {
+        if (line.contains(QLatin1String(" event 51011 ")))
+            told << line;
+    }
+    told.sort();
+    QStringList toldExpected;
+    for (const char *name : { "Backsight", "BlueTooth", "Kanvio", "Launcher", "Pelmora", "Setting" })
+        toldExpected << QStringLiteral("%1 event 51011 1 0 %2 4 ").arg(QLatin1String(name)).arg(states);
+    QCOMPARE(told, toldExpected);
+    hub()->removeAppStates(0x4);
     // The three media databases exist after the second step.
     for (const char *table : { "MusicFileList", "VideoFileList", "ImageFileList" })
         QVERIFY2(QFile::exists(ZovTest::rootPath(QStringLiteral("/data/zovcfg/%1.sqlite").arg(QLatin1String(table)))), table);

@@ -128,6 +128,8 @@ private slots:
     void crashingScriptFinishesOnce();
     void moduleLinkPerWlanType_data();
     void moduleLinkPerWlanType();
+    void wlanTypeFromBluetoothType_data();
+    void wlanTypeFromBluetoothType();
 
 private:
     LogCapture m_log;
@@ -257,11 +259,47 @@ void tst_ZovHubDrivers::moduleLinkPerWlanType()
     }
 }
 
+void tst_ZovHubDrivers::wlanTypeFromBluetoothType_data()
+{
+    QTest::addColumn<uint>("wlanType");
+    QTest::addColumn<QString>("module");       // empty: no link, no script
+    QTest::addColumn<QStringList>("hostapd");
+    QTest::newRow("bt3") << 1u << module("wlan_rtl8189fs.ko") << call({ "hostapd.sh" });
+    QTest::newRow("bt6") << 4u << module("wlan_rtl8821cu.ko") << call({ "hostapd.sh", "rtw_vht_enable=2" });
+    QTest::newRow("bt7") << 5u << module("wlan_rtl8822cs.ko") << call({ "hostapd.sh", "rtw_vht_enable=2" });
+    QTest::newRow("bt4") << 0u << QString() << QStringList();
+}
+
+// A restart of a product with a Bluetooth type and no WLAN type: the
+// Bluetooth chip tells which Wi-Fi chip is fitted.
+void tst_ZovHubDrivers::wlanTypeFromBluetoothType()
+{
+    QFETCH(uint, wlanType);
+    QFETCH(QString, module);
+    QFETCH(QStringList, hostapd);
+
+    QCOMPARE(hub()->getTag(APP_TAG_WLAN_TYPE).toUInt(), wlanType);
+    QCOMPARE(driverCalls().mid(0, 5), reloadCommands());
+    if (module.isEmpty()) {
+        QVERIFY(!QFileInfo(rooted("/tmp/wlan.ko")).isSymLink());
+        QVERIFY(ZovTest::passTimers(300));
+        QCOMPARE(driverCalls(), reloadCommands());
+    } else {
+        QCOMPARE(wlanLinkTarget(), module);
+        QTRY_COMPARE(ZovTest::fakeCalls("hostapd.sh"), QList<QStringList>({ hostapd }));
+    }
+}
+
 int main(int argc, char **argv)
 {
+    const QByteArray bluetoothRow("wlanTypeFromBluetoothType:bt");
     for (int i = 1; i < argc; ++i) {
         const QByteArray scenario = argv[i];
-        if (scenario == "restartReloadsModules" || scenario == "moduleLinkPerWlanType") {
+        if (scenario.startsWith(bluetoothRow)) {
+            s_product.productInfo = "LauncherName=Launcher\nProductType=1\nBlueToothType="
+                    + scenario.mid(bluetoothRow.size()) + "\n";
+            s_product.marker = true;
+        } else if (scenario == "restartReloadsModules" || scenario == "moduleLinkPerWlanType") {
             s_product.marker = true;
         } else if (scenario == "restartWithoutWifi") {
             s_product.productInfo = "LauncherName=Launcher\nProductType=1\nWLANType=0\n";

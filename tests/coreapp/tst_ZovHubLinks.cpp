@@ -20,7 +20,7 @@ bool prepareRoot()
             && ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"), s_factory)
             && ZovTest::writeFile(QStringLiteral("/data/zovcfg/StartupApp.config"), "MediaVolume=20\n");
     for (const char *name : { "Launcher", "Setting", "Backsight", "Pelmora", "ZovCarPlay", "ZovCarAuto",
-                              "ZovECLink", "ZovCarLife" })
+                              "ZovECLink", "ZovCarLife", "Duovane" })
         ok = ok && ZovTest::installPlugin(QLatin1String(name));
     return ok;
 }
@@ -76,6 +76,8 @@ private slots:
     void removalsClearOneBitEach();
     void applePhoneByLinkType_data();
     void applePhoneByLinkType();
+    void androidPhoneByLinkType_data();
+    void androidPhoneByLinkType();
 };
 
 void tst_ZovHubLinks::initTestCase()
@@ -251,12 +253,33 @@ void tst_ZovHubLinks::applePhoneByLinkType()
     QCOMPARE(shows(), shown);
 }
 
+// One row per process, ECLink enabled: the row names AndroidLinkType.
+void tst_ZovHubLinks::androidPhoneByLinkType_data()
+{
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("type2") << QStringList({ "ZovCarAuto event 51001 1 13 0 0 " });
+    QTest::newRow("type3") << QStringList({ "ZovECLink event 51001 1 19 0 0 " });
+    QTest::newRow("type7") << QStringList({ "Duovane event 51001 1 29 0 0 " });
+    QTest::newRow("type0") << QStringList({ "ZovECLink event 51001 1 19 0 0 " });
+}
+
+void tst_ZovHubLinks::androidPhoneByLinkType()
+{
+    QFETCH(QStringList, shown);
+    usbPhone(1, 2);
+    QVERIFY(states() & 0x400000);
+    QCOMPARE(shows(), shown);
+}
+
 int main(int argc, char **argv)
 {
     const QByteArray appleRow("applePhoneByLinkType:type");
+    const QByteArray androidRow("androidPhoneByLinkType:type");
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]).startsWith(appleRow))
             s_factory = "IphoneLinkType=" + QByteArray(argv[i]).mid(appleRow.size()) + "\n";
+        else if (QByteArray(argv[i]).startsWith(androidRow))
+            s_factory = "AndroidLinkType=" + QByteArray(argv[i]).mid(androidRow.size()) + "\nEnableECLink=1\n";
         else if (qstrcmp(argv[i], "eclinkFallbackDisabled") == 0)
             s_factory = "AndroidLinkType=5\nEnableECLink=0\n";
         else if (qstrcmp(argv[i], "eclinkFallbackEnabled") == 0)

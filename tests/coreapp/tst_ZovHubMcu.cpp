@@ -45,7 +45,9 @@ bool prepareRoot()
     bool ok = ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
                                  "LauncherName=Launcher\nProductType=1\nMcuType=3\nCanType=0\n")
             && ZovTest::writeFile(QStringLiteral("/zovprofile/FactoryConfig.ini"),
-                                  "Knob-22=1000012,1000014\n")
+                                  "Knob-22=1000012,1000014\nKeyMaps-16=1000012=FF0190\nKeyMaps-17=1000014=12C\n")
+            && ZovTest::writeFile(QStringLiteral("/zovprofile/DoziDeve.config"),
+                                  "KeyMaps-26=1000015=12C00C80064\n")
             && ZovTest::writeFile(QStringLiteral("/zovprofile/IRKey.config"), "1000013=255\n")
             && ZovTest::writeFile(QStringLiteral("/dev/input/event0"), QByteArray());
     // No sound-processor plugin: its frames are dropped.
@@ -244,6 +246,23 @@ void tst_ZovHubMcu::keys_data()
             << QStringList{ "press 1000013", "release 1000013" };
     QTest::newRow("IR code cut short")
             << QList<QByteArray>{ sys(24, QByteArray("\x00\x00\xFF", 3)) } << QStringList();
+
+    // ADC key lines: five samples press, all lines at 0xFFFF release.
+    const auto held = [](quint8 channel, const QByteArray &sample, const QByteArray &released) {
+        return QList<QByteArray>{ sys(channel, sample), sys(channel, sample), sys(channel, sample),
+                                  sys(channel, sample), sys(channel, sample), sys(channel, released) };
+    };
+    const QByteArray up2(4, '\xFF');
+    const QByteArray up3(6, '\xFF');
+    QTest::newRow("panel, first line")
+            << held(16, QByteArray("\x01\x90\xFF\xFF", 4), up2) << QStringList{ "press 1000012", "release 1000012" };
+    QTest::newRow("second panel, second line")
+            << held(17, QByteArray("\xFF\xFF\x01\x2C", 4), up2) << QStringList{ "press 1000014", "release 1000014" };
+    QTest::newRow("three-line wheel")
+            << held(26, QByteArray("\x00\x64\x00\xC8\x01\x2C", 6), up3)
+            << QStringList{ "press 1000015", "release 1000015" };
+    QTest::newRow("three-line wheel, no match")
+            << held(26, QByteArray("\x01\x2C\x00\xC8\x00\x64", 6), up3) << QStringList();
 }
 
 void tst_ZovHubMcu::keys()

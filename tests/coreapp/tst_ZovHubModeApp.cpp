@@ -1,5 +1,6 @@
 #include "HubTestHelpers.h"
 
+#include "AppIdDefine.h"
 #include "TestWindow.h"
 #include "ZovIniConfig.h"
 #include "ZovTestSupport.h"
@@ -113,22 +114,28 @@ void tst_ZovHubModeApp::modeAppList_data()
     QTest::addColumn<QList<int>>("types");   // radio, Bluetooth, DVR, TV, DVD
     QTest::addColumn<QByteArray>("factory");
     QTest::addColumn<QList<unsigned>>("apps");
+    QTest::addColumn<unsigned>("titled");     // an app the factory titles, 0: none
+    QTest::addColumn<QString>("title");
 
     const QList<int> product = { 1, 1, 0, 0, 0 };
     // Car product with the factory defaults: CarPlay, CarLife, mirroring, AV in and photo.
-    QTest::newRow("defaults") << product << QByteArray() << QList<unsigned>({ 2, 6, 4, 5, 11, 3, 7, 9, 22 });
+    QTest::newRow("defaults") << product << QByteArray() << QList<unsigned>({ 2, 6, 4, 5, 11, 3, 7, 9, 22 })
+                              << 0u << QString();
     QTest::newRow("no radio, no Bluetooth") << QList<int>({ 0, 0, 0, 0, 0 }) << QByteArray()
-                                            << QList<unsigned>({ 2, 4, 5, 11, 7, 9, 22 });
+                                            << QList<unsigned>({ 2, 4, 5, 11, 7, 9, 22 }) << 0u << QString();
     QTest::newRow("DVR, TV and DVD") << QList<int>({ 1, 1, 1, 2, 1 }) << QByteArray()
-                                     << QList<unsigned>({ 2, 6, 4, 5, 11, 3, 23, 15, 16, 7, 9, 22 });
+                                     << QList<unsigned>({ 2, 6, 4, 5, 11, 3, 23, 15, 16, 7, 9, 22 })
+                                     << 0u << QString();
     QTest::newRow("AV in as AUX") << product << QByteArray("AUXType=1\n")
-                                  << QList<unsigned>({ 2, 6, 4, 5, 11, 3, 7, 17, 22 });
-    QTest::newRow("AV in as video in") << product << QByteArray("AUXType=2\n")
-                                       << QList<unsigned>({ 2, 6, 4, 5, 11, 3, 7, 18, 22 });
+                                  << QList<unsigned>({ 2, 6, 4, 5, 11, 3, 7, 17, 22 }) << 0u << QString();
+    QTest::newRow("AV in as video in, right camera")
+            << product << QByteArray("AUXType=2\nAUXTitle=Right Camera\n")
+            << QList<unsigned>({ 2, 6, 4, 5, 11, 3, 7, 18, 22 }) << 18u << QStringLiteral("Right Camera");
     QTest::newRow("ECLink without mirroring") << product << QByteArray("MirroringLinkType=0\nEnableECLink=1\n")
-                                              << QList<unsigned>({ 2, 6, 4, 5, 19, 3, 7, 9, 22 });
+                                              << QList<unsigned>({ 2, 6, 4, 5, 19, 3, 7, 9, 22 })
+                                              << 0u << QString();
     QTest::newRow("no AV in, no photo") << product << QByteArray("EnableAvin=0\nEnablePhoto=0\n")
-                                        << QList<unsigned>({ 2, 6, 4, 5, 11, 3, 7 });
+                                        << QList<unsigned>({ 2, 6, 4, 5, 11, 3, 7 }) << 0u << QString();
 }
 
 void tst_ZovHubModeApp::modeAppList()
@@ -136,6 +143,8 @@ void tst_ZovHubModeApp::modeAppList()
     QFETCH(QList<int>, types);
     QFETCH(QByteArray, factory);
     QFETCH(QList<unsigned>, apps);
+    QFETCH(unsigned, titled);
+    QFETCH(QString, title);
 
     const QString factoryFile = QStringLiteral("/zovprofile/FactoryConfig.ini");
     const QByteArray kept = ZovTest::readFile(factoryFile);
@@ -151,6 +160,7 @@ void tst_ZovHubModeApp::modeAppList()
 
     hub()->buildModeAppList();
     const QList<unsigned> built = hub()->getModeAppList();
+    const QString builtTitle = titled ? AppTitleFromAppId(titled) : QString();
 
     QVERIFY(ZovTest::writeFile(factoryFile, kept));
     hub()->getFactorySetting(QStringLiteral("ModeAppMemType"), 0, QString(), true);
@@ -158,6 +168,7 @@ void tst_ZovHubModeApp::modeAppList()
         hub()->setTag(tags[i], keptTags.at(i));
     hub()->buildModeAppList();
     QCOMPARE(built, apps);
+    QCOMPARE(builtTitle, title);
 }
 
 void tst_ZovHubModeApp::windowRequestsSwitchAndSave()

@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -160,6 +161,7 @@ private slots:
     void refreshFromBluetooth();
     void stopBothRoles_data();
     void stopBothRoles();
+    void powerOffDropsRestart();
 
     // Last: the one restart of the process.
     void restartOnceAfterFirstStart();
@@ -527,6 +529,25 @@ void tst_ZovHubWifi::stopBothRoles()
         QTRY_VERIFY(LogCapture::anyContains(QStringLiteral("hostapd ended")));
     QCOMPARE(stateNotices(), accessPoint ? QStringList()
                                          : QStringList({ "0" }));
+}
+
+// Power off while the restart is pending: the access point stays off.
+void tst_ZovHubWifi::powerOffDropsRestart()
+{
+    // Pending still when the unit goes off, also on a loaded machine; a
+    // restart would come 100 ms after the stop.
+    ZovHub::setAccessPointRestartDelays(3000, 100);
+    const auto longDelays = qScopeGuard([] { ZovHub::setAccessPointRestartDelays(3600000, 3600000); });
+    QVERIFY(startAccessPoint());
+    ZovTest::clearFakeCalls();
+
+    hub()->onPowerOff();
+    QCOMPARE(apStarted(), 0);
+    QTRY_VERIFY(ZovTest::fakeCalls().contains(kExit));
+    QVERIFY(ZovTest::passTimers(3800));
+    QCOMPARE(ZovTest::fakeCalls("hostapd"), QList<QStringList>());
+    QCOMPARE(apStarted(), 0);
+    hub()->onPowerOn();
 }
 
 // The first start of the process is followed by a stop after the stop

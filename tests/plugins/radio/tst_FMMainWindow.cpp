@@ -62,6 +62,7 @@ private slots:
     void powerUpReachesTuner_data();
     void powerUpReachesTuner();
     void launcherNoticesAndBack();
+    void saveAllWritesEveryKey();
     void stereoIconFollowsTuner();
     void tunerErrorStartsNewRound();
     void rdsPanelOnlyWithDecoder_data();
@@ -125,6 +126,16 @@ void tst_FMMainWindow::firstStartWritesDefaults_data()
         area3 << QStringList { "7600", "7640", "8560", "8700", "9000", "7600" };
     QTest::newRow("area 3") << QByteArray("RadioArea=3") << 7600 << 522 << area3
                             << amDefaults({ "522", "603", "999", "1404", "1710", "522" });
+    QTest::newRow("area 6") << QByteArray("RadioArea=6") << 8750 << 520 << fmDefaults()
+                            << amDefaults({ "520", "600", "1000", "1400", "1600", "520" });
+    QTest::newRow("area 7") << QByteArray("RadioArea=7") << 8750 << 531 << fmDefaults()
+                            << amDefaults({ "531", "603", "999", "1404", "1602", "531" });
+    QTest::newRow("area 11") << QByteArray("RadioArea=11") << 8750 << 520 << fmDefaults()
+                             << amDefaults({ "520", "600", "1000", "1400", "1620", "520" });
+    QTest::newRow("area 12") << QByteArray("RadioArea=12") << 6500 << 522 << area1
+                             << amDefaults({ "522", "603", "999", "1404", "1620", "522" });
+    QTest::newRow("area 14") << QByteArray("RadioArea=14") << 8750 << 531 << fmDefaults()
+                             << amDefaults({ "531", "603", "999", "1404", "1629", "531" });
     // The factory lists replace the first entries; a value that is no
     // number becomes 0. Area 5 alone uses these tables, and each row's
     // values stay in them for the next: the quoted row overwrites every
@@ -508,6 +519,28 @@ void tst_FMMainWindow::launcherNoticesAndBack()
     QTRY_COMPARE(launcherNotices(), QStringList({ "5003 98.10 MHz", "5002 0" }));
 }
 
+// The save-all slot, reached through the meta-object system only, adds the
+// keys no single change writes, in its own order.
+void tst_FMMainWindow::saveAllWritesEveryKey()
+{
+    setFactory("RadioArea=6");
+    makeWindow();
+    powered();
+    QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("btnLiti")), Qt::LeftButton);
+    QVERIFY(QMetaObject::invokeMethod(m_window, "onSaveConfig"));
+    m_window->back();
+    QCOMPARE(configKeys(), QStringList({ "RadioArea", "FMBandIndex", "FMBandFreqs", "AMBandIndex", "AMBandFreqs",
+                                         "AMFrequency", "FMFrequency", "AMCount", "AMStations", "FMCount",
+                                         "FMStations", "STMode", "FMMode", "LocMode", "Location", "AFEnable",
+                                         "TAEnable", "PTYSelect" }));
+    const QStringList values { stored("FMMode").toString(), stored("STMode").toString(), stored("LocMode").toString(),
+                               stored("Location").toString(), stored("AFEnable").toString(),
+                               stored("TAEnable").toString(), stored("PTYSelect").toString() };
+    QCOMPARE(values, QStringList({ "true", "false", "false", "6", "false", "false", "0" }));
+    QCOMPARE(storedList("AMStations").value(4), QStringLiteral("1600"));
+    QCOMPARE(stored("AMFrequency").toInt(), 520);
+}
+
 void tst_FMMainWindow::stereoIconFollowsTuner()
 {
     auto *icon = [this] { makeWindow(); return m_window->findChild<QLabel *>(QStringLiteral("labLitiFlag")); }();
@@ -566,6 +599,27 @@ void tst_FMMainWindow::rdsPanelOnlyWithDecoder()
     powered();
     QTRY_VERIFY(panel->isVisible());
     QVERIFY(m_tuner->calls.contains(QLatin1String("onSetRDSEnable 1")));
+
+    // Back turns RDS off; shown again on FM it comes back on.
+    auto *check = m_window->findChild<QTimer *>(QStringLiteral("rdsCheckTimer"));
+    QVERIFY(check);
+    m_window->back();
+    QCOMPARE(m_tuner->callsOf({ "onSetRDSEnable" }).last(), QStringLiteral("onSetRDSEnable 0"));
+    QVERIFY(!check->isActive());
+    m_tuner->calls.clear();
+    m_window->show();
+    QTRY_COMPARE(m_tuner->callsOf({ "onSetRDSEnable" }), QStringList({ "onSetRDSEnable 1" }));
+    QVERIFY(check->isActive());
+    QVERIFY(panel->isVisible());
+
+    // On AM the panel goes and the tuner stops decoding.
+    auto *band = m_window->findChild<QPushButton *>(QStringLiteral("btnBnd"));
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(band, Qt::LeftButton);
+    QTRY_COMPARE(m_tuner->callsOf({ "powerUp" }).last(), QStringLiteral("powerUp 2"));
+    QTRY_COMPARE(m_tuner->callsOf({ "onSetRDSEnable" }), QStringList({ "onSetRDSEnable 1", "onSetRDSEnable 0" }));
+    QVERIFY(!panel->isVisible());
+    QVERIFY(!check->isActive());
 }
 
 void tst_FMMainWindow::protocolAndEqReachTheirApps()

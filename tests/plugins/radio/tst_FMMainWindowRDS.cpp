@@ -74,6 +74,7 @@ private slots:
     void ptySeekToBandEdge();
     void ptySeekFindsType();
     void ptyZeroDuringSeek();
+    void userSeekWithPty();
     void ptySelectOutOfRange_data();
     void ptySelectOutOfRange();
     void afSwitch_data();
@@ -426,6 +427,26 @@ void tst_FMMainWindowRDS::ptyZeroDuringSeek()
     QCOMPARE(nameShown(), QString());
     m_window->back();
     QCOMPARE(stored("PTYSelect").toInt(), 0);
+}
+
+// With a type chosen a user seek is a type seek, and a press during it
+// starts a new one from where it stopped.
+void tst_FMMainWindowRDS::userSeekWithPty()
+{
+    makeWindow("PTYSelect=14");
+    Station classics;
+    classics.pty = 14;
+    send(classics);
+    mark();
+    m_window->onSearchPreStation(true);
+    QCOMPARE(rdsCalls(), QStringList{ "onStartSearch 9800 -1" });
+    QCOMPARE(nameShown(), QStringLiteral("PTY SEEK"));
+    emit m_tuner->searchedFMStation(9800, false, 0);
+    mark();
+    m_window->onSearchPreStation(true);
+    QCOMPARE(rdsCalls(), QStringList({ "onEndSearch", "onSetFMFrequency 9790", "onStartSearch 9780 -1" }));
+    QCOMPARE(nameShown(), QStringLiteral("PTY SEEK"));
+    QCOMPARE(frequencyShown(), QStringLiteral("97.80"));
 }
 
 void tst_FMMainWindowRDS::ptySelectOutOfRange_data()

@@ -118,8 +118,11 @@ private slots:
     void closeDuringSearch_data();
     void closeDuringSearch();
     void presetScan();
+    void presetScanAcrossPages();
     void bandButtonCycle_data();
     void bandButtonCycle();
+    void bandSlots_data();
+    void bandSlots();
     void bandChangeBeforePowerUp();
     void unansweredBandChange();
     void stepButtons_data();
@@ -136,6 +139,7 @@ private slots:
     void keyTable();
     void locAndStereo();
     void playPauseKey();
+    void keysOfAClosedRadio();
     void seekDebugGesture();
 
 private:
@@ -260,32 +264,47 @@ void tst_FMMainWindowTuning::seekRuns_data()
     QTest::addColumn<int>("direction");
     QTest::addColumn<QList<int>>("stations");
     QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QByteArray>("band");   // factory band of area 2
 
     QTest::newRow("FM up to a station")
             << QByteArray("FMFrequency=8755") << 1 << QList<int>{ 8790, 9500 }
             << QStringList{ "onSetMute 1", "onStartSearch 8760 1", "onSearchFMStation 8770", "onSearchFMStation 8780",
-                            "onSearchFMStation 8790", "onEndSearch", "onSetMute 0", "onSetFMFrequency 8790" };
+                            "onSearchFMStation 8790", "onEndSearch", "onSetMute 0", "onSetFMFrequency 8790" }
+            << QByteArray();
     QTest::newRow("FM down to a station")
             << QByteArray("FMFrequency=9045") << -1 << QList<int>{ 9010, 9030 }
             << QStringList{ "onSetMute 1", "onStartSearch 9040 -1", "onSearchFMStation 9030", "onEndSearch",
-                            "onSetMute 0", "onSetFMFrequency 9030" };
+                            "onSetMute 0", "onSetFMFrequency 9030" } << QByteArray();
     // No wrap during the seek: it stops at the band's edge.
     QTest::newRow("FM down to the edge")
             << QByteArray("FMFrequency=8790") << -1 << QList<int>{ 10000 }
             << QStringList{ "onSetMute 1", "onStartSearch 8780 -1", "onSearchFMStation 8770", "onSearchFMStation 8760",
-                            "onSearchFMStation 8750", "onEndSearch", "onSetMute 0", "onSetFMFrequency 8750" };
+                            "onSearchFMStation 8750", "onEndSearch", "onSetMute 0", "onSetFMFrequency 8750" }
+            << QByteArray();
     QTest::newRow("FM up to the edge")
             << QByteArray("FMFrequency=10775") << 1 << QList<int>{ 8800 }
             << QStringList{ "onSetMute 1", "onStartSearch 10780 1", "onSearchFMStation 10790",
-                            "onSearchFMStation 10800", "onEndSearch", "onSetMute 0", "onSetFMFrequency 10800" };
+                            "onSearchFMStation 10800", "onEndSearch", "onSetMute 0", "onSetFMFrequency 10800" }
+            << QByteArray();
     QTest::newRow("AM up to a station")
             << QByteArray("FMMode=false\nAMFrequency=1000") << 1 << QList<int>{ 1017 }
             << QStringList{ "onSetMute 1", "onStartSearch 1008 1", "onSearchAMStation 1017", "onEndSearch",
-                            "onSetMute 0", "onSetAMFrequency 1017" };
+                            "onSetMute 0", "onSetAMFrequency 1017" } << QByteArray();
     QTest::newRow("AM down to the edge")
             << QByteArray("FMMode=false\nAMFrequency=540") << -1 << QList<int>{}
             << QStringList{ "onSetMute 1", "onStartSearch 531 -1", "onSearchAMStation 522", "onEndSearch",
-                            "onSetMute 0", "onSetAMFrequency 522" };
+                            "onSetMute 0", "onSetAMFrequency 522" } << QByteArray();
+    // A band whose edge is off the seek's grid: the last step stops on the edge.
+    QTest::newRow("FM up to an edge off the grid")
+            << QByteArray("FMFrequency=10775") << 1 << QList<int>{}
+            << QStringList{ "onSetMute 1", "onStartSearch 10780 1", "onSearchFMStation 10790",
+                            "onSearchFMStation 10795", "onEndSearch", "onSetMute 0", "onSetFMFrequency 10795" }
+            << QByteArray("FMFreqRange2=8750,10795,5");
+    QTest::newRow("AM down to an edge off the grid")
+            << QByteArray("FMMode=false\nAMFrequency=540") << -1 << QList<int>{}
+            << QStringList{ "onSetMute 1", "onStartSearch 522 -1", "onSearchAMStation 520", "onEndSearch",
+                            "onSetMute 0", "onSetAMFrequency 520" }
+            << QByteArray("AMFreqRange2=520,1620,9");
 }
 
 void tst_FMMainWindowTuning::seekRuns()
@@ -294,6 +313,9 @@ void tst_FMMainWindowTuning::seekRuns()
     QFETCH(int, direction);
     QFETCH(QList<int>, stations);
     QFETCH(QStringList, calls);
+    QFETCH(QByteArray, band);
+    if (!band.isEmpty())
+        factory(band);
     writeConfig("RadioArea=2\n" + file);
     makeWindow();
     for (int f : stations)
@@ -579,6 +601,38 @@ void tst_FMMainWindowTuning::presetScan()
     QCOMPARE(m_tuner->callsOf({ "onSetAMFrequency" }), QStringList({ "onSetAMFrequency 531" }));
 }
 
+// Past six counted stations the scan turns the page, then returns to FM1.
+void tst_FMMainWindowTuning::presetScanAcrossPages()
+{
+    factory("EnableRadioAPS=1\nAPSDelay=20000");   // the test steps the scan itself
+    QStringList stations;
+    for (int i = 0; i < 18; ++i)
+        stations << QString::number(8800 + 100 * i);
+    writeConfig("RadioArea=2\nFMFrequency=9500\nFMCount=8\nFMStations=" + stations.join(", ").toLatin1());
+    makeWindow();
+    mark();
+    QTest::mousePress(button("btnSearch"), Qt::LeftButton);
+    QTest::mouseRelease(button("btnSearch"), Qt::LeftButton);
+    for (int i = 0; i < 6; ++i)
+        m_window->onAPSTimeout();
+    QCOMPARE(label("txtFMMode")->text(), QStringLiteral("FM2"));
+    QCOMPARE(checkedPreset(), 0);
+    QCOMPARE(preset(0)->stationFrequncy(), quint16(9400));
+    QCOMPARE(preset(5)->stationFrequncy(), quint16(9900));
+    m_window->onAPSTimeout();
+    QCOMPARE(checkedPreset(), 1);
+    // The eighth was the last counted: back to FM1 and its first station.
+    m_window->onAPSTimeout();
+    QCOMPARE(label("txtFMMode")->text(), QStringLiteral("FM1"));
+    QCOMPARE(checkedPreset(), 0);
+    QCOMPARE(preset(0)->stationFrequncy(), quint16(8800));
+    QCOMPARE(label("labTPFlag")->text(), QString());
+    QStringList played;
+    for (int i : { 0, 1, 2, 3, 4, 5, 6, 7, 0 })
+        played << "onSetFMFrequency " + stations.at(i);
+    QCOMPARE(tuning(), played);
+}
+
 // --- band pages ------------------------------------------------------------
 
 void tst_FMMainWindowTuning::bandButtonCycle_data()
@@ -610,6 +664,45 @@ void tst_FMMainWindowTuning::bandButtonCycle()
     }
     m_window->back();
     QCOMPARE(stored("FMMode").toString(), QStringLiteral("true"));
+}
+
+void tst_FMMainWindowTuning::bandSlots_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QStringList>("shown");   // frequency, page, unit
+
+    QTest::newRow("to AM") << QByteArray("FMFrequency=9500\nAMFrequency=999") << QByteArray("onSwitchToAMBand")
+                           << "onSetAMFrequency 999" << QStringList{ "999", "AM1", "KHz" };
+    QTest::newRow("to AM, stored above the band") << QByteArray("FMFrequency=9500\nAMFrequency=2000")
+                                                  << QByteArray("onSwitchToAMBand") << "onSetAMFrequency 522"
+                                                  << QStringList{ "522", "AM1", "KHz" };
+    QTest::newRow("to FM") << QByteArray("FMMode=false\nFMFrequency=9500") << QByteArray("onSwitchToFMBand")
+                           << "onSetFMFrequency 9500" << QStringList{ "95.00", "FM1", "MHz" };
+    QTest::newRow("to FM, stored above the band") << QByteArray("FMMode=false\nFMFrequency=12000")
+                                                  << QByteArray("onSwitchToFMBand") << "onSetFMFrequency 8750"
+                                                  << QStringList{ "87.50", "FM1", "MHz" };
+}
+
+// The band slots, reached through the meta-object system: a stored frequency
+// outside the band gives way to the band's minimum.
+void tst_FMMainWindowTuning::bandSlots()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, call);
+    QFETCH(QStringList, shown);
+    writeConfig(kPresets + "RadioArea=2\n" + file);
+    makeWindow();
+    mark();
+    QVERIFY(QMetaObject::invokeMethod(m_window, slot.constData()));
+    QCOMPARE(tuning(), QStringList{ call });
+    QCOMPARE(QStringList({ label("txtFrequency")->text(), label("txtFMMode")->text(), label("txtHz")->text() }),
+             shown);
+    m_window->back();
+    const bool fm = call.contains(QLatin1String("FM"));
+    QCOMPARE(stored(fm ? "FMFrequency" : "AMFrequency").toString(), call.section(QLatin1Char(' '), 1));
 }
 
 // A band change before any power-up completed powers up 500 ms later.
@@ -916,6 +1009,8 @@ void tst_FMMainWindowTuning::keyTable_data()
     const QByteArray ta("RadioArea=2\nFMFrequency=9500\nTAEnable=true");
     QTest::newRow("next, short, TA on") << ta << true << int(Qt::Key_MediaNext) << 100
                                         << QStringList{ "onSetMute 1", "onStartSearch 9510 1" } << "FM1";
+    QTest::newRow("previous, short, TA on") << ta << true << int(Qt::Key_MediaPrevious) << 100
+                                            << QStringList{ "onSetMute 1", "onStartSearch 9490 -1" } << "FM1";
     QTest::newRow("rewind") << fm << false << int(Qt::Key_AudioRewind) << -2
                             << QStringList{ "onSetMute 1", "onStartSearch 9490 -1" } << "FM1";
     QTest::newRow("forward") << fm << false << int(Qt::Key_AudioForward) << -2
@@ -994,6 +1089,35 @@ void tst_FMMainWindowTuning::playPauseKey()
     QCOMPARE(audioRequests(), QStringList({ "0x1007" }));
     QTRY_COMPARE(launcherNotices(), QStringList({ "5003 95.00 MHz", "5002 1" }));
     QVERIFY(!host()->windowRequests().isEmpty());
+}
+
+// With the radio closed the band and search keys only show it; a media key
+// makes it the mode app again before it acts.
+void tst_FMMainWindowTuning::keysOfAClosedRadio()
+{
+    writeConfig(kPresets + "RadioArea=2\nFMFrequency=9500\nFMBandFreqs=9500, 9020, 9810");
+    makeWindow();
+    for (int key : { int(Qt::Key_Launch0), int(Qt::Key_Launch1) }) {
+        m_window->back();
+        QVERIFY(!m_window->isVisible());
+        mark();
+        sendKey(m_window, QEvent::KeyPress, key);
+        QTRY_VERIFY(m_window->isVisible());
+        QCOMPARE(label("txtFMMode")->text(), QStringLiteral("FM1"));
+        QCOMPARE(tuning(), QStringList());
+    }
+
+    m_window->back();
+    QTRY_COMPARE(m_window->getAppRunningState(), int(ZovMainWindow::NotRunning));
+    QTRY_COMPARE(launcherNotices().count(QStringLiteral("5002 0")), 3);
+    ZovTest::clearStubLog();
+    host()->received.clear();
+    mark();
+    sendKey(m_window, QEvent::KeyRelease, Qt::Key_AudioForward);
+    QCOMPARE(audioRequests(), QStringList({ "0x1007" }));
+    QVERIFY(!host()->windowRequests().isEmpty());
+    QTRY_COMPARE(launcherNotices(), QStringList({ "5003 95.00 MHz", "5002 1" }));
+    QCOMPARE(tuning(), QStringList({ "onSetMute 1", "onStartSearch 9510 1" }));
 }
 
 void tst_FMMainWindowTuning::seekDebugGesture()

@@ -878,12 +878,13 @@ void tst_MCUAdapter_KeyBox::orvan09TenTaps()
 }
 
 // Product Orvan-L3: GPIO 96 high, the LED on GPIO 37 on, then toggled every
-// second.
+// second; no media-source frames.
 void tst_MCUAdapter_KeyBox::orvan09Led()
 {
     // Set up before the application object by main() (ctest sets
     // ZOV_TEST_PRODUCT_INFO and ZOV_TEST_FACTORY_CONFIG for this scenario).
     QCOMPARE(app()->getZovProductValue(QStringLiteral("ProductId")).toString(), QStringLiteral("Orvan-L3"));
+    app()->setTag(APP_TAG_PRODUCT_ID, QStringLiteral("Orvan-L3"));
     QVERIFY(start(9));
     QCOMPARE(gpio(96, "direction"), QByteArray("out"));
     QCOMPARE(gpio(96, "value"), QByteArray("1"));
@@ -894,6 +895,14 @@ void tst_MCUAdapter_KeyBox::orvan09Led()
     // Without "EnableBackToCar" no "Exit" icon.
     QVERIFY(ZovTest::passTimers(100));
     QCOMPARE(logLines(QStringLiteral("Launcher event")), QStringList());
+
+    // Media sources are told to the box on Orvan-L2 only.
+    toBox();
+    for (quint64 source : { 0x20000ull, 0x200000ull, 0x400000ull }) {
+        m_adapter->zovAppStateChange(source | 3, source);
+        m_adapter->zovAppStateChange(3, source);
+    }
+    QCOMPARE(toBox(), QByteArray());
 }
 
 void tst_MCUAdapter_KeyBox::orvan09Cutting()

@@ -212,6 +212,11 @@ void tst_MCUAdapter_Orvan14::cutting_data()
                                                     << L{ hex("00ff05fa"), hex("ff0000ff") };
     QTest::newRow("key awaiting its last byte") << L{ hex("12345600ff00"), hex("ff") } << L{ hex("00ff00ff") };
     QTest::newRow("touch split after 55") << L{ hex("ff0000ff55"), hex("ff8080") } << L{ hex("ff0000ff"), hex("55ff8080") };
+    // a start byte ending a read with no frame before it is kept
+    QTest::newRow("touch split after 55, noise before") << L{ hex("12345655"), hex("ff8080") } << L{ hex("55ff8080") };
+    QTest::newRow("key split after 00, refused key before") << L{ hex("00ff010100"), hex("ff05fa") }
+                                                           << L{ hex("00ff05fa") };
+    QTest::newRow("up split after ff, noise before") << L{ hex("77777777ff"), hex("550000") } << L{ hex("ff550000") };
     QTest::newRow("byte by byte") << L{ hex("55"), hex("ff"), hex("90"), hex("80"), hex("ff"), hex("55"), hex("00"), hex("00") }
                                   << L{ hex("55ff9080"), hex("ff550000") };
     QTest::newRow("only garbage") << L{ hex("0102030405060708") } << L{};

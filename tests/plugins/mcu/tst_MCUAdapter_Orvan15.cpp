@@ -47,6 +47,8 @@ private slots:
     void benchModeAfterRestart();
     void decoding_data();
     void decoding();
+    void splitAfterStart_data();
+    void splitAfterStart();
     void touches();
     void quietAfterStart();
     void quietAfterStartHighTick();
@@ -384,6 +386,33 @@ void tst_MCUAdapter_Orvan15::decoding()
     QFETCH(QStringList, seen);
     QVERIFY(start());
     QCOMPARE(observe(frames), seen);
+}
+
+void tst_MCUAdapter_Orvan15::splitAfterStart_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QStringList>("seen");
+
+    const QByteArray up = fromBox(1, 1, bytes({ 5 }));
+    QByteArray badXor = fromBox(1, 1, bytes({ 3 }));
+    badXor[badXor.size() - 1] = char(badXor.at(badXor.size() - 1) ^ 0x40);
+    QTest::newRow("noise before") << bytes({ 1, 0xAA, 3, 0x55, 5, 0x55 }) << up.mid(1) << click(Qt::Key_Up);
+    QTest::newRow("damaged frame before") << badXor + up.left(1) << up.mid(1) << click(Qt::Key_Up);
+}
+
+// A read that ends on the first start byte of a frame: the frame is taken
+// once the rest comes in the next read, once.
+void tst_MCUAdapter_Orvan15::splitAfterStart()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QStringList, seen);
+    QVERIFY(start());
+    // The first piece behind a version frame: handled before the second is written.
+    const QByteArray mark = nextVersionMark();
+    QCOMPARE(writeUntilVersion(m_pty, fromBox(0, 2, mark) + first, mark), QString());
+    QCOMPARE(observe(second), seen);
 }
 
 // Press and release scaled to the window; other states ignored; repeated

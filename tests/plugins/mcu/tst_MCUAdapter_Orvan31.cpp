@@ -808,6 +808,18 @@ void tst_MCUAdapter_Orvan31::updateTransfer()
     m_adapter->onRecvMcuProtocol(frame(0x07, 0x10, bytes({ 1 })));
     m_adapter->onStartUpdateMCU();
     QCOMPARE(toBox().toHex(' '), announcement.toHex(' '));
+    // Another disk with another update meanwhile: not looked at; the
+    // copy, the screen and the announcement stay the first file's.
+    const QString progress = dialogText();
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/mnt/udisk3b/p1/other.hex"), firmware("#SW_UP#OTHER#")));
+    LogCapture::clear();
+    insertDisk({ QStringLiteral("/mnt/udisk3b/p1/") });
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("find mcu update hex file:")));
+    QCOMPARE(ZovTest::readFile(QStringLiteral("/tmp/mcu_update.hex")), hex);
+    QCOMPARE(dialogText(), progress);
+    QCOMPARE(toBox().toHex(' '), QByteArray());
+    m_adapter->onRecvMcuProtocol(frame(0x07, 0x10));
+    QCOMPARE(toBox().toHex(' '), announcement.toHex(' '));
 
     // Every packet as the box pulls it, from the line; the last one short
     // when the text is not whole packets (it is here: padding).

@@ -378,17 +378,18 @@ void tst_PelmoraPlugin::ownMcuType(unsigned type, unsigned baud, bool looksForFi
     const QByteArray ready = frame(0x13, 0x59, QByteArray("\x01\x00", 2));
     QCOMPARE(m_pty.readPumping(ready.size()).left(ready.size()).toHex(), ready.toHex());
 
-    // A disk holding both names.
-    const QString disk = ZovTest::rootPath(QStringLiteral("/mnt/udisk/p1/"));
+    // A disk holding both names, the named one on its second partition.
+    const QString first = ZovTest::rootPath(QStringLiteral("/mnt/udisk/p1/"));
+    const QString second = ZovTest::rootPath(QStringLiteral("/mnt/udisk/p2/"));
     QVERIFY(ZovTest::writeFile(QStringLiteral("/mnt/udisk/p1/cb_carplay_upgrade.bin"), "x"));
-    QVERIFY(ZovTest::writeFile(QStringLiteral("/mnt/udisk/p1/fw.bin"), "x"));
-    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { disk });
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/mnt/udisk/p2/fw.bin"), "x"));
+    FileSystemService::BindDiskPartitionPaths(DISK_TYPE_UDISK, { first, second });
     emit app()->diskDeviceStatusChange(DISK_TYPE_UDISK, 1);
     UpdateDialog *dialog = ZovWindowManager::instance()->findChild<UpdateDialog *>();
     QCOMPARE(dialog != nullptr, looksForFile);
     if (looksForFile) {
         QVERIFY(!dialog->isHidden());
-        QVERIFY(LogCapture::anyContains(QStringLiteral("find update file: \"") + disk + QStringLiteral("fw.bin\"")));
+        QVERIFY(LogCapture::anyContains(QStringLiteral("find update file: \"") + second + QStringLiteral("fw.bin\"")));
     }
 }
 

@@ -216,6 +216,8 @@ void tst_HICarWindow::statusTable_data()
                               << QStringList { "9 32" } << QStringList { "1", "0" };
     QTest::newRow("5 not linked") << QList<int> { 5 } << 9 << on << 5 << false << "failed" << true << true
                                   << QStringList() << QStringList();
+    QTest::newRow("5 then 3 again") << QList<int> { 5, 3 } << 9 << on << 3 << false << "connecting" << true << true
+                                    << QStringList { "9 3" } << QStringList();
     // statuses that leave the link state
     QTest::newRow("2 with connect type 16") << QList<int> { 3, 2 } << 9 << on << 3 << false << "connecting" << true
                                             << true << QStringList { "9 3" } << QStringList();

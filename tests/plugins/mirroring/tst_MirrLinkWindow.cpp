@@ -217,6 +217,22 @@ void tst_MirrLinkWindow::hotspotWaitsForWlan()
     for (const QString &line : LogCapture::lines())
         QVERIFY2(!line.contains(QStringLiteral("hotspot88")), qPrintable(line));
 
+    // Phone availability: 1 is ignored, another value tries again; still
+    // waiting for the WLAN.
+    resetState();
+    app()->setTag(APP_TAG_APP_STATE, 3 | 0x800000);
+    ZovEvent phone(APP_ID_MAIN, APP_ID_MIRRORING, ZOV_EVENT_NOTIFY);
+    phone.setParams(APP_NOTIFY_PHONE_AVAILABLE, 1);
+    m_window->zovAppNotify(&phone);
+    settle();
+    QCOMPARE(mainNotices(), QStringList());
+    phone.setParams(APP_NOTIFY_PHONE_AVAILABLE, 0);
+    m_window->zovAppNotify(&phone);
+    settle();
+    QCOMPARE(mainNotices(), QStringList { "0x502e 1" });
+    QCOMPARE(linkRequests(), QStringList());
+    QCOMPARE(busyText(m_window), QStringLiteral("Connecting to Android phone hotspot..."));
+
     // The WLAN notice starts the attempt.
     resetState();
     app()->setTag(APP_TAG_APP_STATE, 3 | 0x800000);
@@ -296,6 +312,13 @@ void tst_MirrLinkWindow::statuses_data()
     QTest::newRow("3") << 2 << QList<int> { 3 } << 2 << 11u << false << QStringList()
                        << QStringList() << QStringList() << QStringList()
                        << false << "Start connecting Android Mirroring..." << "" << false << 0;
+    // 7: the phone sends the picture away; the link stays.
+    QTest::newRow("4 then 7") << 2 << QList<int> { 4, 7 } << 2 << 11u << true << QStringList { "11 1" }
+                              << QStringList { notify + "1" } << QStringList() << QStringList { "11 0x1000" }
+                              << true << "" << "" << false << 2;
+    QTest::newRow("7 while connecting") << 2 << QList<int> { 7 } << 2 << 11u << false << QStringList()
+                                        << QStringList() << QStringList() << QStringList()
+                                        << false << "" << "" << false << 0;
 }
 
 void tst_MirrLinkWindow::statuses()
@@ -352,6 +375,9 @@ void tst_MirrLinkWindow::statuses()
         QCOMPARE(app()->getTag(APP_TAG_MIRRORING_LINKED).toBool(), linked);
     QCOMPARE(m_window->isModeApp(), linked);
     QCOMPARE(m_window->isVideoAppBkTransparent(), linked);
+    // Shown unless status 7 hid it or the window went back.
+    QCOMPARE(m_window->isVisible(), !statuses.contains(7) && !window.contains(QStringLiteral("11 0x1003"))
+                                            && !window.contains(QStringLiteral("27 0x1003")));
 }
 
 // The whole path: the fake service's signal through the link client.

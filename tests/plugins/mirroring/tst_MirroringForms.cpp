@@ -257,6 +257,13 @@ void tst_MirroringForms::toolBarPlacement()
     QTest::mouseClick(m_window->flowButton(), Qt::LeftButton);
     QCOMPARE(bar->geometry(), QRect(303, 103, 240, 240));
 
+    // Near the top-left corner: kept inside the window.
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, QPoint(700, 400));
+    QVERIFY(!bar->isVisible());
+    m_window->flowButton()->move(10, 5);
+    QTest::mouseClick(m_window->flowButton(), Qt::LeftButton);
+    QCOMPARE(bar->geometry(), QRect(0, 0, 240, 240));
+
     // The link's end takes both away.
     m_window->onLinkStatusChange(2, 8);
     QVERIFY(bar->isHidden());

@@ -7,16 +7,21 @@
 #include <QProcess>
 
 #include <apeitem.h>
+#include <apefile.h>
 #include <apetag.h>
+#include <asffile.h>
+#include <asfpicture.h>
 #include <attachedpictureframe.h>
 #include <fileref.h>
 #include <flacfile.h>
 #include <flacpicture.h>
 #include <id3v2tag.h>
 #include <mp4file.h>
+#include <mpcfile.h>
 #include <mpegfile.h>
 #include <tag.h>
 #include <textidentificationframe.h>
+#include <wavpackfile.h>
 
 namespace MusicFixtures {
 
@@ -121,17 +126,76 @@ bool addId3TextOnly(const QString &path)
     return file.save(TagLib::MPEG::File::AllTags, TagLib::File::StripNone);
 }
 
-bool addApeCover(const QString &path, const QByteArray &picture)
+template <class AudioFile> bool saveApeItem(const QByteArray &name, const TagLib::APE::Item &item)
 {
-    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
-    // File name, NUL, picture.
-    const QByteArray value = QByteArray("cover.png") + '\0' + picture;
+    AudioFile file(name.constData(), false);
+    file.APETag(true)->setItem(item.key(), item);
+    return file.save();
+}
+
+bool addApeItem(const QString &path, const QByteArray &value)
+{
     TagLib::APE::Item item;
     item.setKey("COVER ART (FRONT)");
     item.setType(TagLib::APE::Item::Binary);
     item.setBinaryData(bytes(value));
+    const QByteArray name = QFile::encodeName(path);
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix == QLatin1String("wv"))
+        return saveApeItem<TagLib::WavPack::File>(name, item);
+    if (suffix == QLatin1String("ape"))
+        return saveApeItem<TagLib::APE::File>(name, item);
+    if (suffix == QLatin1String("mpc"))
+        return saveApeItem<TagLib::MPC::File>(name, item);
+    TagLib::MPEG::File file(name.constData(), false);
     file.APETag(true)->setItem("COVER ART (FRONT)", item);
     return file.save(TagLib::MPEG::File::AllTags, TagLib::File::StripNone);
+}
+
+bool addApeCover(const QString &path, const QByteArray &picture)
+{
+    // File name, NUL, picture.
+    return addApeItem(path, QByteArray("cover.png") + '\0' + picture);
+}
+
+bool makeBare(const QString &path)
+{
+    QByteArray content;
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix == QLatin1String("wma")) {
+        // ASF header object holding the two objects TagLib requires: file
+        // properties (80 bytes) and stream properties (78 bytes), zeroed.
+        const auto le = [](quint64 v, int n) {
+            QByteArray b;
+            for (int i = 0; i < n; ++i)
+                b += char(v >> (8 * i));
+            return b;
+        };
+        const QByteArray fileProps = QByteArray("\xa1\xdc\xab\x8c\x47\xa9\xcf\x11\x8e\xe4\x00\xc0\x0c\x20\x53\x65", 16)
+                + le(24 + 80, 8) + QByteArray(80, '\0');
+        const QByteArray streamProps = QByteArray("\x91\x07\xdc\xb7\xb7\xa9\xcf\x11\x8e\xe6\x00\xc0\x0c\x20\x53\x65", 16)
+                + le(24 + 78, 8) + QByteArray(78, '\0');
+        const QByteArray objects = fileProps + streamProps;
+        content = QByteArray("\x30\x26\xb2\x75\x8e\x66\xcf\x11\xa6\xd9\x00\xaa\x00\x62\xce\x6c", 16)
+                + le(quint64(30 + objects.size()), 8) + le(2, 4) + QByteArray("\x01\x02", 2) + objects;
+    } else {
+        content = QByteArray(64, '\0');
+    }
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(content) == content.size();
+}
+
+bool addAsfPicture(const QString &path, const QByteArray &picture)
+{
+    TagLib::ASF::File file(QFile::encodeName(path).constData(), false);
+    if (!file.isValid() || !file.tag())
+        return false;
+    TagLib::ASF::Picture asf;
+    asf.setMimeType("image/png");
+    asf.setType(TagLib::ASF::Picture::FrontCover);
+    asf.setPicture(bytes(picture));
+    file.tag()->setAttribute("WM/Picture", TagLib::ASF::Attribute(asf));
+    return file.save();
 }
 
 bool addFlacPicture(const QString &path, const QByteArray &picture)

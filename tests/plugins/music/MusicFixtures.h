@@ -20,8 +20,15 @@ bool setLatin1Texts(const QString &path, const QByteArray &title, const QByteArr
 bool setTexts(const QString &path, const QString &title, const QString &artist, const QString &album);
 bool addId3Picture(const QString &path, const QByteArray &picture);    // MPEG or FLAC: ID3v2 APIC
 bool addId3TextOnly(const QString &path);                              // ID3v2 tag without APIC
-bool addApeCover(const QString &path, const QByteArray &picture);      // MPEG: APE "COVER ART (FRONT)"
+// APE "COVER ART (FRONT)" holding the value as written: MPEG, or the file
+// type of the name (.wv, .ape, .mpc).
+bool addApeItem(const QString &path, const QByteArray &value);
+bool addApeCover(const QString &path, const QByteArray &picture);      // value: a file name, NUL, picture
 bool addFlacPicture(const QString &path, const QByteArray &picture);   // FLAC picture block
+// A bare file of the type of the name (.wv, .ape, .mpc, .wma), as far as
+// TagLib reads it without the audio properties: no tag, no audio.
+bool makeBare(const QString &path);
+bool addAsfPicture(const QString &path, const QByteArray &picture);    // ASF "WM/Picture"
 // A minimal MP4 (ftyp + moov) whose "covr" item holds the given entries.
 bool makeMp4WithCovers(const QString &path, const QList<QByteArray> &covers);
 

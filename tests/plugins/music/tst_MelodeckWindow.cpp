@@ -1037,6 +1037,19 @@ void tst_MelodeckWindow::playListPicksRow()
     QTRY_COMPARE(loads().value(loads().size() - 1), load(m_songs.at(2)));
     QVERIFY(!list->isVisible());
     QCOMPARE(part<QLabel>(m_window, "musicCountAndCover")->text(), QStringLiteral("3/3"));
+
+    // Home takes it away with the window; the music plays on, and the
+    // window comes back without it.
+    QTest::mouseClick(part<QPushButton>(m_window, "btnPlayList"), Qt::LeftButton);
+    QVERIFY(list->isVisible());
+    const int before = commands().size();
+    m_window->home();
+    QCOMPARE(m_window->getAppRunningState(), int(ZovMainWindow::Background));
+    m_window->show();
+    QTRY_COMPARE(m_window->getAppRunningState(), int(ZovMainWindow::Foreground));
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!list->isVisible());
+    QCOMPARE(commands().mid(before).filter(QRegularExpression(QStringLiteral("^(stop|quit|loadfile)"))), QStringList());
 }
 
 void tst_MelodeckWindow::metadataShownAndElided_data()
@@ -1087,8 +1100,13 @@ void tst_MelodeckWindow::metadataShownAndElided()
     // The player's own metadata lines show as they come, not elided.
     m_window->onMetaInfoChange(QStringLiteral("Title"), title);
     QCOMPARE(name->text(), QStringLiteral(" ") + title);
+    m_window->onMetaInfoChange(QStringLiteral("ARTIST"), artist);
+    QCOMPARE(art->text(), QStringLiteral(" ") + artist);
+    m_window->onMetaInfoChange(QStringLiteral("Album"), QStringLiteral("Live"));
+    QCOMPARE(part<QToolButton>(m_window, "btnInfoAlbum")->text(), QStringLiteral(" Live"));
     m_window->onMetaInfoChange(QStringLiteral("genre"), QStringLiteral("Pop"));
     QCOMPARE(name->text(), QStringLiteral(" ") + title);
+    QCOMPARE(art->text(), QStringLiteral(" ") + artist);
 
     // Song 1 has a red cover: scaled to the count label.
     m_window->onPlayListItemSelected(0);

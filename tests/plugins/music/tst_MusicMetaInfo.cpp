@@ -269,6 +269,8 @@ void tst_MusicMetaInfo::initTestCase()
     QVERIFY(QDir().mkpath(mediaDir()));
     for (const char *type : { "mp3", "flac", "wav", "aiff" })
         QVERIFY(makeAudio(mediaDir() + QStringLiteral("/base.") + QLatin1String(type), 1));
+    for (const char *type : { "wv", "ape", "mpc", "wma" })
+        QVERIFY(makeBare(mediaDir() + QStringLiteral("/base.") + QLatin1String(type)));
 }
 
 void tst_MusicMetaInfo::isGBKString_data()
@@ -368,6 +370,13 @@ void tst_MusicMetaInfo::coverPrecedence_data()
     QTest::newRow("flac nothing") << "flac" << QStringList() << false << QColor();
     QTest::newRow("mp4 first cover") << "m4a" << QStringList { "covr:green", "covr:red" } << true << green;
     QTest::newRow("mp4 empty first cover") << "m4a" << QStringList { "covr:", "covr:red" } << false << QColor();
+    QTest::newRow("mp3 APE item without a NUL") << "mp3" << QStringList { "apename" } << false << QColor();
+    QTest::newRow("WavPack APE") << "wv" << QStringList { "ape:blue" } << true << blue;
+    QTest::newRow("WavPack APE item without a NUL") << "wv" << QStringList { "apename" } << false << QColor();
+    QTest::newRow("Monkey's Audio APE") << "ape" << QStringList { "ape:red" } << true << red;
+    QTest::newRow("Musepack APE") << "mpc" << QStringList { "ape:green" } << true << green;
+    QTest::newRow("ASF picture") << "wma" << QStringList { "asf:green" } << true << green;
+    QTest::newRow("ASF nothing") << "wma" << QStringList() << false << QColor();
 }
 
 void tst_MusicMetaInfo::coverPrecedence()
@@ -395,8 +404,12 @@ void tst_MusicMetaInfo::coverPrecedence()
                 QVERIFY(addId3TextOnly(path));
             else if (spec.startsWith(QLatin1String("id3")))
                 QVERIFY(addId3Picture(path, picture(spec)));
+            else if (spec == QLatin1String("apename"))
+                QVERIFY(addApeItem(path, "cover.png"));   // the name alone
             else if (spec.startsWith(QLatin1String("ape")))
                 QVERIFY(addApeCover(path, picture(spec)));
+            else if (spec.startsWith(QLatin1String("asf")))
+                QVERIFY(addAsfPicture(path, picture(spec)));
             else if (spec.startsWith(QLatin1String("flac")))
                 QVERIFY(addFlacPicture(path, picture(spec)));
         }
@@ -576,6 +589,21 @@ void tst_MusicMetaInfo::nestingUpToLimitRead_data()
         QTest::newRow(name + "33 chapters") << "mp3" << id3Tag(chaptersBehindFF(32, version), version, char(0x80))
                                             << "";
     }
+    // The outer atom sized 0: it runs to the end of the file.
+    QTest::newRow("m4a 33 atoms, the outer to the end")
+            << "m4a" << be32(0) + nestedAtoms("trak", 33).mid(4) << "";
+    // Behind an extended header; in a frame with a data length indicator.
+    const QByteArray titled = id3Frame("TIT2", QByteArray("\0outer", 6), 4);
+    const QByteArray extended = synchsafe(6) + QByteArray("\x01\x00", 2);
+    for (int depth : { 32, 33 }) {
+        const QByteArray all = extended + titled + nestedChapters("CHAP", depth, 4);
+        QTest::newRow("mp3 " + QByteArray::number(depth) + " chapters behind an extended header")
+                << "mp3" << "ID3" + QByteArray("\x04\x00\x40", 3) + synchsafe(quint32(all.size())) + all
+                << (depth == 32 ? "outer" : "");
+    }
+    const QByteArray inner = QByteArray("c\0", 2) + QByteArray(16, '\0') + nestedChapters("CHAP", 32, 4);
+    QTest::newRow("mp3 33 chapters, the outer with its data length")
+            << "mp3" << id3Tag(id3Frame("CHAP", synchsafe(quint32(inner.size())) + inner, 4, 0x01), 4) << "";
     QTest::newRow("mp3 33 chapters in its audio") << "mp3 in audio" << id3Tag(nestedChapters("CHAP", 33)) << "v1";
     // A compressed CHAP frame in the last 20 bytes: refused wherever it is read.
     const QByteArray zipped = id3Frame("CHAP", QByteArray(10, '\0'), 4, 0x09);

@@ -203,6 +203,12 @@ void tst_DVRSetDialog::sliderWritesAndCallsVendor()
     QTRY_COMPARE_WITH_TIMEOUT(iniValue("DVRBrightness"), 101, 3000);
     QCOMPARE(iniValue("DVRSaturation"), 90);
     QCOMPARE(iniValue("DVRContrast"), -1);
+
+    BacksightTestRoot::clearLog();
+    part<QSlider>("sliderContrast")->setValue(200);
+    QCOMPARE(BacksightTestRoot::platformLog("VYRAPI_DVR_SET"), QStringList { "VYRAPI_DVR_SET_CONTRAST 7 200 -> 0" });
+    QTRY_COMPARE_WITH_TIMEOUT(iniValue("DVRContrast"), 200, 3000);
+    QCOMPARE(iniValue("DVRBrightness"), 101);
 }
 
 void tst_DVRSetDialog::defaultButton()

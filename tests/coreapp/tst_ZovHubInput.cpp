@@ -32,11 +32,18 @@ int soundType()
     return qEnvironmentVariableIntValue("ZOV_TEST_SOUND_TYPE");
 }
 
+// Run once more with the Bluetooth music app (ZOV_TEST_FACTORY_CONFIG).
+bool btMusicApp()
+{
+    return ZovTest::factoryConfigHas("EnableBTMusicApp=1");
+}
+
 bool prepareRoot()
 {
     const QByteArray product = "LauncherName=Launcher\nProductType=1\nRadioType=1\nSoundType="
             + QByteArray::number(soundType()) + '\n';
     bool ok = ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), product)
+            && ZovTest::writeFactoryConfigFromEnv()
             && ZovTest::writeFile(QStringLiteral("/dev/tty10"), "");
     for (const char *name : { "Launcher", "Setting", "Pelmora", "Kanvio", "Melodeck", "Cinevra",
                               "Tunerix", "BlueTooth", "Avin", "ZovCarPlay", "ZovCarLife",
@@ -860,20 +867,32 @@ void tst_ZovHubInput::modeKey_data()
     QTest::addColumn<bool>("diskMounted");
     QTest::addColumn<uint>("windowApp");
     QTest::addColumn<uint>("linked");
+    QTest::addColumn<bool>("btConnected");
     QTest::addColumn<QString>("next");
 
     const QList<unsigned> video = { APP_ID_MUSIC, APP_ID_RADIO, APP_ID_VIDEO };
     const QList<unsigned> photo = { APP_ID_MUSIC, APP_ID_RADIO, APP_ID_PHOTO };
-    QTest::newRow("no disk: only the radio") << video << false << 6u << 0u << "Tunerix event 51001 1 6 0 0 ";
-    QTest::newRow("no disk: photos out too") << photo << false << 6u << 0u << "Tunerix event 51001 1 6 0 0 ";
-    QTest::newRow("disk, last entry wraps") << video << true << 7u << 0u << "Melodeck event 51001 1 2 0 0 ";
-    QTest::newRow("disk, music to radio") << video << true << 2u << 0u << "Tunerix event 51001 1 6 0 0 ";
+    QTest::newRow("no disk: only the radio") << video << false << 6u << 0u << false
+                                            << "Tunerix event 51001 1 6 0 0 ";
+    QTest::newRow("no disk: photos out too") << photo << false << 6u << 0u << false
+                                            << "Tunerix event 51001 1 6 0 0 ";
+    QTest::newRow("disk, last entry wraps") << video << true << 7u << 0u << false
+                                           << "Melodeck event 51001 1 2 0 0 ";
+    QTest::newRow("disk, music to radio") << video << true << 2u << 0u << false
+                                         << "Tunerix event 51001 1 6 0 0 ";
     QTest::newRow("window not in the list: the first") << video << true << 20u << 0u
-                                                       << "Melodeck event 51001 1 2 0 0 ";
+                                                       << false << "Melodeck event 51001 1 2 0 0 ";
     QTest::newRow("linked app first, video out") << video << true << 6u << 5u
-                                                 << "ZovCarLife event 51001 1 5 0 0 ";
+                                                 << false << "ZovCarLife event 51001 1 5 0 0 ";
     QTest::newRow("mirroring window 27 counts as 11") << video << true << 27u << 11u
-                                                      << "Melodeck event 51001 1 2 0 0 ";
+                                                      << false << "Melodeck event 51001 1 2 0 0 ";
+    // The Bluetooth music app stands in for the phone app, and only while a
+    // phone is connected.
+    const QList<unsigned> phone = { APP_ID_MUSIC, APP_ID_RADIO, APP_ID_BLUETOOTH, APP_ID_VIDEO };
+    QTest::newRow("phone app after the radio") << phone << true << 6u << 0u << false
+            << (btMusicApp() ? "Cinevra event 51001 1 7 0 0 " : "BlueTooth event 51001 1 3 0 0 ");
+    QTest::newRow("phone connected, after video") << phone << true << 7u << 0u << true
+            << (btMusicApp() ? "BlueTooth event 51001 1 26 0 0 " : "Melodeck event 51001 1 2 0 0 ");
 }
 
 void tst_ZovHubInput::modeKey()
@@ -882,9 +901,13 @@ void tst_ZovHubInput::modeKey()
     QFETCH(bool, diskMounted);
     QFETCH(uint, windowApp);
     QFETCH(uint, linked);
+    QFETCH(bool, btConnected);
     QFETCH(QString, next);
 
+    const QVariant btType = hub()->getTag(APP_TAG_BLUETOOTH_TYPE);
+    hub()->setTag(APP_TAG_BLUETOOTH_TYPE, 1);
     hub()->buildModeAppList();
+    hub()->setTag(APP_TAG_BLUETOOTH_TYPE, btType);
     for (unsigned app : hub()->getModeAppList()) {
         if (!keep.contains(app)) {
             ZovEvent remove(app, APP_ID_MAIN, ZOV_EVENT_REMOVE_ICON);
@@ -897,6 +920,8 @@ void tst_ZovHubInput::modeKey()
     if (diskMounted)
         FileSystemService::BindDiskMountedDiskPath(DiskDeviceType(3), QStringLiteral("/media/udisk/"));
     hub()->setTag(APP_TAG_LINKED_APP, linked);
+    if (btConnected)
+        hub()->addAppStates(APP_STATE_BT_CONNECTED);
     windowRequest(hub()->getCurModeApp(), ZOV_REQUEST_BACK);   // no mode app
     auto *window = new TestWindow(windowApp);
     m_windows << window;
@@ -910,6 +935,8 @@ void tst_ZovHubInput::modeKey()
     const QStringList events = appEvents();
 
     hub()->setTag(APP_TAG_LINKED_APP, 0u);
+    if (btConnected)
+        hub()->removeAppStates(APP_STATE_BT_CONNECTED);
     FileSystemService::UnBindDiskMountedDiskPath(DiskDeviceType(3));
     delete window;
     ZovWindowManager::backAllAppWindow(APP_ID_LAUNCHER);

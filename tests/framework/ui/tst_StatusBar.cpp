@@ -20,7 +20,8 @@
 
 // The status bar and its wiring into the window manager. The program runs
 // once per screen size: ZOV_TEST_SCREEN ("1024x600") names the framebuffer's
-// size, 800x480 when unset. With ZOV_SHOT_DIR set, screenshots of the bar
+// size, 800x480 when unset; and once per product with a "ResourceName"
+// (ZOV_TEST_RESOURCE), with and without its own skin bundle. With ZOV_SHOT_DIR set, screenshots of the bar
 // are written there.
 class tst_StatusBar : public QObject
 {
@@ -119,10 +120,18 @@ void tst_StatusBar::initTestCase()
     setNow(5, 10);
     StatusBar::setCurrentTimeSource(testNow);
 
-    // The skin bundle as the unit has it in its profile folder.
+    // The skin bundle as the unit has it in its profile folder, under the
+    // file name ZOV_TEST_BUNDLE (a product's own one) when set.
+    const QString resourceName = qEnvironmentVariable("ZOV_TEST_RESOURCE");
+    if (!resourceName.isEmpty())
+        QVERIFY(ZovTest::writeFile(QStringLiteral("/zovprofile/ZovProductInfo.ini"),
+                                   "ResourceName=" + resourceName.toLatin1() + '\n'));
+    QString bundle = qEnvironmentVariable("ZOV_TEST_BUNDLE");
+    if (bundle.isEmpty())
+        bundle = QStringLiteral("StatusBar.rcc");
     QFile skin(ZovTest::buildPath(ZOV_TEST_STATUSBAR_RCC));
     QVERIFY(QDir().mkpath(ZovTest::rootPath(QStringLiteral("/zovprofile/resources"))));
-    QVERIFY(skin.copy(ZovTest::rootPath(QStringLiteral("/zovprofile/resources/StatusBar.rcc"))));
+    QVERIFY(skin.copy(ZovTest::rootPath(QStringLiteral("/zovprofile/resources/") + bundle)));
     QVERIFY(ZovTest::installPlugin(QStringLiteral("Setting")));
 
     ZovApplication *app = ZovApplication::instance();

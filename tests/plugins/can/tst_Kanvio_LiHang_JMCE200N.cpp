@@ -563,6 +563,9 @@ void tst_Kanvio_LiHang_JMCE200N::keys_data()
                                                            << QStringList{ w(0x0E03, "00") };
     QTest::newRow("temperature down held") << QStringList{ "p 2f00004", "a 2f00004", "r 2f00004" }
                                            << QStringList{ w(0x0E07, "16"), w(0x0E07, "15") };
+    QTest::newRow("automatic, climate off: switched on first")
+            << QStringList{ "box off", "b 0e15 0", "p 2f00001", "t 100", "r 2f00001" }
+            << QStringList{ w(0x0E01, "01"), w(0x0E06, "01") };
 }
 
 // Keys on a test clock; the frames that reach the box (polls left out) and

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -67,6 +68,8 @@ private slots:
     void tunerErrorStartsNewRound();
     void rdsPanelOnlyWithDecoder_data();
     void rdsPanelOnlyWithDecoder();
+    void stepButtonsByFactory_data();
+    void stepButtonsByFactory();
     void protocolAndEqReachTheirApps();
     void noAdapterClosesWindow();
 
@@ -620,6 +623,41 @@ void tst_FMMainWindow::rdsPanelOnlyWithDecoder()
     QTRY_COMPARE(m_tuner->callsOf({ "onSetRDSEnable" }), QStringList({ "onSetRDSEnable 1", "onSetRDSEnable 0" }));
     QVERIFY(!panel->isVisible());
     QVERIFY(!check->isActive());
+}
+
+void tst_FMMainWindow::stepButtonsByFactory_data()
+{
+    QTest::addColumn<QByteArray>("factory");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("default") << QByteArray() << true;
+    QTest::newRow("on") << QByteArray("EnableRadioFineTuning=1") << true;
+    QTest::newRow("off") << QByteArray("EnableRadioFineTuning=0") << false;
+}
+
+// Without fine tuning the step buttons are gone and the top row keeps 30 px
+// from both sides.
+void tst_FMMainWindow::stepButtonsByFactory()
+{
+    QFETCH(QByteArray, factory);
+    QFETCH(bool, shown);
+    setFactory(factory);
+    m_tuner->answerPowerUp = false;
+    makeWindow();
+    for (const char *name : { "btnPreStep", "btnNextStep" }) {
+        auto *button = m_window->findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY2(button, name);
+        QVERIFY2(button->isVisible() == shown, name);
+    }
+    auto *top = m_window->findChild<QLayout *>(QStringLiteral("layoutTop"));
+    QVERIFY(top);
+    const QRect area = top->geometry();
+    const QRect inner = top->contentsRect();
+    if (!shown) {
+        QCOMPARE(inner.left() - area.left(), 30);
+        QCOMPARE(area.right() - inner.right(), 30);
+    } else {
+        QCOMPARE(top->contentsMargins().left(), 0);
+    }
 }
 
 void tst_FMMainWindow::protocolAndEqReachTheirApps()

@@ -435,8 +435,10 @@ void tst_SettingWindow::startUp()
              backlight ? QByteArray("out") : QByteArray());
     QCOMPARE(sysfs("/sys/class/gpio/gpio33/value"),
              backlight ? QByteArray("1") : QByteArray());
+    // A forced automatic backlight wins over the stored choice.
+    const bool forcedAuto = ZovTest::factoryConfigHas("ForceAutoBacklight=1");
     if (backlight) {
-        QCOMPARE(host()->getTag(0x11019).toBool(), false);
+        QCOMPARE(host()->getTag(0x11019).toBool(), forcedAuto);
         QCOMPARE(m_window->getSettingValue(QStringLiteral("NightBackLight")).toInt(), 30);
     }
     // Video while driving as 0 or 1, also when read back from the file.
@@ -452,6 +454,8 @@ void tst_SettingWindow::startUp()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(config), 5000);
     ZovIniConfig stored(config, 0);
     QCOMPARE(stored.value(QStringLiteral("Mute")).toBool(), false);
+    if (backlight)
+        QCOMPARE(stored.value(QStringLiteral("AutoBacklight")).toBool(), forcedAuto);
     const unsigned volume = SettingTestRoot::hasSoundProcessor() ? 20 : 30;
     QCOMPARE(stored.value(QStringLiteral("Volume")).toUInt(), volume);
     if (!SettingTestRoot::hasSoundProcessor())

@@ -21,6 +21,7 @@
 #include "AppTagId.h"
 #include "SystemHelpers.h"
 #include "SystemHelpers_p.h"
+#include "MarkingTranslator.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -101,20 +102,6 @@ private:
 using namespace CarSetBoxTest;
 
 namespace {
-
-// Every text of the MCU plugin's car-setting list and page in "German": the
-// text with "DE " in front.
-class MarkingTranslator : public QTranslator
-{
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char *context, const char *source, const char *, int) const override
-    {
-        if (qstrcmp(context, "MCUAdapter_Orvan26") != 0)
-            return QString();
-        return QStringLiteral("DE ") + QString::fromUtf8(source);
-    }
-};
 
 } // namespace
 
@@ -296,7 +283,7 @@ void tst_MCUAdapter_Orvan26::languageChange()
     QTRY_VERIFY(settingsPages().contains(QStringLiteral("Car Setting")));
     AppendAppTitle(18, QStringLiteral("AV In"));
 
-    MarkingTranslator translator;
+    MarkingTranslator translator(QStringLiteral("DE "), { "MCUAdapter_Orvan26" });
     QCoreApplication::installTranslator(&translator);
     ZovEvent event(APP_ID_MAIN, APP_ID_MCU, ZOV_EVENT_NOTIFY);
     event.setParams(APP_NOTIFY_RETRANSLATE, 0);

@@ -18,6 +18,7 @@
 #include "AppTagId.h"
 #include "SystemHelpers.h"
 #include "SystemHelpers_p.h"
+#include "MarkingTranslator.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -91,20 +92,6 @@ private:
 };
 
 namespace {
-
-// Every text of the adapter's list, page and apps in "German": the text
-// with "DE " in front.
-class MarkingTranslator : public QTranslator
-{
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char *context, const char *source, const char *, int) const override
-    {
-        if (qstrcmp(context, "MCUAdapter_ZovDecoder") != 0)
-            return QString();
-        return QStringLiteral("DE ") + QString::fromUtf8(source);
-    }
-};
 
 QByteArray internal(quint8 group, quint8 command, const QByteArray &data)
 {
@@ -411,7 +398,7 @@ void tst_MCUAdapter_ZovDecoder::languageChange()
     QCOMPARE(readFrames(11).size(), 11);
     QTRY_VERIFY(settingsPages().contains(QStringLiteral("Car Setting")));
 
-    MarkingTranslator translator;
+    MarkingTranslator translator(QStringLiteral("DE "), { "MCUAdapter_ZovDecoder" });
     QCoreApplication::installTranslator(&translator);
     ZovEvent event(APP_ID_MAIN, APP_ID_MCU, ZOV_EVENT_NOTIFY);
     event.setParams(APP_NOTIFY_RETRANSLATE, 0);

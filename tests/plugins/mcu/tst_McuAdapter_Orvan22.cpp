@@ -17,6 +17,7 @@
 #include "AppTagId.h"
 #include "carsetting/McuAdapter_Orvan22.h"
 #include "carsetting/ModeSelectDialog.h"
+#include "MarkingTranslator.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -123,18 +124,6 @@ QStringList trimmedLines(const QString &prefix)
         lines << line.trimmed();
     return lines;
 }
-
-class MarkingTranslator : public QTranslator
-{
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char *context, const char *source, const char *, int) const override
-    {
-        if (qstrcmp(context, "McuAdapter_Orvan22") != 0 && qstrcmp(context, "QObject") != 0)
-            return QString();
-        return QStringLiteral("DE ") + QString::fromUtf8(source);
-    }
-};
 
 } // namespace
 
@@ -672,7 +661,7 @@ void tst_McuAdapter_Orvan22::languageChange()
 {
     QVERIFY(start());
     ZovTest::clearStubLog();
-    MarkingTranslator translator;
+    MarkingTranslator translator(QStringLiteral("DE "), { "McuAdapter_Orvan22", "QObject" });
     QCoreApplication::installTranslator(&translator);
     TranslateGloabText();
     m_adapter->translateApp();

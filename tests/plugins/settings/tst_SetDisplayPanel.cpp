@@ -7,6 +7,7 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 #include "pages/SetDisplayPanel.h"
+#include "MarkingTranslator.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -59,17 +60,6 @@ QByteArray backLightLevel()
 {
     return ZovTest::readFile(QLatin1String(SettingTestRoot::backLightFile()));
 }
-
-// Marks the page's translations, ignores every other.
-class MarkingTranslator : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *source, const char *, int) const override
-    {
-        return qstrcmp(context, "SetDisplayPanel") == 0 ? QStringLiteral("~") + QLatin1String(source) : QString();
-    }
-    bool isEmpty() const override { return false; }
-};
 
 } // namespace
 
@@ -212,7 +202,7 @@ void tst_SetDisplayPanel::visibility()
     QVERIFY(child<QTabWidget>("tabWidget")->tabBar()->height() <= 1);
 
     // A language change keeps the title of the one slider.
-    MarkingTranslator marks;
+    MarkingTranslator marks(QStringLiteral("~"), { "SetDisplayPanel" });
     QCoreApplication::installTranslator(&marks);
     m_window->retranslateUi();
     QCOMPARE(child<QLabel>("labDayBacklight")->text(), QLatin1Char('~') + dayTitle);

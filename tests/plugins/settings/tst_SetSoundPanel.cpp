@@ -11,6 +11,7 @@
 #include "ZovWindowManager.h"
 #include "pages/EQFreqSetDialog.h"
 #include "pages/SetSoundPanel.h"
+#include "MarkingTranslator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -113,17 +114,6 @@ QByteArray fieldBytes(int x, int y)
 {
     return QByteArray(1, char(x)) + QByteArray(1, char(y));
 }
-
-// Ignores every translation but those of the page, which it marks.
-class MarkingTranslator : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *source, const char *, int) const override
-    {
-        return qstrcmp(context, "SetSoundPanel") == 0 ? QStringLiteral("~") + QLatin1String(source) : QString();
-    }
-    bool isEmpty() const override { return false; }
-};
 
 } // namespace
 
@@ -691,7 +681,7 @@ void tst_SetSoundPanel::frequencySetting()
 
 void tst_SetSoundPanel::retranslation()
 {
-    MarkingTranslator translator;
+    MarkingTranslator translator(QStringLiteral("~"), { "SetSoundPanel" });
     for (int bands : { 3, 16 }) {
         QVERIFY(makePage(bands, 14));
         QVERIFY(qApp->installTranslator(&translator));

@@ -10,6 +10,7 @@
 #include "ZovWindowManager.h"
 #include "factory/FKLearnWindow.h"
 #include "pages/SetSysInfoPanel.h"
+#include "MarkingTranslator.h"
 
 #include <QDialog>
 #include <QDir>
@@ -57,17 +58,6 @@ bool placeFile(const QString &path, const QByteArray &content)
         return QDir().mkpath(full);
     return ZovTest::writeFile(path, content);
 }
-
-// Ignores every translation but those of the page, which it marks.
-class MarkingTranslator : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *source, const char *, int) const override
-    {
-        return qstrcmp(context, "SetSysInfoPanel") == 0 ? QStringLiteral("~") + QLatin1String(source) : QString();
-    }
-    bool isEmpty() const override { return false; }
-};
 
 } // namespace
 
@@ -235,7 +225,7 @@ void tst_SetSysInfoPanel::fixedRows()
 
     // A language change: the labels and the translated buttons get their
     // texts again, the query keeps its own; the rows are filled anew.
-    MarkingTranslator translator;
+    MarkingTranslator translator(QStringLiteral("~"), { "SetSysInfoPanel" });
     qApp->installTranslator(&translator);
     host()->setTag(APP_TAG_PRODUCT_ID, QStringLiteral("Car-T777"));
     m_page->retranslateUi();

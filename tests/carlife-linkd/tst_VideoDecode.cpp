@@ -39,6 +39,18 @@ const QByteArray kSps = "0000000167420029";
 const QByteArray kPps = "0000000168ce3880";
 const QByteArray kIdr = "0000000165888400ff";
 const QByteArray kSlice = "00000001419a0204";
+
+// The projection sent to the background and back: the decoder rebuilt,
+// waiting for a key frame.
+void backgroundThenForeground(VideoDecode &decoder)
+{
+    decoder.setPaused(true);
+    decoder.uninit();
+    decoder.setWaitForKeyFrame(true);
+    decoder.initVideo(0, 0, 800, 480, 800, 480);
+    decoder.setPaused(false);
+}
+
 } // namespace
 
 class tst_VideoDecode : public QObject
@@ -210,11 +222,7 @@ void tst_VideoDecode::keyFrameWaitAfterForeground()
     const Bytes first = bytes(kSps + kPps + kIdr);
     decode(*m_decoder, first);
     // Background, then foreground: the decoder is rebuilt and waits for a key frame.
-    m_decoder->setPaused(true);
-    m_decoder->uninit();
-    m_decoder->setWaitForKeyFrame(true);
-    m_decoder->initVideo(0, 0, 800, 480, 800, 480);
-    m_decoder->setPaused(false);
+    backgroundThenForeground(*m_decoder);
     VyrStandIn::clear();
     g_frameCallbacks.clear();
 
@@ -242,11 +250,7 @@ void tst_VideoDecode::keyFrameWithoutFrame()
 {
     m_decoder->initVideo(0, 0, 800, 480, 800, 480);
     decode(*m_decoder, bytes(kSps + kPps + kIdr));   // head 16
-    m_decoder->setPaused(true);
-    m_decoder->uninit();
-    m_decoder->setWaitForKeyFrame(true);
-    m_decoder->initVideo(0, 0, 800, 480, 800, 480);
-    m_decoder->setPaused(false);
+    backgroundThenForeground(*m_decoder);
     VyrStandIn::clear();
     VyrStandIn::setFramesForFirstDecode(0);
 

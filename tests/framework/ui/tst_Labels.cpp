@@ -59,6 +59,19 @@ QPair<int, int> inkColumns(const QImage &image)
     return qMakePair(left, right);
 }
 
+// `count` widgets of 40x20 added to `flow`.
+QList<QWidget *> addBoxes(FlowLayout *flow, int count)
+{
+    QList<QWidget *> boxes;
+    for (int i = 0; i < count; ++i) {
+        auto *box = new QWidget;
+        box->setFixedSize(40, 20);
+        flow->addWidget(box);
+        boxes << box;
+    }
+    return boxes;
+}
+
 } // namespace
 
 void tst_Labels::elideToZeroWidth()
@@ -219,13 +232,7 @@ void tst_Labels::flowWrapsAtWidth()
 {
     QWidget host;
     auto *flow = new FlowLayout(&host, 0, 10, 10);
-    QList<QWidget *> items;
-    for (int i = 0; i < 3; ++i) {
-        auto *w = new QWidget;
-        w->setFixedSize(40, 20);
-        flow->addWidget(w);
-        items << w;
-    }
+    const QList<QWidget *> items = addBoxes(flow, 3);
     flow->setGeometry(QRect(0, 0, 100, 200));
     QCOMPARE(items[0]->geometry(), QRect(0, 0, 40, 20));
     QCOMPARE(items[1]->geometry(), QRect(50, 0, 40, 20));
@@ -258,13 +265,7 @@ void tst_Labels::flowSpacingFromParentLayout()
     outer->setSpacing(7);
     auto *flow = new FlowLayout(0, -1, -1);
     outer->addLayout(flow);
-    QList<QWidget *> items;
-    for (int i = 0; i < 3; ++i) {
-        auto *w = new QWidget;
-        w->setFixedSize(40, 20);
-        flow->addWidget(w);
-        items << w;
-    }
+    const QList<QWidget *> items = addBoxes(flow, 3);
     flow->setGeometry(QRect(0, 0, 100, 200));
     QCOMPARE(items[1]->geometry(), QRect(47, 0, 40, 20));
     QCOMPARE(items[2]->geometry(), QRect(0, 27, 40, 20));

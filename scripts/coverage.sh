@@ -32,15 +32,17 @@ status=0
     ctest --output-on-failure --parallel "${ZOV_TEST_JOBS:-$(( 3 * $(nproc) ))}" "$@") \
     || status=$?
 
+# A process killed while it set up its counts leaves a file without a
+# header: it is left out with a warning.
 find "$out/raw" -name '*.profraw' > "$out/raw.list"
-llvm-profdata merge -sparse -f "$out/raw.list" -o "$out/all.profdata" || exit 1
+llvm-profdata merge -sparse --failure-mode=all -f "$out/raw.list" -o "$out/all.profdata" || exit 1
 # Each library and program holds the mapping of what it was built from.
 find "$build/bin" "$build/lib" "$build/plugins" "$build/testplugins" \
         -maxdepth 1 -type f \( -name '*.so' -o -perm -u+x \) -print0 \
     | xargs -0 -P "$(nproc)" -I{} sh -c \
         'llvm-cov export -format=lcov -instr-profile="$1" "$2" \
-             -ignore-filename-regex="^/usr/" > "$3/$(basename "$2").info" 2>/dev/null' \
-        sh "$out/all.profdata" {} "$out/lcov"
+             -ignore-filename-regex="^/usr/" > "$3/$(echo "${2#$4/}" | tr / _).info" 2>/dev/null' \
+        sh "$out/all.profdata" {} "$out/lcov" "$build"
 
 # A line counts as run when any process ran it.
 cat "$out"/lcov/*.info | awk -v top="$top/" -v build="$build/" -v missed="$out/missed.txt" -v totalfile="$out/total.txt" '

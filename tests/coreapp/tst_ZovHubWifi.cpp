@@ -571,7 +571,8 @@ void tst_ZovHubWifi::restartOnceAfterFirstStart()
     // recorded after the ifconfig commands.
     QTRY_COMPARE_WITH_TIMEOUT(ZovTest::fakeCalls().size(), 7, 20000);
     const QList<QStringList> calls = ZovTest::fakeCalls();
-    QVERIFY(clock.elapsed() >= 450);
+    // Coarse timers may fire up to 5 % early.
+    QVERIFY2(clock.elapsed() >= (300 + 150) * 95 / 100, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(calls.mid(0, 2), start);
     QCOMPARE(calls.mid(5, 2), start);
     QVERIFY(calls.mid(2, 3).contains(kExit));

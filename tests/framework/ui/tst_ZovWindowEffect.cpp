@@ -189,7 +189,9 @@ void tst_ZovWindowEffect::waitShortWithoutSnapshotLongWithOne()
         QTest::qWait(150);
         QVERIFY(!effectingDuringWait);
     } else {
-        QVERIFY2(elapsed >= 700, QByteArray::number(elapsed));
+        // The wait counts whole milliseconds of its own clock: 700 of them
+        // may be a little over 699 real ones.
+        QVERIFY2(elapsed >= 699, QByteArray::number(elapsed));
         QVERIFY(effectingDuringWait);   // input is dropped meanwhile
     }
     QVERIFY(!ZovWindowManager::isWindowEffecting());

@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     ZovFuzz::setUpWorld(argc, argv);
     g_bus = new FakeI2cBus;
+    g_bus->setKeepTranscript(false);   // millions of runs: keep no record
     g_chip = new ReplyChip;
     g_bus->attach(2, 0x61, g_chip);
     g_adapter = new FMAdapter_ST7786;

@@ -231,8 +231,6 @@ void tst_CarlifePlayer::keyDuringExitLink()
     QCOMPARE(m_player->exitSession(), 1);
 }
 
-// The notice is removed as "rm -rf" would remove it: a link to a folder goes,
-// the folder it names stays as it was.
 // The host shows the projection: the layer opened, then shown. It hides
 // it: hidden, then the layer closed.
 void tst_CarlifePlayer::showAndHideVideo()
@@ -255,6 +253,9 @@ void tst_CarlifePlayer::showAndHideVideo()
     QCOMPARE(m_player->exitSession(), 1);
 }
 
+// An accessory-mode session ends (the phone leaves it, or refuses the
+// microphone stream): the next start puts the port back to otg first, so
+// that the phone enumerates afresh; only that start.
 void tst_CarlifePlayer::phoneLeavesAccessoryMode_data()
 {
     QTest::addColumn<bool>("micFails");
@@ -262,8 +263,6 @@ void tst_CarlifePlayer::phoneLeavesAccessoryMode_data()
     QTest::newRow("microphone stream refused") << true;
 }
 
-// The phone leaves an accessory-mode session: the next start puts the port
-// back to otg first, so that the phone enumerates afresh; only that start.
 void tst_CarlifePlayer::phoneLeavesAccessoryMode()
 {
     QFETCH(bool, micFails);
@@ -303,6 +302,8 @@ void tst_CarlifePlayer::phoneLeavesAccessoryMode()
     QCOMPARE(m_player->exitSession(), 1);
 }
 
+// The notice is removed as "rm -rf" would remove it: a link to a folder goes,
+// the folder it names stays as it was.
 void tst_CarlifePlayer::notifyCleanup_data()
 {
     QTest::addColumn<QString>("kind");

@@ -21,8 +21,8 @@
 // The status bar and its wiring into the window manager. The program runs
 // once per screen size: ZOV_TEST_SCREEN ("1024x600") names the framebuffer's
 // size, 800x480 when unset; and once per product with a "ResourceName"
-// (ZOV_TEST_RESOURCE), with and without its own skin bundle. With ZOV_SHOT_DIR set, screenshots of the bar
-// are written there.
+// (ZOV_TEST_RESOURCE), with and without its own skin bundle. With
+// ZOV_SHOT_DIR set, screenshots of the bar are written there.
 class tst_StatusBar : public QObject
 {
     Q_OBJECT

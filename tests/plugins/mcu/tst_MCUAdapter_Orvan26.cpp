@@ -37,7 +37,6 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
-#include <QTranslator>
 
 #include <termios.h>
 
@@ -100,10 +99,6 @@ private:
 };
 
 using namespace CarSetBoxTest;
-
-namespace {
-
-} // namespace
 
 void tst_MCUAdapter_Orvan26::initTestCase()
 {

@@ -29,7 +29,6 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTranslator>
 
 #include <termios.h>
 

@@ -18,7 +18,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTranslator>
 
 // The display page inside the settings window, built by the window for the
 // name "Display". The car run has backlight control, the box run (factory

@@ -23,7 +23,6 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
-#include <QTranslator>
 
 #include <functional>
 

@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTranslator>
 
 // The system-information page inside the settings window. The product of
 // the run (ZOV_TEST_VARIANT: "car", "box" or "t909", the one product with

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -52,8 +53,13 @@ bool sameFile(const struct stat &a, const struct stat &b)
 // when this program is not on PATH).
 std::string realPlayer()
 {
+    // Through the link's target: under an emulator such as qemu-user,
+    // /proc/self/exe itself stats as the emulator.
     struct stat self;
-    if (stat("/proc/self/exe", &self) != 0)
+    char *exe = realpath("/proc/self/exe", nullptr);
+    const bool known = exe && stat(exe, &self) == 0;
+    free(exe);
+    if (!known)
         return std::string();
     const char *env = getenv("PATH");
     const std::string path = env ? env : "/usr/local/bin:/usr/bin:/bin";

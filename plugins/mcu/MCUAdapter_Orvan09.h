@@ -48,7 +48,7 @@ private:
     void onKeyFrame(unsigned code, int action);
     void onTouchFrame(int x, int y, int action);
     void touch(int type, int x, int y);
-    void sendToBox(quint8 d1, quint8 d2);
+    void sendToBox(quint8 d2, quint8 d3);
 
     unsigned longPressKey = NoKey;
     QTimer longPressTimer;

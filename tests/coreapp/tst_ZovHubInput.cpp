@@ -415,7 +415,7 @@ void tst_ZovHubInput::powerDownReleaseLost()
 
     QProcess peer;
     QVERIFY(startEffectPeer(peer));
-    const unsigned shown = longPress ? APP_ID_MUSIC : 21;
+    const unsigned shown = longPress ? unsigned(APP_ID_MUSIC) : 21u;
     const QString snapshot = QStringLiteral("/tmp/app-%1.bmp").arg(shown);
     QVERIFY(ZovTest::writeFile(snapshot, "x"));
     // No later hand-off may wait for it on the stopped test clock.

@@ -488,7 +488,7 @@ void FMAdapter_ST7703::initAdpater()
     m_seekTimer->setSingleShot(true);
     connect(m_seekTimer, &QTimer::timeout, this, &FMAdapter_ST7703::onSeekTimer, Qt::UniqueConnection);
     connect(m_powerTimer, &QTimer::timeout, this, &FMAdapter_ST7703::onTimer, Qt::UniqueConnection);
-    memset(&Radio7703, 0, sizeof Radio7703);
+    Radio7703 = Radio7703Record{};
     savedForceMono = 0;
     bootRetries = 0;
 }

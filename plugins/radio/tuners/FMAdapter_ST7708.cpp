@@ -313,7 +313,7 @@ void FMAdapter_ST7708::initAdpater()
     m_seekTimer->setSingleShot(true);
     connect(m_seekTimer, &QTimer::timeout, this, &FMAdapter_ST7708::onSeekTimer, Qt::UniqueConnection);
     connect(m_powerTimer, &QTimer::timeout, this, &FMAdapter_ST7708::onTimer, Qt::UniqueConnection);
-    memset(&Radio, 0, sizeof Radio);
+    Radio = Tda7708Record{};
     memset(&Tuner, 0, sizeof Tuner);
     Radio.channel = 1;
 }

@@ -41,6 +41,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -96,10 +97,13 @@ void waitFor(Condition done)
         usleep(10000);
 }
 
+// A real fault the compiler cannot see coming (a store through a null
+// pointer is undefined, and an optimising build may drop it): a write to a
+// page that allows no access.
 void segv()
 {
-    volatile int *p = nullptr;
-    *p = 1;
+    void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int *>(page) = 1;
 }
 
 // Recurses until the stack runs out (8 MiB, as on the unit).

@@ -213,8 +213,8 @@ void tst_FactorySettingWindowScreen::initTestCase()
 
 void tst_FactorySettingWindowScreen::init()
 {
-    for (const QString &name : { "ZovProductInfo.ini", "FactoryConfig.ini", "IRKey.config", "VirKey.config",
-                                 "DoziDeve.config", "MaxSoundValue.config" }) {
+    for (const char *name : { "ZovProductInfo.ini", "FactoryConfig.ini", "IRKey.config", "VirKey.config",
+                              "DoziDeve.config", "MaxSoundValue.config" }) {
         removePath(QStringLiteral("/data/zovcfg/") + name);
         removePath(QStringLiteral("/zovprofile/") + name);
     }

@@ -14,7 +14,7 @@ QTime (*s_raiseNow)() = raiseSystemTime;
 } // namespace
 
 KanvioRaiseAdapter::KanvioRaiseAdapter(float minTemperature, float maxTemperature)
-    : KanvioAdapter(nullptr)
+    : RaiseFramed<KanvioAdapter>(nullptr)
     , m_airDialog(new AirConditionDlg(nullptr))
 {
     m_airDialog->setPTCModeVisible(false);
@@ -25,31 +25,6 @@ KanvioRaiseAdapter::KanvioRaiseAdapter(float minTemperature, float maxTemperatur
 KanvioRaiseAdapter::~KanvioRaiseAdapter()
 {
     delete m_airDialog;
-}
-
-int KanvioRaiseAdapter::getPackageMinSize()
-{
-    return RaiseFrame::MinSize;
-}
-
-int KanvioRaiseAdapter::findPackageStartSig(int from)
-{
-    return RaiseFrame::findStart(m_recvBuffer, from);
-}
-
-int KanvioRaiseAdapter::getPackageSize(int start)
-{
-    return RaiseFrame::packageSize(m_recvBuffer, start);
-}
-
-bool KanvioRaiseAdapter::isAvaliablePackage(int start, int end, int size)
-{
-    return RaiseFrame::isAvailable(m_recvBuffer, start, end, size);
-}
-
-quint8 KanvioRaiseAdapter::getPackageCheckSum(const QByteArray &bytes, int start, int count)
-{
-    return RaiseFrame::checkSum(bytes, start, count);
 }
 
 bool KanvioRaiseAdapter::getPortSettings(PortSettings &settings)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KanvioAdapter.h"
+#include "RaiseFrame.h"
 
 #include <QByteArray>
 #include <QTime>
@@ -10,7 +11,7 @@ class AirConditionDlg;
 // What every adapter of a Raise-frame box shares: the 2E frame hooks and
 // writer, 38400 baud, commands paced 30 ms apart, the ready command, the
 // climate overlay and the reversing flag (app-state bit 4).
-class KanvioRaiseAdapter : public KanvioAdapter
+class KanvioRaiseAdapter : public RaiseFramed<KanvioAdapter>
 {
     Q_OBJECT
 
@@ -18,11 +19,6 @@ public:
     KanvioRaiseAdapter(float minTemperature, float maxTemperature);
     ~KanvioRaiseAdapter() override;
 
-    int getPackageMinSize() override;
-    int findPackageStartSig(int from) override;
-    int getPackageSize(int start) override;
-    bool isAvaliablePackage(int start, int end, int size) override;
-    static quint8 getPackageCheckSum(const QByteArray &bytes, int start, int count);
     bool getPortSettings(PortSettings &settings) override;
 
     static QByteArray makeKanvioProtocol(quint8 command, const quint8 *data, int length);
@@ -51,14 +47,8 @@ protected:
     static void dispatchByType(Adapter *adapter, const QByteArray &frame, int length,
                                const Handler (&handlers)[N])
     {
-        const quint8 type = quint8(frame.at(1));
-        for (const Handler &handler : handlers) {
-            if (handler.type == type) {
-                if (length >= handler.minLength)
-                    (adapter->*handler.handle)(frame);
-                return;
-            }
-        }
+        if (const Handler *handler = RaiseFrame::ruleFor(frame, length, handlers))
+            (adapter->*handler->handle)(frame);
     }
 
 private:

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
+
+#include <cstddef>
 
 // The Raise-style 2E frame, shared by the CAN-box adapters and the key boxes
 // of the MCU plugin:
@@ -36,4 +39,46 @@ int dataLength(const QByteArray &frame);
 // before it (the check byte and what follows are never read as data).
 quint8 dataByte(const QByteArray &frame, int k);
 
+// The rule for a frame's type (its byte 1) among rules, each with a type and
+// minLength, the data bytes its handler reads (-2: exactly 2), when the
+// frame's length data bytes are enough for it; null otherwise. A frame too
+// short for its rule is logged under name, when one is given.
+template <class Rule, size_t N>
+const Rule *ruleFor(const QByteArray &frame, int length, const Rule (&rules)[N], const char *name = nullptr)
+{
+    const quint8 type = quint8(frame.at(1));
+    for (const Rule &rule : rules) {
+        if (rule.type != type)
+            continue;
+        if (rule.minLength == -2 ? length == 2 : length >= rule.minLength)
+            return &rule;
+        if (name)
+            qDebug("%s: dropped a frame of type 0x%02X with %d data bytes", name, type, length);
+        return nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace RaiseFrame
+
+// The receive hooks and the check of an adapter that speaks the 2E frame,
+// over its adapter base (a protocol adapter with a receive buffer).
+template <class Base>
+class RaiseFramed : public Base
+{
+public:
+    using Base::Base;
+
+    int getPackageMinSize() override { return RaiseFrame::MinSize; }
+    int findPackageStartSig(int from) override { return RaiseFrame::findStart(this->m_recvBuffer, from); }
+    int getPackageSize(int start) override { return RaiseFrame::packageSize(this->m_recvBuffer, start); }
+    bool isAvaliablePackage(int start, int end, int size) override
+    {
+        return RaiseFrame::isAvailable(this->m_recvBuffer, start, end, size);
+    }
+
+    static quint8 getPackageCheckSum(const QByteArray &bytes, int start, int count)
+    {
+        return RaiseFrame::checkSum(bytes, start, count);
+    }
+};

@@ -93,7 +93,7 @@ const VyrdataLayout &orvan13Layout()
 } // namespace
 
 MCUAdapter_Orvan13::MCUAdapter_Orvan13(QObject *parent)
-    : MCUAdapter(parent)
+    : RaiseFramed<MCUAdapter>(parent)
     , m_longPressTimer(this)
     , m_longKey(kOrvan13NoKey)
     , m_outputPin(kOrvan13OutputGpio)
@@ -106,37 +106,12 @@ MCUAdapter_Orvan13::MCUAdapter_Orvan13(QObject *parent)
 
 MCUAdapter_Orvan13::~MCUAdapter_Orvan13() = default;
 
-int MCUAdapter_Orvan13::getPackageMinSize()
-{
-    return RaiseFrame::MinSize;
-}
-
-int MCUAdapter_Orvan13::findPackageStartSig(int from)
-{
-    return RaiseFrame::findStart(m_recvBuffer, from);
-}
-
-int MCUAdapter_Orvan13::getPackageSize(int start)
-{
-    return RaiseFrame::packageSize(m_recvBuffer, start);
-}
-
-bool MCUAdapter_Orvan13::isAvaliablePackage(int start, int end, int size)
-{
-    return RaiseFrame::isAvailable(m_recvBuffer, start, end, size);
-}
-
 void MCUAdapter_Orvan13::getPortSettings(PortSettings &settings)
 {
     settings.BaudRate = 19200;
     settings.DataBits = 8;
     settings.Parity = PAR_NONE;
     settings.StopBits = STOP_1;
-}
-
-quint8 MCUAdapter_Orvan13::getPackageCheckSum(const QByteArray &bytes, int start, int count)
-{
-    return RaiseFrame::checkSum(bytes, start, count);
 }
 
 void MCUAdapter_Orvan13::sendFrame(quint8 type, quint8 data)
@@ -187,17 +162,8 @@ void MCUAdapter_Orvan13::onRecvMcuProtocol(const QByteArray &byteArray)
     const int length = RaiseFrame::dataLength(byteArray);
     if (length < 0)
         return;
-    const quint8 type = quint8(byteArray.at(1));
-    for (const Rule &rule : rules) {
-        if (rule.type != type)
-            continue;
-        if (length < rule.minLength) {
-            qDebug("%s: dropped a frame of type 0x%02X with %d data bytes", kOrvan13Context, type, length);
-            return;
-        }
-        (this->*rule.handler)(reinterpret_cast<const quint8 *>(byteArray.constData()) + 3, length);
-        return;
-    }
+    if (const Rule *rule = RaiseFrame::ruleFor(byteArray, length, rules, kOrvan13Context))
+        (this->*rule->handler)(reinterpret_cast<const quint8 *>(byteArray.constData()) + 3, length);
 }
 
 //   d[0] key code, d[1] 0 released, else pressed

@@ -2,6 +2,7 @@
 
 #include "GPIOOperater.h"
 #include "MCUAdapter.h"
+#include "RaiseFrame.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -14,7 +15,7 @@
 // version and the timing of the display it drives, which becomes a new SoC
 // display data set and a reboot. Keys and touches are injected; nothing
 // goes to the main program as a frame.
-class MCUAdapter_Orvan13 : public MCUAdapter
+class MCUAdapter_Orvan13 : public RaiseFramed<MCUAdapter>
 {
     Q_OBJECT
 
@@ -22,14 +23,8 @@ public:
     explicit MCUAdapter_Orvan13(QObject *parent = nullptr);
     ~MCUAdapter_Orvan13() override;
 
-    int getPackageMinSize() override;
-    int findPackageStartSig(int from) override;
-    int getPackageSize(int start) override;
-    bool isAvaliablePackage(int start, int end, int size) override;
     void getPortSettings(PortSettings &settings) override;
     void zovAppStateChange(quint64 states, quint64 changed) override;
-
-    static quint8 getPackageCheckSum(const QByteArray &bytes, int start, int count);
 
     // How long key 16 is held for the voice dial, on GetTickCountMs().
     enum { LongPressMs = 2000, LongPressTickMs = 50 };

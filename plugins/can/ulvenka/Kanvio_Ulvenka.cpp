@@ -76,7 +76,7 @@ const Kanvio_Ulvenka::Handler Kanvio_Ulvenka::s_handlers[] = {
 };
 
 Kanvio_Ulvenka::Kanvio_Ulvenka()
-    : KanvioAdapter(nullptr)
+    : RaiseFramed<KanvioAdapter>(nullptr)
 {
     setWritePackageIntval(30);
     m_readyTimer.setInterval(200);
@@ -89,31 +89,6 @@ Kanvio_Ulvenka::~Kanvio_Ulvenka()
 {
     delete m_updateFile;
     delete m_updateDialog;
-}
-
-int Kanvio_Ulvenka::getPackageMinSize()
-{
-    return RaiseFrame::MinSize;
-}
-
-int Kanvio_Ulvenka::findPackageStartSig(int from)
-{
-    return RaiseFrame::findStart(m_recvBuffer, from);
-}
-
-int Kanvio_Ulvenka::getPackageSize(int start)
-{
-    return RaiseFrame::packageSize(m_recvBuffer, start);
-}
-
-bool Kanvio_Ulvenka::isAvaliablePackage(int start, int end, int size)
-{
-    return RaiseFrame::isAvailable(m_recvBuffer, start, end, size);
-}
-
-quint8 Kanvio_Ulvenka::getPackageCheckSum(const QByteArray &bytes, int start, int count)
-{
-    return RaiseFrame::checkSum(bytes, start, count);
 }
 
 bool Kanvio_Ulvenka::getPortSettings(PortSettings &settings)

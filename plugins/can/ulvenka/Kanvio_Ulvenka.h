@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KanvioAdapter.h"
+#include "RaiseFrame.h"
 #include "ZovIniConfig.h"
 
 #include <QTimer>
@@ -35,7 +36,7 @@ struct UlvenkaWindowHooks {
 // 30 ms apart. Turns the box's frames into vehicle status, the clock,
 // power on and off and the video-prohibit tag, and keeps the vehicle's
 // user settings in "CanSetting.ini", pushed to the box.
-class Kanvio_Ulvenka : public KanvioAdapter
+class Kanvio_Ulvenka : public RaiseFramed<KanvioAdapter>
 {
     Q_OBJECT
 
@@ -43,11 +44,6 @@ public:
     Kanvio_Ulvenka();
     ~Kanvio_Ulvenka() override;
 
-    int getPackageMinSize() override;
-    int findPackageStartSig(int from) override;
-    int getPackageSize(int start) override;
-    bool isAvaliablePackage(int start, int end, int size) override;
-    static quint8 getPackageCheckSum(const QByteArray &bytes, int start, int count);
     bool getPortSettings(PortSettings &settings) override;
 
     void showApp(unsigned appId) override;

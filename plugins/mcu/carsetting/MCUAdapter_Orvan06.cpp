@@ -204,7 +204,7 @@ quint8 MCUAdapter_Orvan06::s_wheelDirection = 0;
 quint64 MCUAdapter_Orvan06::s_wheelTime = 0;
 
 MCUAdapter_Orvan06::MCUAdapter_Orvan06(QObject *parent)
-    : MCUAdapter(parent)
+    : RaiseFramed<MCUAdapter>(parent)
     , m_list(*CarSettingFamily::of(6), this)
     , m_airDialog(new AirConditionDlg(nullptr))
     , m_update(new BoxFirmwareUpdate(this, &m_updateReadyTimer,
@@ -223,37 +223,12 @@ HUDInstrumentWindow *MCUAdapter_Orvan06::instrumentWindow()
     return s_orvan06Meter;
 }
 
-int MCUAdapter_Orvan06::getPackageMinSize()
-{
-    return RaiseFrame::MinSize;
-}
-
-int MCUAdapter_Orvan06::findPackageStartSig(int from)
-{
-    return RaiseFrame::findStart(m_recvBuffer, from);
-}
-
-int MCUAdapter_Orvan06::getPackageSize(int start)
-{
-    return RaiseFrame::packageSize(m_recvBuffer, start);
-}
-
-bool MCUAdapter_Orvan06::isAvaliablePackage(int start, int end, int size)
-{
-    return RaiseFrame::isAvailable(m_recvBuffer, start, end, size);
-}
-
 void MCUAdapter_Orvan06::getPortSettings(PortSettings &settings)
 {
     settings.BaudRate = 38400;
     settings.DataBits = 8;
     settings.Parity = PAR_NONE;
     settings.StopBits = STOP_1;
-}
-
-quint8 MCUAdapter_Orvan06::getPackageCheckSum(const QByteArray &bytes, int start, int count)
-{
-    return RaiseFrame::checkSum(bytes, start, count);
 }
 
 QByteArray MCUAdapter_Orvan06::makeMCUProtocol(unsigned char type, const char *data, unsigned char length)
@@ -455,17 +430,8 @@ void MCUAdapter_Orvan06::onRecvMcuProtocol(const QByteArray &frame)
             s_orvan06Meter->onRecvProtocol(frame);
         return;
     }
-    for (const Rule &rule : rules) {
-        if (rule.type != type)
-            continue;
-        const bool fits = rule.minLength == -2 ? length == 2 : length >= rule.minLength;
-        if (!fits) {
-            qDebug("MCUAdapter_Orvan06: dropped a frame of type 0x%02X with %d data bytes", type, length);
-            return;
-        }
-        (this->*rule.handler)(reinterpret_cast<const quint8 *>(frame.constData()) + 3, length);
-        return;
-    }
+    if (const Rule *rule = RaiseFrame::ruleFor(frame, length, rules, "MCUAdapter_Orvan06"))
+        (this->*rule->handler)(reinterpret_cast<const quint8 *>(frame.constData()) + 3, length);
 }
 
 //   d[0] bit 1 headlight, bit 2 guide lines forced on; d[2] car volume

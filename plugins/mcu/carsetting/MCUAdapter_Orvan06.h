@@ -2,6 +2,7 @@
 
 #include "CarSettingList.h"
 #include "MCUAdapter.h"
+#include "RaiseFrame.h"
 
 #include <QByteArray>
 #include <QTimer>
@@ -20,7 +21,7 @@ class HUDInstrumentWindow;
 // 0xA0) and a Bluetooth PIN (frame 0x87). Items come from the factory
 // setting SettingItemTypes. Its firmware comes from "can_app.bin" or
 // "can_app_sub.bin" on a disk (BoxFirmwareUpdate; the sub file wins).
-class MCUAdapter_Orvan06 : public MCUAdapter, public CarSettingItems
+class MCUAdapter_Orvan06 : public RaiseFramed<MCUAdapter>, public CarSettingItems
 {
     Q_OBJECT
 
@@ -28,16 +29,11 @@ public:
     explicit MCUAdapter_Orvan06(QObject *parent = nullptr);
     ~MCUAdapter_Orvan06() override;
 
-    int getPackageMinSize() override;
-    int findPackageStartSig(int from) override;
-    int getPackageSize(int start) override;
-    bool isAvaliablePackage(int start, int end, int size) override;
     void getPortSettings(PortSettings &settings) override;
     void showApp(unsigned appId) override;
     void translateApp() override;
     void zovAppStateChange(quint64 states, quint64 changed) override;
 
-    static quint8 getPackageCheckSum(const QByteArray &bytes, int start, int count);
     static QByteArray makeMCUProtocol(unsigned char type, const char *data, unsigned char length);
     // The instrument window of the process; null until an "Orvan-L1"
     // launcher's adapter started.

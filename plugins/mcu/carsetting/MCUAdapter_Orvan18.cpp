@@ -106,7 +106,7 @@ const Orvan18Item *orvan18Item(int id)
 // The launcher's AV-in entry gives way to the DVR entry; both events are
 // posted, so the launcher sees them after the adapter exists.
 MCUAdapter_Orvan18::MCUAdapter_Orvan18(QObject *parent)
-    : MCUAdapter(parent)
+    : RaiseFramed<MCUAdapter>(parent)
     , m_list(*CarSettingFamily::of(18), this, this)
 {
     setWritePackageIntval(m_list.family()->writeInterval);
@@ -115,37 +115,12 @@ MCUAdapter_Orvan18::MCUAdapter_Orvan18(QObject *parent)
 
 MCUAdapter_Orvan18::~MCUAdapter_Orvan18() = default;
 
-int MCUAdapter_Orvan18::getPackageMinSize()
-{
-    return RaiseFrame::MinSize;
-}
-
-int MCUAdapter_Orvan18::findPackageStartSig(int from)
-{
-    return RaiseFrame::findStart(m_recvBuffer, from);
-}
-
-int MCUAdapter_Orvan18::getPackageSize(int start)
-{
-    return RaiseFrame::packageSize(m_recvBuffer, start);
-}
-
-bool MCUAdapter_Orvan18::isAvaliablePackage(int start, int end, int size)
-{
-    return RaiseFrame::isAvailable(m_recvBuffer, start, end, size);
-}
-
 void MCUAdapter_Orvan18::getPortSettings(PortSettings &settings)
 {
     settings.BaudRate = 38400;
     settings.DataBits = 8;
     settings.Parity = PAR_NONE;
     settings.StopBits = STOP_1;
-}
-
-quint8 MCUAdapter_Orvan18::getPackageCheckSum(const QByteArray &bytes, int start, int count)
-{
-    return RaiseFrame::checkSum(bytes, start, count);
 }
 
 QByteArray MCUAdapter_Orvan18::makeMCUProtocol(unsigned char type, const char *data, unsigned char length)
@@ -230,17 +205,8 @@ void MCUAdapter_Orvan18::onRecvMcuProtocol(const QByteArray &frame)
     const int length = RaiseFrame::dataLength(frame);
     if (length < 0)
         return;
-    const quint8 type = quint8(frame.at(1));
-    for (const Rule &rule : rules) {
-        if (rule.type != type)
-            continue;
-        if (length < rule.minLength) {
-            qDebug("MCUAdapter_Orvan18: dropped a frame of type 0x%02X with %d data bytes", type, length);
-            return;
-        }
-        (this->*rule.handler)(reinterpret_cast<const quint8 *>(frame.constData()) + 3, length);
-        return;
-    }
+    if (const Rule *rule = RaiseFrame::ruleFor(frame, length, rules, "MCUAdapter_Orvan18"))
+        (this->*rule->handler)(reinterpret_cast<const quint8 *>(frame.constData()) + 3, length);
 }
 
 //   d[0] key code, d[1] state: 0 released, 1 pressed, 2 pressed and

@@ -2,6 +2,7 @@
 
 #include "CarSettingList.h"
 #include "MCUAdapter.h"
+#include "RaiseFrame.h"
 
 #include <QByteArray>
 #include <QModelIndex>
@@ -13,7 +14,7 @@
 // launcher (sub-app 514, titled like the DVR app) is opened, and nine car
 // settings (frame 0xA0: id, value). The adapter takes the AV-in entry (app
 // 9) off the launcher and puts its DVR entry there instead.
-class MCUAdapter_Orvan18 : public MCUAdapter, public CarSettingItems
+class MCUAdapter_Orvan18 : public RaiseFramed<MCUAdapter>, public CarSettingItems
 {
     Q_OBJECT
 
@@ -21,10 +22,6 @@ public:
     explicit MCUAdapter_Orvan18(QObject *parent = nullptr);
     ~MCUAdapter_Orvan18() override;
 
-    int getPackageMinSize() override;
-    int findPackageStartSig(int from) override;
-    int getPackageSize(int start) override;
-    bool isAvaliablePackage(int start, int end, int size) override;
     void getPortSettings(PortSettings &settings) override;
     void showApp(unsigned appId) override;
     void translateApp() override;
@@ -32,7 +29,6 @@ public:
     void onRecvMcuProtocol(const QByteArray &frame) override;
     void onRecvAppProtocol(const QByteArray &frame) override;
 
-    static quint8 getPackageCheckSum(const QByteArray &bytes, int start, int count);
     static QByteArray makeMCUProtocol(unsigned char type, const char *data, unsigned char length);
 
     CarSettingList *settingList() { return &m_list; }

@@ -93,7 +93,7 @@ void MCUAdapter_Orvan24::setDisplayRequestInterval(int milliseconds)
 }
 
 MCUAdapter_Orvan24::MCUAdapter_Orvan24(QObject *parent)
-    : MCUAdapter(parent)
+    : RaiseFramed<MCUAdapter>(parent)
     , m_list(*CarSettingFamily::of(24), this)
     , m_displayRequestTimer(this)
     , m_longPressTimer(this)
@@ -114,37 +114,12 @@ MCUAdapter_Orvan24::~MCUAdapter_Orvan24()
     delete m_displaySwitch;
 }
 
-int MCUAdapter_Orvan24::getPackageMinSize()
-{
-    return RaiseFrame::MinSize;
-}
-
-int MCUAdapter_Orvan24::findPackageStartSig(int from)
-{
-    return RaiseFrame::findStart(m_recvBuffer, from);
-}
-
-int MCUAdapter_Orvan24::getPackageSize(int start)
-{
-    return RaiseFrame::packageSize(m_recvBuffer, start);
-}
-
-bool MCUAdapter_Orvan24::isAvaliablePackage(int start, int end, int size)
-{
-    return RaiseFrame::isAvailable(m_recvBuffer, start, end, size);
-}
-
 void MCUAdapter_Orvan24::getPortSettings(PortSettings &settings)
 {
     settings.BaudRate = 19200;
     settings.DataBits = 8;
     settings.Parity = PAR_NONE;
     settings.StopBits = STOP_1;
-}
-
-quint8 MCUAdapter_Orvan24::getPackageCheckSum(const QByteArray &bytes, int start, int count)
-{
-    return RaiseFrame::checkSum(bytes, start, count);
 }
 
 QByteArray MCUAdapter_Orvan24::makeMCUProtocol(unsigned char type, const char *data, unsigned char length)
@@ -326,17 +301,8 @@ void MCUAdapter_Orvan24::onRecvMcuProtocol(const QByteArray &frame)
     const int length = RaiseFrame::dataLength(frame);
     if (length < 0)
         return;
-    const quint8 type = quint8(frame.at(1));
-    for (const Rule &rule : rules) {
-        if (rule.type != type)
-            continue;
-        if (length < rule.minLength) {
-            qDebug("MCUAdapter_Orvan24: dropped a frame of type 0x%02X with %d data bytes", type, length);
-            return;
-        }
-        (this->*rule.handler)(reinterpret_cast<const quint8 *>(frame.constData()) + 3, length);
-        return;
-    }
+    if (const Rule *rule = RaiseFrame::ruleFor(frame, length, rules, "MCUAdapter_Orvan24"))
+        (this->*rule->handler)(reinterpret_cast<const quint8 *>(frame.constData()) + 3, length);
 }
 
 //   d[0] key code, d[1] 1 pressed, anything else released

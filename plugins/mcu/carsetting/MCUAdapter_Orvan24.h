@@ -3,6 +3,7 @@
 #include "CarSettingBox.h"
 #include "CarSettingList.h"
 #include "MCUAdapter.h"
+#include "RaiseFrame.h"
 #include "ZovKeyFilter.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@ class GPIOOperater;
 // switch on GPIO 98: a long Home press, from the box or from the steering
 // wheel (the adapter filters the wheel's keys), toggles it; "Exit" sets it
 // low, the media mode apps set it high.
-class MCUAdapter_Orvan24 : public MCUAdapter, public ZovKeyFilter, public CarSettingItems
+class MCUAdapter_Orvan24 : public RaiseFramed<MCUAdapter>, public ZovKeyFilter, public CarSettingItems
 {
     Q_OBJECT
 
@@ -26,10 +27,6 @@ public:
     explicit MCUAdapter_Orvan24(QObject *parent = nullptr);
     ~MCUAdapter_Orvan24() override;
 
-    int getPackageMinSize() override;
-    int findPackageStartSig(int from) override;
-    int getPackageSize(int start) override;
-    bool isAvaliablePackage(int start, int end, int size) override;
     void getPortSettings(PortSettings &settings) override;
     void showApp(unsigned appId) override;
     void translateApp() override;
@@ -37,7 +34,6 @@ public:
 
     bool filterKey(unsigned key, bool pressed, bool autoRepeat) override;
 
-    static quint8 getPackageCheckSum(const QByteArray &bytes, int start, int count);
     static QByteArray makeMCUProtocol(unsigned char type, const char *data, unsigned char length);
 
     // 0 toggle, 1 low, 2 high; any other type does nothing.

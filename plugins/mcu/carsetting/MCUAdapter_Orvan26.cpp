@@ -268,7 +268,7 @@ const SetItem *findItem(int id)
 } // namespace
 
 MCUAdapter_Orvan26::MCUAdapter_Orvan26(QObject *parent)
-    : MCUAdapter(parent)
+    : RaiseFramed<MCUAdapter>(parent)
     , m_list(*CarSettingFamily::of(26), this)
     , m_airDialog(new AirConditionDlg(nullptr))
     , m_update(new BoxFirmwareUpdate(this, &m_updateReadyTimer, { QStringLiteral("can_app.bin") },
@@ -281,37 +281,12 @@ MCUAdapter_Orvan26::MCUAdapter_Orvan26(QObject *parent)
 
 MCUAdapter_Orvan26::~MCUAdapter_Orvan26() = default;
 
-int MCUAdapter_Orvan26::getPackageMinSize()
-{
-    return RaiseFrame::MinSize;
-}
-
-int MCUAdapter_Orvan26::findPackageStartSig(int from)
-{
-    return RaiseFrame::findStart(m_recvBuffer, from);
-}
-
-int MCUAdapter_Orvan26::getPackageSize(int start)
-{
-    return RaiseFrame::packageSize(m_recvBuffer, start);
-}
-
-bool MCUAdapter_Orvan26::isAvaliablePackage(int start, int end, int size)
-{
-    return RaiseFrame::isAvailable(m_recvBuffer, start, end, size);
-}
-
 void MCUAdapter_Orvan26::getPortSettings(PortSettings &settings)
 {
     settings.BaudRate = 38400;
     settings.DataBits = 8;
     settings.Parity = PAR_NONE;
     settings.StopBits = STOP_1;
-}
-
-quint8 MCUAdapter_Orvan26::getPackageCheckSum(const QByteArray &bytes, int start, int count)
-{
-    return RaiseFrame::checkSum(bytes, start, count);
 }
 
 QByteArray MCUAdapter_Orvan26::makeMCUProtocol(unsigned char type, const char *data, unsigned char length)
@@ -456,18 +431,8 @@ void MCUAdapter_Orvan26::onRecvMcuProtocol(const QByteArray &frame)
     const int length = RaiseFrame::dataLength(frame);
     if (length < 0)
         return;
-    const quint8 type = quint8(frame.at(1));
-    for (const Rule &rule : rules) {
-        if (rule.type != type)
-            continue;
-        const bool fits = rule.minLength == -2 ? length == 2 : length >= rule.minLength;
-        if (!fits) {
-            qDebug("MCUAdapter_Orvan26: dropped a frame of type 0x%02X with %d data bytes", type, length);
-            return;
-        }
-        (this->*rule.handler)(reinterpret_cast<const quint8 *>(frame.constData()) + 3, length);
-        return;
-    }
+    if (const Rule *rule = RaiseFrame::ruleFor(frame, length, rules, "MCUAdapter_Orvan26"))
+        (this->*rule->handler)(reinterpret_cast<const quint8 *>(frame.constData()) + 3, length);
 }
 
 //   d[0] bit 1 lights on, bit 2 sensor display forced on; d[2] car volume

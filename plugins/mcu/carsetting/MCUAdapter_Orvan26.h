@@ -2,6 +2,7 @@
 
 #include "CarSettingList.h"
 #include "MCUAdapter.h"
+#include "RaiseFrame.h"
 
 #include <QByteArray>
 #include <QTimer>
@@ -19,7 +20,7 @@ class BoxFirmwareUpdate;
 // climate overlay. Its version text (0x7F) goes to "/tmp/mcu_version".
 // Its firmware comes from "can_app.bin" on a disk (BoxFirmwareUpdate).
 // Items come from the factory setting SettingItemTypes.
-class MCUAdapter_Orvan26 : public MCUAdapter, public CarSettingItems
+class MCUAdapter_Orvan26 : public RaiseFramed<MCUAdapter>, public CarSettingItems
 {
     Q_OBJECT
 
@@ -27,16 +28,11 @@ public:
     explicit MCUAdapter_Orvan26(QObject *parent = nullptr);
     ~MCUAdapter_Orvan26() override;
 
-    int getPackageMinSize() override;
-    int findPackageStartSig(int from) override;
-    int getPackageSize(int start) override;
-    bool isAvaliablePackage(int start, int end, int size) override;
     void getPortSettings(PortSettings &settings) override;
     void showApp(unsigned appId) override;
     void translateApp() override;
     void zovAppStateChange(quint64 states, quint64 changed) override;
 
-    static quint8 getPackageCheckSum(const QByteArray &bytes, int start, int count);
     static QByteArray makeMCUProtocol(unsigned char type, const char *data, unsigned char length);
 
     CarSettingList *settingList() { return &m_list; }

@@ -139,7 +139,7 @@ void MCUAdapter_Orvan29::setLongPressDelay(int milliseconds)
 }
 
 MCUAdapter_Orvan29::MCUAdapter_Orvan29()
-    : MCUAdapter(nullptr)
+    : RaiseFramed<MCUAdapter>(nullptr)
     , m_longPressTimer(this)
     , m_ledTimer(this)
     , m_led(new GPIOOperater(kOrvan29LedGpio))
@@ -158,37 +158,12 @@ MCUAdapter_Orvan29::~MCUAdapter_Orvan29()
     delete m_led;
 }
 
-int MCUAdapter_Orvan29::getPackageMinSize()
-{
-    return RaiseFrame::MinSize;
-}
-
-int MCUAdapter_Orvan29::findPackageStartSig(int from)
-{
-    return RaiseFrame::findStart(m_recvBuffer, from);
-}
-
-int MCUAdapter_Orvan29::getPackageSize(int start)
-{
-    return RaiseFrame::packageSize(m_recvBuffer, start);
-}
-
-bool MCUAdapter_Orvan29::isAvaliablePackage(int start, int end, int size)
-{
-    return RaiseFrame::isAvailable(m_recvBuffer, start, end, size);
-}
-
 void MCUAdapter_Orvan29::getPortSettings(PortSettings &settings)
 {
     settings.BaudRate = 19200;
     settings.DataBits = 8;
     settings.Parity = PAR_NONE;
     settings.StopBits = STOP_1;
-}
-
-quint8 MCUAdapter_Orvan29::getPackageCheckSum(const QByteArray &bytes, int start, int count)
-{
-    return RaiseFrame::checkSum(bytes, start, count);
 }
 
 //   0xF1: the type wanted (0x71 version, 0x04 clock, 0x30 panel timing)
@@ -289,17 +264,8 @@ void MCUAdapter_Orvan29::onRecvMcuProtocol(const QByteArray &frame)
     const int length = RaiseFrame::dataLength(frame);
     if (length < 0)
         return;
-    const quint8 type = quint8(frame.at(1));
-    for (const Rule &rule : rules) {
-        if (rule.type != type)
-            continue;
-        if (length < rule.minLength) {
-            qDebug("MCUAdapter_Orvan29: dropped a frame of type 0x%02X with %d data bytes", type, length);
-            return;
-        }
-        (this->*rule.handler)(reinterpret_cast<const quint8 *>(frame.constData()) + 3, length);
-        return;
-    }
+    if (const Rule *rule = RaiseFrame::ruleFor(frame, length, rules, "MCUAdapter_Orvan29"))
+        (this->*rule->handler)(reinterpret_cast<const quint8 *>(frame.constData()) + 3, length);
 }
 
 void MCUAdapter_Orvan29::click(unsigned key)

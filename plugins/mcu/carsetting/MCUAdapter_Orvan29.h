@@ -2,6 +2,7 @@
 
 #include "CarSettingList.h"
 #include "MCUAdapter.h"
+#include "RaiseFrame.h"
 
 #include <QByteArray>
 #include <QModelIndex>
@@ -17,7 +18,7 @@ class GPIOOperater;
 // display data set. Its two car settings ("Radar", "Trajectory") go to the
 // reversing camera (app 12), never to the box. The adapter blinks the LED
 // on GPIO 37 for as long as the process runs.
-class MCUAdapter_Orvan29 : public MCUAdapter, public CarSettingItems
+class MCUAdapter_Orvan29 : public RaiseFramed<MCUAdapter>, public CarSettingItems
 {
     Q_OBJECT
 
@@ -25,15 +26,9 @@ public:
     MCUAdapter_Orvan29();
     ~MCUAdapter_Orvan29() override;
 
-    int getPackageMinSize() override;
-    int findPackageStartSig(int from) override;
-    int getPackageSize(int start) override;
-    bool isAvaliablePackage(int start, int end, int size) override;
     void getPortSettings(PortSettings &settings) override;
     void translateApp() override;
     void zovAppStateChange(quint64 states, quint64 changed) override;
-
-    static quint8 getPackageCheckSum(const QByteArray &bytes, int start, int count);
 
     CarSettingList *settingList() { return &m_list; }
     void syncSettingDataToMcu(int id) { m_list.syncSettingDataToMcu(id); }

@@ -82,7 +82,7 @@ void McuAdapter_Orvan22::setReadyInterval(int milliseconds)
 }
 
 McuAdapter_Orvan22::McuAdapter_Orvan22()
-    : MCUAdapter(nullptr)
+    : RaiseFramed<MCUAdapter>(nullptr)
     , m_list(*CarSettingFamily::of(22), this)
 {
     setWritePackageIntval(m_list.family()->writeInterval);
@@ -92,37 +92,12 @@ McuAdapter_Orvan22::McuAdapter_Orvan22()
 
 McuAdapter_Orvan22::~McuAdapter_Orvan22() = default;
 
-int McuAdapter_Orvan22::getPackageMinSize()
-{
-    return RaiseFrame::MinSize;
-}
-
-int McuAdapter_Orvan22::findPackageStartSig(int from)
-{
-    return RaiseFrame::findStart(m_recvBuffer, from);
-}
-
-int McuAdapter_Orvan22::getPackageSize(int start)
-{
-    return RaiseFrame::packageSize(m_recvBuffer, start);
-}
-
-bool McuAdapter_Orvan22::isAvaliablePackage(int start, int end, int size)
-{
-    return RaiseFrame::isAvailable(m_recvBuffer, start, end, size);
-}
-
 void McuAdapter_Orvan22::getPortSettings(PortSettings &settings)
 {
     settings.BaudRate = 38400;
     settings.DataBits = 8;
     settings.Parity = PAR_NONE;
     settings.StopBits = STOP_1;
-}
-
-quint8 McuAdapter_Orvan22::getPackageCheckSum(const QByteArray &bytes, int start, int count)
-{
-    return RaiseFrame::checkSum(bytes, start, count);
 }
 
 QByteArray McuAdapter_Orvan22::makeKanvioProtocol(unsigned short type, const unsigned char *data, unsigned char length)
@@ -274,14 +249,9 @@ void McuAdapter_Orvan22::onRecvMcuProtocol(const QByteArray &frame)
     const int length = RaiseFrame::dataLength(frame);
     if (length < 0)
         return;
-    const quint8 type = quint8(frame.at(1));
-    const Orvan22Rule *rule = nullptr;
-    for (const Orvan22Rule &r : rules) {
-        if (r.type == type)
-            rule = &r;
-    }
-    if (!rule || length < rule->minLength)
+    if (!RaiseFrame::ruleFor(frame, length, rules))
         return;
+    const quint8 type = quint8(frame.at(1));
     const quint8 *d = reinterpret_cast<const quint8 *>(frame.constData()) + 3;
     switch (type) {
     case Orvan22CarStatus: onCarStatus(d); break;

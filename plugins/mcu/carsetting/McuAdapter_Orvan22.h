@@ -2,6 +2,7 @@
 
 #include "CarSettingList.h"
 #include "MCUAdapter.h"
+#include "RaiseFrame.h"
 
 #include <QByteArray>
 #include <QTimer>
@@ -21,7 +22,7 @@ class QPushButton;
 // guide-line overlays as notices to the reversing camera). The adapter
 // owns the camera-view button over every window, the launcher entry of
 // the radio window (sub-app 612) and the mode-select strip.
-class McuAdapter_Orvan22 : public MCUAdapter, public CarSettingItems
+class McuAdapter_Orvan22 : public RaiseFramed<MCUAdapter>, public CarSettingItems
 {
     Q_OBJECT
 
@@ -29,17 +30,12 @@ public:
     McuAdapter_Orvan22();
     ~McuAdapter_Orvan22() override;
 
-    int getPackageMinSize() override;
-    int findPackageStartSig(int from) override;
-    int getPackageSize(int start) override;
-    bool isAvaliablePackage(int start, int end, int size) override;
     void getPortSettings(PortSettings &settings) override;
     void showApp(unsigned appId) override;
     void translateApp() override;
     void zovAppStateChange(quint64 states, quint64 changed) override;
     void zovAppNotify(ZovEvent *event) override;
 
-    static quint8 getPackageCheckSum(const QByteArray &bytes, int start, int count);
     // 2E, the low byte of type, length, the data (zeros when data is null),
     // check.
     static QByteArray makeKanvioProtocol(unsigned short type, const unsigned char *data, unsigned char length);

@@ -48,7 +48,7 @@ protected:
                                const Handler (&handlers)[N])
     {
         if (const Handler *handler = RaiseFrame::ruleFor(frame, length, handlers))
-            (adapter->*handler->handle)(frame);
+            (adapter->*handler->handler)(frame);
     }
 
 private:

@@ -51,11 +51,7 @@ private:
     void showClimate(const QByteArray &frame);
     void reportRadar(unsigned code, const QByteArray &frame);
 
-    struct Handler {
-        quint8 type;
-        int minLength;   // data bytes the handler reads
-        void (Kanvio_Raise_GAC::*handle)(const QByteArray &frame);
-    };
+    using Handler = RaiseFrame::Rule<void (Kanvio_Raise_GAC::*)(const QByteArray &frame)>;
     static const Handler s_handlers[];
 
     QTimer m_syncTimer;

@@ -45,11 +45,7 @@ private:
     void reportDoors(const QByteArray &frame);
     void showClimate(const QByteArray &frame);
 
-    struct Handler {
-        quint8 type;
-        int minLength;   // data bytes the handler reads
-        void (Kanvio_Raise_GM::*handle)(const QByteArray &frame);
-    };
+    using Handler = RaiseFrame::Rule<void (Kanvio_Raise_GM::*)(const QByteArray &frame)>;
     static const Handler s_handlers[];
 
     quint8 m_subModelIndex = 0;

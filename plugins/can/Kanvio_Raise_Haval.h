@@ -48,11 +48,7 @@ private:
     void showClimate(const QByteArray &frame);
     void reportRadar(unsigned code, const QByteArray &frame);
 
-    struct Handler {
-        quint8 type;
-        int minLength;   // data bytes the handler reads
-        void (Kanvio_Raise_Haval::*handle)(const QByteArray &frame);
-    };
+    using Handler = RaiseFrame::Rule<void (Kanvio_Raise_Haval::*)(const QByteArray &frame)>;
     static const Handler s_handlers[];
 
     quint8 m_subModel = 0;

@@ -33,11 +33,7 @@ private:
     void panelKeyFrame(const QByteArray &frame);
     void writeVersion(const QByteArray &frame);
 
-    struct Handler {
-        quint8 type;
-        int minLength;   // data bytes the handler reads
-        void (Kanvio_Raise_Jeep::*handle)(const QByteArray &frame);
-    };
+    using Handler = RaiseFrame::Rule<void (Kanvio_Raise_Jeep::*)(const QByteArray &frame)>;
     static const Handler s_handlers[];
 
     Q_DISABLE_COPY(Kanvio_Raise_Jeep)

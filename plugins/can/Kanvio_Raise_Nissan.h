@@ -44,11 +44,7 @@ private:
     void writeVersion(const QByteArray &frame);
     void reportRadar(unsigned code, const QByteArray &frame);
 
-    struct Handler {
-        quint8 type;
-        int minLength;   // data bytes the handler reads
-        void (Kanvio_Raise_Nissan::*handle)(const QByteArray &frame);
-    };
+    using Handler = RaiseFrame::Rule<void (Kanvio_Raise_Nissan::*)(const QByteArray &frame)>;
     static const Handler s_handlers[];
 
     QTimer m_syncTimer;

@@ -43,11 +43,7 @@ private:
     void reportDoors(const QByteArray &frame);
     void reportRadar(unsigned code, const QByteArray &frame);
 
-    struct Handler {
-        quint8 type;
-        int minLength;   // data bytes the handler reads
-        void (Kanvio_Raise_Renault::*handle)(const QByteArray &frame);
-    };
+    using Handler = RaiseFrame::Rule<void (Kanvio_Raise_Renault::*)(const QByteArray &frame)>;
     static const Handler s_handlers[];
 
     Q_DISABLE_COPY(Kanvio_Raise_Renault)

@@ -46,11 +46,7 @@ private:
     void writeVersion(const QByteArray &frame);
     void keyFrame(const QByteArray &frame);
 
-    struct Handler {
-        quint8 type;
-        int minLength;   // data bytes the handler reads
-        void (Kanvio_Raise_Toyota::*handle)(const QByteArray &frame);
-    };
+    using Handler = RaiseFrame::Rule<void (Kanvio_Raise_Toyota::*)(const QByteArray &frame)>;
     static const Handler s_handlers[];
 
     bool m_enableOEMSound = false;

@@ -35,11 +35,7 @@ private:
     void keyFrame(const QByteArray &frame);
     void showClimate(const QByteArray &frame);
 
-    struct Handler {
-        quint8 type;
-        int minLength;   // data bytes the handler reads
-        void (Kanvio_Raise_Venucia::*handle)(const QByteArray &frame);
-    };
+    using Handler = RaiseFrame::Rule<void (Kanvio_Raise_Venucia::*)(const QByteArray &frame)>;
     static const Handler s_handlers[];
 
     Q_DISABLE_COPY(Kanvio_Raise_Venucia)

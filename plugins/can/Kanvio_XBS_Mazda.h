@@ -45,11 +45,7 @@ private:
     void reportRadar(const QByteArray &frame);
     void writeVersion(const QByteArray &frame);
 
-    struct Handler {
-        quint8 type;
-        int minLength;   // data bytes the handler reads
-        void (Kanvio_XBS_Mazda::*handle)(const QByteArray &frame);
-    };
+    using Handler = RaiseFrame::Rule<void (Kanvio_XBS_Mazda::*)(const QByteArray &frame)>;
     static const Handler s_handlers[];
 
     QTimer m_readyTimer;

@@ -39,15 +39,23 @@ int dataLength(const QByteArray &frame);
 // before it (the check byte and what follows are never read as data).
 quint8 dataByte(const QByteArray &frame, int k);
 
-// The rule for a frame's type (its byte 1) among rules, each with a type and
-// minLength, the data bytes its handler reads (-2: exactly 2), when the
-// frame's length data bytes are enough for it; null otherwise. A frame too
-// short for its rule is logged under name, when one is given.
-template <class Rule, size_t N>
-const Rule *ruleFor(const QByteArray &frame, int length, const Rule (&rules)[N], const char *name = nullptr)
+// A row of a frame type's handler table.
+template <class Handler>
+struct Rule {
+    quint8 type;
+    int minLength;   // data bytes the handler reads; -2: exactly 2
+    Handler handler;
+};
+
+// The row for a frame's type (its byte 1) among rows, each with a type and
+// a minLength as in Rule, when the frame's length data bytes are enough for
+// it; null otherwise. A frame too short for its row is logged under name,
+// when one is given.
+template <class Row, size_t N>
+const Row *ruleFor(const QByteArray &frame, int length, const Row (&rules)[N], const char *name = nullptr)
 {
     const quint8 type = quint8(frame.at(1));
-    for (const Rule &rule : rules) {
+    for (const Row &rule : rules) {
         if (rule.type != type)
             continue;
         if (rule.minLength == -2 ? length == 2 : length >= rule.minLength)

@@ -145,11 +145,7 @@ void MCUAdapter_Orvan13::onKeyEvent(unsigned, bool, bool)
 
 void MCUAdapter_Orvan13::onRecvMcuProtocol(const QByteArray &byteArray)
 {
-    struct Rule {
-        quint8 type;
-        int minLength;   // data bytes the type reads
-        void (MCUAdapter_Orvan13::*handler)(const quint8 *, int);
-    };
+    using Rule = RaiseFrame::Rule<void (MCUAdapter_Orvan13::*)(const quint8 *, int)>;
     static const Rule rules[] = {
         { Orvan13Key, 2, &MCUAdapter_Orvan13::onKey },
         { Orvan13Status, 4, &MCUAdapter_Orvan13::onCarStatus },

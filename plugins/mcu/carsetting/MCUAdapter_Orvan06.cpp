@@ -401,11 +401,7 @@ void MCUAdapter_Orvan06::showApp(unsigned appId)
 
 void MCUAdapter_Orvan06::onRecvMcuProtocol(const QByteArray &frame)
 {
-    struct Rule {
-        quint8 type;
-        int minLength;   // data bytes the type reads; -2: exactly 2
-        void (MCUAdapter_Orvan06::*handler)(const quint8 *, int);
-    };
+    using Rule = RaiseFrame::Rule<void (MCUAdapter_Orvan06::*)(const quint8 *, int)>;
     static const Rule rules[] = {
         { O6CarStatus, 3, &MCUAdapter_Orvan06::onCarStatus },
         { O6Key, 2, &MCUAdapter_Orvan06::onKey },

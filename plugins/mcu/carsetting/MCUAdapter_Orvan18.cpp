@@ -192,11 +192,7 @@ void MCUAdapter_Orvan18::showApp(unsigned appId)
 
 void MCUAdapter_Orvan18::onRecvMcuProtocol(const QByteArray &frame)
 {
-    struct Rule {
-        quint8 type;
-        int minLength;   // data bytes the type reads
-        void (MCUAdapter_Orvan18::*handler)(const quint8 *, int);
-    };
+    using Rule = RaiseFrame::Rule<void (MCUAdapter_Orvan18::*)(const quint8 *, int)>;
     static const Rule rules[] = {
         { Orvan18Key, 2, &MCUAdapter_Orvan18::onKey },
         { Orvan18Touch, 5, &MCUAdapter_Orvan18::onTouch },

@@ -286,11 +286,7 @@ bool MCUAdapter_Orvan24::filterKey(unsigned key, bool pressed, bool autoRepeat)
 
 void MCUAdapter_Orvan24::onRecvMcuProtocol(const QByteArray &frame)
 {
-    struct Rule {
-        quint8 type;
-        int minLength;   // data bytes the type reads
-        void (MCUAdapter_Orvan24::*handler)(const quint8 *, int);
-    };
+    using Rule = RaiseFrame::Rule<void (MCUAdapter_Orvan24::*)(const quint8 *, int)>;
     static const Rule rules[] = {
         { Orvan24Key, 2, &MCUAdapter_Orvan24::onKey },
         { Orvan24Clock, 7, &MCUAdapter_Orvan24::onClock },

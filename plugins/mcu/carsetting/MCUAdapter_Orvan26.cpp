@@ -408,11 +408,7 @@ void MCUAdapter_Orvan26::showApp(unsigned appId)
 
 void MCUAdapter_Orvan26::onRecvMcuProtocol(const QByteArray &frame)
 {
-    struct Rule {
-        quint8 type;
-        int minLength;   // data bytes the type reads; -2: exactly 2
-        void (MCUAdapter_Orvan26::*handler)(const quint8 *, int);
-    };
+    using Rule = RaiseFrame::Rule<void (MCUAdapter_Orvan26::*)(const quint8 *, int)>;
     static const Rule rules[] = {
         { TypeCarStatus, 3, &MCUAdapter_Orvan26::onCarStatus },
         { TypeKey, 2, &MCUAdapter_Orvan26::onKey },

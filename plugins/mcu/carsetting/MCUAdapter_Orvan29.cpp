@@ -248,11 +248,7 @@ void MCUAdapter_Orvan29::zovAppStateChange(quint64 states, quint64 changed)
 
 void MCUAdapter_Orvan29::onRecvMcuProtocol(const QByteArray &frame)
 {
-    struct Rule {
-        quint8 type;
-        int minLength;   // data bytes the type reads
-        void (MCUAdapter_Orvan29::*handler)(const quint8 *, int);
-    };
+    using Rule = RaiseFrame::Rule<void (MCUAdapter_Orvan29::*)(const quint8 *, int)>;
     static const Rule rules[] = {
         { Orvan29Key, 2, &MCUAdapter_Orvan29::onKey },
         { Orvan29CarStatus, 7, &MCUAdapter_Orvan29::onCarStatus },

@@ -225,14 +225,9 @@ void Kanvio_Ulvenka::onRecvMcuProtocol(const QByteArray &frame)
     const int length = RaiseFrame::dataLength(frame);
     if (length < 0)
         return;
-    const quint8 type = quint8(frame.at(1));
-    for (const Handler &handler : s_handlers) {
-        if (handler.type == type) {
-            if (length >= handler.minLength && length <= handler.maxLength)
-                (this->*handler.handle)(frame);
-            return;
-        }
-    }
+    const Handler *handler = RaiseFrame::ruleFor(frame, length, s_handlers);
+    if (handler && length <= handler->maxLength)
+        (this->*handler->handle)(frame);
 }
 
 void Kanvio_Ulvenka::onVersion(const QByteArray &frame)

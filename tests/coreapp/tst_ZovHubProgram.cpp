@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <QDateTime>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -31,6 +32,8 @@ private slots:
     void ownMcuSimulator();
     void damagedTranslation_data();
     void damagedTranslation();
+    void clockNeverSet_data();
+    void clockNeverSet();
 
 private:
     static QString program() { return ZovTest::binPath("/ZovHub"); }
@@ -392,3 +395,54 @@ void tst_ZovHubProgram::damagedTranslation()
 QTEST_GUILESS_MAIN(tst_ZovHubProgram)
 
 #include "tst_ZovHubProgram.moc"
+
+void tst_ZovHubProgram::clockNeverSet_data()
+{
+    QTest::addColumn<bool>("unset");
+    QTest::newRow("never set") << true;
+    QTest::newRow("set") << false;
+}
+
+// A unit whose clock was never set (a flat clock battery) starts at 09:09:30
+// on the day the program was built and writes the hardware clock; a clock
+// that was set is left alone.
+void tst_ZovHubProgram::clockNeverSet()
+{
+    QFETCH(bool, unset);
+    if (unset && ZovTest::underEmulator())
+        QSKIP("the emulator gives the program a preload of its own");
+    QVERIFY(ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"),
+                               "LauncherName=Launcher\nProductType=1\n"));
+    ZovTest::clearFakeCalls();
+    QProcess hub;
+    if (unset) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), ZovTest::buildPath(ZOV_UNSET_CLOCK_LIB));
+        hub.setProcessEnvironment(env);
+    }
+    QByteArray output;
+    QVERIFY(startHub(hub, output));
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains("ZovHub End init"), 30000);
+    hub.kill();
+    QVERIFY(hub.waitForFinished(10000));
+
+    QStringList clockCalls;   // date -s and hwclock -w, in order
+    for (const QStringList &call : ZovTest::fakeCalls()) {
+        if ((call.value(0) == QLatin1String("date") && call.value(1) == QLatin1String("-s"))
+                || (call.value(0) == QLatin1String("hwclock") && call.value(1) == QLatin1String("-w")))
+            clockCalls << call.join(QLatin1Char(' '));
+    }
+    if (!unset) {
+        QCOMPARE(clockCalls, QStringList());
+        return;
+    }
+    QCOMPARE(clockCalls.size(), 2);
+    QCOMPARE(clockCalls.at(1), QStringLiteral("hwclock -w"));
+    const QRegularExpressionMatch set = QRegularExpression(
+            QStringLiteral("^date -s (\\d{4}-\\d\\d-\\d\\d) 09:09:30 -u$")).match(clockCalls.at(0));
+    QVERIFY2(set.hasMatch(), qPrintable(clockCalls.at(0)));
+    // The build day: a real date, not after today.
+    const QDate built = QDate::fromString(set.captured(1), Qt::ISODate);
+    QVERIFY2(built.isValid() && built.year() >= 2024 && built <= QDate::currentDate(),
+             qPrintable(set.captured(1)));
+}

@@ -1,6 +1,7 @@
 #include "HubTestHelpers.h"
 
 #include "LogCapture.h"
+#include "WIFIManagerScript.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -190,6 +191,24 @@ void tst_ZovHubDrivers::restartWithoutWifi()
     QVERIFY(!QFileInfo(rooted("/tmp/wlan.ko")).isSymLink());
     QVERIFY(ZovTest::passTimers(300));
     QCOMPARE(driverCalls(), reloadCommands());
+
+    // The access-point notices do nothing; the WLAN switch still turns the
+    // client on and off.
+    ZovTest::clearFakeCalls();
+    WIFIManagerScript::clearCalls();
+    LogCapture::clear();
+    notify(APP_ID_HICAR, APP_NOTIFY_START_AP, 0);
+    notify(APP_ID_MIRRORING, APP_NOTIFY_AP_SWITCH, 1);
+    notify(APP_ID_MIRRORING, APP_NOTIFY_AP_SWITCH, 0);
+    QCOMPARE(driverCalls(), QList<QStringList>());
+    QVERIFY(!LogCapture::anyContains(QStringLiteral("ZovHub::enableHostApd")));
+    QCOMPARE(hub()->getTag(APP_TAG_AP_STARTED, 0).toInt(), 0);
+    notify(APP_ID_MIRRORING, APP_NOTIFY_WLAN_SWITCH, 1);
+    notify(APP_ID_MIRRORING, APP_NOTIFY_WLAN_SWITCH, 0);
+    QStringList manager;
+    for (const WIFIManagerScript::Call &c : WIFIManagerScript::calls())
+        manager << c.name;
+    QCOMPARE(manager, QStringList({ "startNetWork", "stopNetWork" }));
 }
 
 // ForceAPMode 1 on a dual-band chip: its module, the script without VHT.

@@ -253,6 +253,14 @@ void tst_Kanvio_Raise_Honda::reportsToCamera()
     ZovTest::clearStubLog();
     adapter->onRecvMcuProtocol(raise(0x7D, QByteArray::fromHex("0540")));
     QVERIFY(eventsOf("Backsight").isEmpty());
+
+    // The right view is off unless enabled: turns and the camera button
+    // leave the right-view app alone.
+    ZovTest::clearStubLog();
+    adapter->onRecvMcuProtocol(raise(0x24, QByteArray::fromHex("0040")));
+    adapter->onRecvMcuProtocol(raise(0x24, QByteArray::fromHex("0080")));
+    adapter->onRecvMcuProtocol(raise(0xD1, QByteArray::fromHex("00c8")));
+    QCOMPARE(eventsOf("Roadglass"), QStringList());
 }
 
 void tst_Kanvio_Raise_Honda::shortFramesIgnored()

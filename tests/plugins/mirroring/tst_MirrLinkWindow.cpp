@@ -262,63 +262,71 @@ void tst_MirrLinkWindow::statuses_data()
     QTest::addColumn<QString>("tips");
     QTest::addColumn<bool>("retryTimer");
     QTest::addColumn<int>("typeTag");
+    QTest::addColumn<bool>("call");            // a Bluetooth call before the statuses
 
     const QString notify = QString::number(int(ZOV_EVENT_NOTIFY)) + QStringLiteral(" 11 20522 ");
     QTest::newRow("4") << 2 << QList<int> { 4 } << 2 << 11u << true << QStringList { "11 1" }
                        << QStringList { notify + "1" } << QStringList() << QStringList { "11 0x1000" }
-                       << true << "" << "" << false << 2;
+                       << true << "" << "" << false << 2 << false;
     QTest::newRow("4 twice") << 2 << QList<int> { 4, 4 } << 2 << 11u << true << QStringList { "11 1" }
                              << QStringList { notify + "1" } << QStringList() << QStringList { "11 0x1000" }
-                             << true << "" << "" << false << 2;
+                             << true << "" << "" << false << 2 << false;
     QTest::newRow("4 for another type") << 2 << QList<int> { 4 } << 243 << 11u << false << QStringList()
                                         << QStringList() << QStringList() << QStringList()
-                                        << false << "Start connecting Android Mirroring..." << "" << false << 0;
+                                        << false << "Start connecting Android Mirroring..." << "" << false << 0
+                                        << false;
     QTest::newRow("4 with another mode app") << 2 << QList<int> { 4 } << 2 << 1u << true << QStringList { "11 1" }
                                              << QStringList { notify + "1" } << QStringList { "mirror 2 7" }
                                              << QStringList { "11 0x1000", "11 0x1003" }
-                                             << true << "" << "" << false << 2;
+                                             << true << "" << "" << false << 2 << false;
     QTest::newRow("4 on iPhone") << 240 << QList<int> { 4 } << 240 << 27u << true << QStringList { "27 1" }
                                  << QStringList() << QStringList { "airplay 240 15" } << QStringList { "27 0x1000" }
-                                 << true << "" << "" << false << 240;
+                                 << true << "" << "" << false << 240 << false;
+    QTest::newRow("4 on iPhone during a call") << 240 << QList<int> { 4 } << 240 << 27u << true
+                                               << QStringList { "27 1" } << QStringList()
+                                               << QStringList { "airplay 240 14" }
+                                               << QStringList { "27 0x1000" } << true << "" << "" << false << 240
+                                               << true;
     QTest::newRow("4 then 8") << 2 << QList<int> { 4, 8 } << 2 << 11u << false << QStringList { "11 1", "11 0" }
                               << QStringList { notify + "1", notify + "0" } << QStringList { "mirror 2 7" }
                               << QStringList { "11 0x1000", "11 0x1003" }
-                              << true << "" << "Phone is not inserted" << false << 0;
+                              << true << "" << "Phone is not inserted" << false << 0 << false;
     QTest::newRow("4 then 5") << 2 << QList<int> { 4, 5 } << 2 << 11u << false << QStringList { "11 1", "11 0" }
                               << QStringList { notify + "1", notify + "0" } << QStringList { "mirror 2 7" }
                               << QStringList { "11 0x1000", "11 0x1003" }
-                              << true << "" << "Phone is not inserted" << false << 0;
+                              << true << "" << "Phone is not inserted" << false << 0 << false;
     // Wireless iPhone: the tips dialog comes back with no text of its own.
     QTest::newRow("4 then 8, wireless iPhone") << 241 << QList<int> { 4, 8 } << 241 << 27u << false
                                                << QStringList { "27 1", "27 0" } << QStringList()
                                                << QStringList { "airplay 241 15", "airplay 241 7" }
                                                << QStringList { "27 0x1000", "27 0x1003" }
-                                               << true << "" << "" << false << 0;
+                                               << true << "" << "" << false << 0 << false;
     QTest::newRow("4 then 8, wireless Android") << 243 << QList<int> { 4, 8 } << 243 << 11u << false
                                                 << QStringList { "11 1", "11 0" }
                                                 << QStringList { notify + "1", notify + "0" }
                                                 << QStringList { "mirror 243 7" }
                                                 << QStringList { "11 0x1000", "11 0x1003" }
-                                                << true << "" << "Please connect Android Bluetooth!" << false << 0;
+                                                << true << "" << "Please connect Android Bluetooth!" << false << 0
+                                                << false;
     QTest::newRow("8 never linked") << 2 << QList<int> { 8 } << 2 << 11u << false << QStringList()
                                     << QStringList() << QStringList() << QStringList()
-                                    << false << "Start connecting Android Mirroring..." << "" << true << 0;
+                                    << false << "Start connecting Android Mirroring..." << "" << true << 0 << false;
     QTest::newRow("5 never linked") << 2 << QList<int> { 5 } << 2 << 11u << false << QStringList()
                                     << QStringList() << QStringList() << QStringList()
-                                    << false << "Connect mirroing failed!" << "" << true << 0;
+                                    << false << "Connect mirroing failed!" << "" << true << 0 << false;
     QTest::newRow("255") << 2 << QList<int> { 255 } << 2 << 11u << false << QStringList()
                          << QStringList() << QStringList() << QStringList()
-                         << false << "Phone does not support mirroring!" << "" << false << 0;
+                         << false << "Phone does not support mirroring!" << "" << false << 0 << false;
     QTest::newRow("3") << 2 << QList<int> { 3 } << 2 << 11u << false << QStringList()
                        << QStringList() << QStringList() << QStringList()
-                       << false << "Start connecting Android Mirroring..." << "" << false << 0;
+                       << false << "Start connecting Android Mirroring..." << "" << false << 0 << false;
     // 7: the phone sends the picture away; the link stays.
     QTest::newRow("4 then 7") << 2 << QList<int> { 4, 7 } << 2 << 11u << true << QStringList { "11 1" }
                               << QStringList { notify + "1" } << QStringList() << QStringList { "11 0x1000" }
-                              << true << "" << "" << false << 2;
+                              << true << "" << "" << false << 2 << false;
     QTest::newRow("7 while connecting") << 2 << QList<int> { 7 } << 2 << 11u << false << QStringList()
                                         << QStringList() << QStringList() << QStringList()
-                                        << false << "" << "" << false << 0;
+                                        << false << "" << "" << false << 0 << false;
 }
 
 void tst_MirrLinkWindow::statuses()
@@ -337,6 +345,7 @@ void tst_MirrLinkWindow::statuses()
     QFETCH(QString, tips);
     QFETCH(bool, retryTimer);
     QFETCH(int, typeTag);
+    QFETCH(bool, call);
 
     const bool wireless = startType == 241 || startType == 243;
     QVERIFY(writeSettings(startType == 243 ? QByteArray("PhoneConnectType=2\n") : QByteArray()));
@@ -349,7 +358,7 @@ void tst_MirrLinkWindow::statuses()
         QTRY_VERIFY(!m_window->isRetryTimerActive());
         settle();
     }
-    const QVariant states = app()->getTag(APP_TAG_APP_STATE);
+    const quint64 states = app()->getTag(APP_TAG_APP_STATE).toULongLong() | (call ? 0x1000000 : 0);
     resetState();
     app()->setTag(APP_TAG_APP_STATE, states);
     app()->modeApp = modeApp;

@@ -119,6 +119,8 @@ private slots:
     void closeDuringSearch();
     void presetScan();
     void presetScanAcrossPages();
+    void presetScanCountCapped_data();
+    void presetScanCountCapped();
     void bandButtonCycle_data();
     void bandButtonCycle();
     void bandSlots_data();
@@ -631,6 +633,53 @@ void tst_FMMainWindowTuning::presetScanAcrossPages()
     for (int i : { 0, 1, 2, 3, 4, 5, 6, 7, 0 })
         played << "onSetFMFrequency " + stations.at(i);
     QCOMPARE(tuning(), played);
+}
+
+// A stored count past the three FM pages (18) or the two AM pages (12) is
+// cut there: the scan returns to the first station after the last page.
+void tst_FMMainWindowTuning::presetScanCountCapped_data()
+{
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("stations");
+    QTest::addColumn<int>("scanned");
+
+    QStringList fm, am;
+    for (int i = 0; i < 20; ++i)
+        fm << QString::number(8800 + 100 * i);
+    for (int i = 0; i < 14; ++i)
+        am << QString::number(531 + 72 * i);
+    QTest::newRow("FM count 30") << "FM" << "FMFrequency=8800\nFMCount=30\nFMStations=" + fm.join(", ").toLatin1()
+                                 << fm << 18;
+    QTest::newRow("AM count 20") << "AM"
+                                 << "FMMode=false\nAMFrequency=531\nAMCount=20\nAMStations="
+                                            + am.join(", ").toLatin1()
+                                 << am << 12;
+}
+
+void tst_FMMainWindowTuning::presetScanCountCapped()
+{
+    QFETCH(QString, band);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, stations);
+    QFETCH(int, scanned);
+
+    factory("EnableRadioAPS=1\nAPSDelay=20000");   // the test steps the scan itself
+    writeConfig("RadioArea=2\n" + file);
+    makeWindow();
+    mark();
+    QTest::mousePress(button("btnSearch"), Qt::LeftButton);
+    QTest::mouseRelease(button("btnSearch"), Qt::LeftButton);
+    for (int i = 1; i <= scanned; ++i)
+        m_window->onAPSTimeout();
+    QStringList played;
+    for (int i = 0; i < scanned; ++i)
+        played << QStringLiteral("onSet%1Frequency %2").arg(band, stations.at(i));
+    played << QStringLiteral("onSet%1Frequency %2").arg(band, stations.first());
+    QCOMPARE(tuning(), played);
+    QCOMPARE(label("txtFMMode")->text(), band + QLatin1Char('1'));
+    QCOMPARE(checkedPreset(), 0);
+    QCOMPARE(label("labTPFlag")->text(), QString());
 }
 
 // --- band pages ------------------------------------------------------------

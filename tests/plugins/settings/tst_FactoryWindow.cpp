@@ -242,6 +242,7 @@ void tst_FactoryWindow::codes_data()
     QTest::newRow("service code by default") << QByteArray() << "251473" << true;
     QTest::newRow("wrong code") << QByteArray() << "123456" << false;
     QTest::newRow("empty field, admin code unset") << QByteArray() << "" << false;
+    QTest::newRow("empty factory code, empty field") << QByteArray("FactoryPassword=") << "" << true;
     QTest::newRow("admin code set") << QByteArray("FactoryAdminPassword=8642") << "8642" << true;
     QTest::newRow("factory code moved, old") << QByteArray("FactoryPassword=555111") << "407395" << false;
     QTest::newRow("factory code moved, new") << QByteArray("FactoryPassword=555111") << "555111" << true;

@@ -170,7 +170,19 @@ void tst_VideoWatchdog::watchdogWhileStarting()
     const int handled = m_log.countStartingWith(QStringLiteral("=== carlife MsgID = 1"));
     dbus->requestLinkStatus(4, 3);
     QTRY_COMPARE_WITH_TIMEOUT(m_log.countStartingWith(QStringLiteral("=== carlife fd =")), started + 1, 10000);
+    // The USB notices during the start are only logged.
     spy.clear();
+    const int inserts = m_log.count(QStringLiteral("=== carlife mode changge insert \r"));
+    const int pulls = m_log.countStartingWith(QStringLiteral("=== carlife mode changge not insert ="));
+    CarlifePlayer::onUsbChange(1, 2, 0x05ac, m_player);
+    QCOMPARE(m_log.count(QStringLiteral("=== carlife mode changge insert \r")), inserts + 1);
+    QCOMPARE(statuses(spy), QList<Status>());
+    CarlifePlayer::onUsbChange(0, 0, 0, m_player);
+    CarlifePlayer::onUsbChange(1, 2, 0x05ac, m_player);
+    QCOMPARE(m_log.countStartingWith(QStringLiteral("=== carlife mode changge not insert =")), pulls + 1);
+    QCOMPARE(m_log.count(QStringLiteral("=== carlife mode changge insert \r")), inserts + 2);
+    QCOMPARE(statuses(spy), QList<Status>());
+    QCOMPARE(m_log.countStartingWith(QStringLiteral("=== carlife MsgID = 1")), handled);
     dbus->OnVideoTimer();
     stopVideoWatchdog();
     QTRY_COMPARE_WITH_TIMEOUT(m_log.countStartingWith(QStringLiteral("=== carlife MsgID = 1")), handled + 1, 20000);

@@ -46,6 +46,7 @@ class tst_TouchKeyMonitor : public QObject
 private slots:
     void virtualKeys();
     void learningSendsPositions();
+    void stillTouchOnLauncher_data();
     void stillTouchOnLauncher();
     void firstTouchChecksCalibrationFile_data();
     void firstTouchChecksCalibrationFile();
@@ -155,16 +156,56 @@ void tst_TouchKeyMonitor::learningSendsPositions()
     QVERIFY(m_keys.keys.isEmpty());
 }
 
+void tst_TouchKeyMonitor::stillTouchOnLauncher_data()
+{
+    QTest::addColumn<unsigned>("window");    // the app on top
+    QTest::addColumn<unsigned>("modeApp");
+    QTest::addColumn<bool>("starts");
+
+    QTest::newRow("launcher, no mode app") << unsigned(APP_ID_LAUNCHER) << unsigned(APP_ID_MAIN) << true;
+    QTest::newRow("launcher, launcher as mode app") << unsigned(APP_ID_LAUNCHER) << unsigned(APP_ID_LAUNCHER) << true;
+    QTest::newRow("launcher, radio as mode app") << unsigned(APP_ID_LAUNCHER) << unsigned(APP_ID_RADIO) << false;
+    QTest::newRow("another app's window") << unsigned(APP_ID_SETTING) << unsigned(APP_ID_MAIN) << false;
+}
+
 void tst_TouchKeyMonitor::stillTouchOnLauncher()
 {
+    QFETCH(unsigned, window);
+    QFETCH(unsigned, modeApp);
+    QFETCH(bool, starts);
+    LogCapture log;
+    log.install(LogCapture::ForwardAll);
+    app()->received.clear();
     qputenv("QWS_MOUSE_PROTO", "tslib:/dev/input/event0");
     TouchKeyMonitor::setCalibrationDelay(300);
     showLauncher();
+    if (window != APP_ID_LAUNCHER) {
+        QVERIFY(ZovTest::installPlugin(QStringLiteral("Setting")));
+        ZovEvent show(APP_ID_MAIN, window, ZOV_EVENT_SHOW_APP);
+        app()->dispatchZovEvent(&show);
+        QTRY_COMPARE(ZovWindowManager::getCurWindowAppId(), window);
+    }
+    app()->modeApp = modeApp;
     QVERIFY(makeDevice("event0"));
     TouchKeyMonitor monitor;
     QVERIFY(monitor.isTslibMode());
     monitor.startMonitor();
     QVERIFY(monitor.isMonitoring());
+
+    if (!starts) {
+        // Down and still, read: no timer runs, so no request comes.
+        LogCapture::clear();
+        send(EV_ABS, ABS_X, 100);
+        send(EV_ABS, ABS_Y, 100);
+        send(EV_KEY, BTN_TOUCH, 1);
+        QTRY_VERIFY(LogCapture::contains(QStringLiteral("onTouchActive 1 330 1")));
+        QVERIFY(!monitor.isCalibrationPending());
+        send(EV_KEY, BTN_TOUCH, 0);
+        QTRY_VERIFY(LogCapture::contains(QStringLiteral("onTouchActive 1 330 0")));
+        QCOMPARE(calibrationRequests(), 0);
+        app()->modeApp = 1;
+        return;
+    }
 
     // Down and still: one request after the delay.
     send(EV_ABS, ABS_X, 100);
@@ -198,6 +239,7 @@ void tst_TouchKeyMonitor::stillTouchOnLauncher()
     QTRY_VERIFY(!monitor.isCalibrationPending());
     QTest::qWait(400);
     QCOMPARE(calibrationRequests(), 1);
+    app()->modeApp = 1;
 }
 
 void tst_TouchKeyMonitor::firstTouchChecksCalibrationFile_data()

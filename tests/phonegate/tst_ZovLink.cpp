@@ -390,6 +390,17 @@ void tst_ZovLink::serviceLeavingEndsItsLinks()
     link->checkServiceRunningState(linkType);
     QCOMPARE(LogCapture::count(QStringLiteral("ZovLink StartService: \"%1\"").arg(service)), 2);
     QCOMPARE(LinkBus::starts(service), 2);
+
+    // Seen registered twice, then leaving once: every copy goes.
+    QTRY_COMPARE_WITH_TIMEOUT(LogCapture::count(registeredLine(service)), 2, 10000);
+    link->onServiceRegistered(service);
+    const QString unregistered = QStringLiteral("ZovLink::onServiceUnregistered \"%1\"").arg(service);
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(unregistered));
+    QVERIFY(LinkBus::quit(service));
+    QTRY_COMPARE_WITH_TIMEOUT(LogCapture::count(unregistered), 2, 10000);
+    link->checkServiceRunningState(linkType);
+    QCOMPARE(LogCapture::count(QStringLiteral("ZovLink StartService: \"%1\"").arg(service)), 3);
+    QCOMPARE(LinkBus::starts(service), 3);
 }
 
 void tst_ZovLink::eclinkSound_data()

@@ -157,6 +157,22 @@ void tst_ZovApplication::loadFailures()
         QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     QVERIFY(!app()->loadPlugin(id, name));
     QVERIFY(!app()->isPluginLoaded(id));
+
+    if (!name.isEmpty())
+        return;
+    // Events for the id: each one tries the load again and is dropped.
+    QVERIFY(app()->loadPlugin(8));
+    LogCapture log;
+    log.install();
+    for (int i = 0; i < 2; ++i) {
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+        ZovEvent event(1, id, ZOV_EVENT_HOME);
+        QVERIFY(!app()->dispatchZovEvent(&event));
+    }
+    QCOMPARE(LogCapture::lines(), QStringList({ warning, warning }));
+    QVERIFY(!app()->isPluginLoaded(id));
+    QVERIFY(app()->isPluginLoaded(8));
+    QVERIFY(ZovTest::stubLog().filter(QStringLiteral(" event ")).isEmpty());
 }
 
 namespace {

@@ -493,6 +493,15 @@ void tst_Kanvio_Raise_Honda::rightView()
     // Length 3 is ignored.
     adapter->onRecvMcuProtocol(raise(0xD1, QByteArray::fromHex("008000")));
     QCOMPARE(eventsOf("Roadglass").size(), 1);
+
+    // The camera button with the DVR app visible sends the view back.
+    QVERIFY(ZovTest::installPlugin(QStringLiteral("Axlenote"), QStringLiteral("DVR")));
+    ZovEvent show(APP_ID_MAIN, APP_ID_DVR, ZOV_EVENT_SHOW_APP);
+    QCoreApplication::sendEvent(ZovApplication::instance(), &show);
+    QTRY_VERIFY(ZovWindowManager::isAppVisible(APP_ID_DVR));
+    ZovTest::clearStubLog();
+    adapter->onRecvMcuProtocol(raise(0xD1, QByteArray::fromHex("0040")));
+    QCOMPARE(eventsOf("Roadglass"), QStringList("Roadglass event 51003 401 25 0 0 "));
 }
 
 // Right-hand drive: turn value 2 and camera bit 3; turn value 1, the trigger

@@ -392,10 +392,6 @@ void tst_ZovHubProgram::damagedTranslation()
     QFile::remove(ZovTest::rootPath(QStringLiteral("/zovprofile/lng/lang_zh-cn.qm")));
 }
 
-QTEST_GUILESS_MAIN(tst_ZovHubProgram)
-
-#include "tst_ZovHubProgram.moc"
-
 void tst_ZovHubProgram::clockNeverSet_data()
 {
     QTest::addColumn<bool>("unset");
@@ -446,3 +442,7 @@ void tst_ZovHubProgram::clockNeverSet()
     QVERIFY2(built.isValid() && built.year() >= 2024 && built <= QDate::currentDate(),
              qPrintable(set.captured(1)));
 }
+
+QTEST_GUILESS_MAIN(tst_ZovHubProgram)
+
+#include "tst_ZovHubProgram.moc"

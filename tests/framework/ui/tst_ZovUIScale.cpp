@@ -65,6 +65,7 @@ private slots:
     void panelStartsHidden();
     void firstPaintCallsEveryReceiverOnce();
     void tipsDialogScales();
+    void statusBarHeight();
 };
 
 void tst_ZovUIScale::initTestCase()
@@ -258,6 +259,17 @@ void tst_ZovUIScale::tipsDialogScales()
     }
     if (testScreen() == QSize(800, 480))
         QCOMPARE(tips.size(), QSize(420, 220));
+}
+
+// The status bar takes a screen height's 60/480, never less than 32 pixels
+// nor more than 72.
+void tst_ZovUIScale::statusBarHeight()
+{
+    const QHash<int, int> heights { { 480, 60 }, { 600, 72 }, { 720, 72 }, { 240, 32 } };
+    const QSize screen = testScreen();
+    QVERIFY(heights.contains(screen.height()));
+    QVERIFY(ZovWindowManager::instance());
+    QCOMPARE(ZovWindowManager::getStatusBarGeometry(), QRect(0, 0, screen.width(), heights.value(screen.height())));
 }
 
 ZOV_TEST_MAIN(tst_ZovUIScale)

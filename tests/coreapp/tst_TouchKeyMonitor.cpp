@@ -203,7 +203,7 @@ void tst_TouchKeyMonitor::stillTouchOnLauncher()
         send(EV_KEY, BTN_TOUCH, 0);
         QTRY_VERIFY(LogCapture::contains(QStringLiteral("onTouchActive 1 330 0")));
         QCOMPARE(calibrationRequests(), 0);
-        app()->modeApp = 1;
+        app()->modeApp = APP_ID_MAIN;
         return;
     }
 
@@ -239,7 +239,7 @@ void tst_TouchKeyMonitor::stillTouchOnLauncher()
     QTRY_VERIFY(!monitor.isCalibrationPending());
     QTest::qWait(400);
     QCOMPARE(calibrationRequests(), 1);
-    app()->modeApp = 1;
+    app()->modeApp = APP_ID_MAIN;
 }
 
 void tst_TouchKeyMonitor::firstTouchChecksCalibrationFile_data()

@@ -109,6 +109,7 @@ private slots:
     void gpioAndKeyFilter();
     void itemsSentWithCarType();
     void storedItemsAfterRestart();
+    void itemListWithoutNumbers();
     void carSettingPage();
     void pickAndCancel();
     void drivenBySimulator();
@@ -655,6 +656,16 @@ void tst_Kanvio_XinHang::storedItemsAfterRestart()
     QVERIFY(m_pty.write(xh(0x0A, "0001")));
     QCOMPARE(written(2), QList<QByteArray>({ xh(0x82, "0000"), xh(0x8B, "0409") }));
     QCOMPARE(adapter->updateFileName(), QStringLiteral("can_xinhang.bin"));
+}
+
+// A list with nothing that reads as a number is an empty list, not the
+// default one.
+void tst_Kanvio_XinHang::itemListWithoutNumbers()
+{
+    Kanvio_XinHang *adapter = create("SettingItemTypes=zz\n");
+    QVERIFY(adapter);
+    QCOMPARE(written(1), QList<QByteArray>({ kReady }));
+    QVERIFY(adapter->settingList()->itemList().isEmpty());
 }
 
 void tst_Kanvio_XinHang::answerDialog(int pick, std::function<void()> whileOpen)

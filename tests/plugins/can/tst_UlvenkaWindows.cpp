@@ -643,11 +643,13 @@ void tst_UlvenkaWindows::scoreGraph_data()
     QTest::addColumn<int>("samples");
     QTest::addColumn<int>("average");
     QTest::addColumn<double>("firstX");   // graph coordinates of the first drawn sample
+    QTest::addColumn<int>("firstValue");
+    QTest::addColumn<double>("firstY");
 
-    QTest::newRow("5 samples") << 5 << 10 << 427.5;
-    QTest::newRow("20 samples") << 20 << 35 << 0.0;
-    QTest::newRow("25 samples, last 20") << 25 << 55 << 0.0;
-    QTest::newRow("2 samples") << 2 << 31 << 513.0;
+    QTest::newRow("5 samples") << 5 << 10 << 427.5 << 25 << 86.25;
+    QTest::newRow("20 samples") << 20 << 35 << 0.0 << 25 << 86.25;
+    QTest::newRow("25 samples, last 20") << 25 << 55 << 0.0 << 25 << 86.25;
+    QTest::newRow("2 samples, the first 0: on the x axis") << 2 << 31 << 513.0 << 0 << 230.0;
 }
 
 // The painted graph on grab(): the curve from its first drawn sample to the
@@ -657,9 +659,11 @@ void tst_UlvenkaWindows::scoreGraph()
     QFETCH(int, samples);
     QFETCH(int, average);
     QFETCH(double, firstX);
+    QFETCH(int, firstValue);
+    QFETCH(double, firstY);
     QList<int> values;
     for (int k = 0; k < samples; ++k)
-        values << (k == samples - 1 ? 41 : 25);   // the last at the top
+        values << (k == samples - 1 ? 41 : k == samples - 20 || k == 0 ? firstValue : 25);   // the last at the top
     const QByteArray data = scoreBytes({ 88, 1, 2, 0, 30, 0, average }, values);
     DrivingScoreWindow::showWindow(data.constData(), data.size());
     DrivingScoreWindow *window = DrivingScoreWindow::instance();
@@ -672,7 +676,7 @@ void tst_UlvenkaWindows::scoreGraph()
         return countPixels(image, QRect(int(ox + x) - 3, int(oy + y) - 3, 7, 7), isScoreBlue);
     };
     const double sampleY = 230 - (25 / 5.0) * 28.75;
-    QVERIFY2(blueNear(firstX, sampleY) > 4, "first sample");
+    QVERIFY2(blueNear(firstX, firstY) > 4, "first sample");
     if (samples > 3)
         QVERIFY(blueNear((firstX + 513) / 2, sampleY) > 4);   // along the way
     QVERIFY2(blueNear(541.5, 0) > 2, "last sample at the top");

@@ -22,6 +22,8 @@ private slots:
     void defaultValues();
     void itemList_data();
     void itemList();
+    void itemListOr_data();
+    void itemListOr();
     void factoryLists_data();
     void factoryLists();
     void rowTexts_data();
@@ -111,6 +113,26 @@ void tst_CarSettingList::itemList()
     QFETCH(QString, text);
     QFETCH(QList<int>, ids);
     QCOMPARE(CarSettingList::parseItemList(text), ids);
+}
+
+// Only a missing or blank setting takes the defaults.
+void tst_CarSettingList::itemListOr_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("ids");
+
+    QTest::newRow("empty") << "" << QList<int>({ 1, 2, 3, 4 });
+    QTest::newRow("blanks") << "  " << QList<int>({ 1, 2, 3, 4 });
+    QTest::newRow("no number") << "zz" << QList<int>();
+    QTest::newRow("commas only") << ",," << QList<int>();
+    QTest::newRow("one number") << "zz,3" << QList<int>({ 3 });
+}
+
+void tst_CarSettingList::itemListOr()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, ids);
+    QCOMPARE(CarSettingList::itemListOr(text, { 1, 2, 3, 4 }), ids);
 }
 
 // The factory lists as the file gives them, unquoted (a list to the reader)

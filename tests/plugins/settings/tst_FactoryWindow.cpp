@@ -15,6 +15,7 @@
 #include "factory/ScreenShotDialog.h"
 #include "factory/VKLearnWindow.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
 #include <QTimer>
@@ -67,6 +68,7 @@ private slots:
     void cameraMode();
     void lcdTest();
     void lcdTestNotStarted();
+    void backEndsLcdTest_data();
     void backEndsLcdTest();
     void reopenStartsOnFunctions();
     void knobStaysOnFunctions_data();
@@ -510,18 +512,41 @@ void tst_FactoryWindow::lcdTestNotStarted()
     QVERIFY(m_window->isVisible());
 }
 
+// A test program that ignores SIGTERM is killed after its 500 ms.
+void tst_FactoryWindow::backEndsLcdTest_data()
+{
+    QTest::addColumn<bool>("ignoresTerm");
+    QTest::newRow("ends on TERM") << false;
+    QTest::newRow("ignores TERM") << true;
+}
+
 void tst_FactoryWindow::backEndsLcdTest()
 {
+    QFETCH(bool, ignoresTerm);
+    const QString hold = QStringLiteral("/fake/LCDTest.hold");
+    const auto dropHold = qScopeGuard([&] { QFile::remove(ZovTest::rootPath(hold)); });
+    if (ignoresTerm)
+        QVERIFY(ZovTest::writeFile(hold, QByteArray()));
     open();
     ZovWindowManager *manager = ZovWindowManager::instance();
     button(QStringLiteral("btnLCDTest"))->click();
     QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("LCDTest")).size(), 1);
     QVERIFY(!manager->isVisible());
+    const pid_t pid = pid_t(m_window->lcdTestProcess().processId());
+    QElapsedTimer back;
+    back.start();
     m_window->onBack();
+    QCOMPARE(back.elapsed() >= 500, ignoresTerm);
     QVERIFY(manager->isVisible());
+    QVERIFY(::kill(pid, 0) != 0);
     QTRY_VERIFY(!m_window);
-    QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("LCDTest-exit")).size(), 1);
-    QVERIFY(ZovTest::passTimers(100));
+    if (ignoresTerm) {
+        QVERIFY(ZovTest::passTimers(100));
+        QVERIFY(ZovTest::fakeCalls(QStringLiteral("LCDTest-exit")).isEmpty());
+    } else {
+        QTRY_COMPARE(ZovTest::fakeCalls(QStringLiteral("LCDTest-exit")).size(), 1);
+        QVERIFY(ZovTest::passTimers(100));
+    }
     QVERIFY(manager->isVisible());
 }
 

@@ -165,6 +165,13 @@ void tst_Kanvio_Raise_Honda::handshakeAndClock()
     ZovApplication::instance()->setTag(APP_TAG_CLOCK_12H, 0);
     adapter->onSyncTimer();
     QCOMPARE(written(1), QList<QByteArray>({ raise(0xC6, QByteArray::fromHex("500d0509")) }));
+
+    // 12-hour clock half an hour after midnight.
+    ZovApplication::instance()->setTag(APP_TAG_CLOCK_12H, 1);
+    Kanvio_Raise_Honda::setTimeSource([] { return QTime(0, 30, 0); });
+    adapter->onSyncTimer();
+    Kanvio_Raise_Honda::setTimeSource(fixedTime);
+    QCOMPARE(written(1), QList<QByteArray>({ raise(0xC6, QByteArray::fromHex("50811e00")) }));
 }
 
 void tst_Kanvio_Raise_Honda::clockSubType1()

@@ -609,11 +609,13 @@ void tst_SettingWindow::attachAndDetach()
     QVERIFY(delegate);
     QCOMPARE(delegate->selectedRow(), 1);
 
-    // Detaching the shown page leaves it; the item goes.
+    // Detaching the shown page leaves it for "Common"; the item goes.
     detach(QStringLiteral("A"));
     expected.removeAt(1);
     QCOMPARE(listTexts(), expected);
     QVERIFY(!page(QStringLiteral("A"))->isVisible());
+    QVERIFY(page(QStringLiteral("Common")));
+    QVERIFY(page(QStringLiteral("Common"))->isVisible());
 
     // Attached again with the same layout: the same page comes back.
     QPointer<ZovPanel> oldPage = page(QStringLiteral("A"));

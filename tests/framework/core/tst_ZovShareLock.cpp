@@ -10,15 +10,23 @@
 #include <unistd.h>
 
 namespace {
-// A second object of the same name, trying to lock on its own thread.
+// A second object of the same name, trying to lock on its own thread; it
+// unlocks there too, when let go (a mutex is unlocked by its holder).
 struct Contender {
     ZovShareLock lock;
     std::atomic<bool> got { false };
+    std::atomic<bool> release { false };
     std::thread thread;
 
     explicit Contender(const char *name) : lock(name)
     {
-        thread = std::thread([this] { lock.lock(); got = true; });
+        thread = std::thread([this] {
+            lock.lock();
+            got = true;
+            while (!release)
+                QThread::msleep(1);
+            lock.unlock();
+        });
     }
     bool waitGot(int ms)
     {
@@ -32,8 +40,8 @@ struct Contender {
             thread.detach();   // still blocked: a failed test, do not hang
             return;
         }
+        release = true;
         thread.join();
-        lock.unlock();
     }
 };
 } // namespace
@@ -106,12 +114,15 @@ void tst_ZovShareLock::holderDeathDoesNotBlock()
 
     QTest::ignoreMessage(QtWarningMsg, "ZovShareLock: previous holder died, taking the lock over");
     std::atomic<bool> got { false };
-    std::thread t([&] { lock.lock(); got = true; });
+    std::thread t([&] {
+        lock.lock();
+        got = true;
+        lock.unlock();
+    });
     for (int i = 0; i < 2000 && !got; ++i)
         QThread::msleep(1);
     QVERIFY(got);
     t.join();
-    lock.unlock();
 }
 
 // The creator ends normally while the peer stays attached, then starts again

@@ -661,9 +661,9 @@ void tst_UlvenkaWindows::scoreGraph()
     QFETCH(double, firstX);
     QFETCH(int, firstValue);
     QFETCH(double, firstY);
-    QList<int> values;
+    QList<int> values;   // the first drawn sample firstValue, the last at the top
     for (int k = 0; k < samples; ++k)
-        values << (k == samples - 1 ? 41 : k == samples - 20 || k == 0 ? firstValue : 25);   // the last at the top
+        values << (k == samples - 1 ? 41 : k == qMax(0, samples - 20) ? firstValue : 25);
     const QByteArray data = scoreBytes({ 88, 1, 2, 0, 30, 0, average }, values);
     DrivingScoreWindow::showWindow(data.constData(), data.size());
     DrivingScoreWindow *window = DrivingScoreWindow::instance();

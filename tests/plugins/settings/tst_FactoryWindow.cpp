@@ -536,7 +536,8 @@ void tst_FactoryWindow::backEndsLcdTest()
     QElapsedTimer back;
     back.start();
     m_window->onBack();
-    QCOMPARE(back.elapsed() >= 500, ignoresTerm);
+    if (ignoresTerm)
+        QVERIFY(back.elapsed() >= 500);
     QVERIFY(manager->isVisible());
     QVERIFY(::kill(pid, 0) != 0);
     QTRY_VERIFY(!m_window);

@@ -9,6 +9,7 @@
 #include "ZovTestSupport.h"
 #include "ZovWindowManager.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -186,6 +187,7 @@ void tst_TouchKeyMonitor::stillTouchOnLauncher()
         QTRY_COMPARE(ZovWindowManager::getCurWindowAppId(), window);
     }
     app()->modeApp = modeApp;
+    const auto mainAgain = qScopeGuard([] { app()->modeApp = APP_ID_MAIN; });
     QVERIFY(makeDevice("event0"));
     TouchKeyMonitor monitor;
     QVERIFY(monitor.isTslibMode());
@@ -203,7 +205,6 @@ void tst_TouchKeyMonitor::stillTouchOnLauncher()
         send(EV_KEY, BTN_TOUCH, 0);
         QTRY_VERIFY(LogCapture::contains(QStringLiteral("onTouchActive 1 330 0")));
         QCOMPARE(calibrationRequests(), 0);
-        app()->modeApp = APP_ID_MAIN;
         return;
     }
 
@@ -239,7 +240,6 @@ void tst_TouchKeyMonitor::stillTouchOnLauncher()
     QTRY_VERIFY(!monitor.isCalibrationPending());
     QTest::qWait(400);
     QCOMPARE(calibrationRequests(), 1);
-    app()->modeApp = APP_ID_MAIN;
 }
 
 void tst_TouchKeyMonitor::firstTouchChecksCalibrationFile_data()

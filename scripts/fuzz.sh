@@ -59,6 +59,8 @@ all_targets+=(fuzz_MCUAdapter_Orvan04)
 all_targets+=(fuzz_MCUAdapter_Orvan18)
 all_targets+=(fuzz_ElfFile)
 all_targets+=(fuzz_QmFile)
+all_targets+=(fuzz_Kanvio_Raise_Honda fuzz_Kanvio_DaoJun_Honda fuzz_Kanvio_Raise_Volkswagen)
+all_targets+=(fuzz_ZovHubFrames)
 if [ "$mode" = list ]; then
     printf '%s\n' "${all_targets[@]}"
     exit 0

@@ -322,8 +322,12 @@ void tst_LauncherWindow::iconMessages()
     QVERIFY(dir.isValid());
     const QString normalFile = dir.filePath(QStringLiteral("n.png"));
     const QString pressedFile = dir.filePath(QStringLiteral("p.png"));
-    QVERIFY(QPixmap(10, 10).save(normalFile));
-    QVERIFY(QPixmap(20, 20).save(pressedFile));
+    QPixmap normalPicture(10, 10);
+    normalPicture.fill(Qt::darkCyan);
+    QVERIFY(normalPicture.save(normalFile));
+    QPixmap pressedPicture(20, 20);
+    pressedPicture.fill(Qt::darkBlue);
+    QVERIFY(pressedPicture.save(pressedFile));
     QString message = text;
     message.replace(QStringLiteral("{n}"), normalFile).replace(QStringLiteral("{p}"), pressedFile);
 

@@ -108,8 +108,12 @@ void tst_MainItems::appendTwiceThenRemove()
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.png"));
     const QString b = dir.filePath(QStringLiteral("b.png"));
-    QVERIFY(QPixmap(30, 20).save(a));
-    QVERIFY(QPixmap(40, 40).save(b));
+    QPixmap pictureA(30, 20);
+    pictureA.fill(Qt::darkCyan);
+    QVERIFY(pictureA.save(a));
+    QPixmap pictureB(40, 40);
+    pictureB.fill(Qt::darkBlue);
+    QVERIFY(pictureB.save(b));
 
     MainItemsModel model;
     model.setMainItems({ 6, 2 });

@@ -68,7 +68,9 @@ void tst_CratehomeModel::iconsKeptPerId()
 {
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.png"));
-    QVERIFY(QPixmap(30, 20).save(a));
+    QPixmap picture(30, 20);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(a));
     MainItemsModel model;
     model.setMainItems({ 8 });
     model.appendAppIcon(4, a, a);

@@ -322,12 +322,11 @@ void tst_LauncherWindow::iconMessages()
     QVERIFY(dir.isValid());
     const QString normalFile = dir.filePath(QStringLiteral("n.png"));
     const QString pressedFile = dir.filePath(QStringLiteral("p.png"));
-    QPixmap normalPicture(10, 10);
-    normalPicture.fill(Qt::darkCyan);
-    QVERIFY(normalPicture.save(normalFile));
-    QPixmap pressedPicture(20, 20);
-    pressedPicture.fill(Qt::darkBlue);
-    QVERIFY(pressedPicture.save(pressedFile));
+    for (const auto &[file, side] : { std::pair(normalFile, 10), std::pair(pressedFile, 20) }) {
+        QPixmap picture(side, side);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(file));
+    }
     QString message = text;
     message.replace(QStringLiteral("{n}"), normalFile).replace(QStringLiteral("{p}"), pressedFile);
 

@@ -108,12 +108,11 @@ void tst_MainItems::appendTwiceThenRemove()
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.png"));
     const QString b = dir.filePath(QStringLiteral("b.png"));
-    QPixmap pictureA(30, 20);
-    pictureA.fill(Qt::darkCyan);
-    QVERIFY(pictureA.save(a));
-    QPixmap pictureB(40, 40);
-    pictureB.fill(Qt::darkBlue);
-    QVERIFY(pictureB.save(b));
+    for (const auto &[file, size] : { std::pair(a, QSize(30, 20)), std::pair(b, QSize(40, 40)) }) {
+        QPixmap picture(size);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(file));
+    }
 
     MainItemsModel model;
     model.setMainItems({ 6, 2 });

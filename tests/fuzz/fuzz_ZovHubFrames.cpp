@@ -8,36 +8,26 @@
 #include "FuzzWorld.h"
 
 #include "ZovHub.h"
-#include "ZovRoot.h"
+#include "ZovTestSupport.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QTest>
 
 namespace {
 
+// The base's entry point, public there (the hub's override is protected).
 ZovApplication *g_hub = nullptr;
-
-bool writeRootFile(const char *path, const char *text)
-{
-    QFile file(ZovPath(QString::fromLatin1(path)));
-    return QDir().mkpath(QFileInfo(file).absolutePath()) && file.open(QIODevice::WriteOnly)
-            && file.write(text) == qint64(qstrlen(text));
-}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     ZovFuzz::setUpWorld(argc, argv, ZovFuzz::OwnApp);
-    if (!writeRootFile("/data/zovcfg/ZovProductInfo.ini", "ProductType=1\nCanType=1\n")
-            || !writeRootFile("/data/zovcfg/DoziDeve.config",
-                              "ResistanceValue=2\nKeyMaps-21=1000010=FF0200, 1000011=300\n"
-                              "KeyMaps-26=1000012=C80064012C\n")
-            || !writeRootFile("/zovprofile/IRKey.config", "1000013=255\n1000015=256\n")) {
+    if (!ZovTest::writeFile(QStringLiteral("/data/zovcfg/ZovProductInfo.ini"), "ProductType=1\nCanType=1\n")
+            || !ZovTest::writeFile(QStringLiteral("/data/zovcfg/DoziDeve.config"),
+                                   "ResistanceValue=2\nKeyMaps-21=1000010=FF0200, 1000011=300\n"
+                                   "KeyMaps-26=1000012=C80064012C\n")
+            || !ZovTest::writeFile(QStringLiteral("/zovprofile/IRKey.config"), "1000013=255\n1000015=256\n")) {
         qFatal("cannot prepare the root");
     }
     static int appArgc = 1;
@@ -46,10 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     ZovHub *hub = new ZovHub(appArgc, appArgv);
     hub->onFirstInit();
     hub->onSecondInit();
-    QDeadlineTimer deadline(30000);
-    while (!hub->isInputEnabled() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!hub->isInputEnabled())
+    if (!QTest::qWaitFor([hub] { return hub->isInputEnabled(); }, 30000))
         qFatal("the main program did not take input");
     g_hub = hub;
     return 0;

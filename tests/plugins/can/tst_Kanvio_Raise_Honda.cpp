@@ -140,8 +140,9 @@ void tst_Kanvio_Raise_Honda::handshakeAndClock()
     QCOMPARE(adapter->metaObject()->className(), "Kanvio_Raise_Honda");
 
     // Three ready commands, then the clock of sub-type 0 (12-hour 13:05:09),
-    // each write at least 30 ms after the one before (less a margin for the
-    // reading side).
+    // each write at least 30 ms after the one before. A late reader can see
+    // two frames at once, so only the bound that lateness cannot break is
+    // checked: the first no sooner than 50 ms, the last 90 ms after that.
     QList<QByteArray> frames;
     QList<qint64> arrivals;
     while (frames.size() < 4) {
@@ -154,11 +155,12 @@ void tst_Kanvio_Raise_Honda::handshakeAndClock()
     }
     QCOMPARE(frames, QList<QByteArray>({ kReady, kReady, kReady,
                                          raise(0xC6, QByteArray::fromHex("50820509")) }));
-    QVERIFY2(arrivals.first() >= 50, qPrintable(QString::number(arrivals.first())));
-    for (int i = 1; i < arrivals.size(); ++i) {
-        const qint64 gap = arrivals[i] - arrivals[i - 1];
-        QVERIFY2(gap >= 25, qPrintable(QStringLiteral("frame %1 after %2 ms").arg(i).arg(gap)));
-    }
+    QStringList times;
+    for (qint64 at : arrivals)
+        times << QString::number(at);
+    const QByteArray seen = times.join(QLatin1Char(' ')).toLatin1();
+    QVERIFY2(arrivals.first() >= 50, seen.constData());
+    QVERIFY2(arrivals.last() >= 50 + 3 * 30, seen.constData());
     QCOMPARE(adapter->subType(), quint8(0));
 
     // 24-hour clock at the next tick.

@@ -142,7 +142,8 @@ void tst_Kanvio_Raise_Honda::handshakeAndClock()
     // Three ready commands, then the clock of sub-type 0 (12-hour 13:05:09),
     // each write at least 30 ms after the one before. A late reader can see
     // two frames at once, so only the bound that lateness cannot break is
-    // checked: the first no sooner than 50 ms, the last 90 ms after that.
+    // checked: the first no sooner than 50 ms from the start, the last no
+    // sooner than 90 ms after those 50.
     QList<QByteArray> frames;
     QList<qint64> arrivals;
     while (frames.size() < 4) {

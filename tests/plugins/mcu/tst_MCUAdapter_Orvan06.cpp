@@ -389,9 +389,6 @@ void tst_MCUAdapter_Orvan06::decoding()
         QVERIFY(LogCapture::anyContains(QStringLiteral("recv track: -20 1280")));
 }
 
-namespace {
-} // namespace
-
 // With a wheel delay of 200 ms, a step repeating the last one sooner is
 // dropped; the other direction always goes; a step is always a press.
 void tst_MCUAdapter_Orvan06::wheelSteps()

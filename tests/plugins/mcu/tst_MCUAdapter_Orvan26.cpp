@@ -459,9 +459,6 @@ void tst_MCUAdapter_Orvan26::decoding()
         QVERIFY(LogCapture::anyContains(QStringLiteral("recv track: -40 2560")));
 }
 
-namespace {
-} // namespace
-
 // With a wheel delay of 200 ms, a step repeating the last one sooner is
 // dropped; the other direction always goes; a step is always a press.
 void tst_MCUAdapter_Orvan26::wheelSteps()

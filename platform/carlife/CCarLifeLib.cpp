@@ -96,9 +96,13 @@ void shutdownLinkLocked(State &s)
     s.connected = false;
 }
 
-void recordLocked(State &s, const std::string &op, const std::string &fields = std::string())
+// A phone program on a socket sees the calls itself; nothing is kept here
+// then, or a long link (the microphone's stream) would grow the list for good.
+void recordLocked(State &s, const std::string &op, const std::string &fields = std::string(),
+                  const std::string &data = std::string())
 {
-    s.calls.push_back({op, fields, std::string()});
+    if (!s.socketMode)
+        s.calls.push_back({op, fields, data});
 }
 
 void record(const std::string &op, const std::string &fields = std::string())
@@ -132,8 +136,7 @@ int sent(const std::string &op, const std::string &fields, const std::string &da
     int result;
     {
         std::lock_guard<std::mutex> guard(s.lock);
-        recordLocked(s, op, fields);
-        s.calls.back().data = data;
+        recordLocked(s, op, fields, data);
         if (!s.connected)
             return -1;
         auto it = s.results.find(op);
@@ -169,6 +172,7 @@ void closeLinkLocked(State &s)
         s.unitFd[i] = s.phoneFd[i] = -1;
     }
     s.connected = false;
+    s.socketMode = false;
 }
 
 // Local-socket mode: one connection per channel to the phone's socket,

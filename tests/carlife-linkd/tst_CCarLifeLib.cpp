@@ -213,6 +213,16 @@ void tst_CCarLifeLib::phoneOnLocalSocket()
     QCOMPARE(lib->cmdVideoEncoderInit(&encoder), 0);
     QCOMPARE(readFrame(channel[CarLifeFakePhone::Command]),
              QByteArray("cmdVideoEncoderInit|width=800\nheight=480\nframeRate=30\n"));
+    // The microphone streams for as long as the link lasts: the phone program
+    // sees each frame, and the library keeps none of them.
+    uint8_t mic[1024] = {};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(lib->sendVRRecordData(mic, 1024, i), 0);
+        QCOMPARE(readFrame(channel[CarLifeFakePhone::Command]),
+                 QByteArray("sendVRRecordData|length=1024\ntimeStamp=") + QByteArray::number(i) + '\n');
+    }
+    QVERIFY(CarLifeFakePhone::calls("sendVRRecordData").empty());
+    QVERIFY(CarLifeFakePhone::calls("cmdVideoEncoderInit").empty());
 
     ::close(channel[CarLifeFakePhone::Video]);   // the phone goes away
     QCOMPARE(lib->videoReceiveOperation(), -1);
